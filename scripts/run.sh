@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Kitchora from the build folder.
+# Arguments are passed on to the program (a ".kch" file to open, for example).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --desktop
+scripts/build.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting Kitchora on a virtual display (xvfb-run)."
+  exec xvfb-run -a -s "-screen 0 1920x1200x24" build/kitchora "$@"
+fi
+exec build/kitchora "$@"

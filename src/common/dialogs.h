@@ -1,0 +1,53 @@
+#pragma once
+// Every modal interaction goes through this interface: the program shows real
+// dialogs through QtDialogs, tests answer from a script.
+#include "colour.h"
+#include "font.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+enum class MessageKind { Information, Warning, Confirmation, Error };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageResult { Ok, Yes, No, Cancel };
+
+// A file chosen in an open or save dialog, with the 1-based index of the
+// filter that was selected.
+struct FileChoice {
+    QString path;
+    int filterIndex = 1;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual MessageResult message(MessageKind kind, const QString &text, MessageButtons buttons) = 0;
+
+    // The colour dialog, preset to `initial`, offering the custom colours.
+    virtual std::optional<TColor> chooseColour(TColor initial, const QList<TColor> &customColours) = 0;
+
+    // The font dialog, preset to `initial`; the chosen font keeps the colour
+    // the dialog returns (or the initial one).
+    virtual std::optional<FontSpec> chooseFont(const FontSpec &initial) = 0;
+
+    // Filters in the form "caption|*.ext|caption|*.ext". Indexes are 1-based.
+    virtual std::optional<FileChoice> openFile(const QString &filter, int filterIndex) = 0;
+    virtual std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) = 0;
+    // Asks before replacing an existing file.
+    virtual std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) = 0;
+
+    // The print dialog for this printer; false when cancelled.
+    virtual bool print(QPrinter &printer) = 0;
+
+    // The parent for dialogs the program shows itself.
+    virtual QWidget *parentWidget() const { return nullptr; }
+};
+
+// Message texts are written with "\n\r" in places; the box shows one line
+// break for it.
+QString NormaliseLineBreaks(const QString &text);

@@ -1,0 +1,46 @@
+#include "font.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+
+QFont ToQFont(const FontSpec &font)
+{
+    QFont f(font.NAME.isEmpty() ? QFont().family() : font.NAME);
+    if (font.HEIGHT < 0) {
+        f.setPixelSize(-font.HEIGHT);
+    } else if (font.HEIGHT > 0) {
+        // A cell height: find the character height whose line is this tall.
+        int px = font.HEIGHT;
+        f.setPixelSize(px);
+        while (px > 1 && QFontMetrics(f).height() > font.HEIGHT) {
+            --px;
+            f.setPixelSize(px);
+        }
+    } else {
+        f.setPixelSize(15);
+    }
+    f.setBold(font.BOLD);
+    f.setItalic(font.ITALIC);
+    return f;
+}
+
+FontSpec FromQFont(const QFont &font, TColor colour)
+{
+    FontSpec s;
+    s.NAME = font.family();
+    if (font.pixelSize() > 0)
+        s.HEIGHT = -font.pixelSize();
+    else
+        s.HEIGHT = -qRound(font.pointSizeF() * 96.0 / 72.0);
+    s.COLOR = colour;
+    s.BOLD = font.bold();
+    s.ITALIC = font.italic();
+    return s;
+}
+
+void InstallFontSubstitutions()
+{
+    QFont::insertSubstitutions(QStringLiteral("メイリオ"),
+                               {QStringLiteral("Meiryo"), QStringLiteral("Noto Sans CJK JP"),
+                                QStringLiteral("IPAexGothic")});
+}

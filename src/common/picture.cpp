@@ -1,0 +1,258 @@
+#include "picture.h"
+
+#include "atomicfile.h"
+#include "errors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTransform>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+// libjpeg reports errors through a callback that must not return; we leave
+// it with longjmp back into the function that started the work, carrying the
+// library's own message, and throw from there (never across C frames).
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf escape;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr cinfo)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->escape, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level)
+{
+    // Warnings (level -1) mean corrupt data, such as a premature end of the
+    // file: treat them as errors. Trace messages (level >= 0) are ignored.
+    if (level < 0)
+        onError(cinfo);
+}
+
+void setupErrors(ErrorManager &err, jpeg_common_struct *cinfo)
+{
+    cinfo->err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = onError;
+    err.pub.emit_message = onMessage;
+    err.message[0] = 0;
+}
+
+// EXIF orientation (1..8) from an APP1 marker, or 1.
+int exifOrientation(jpeg_decompress_struct &cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14)
+            continue;
+        const unsigned char *d = m->data;
+        if (std::memcmp(d, "Exif\0\0", 6) != 0)
+            continue;
+        const unsigned char *tiff = d + 6;
+        const size_t len = m->data_length - 6;
+        bool little;
+        if (tiff[0] == 'I' && tiff[1] == 'I')
+            little = true;
+        else if (tiff[0] == 'M' && tiff[1] == 'M')
+            little = false;
+        else
+            continue;
+        auto u16 = [&](size_t o) -> unsigned {
+            return little ? (tiff[o] | (tiff[o + 1] << 8)) : ((tiff[o] << 8) | tiff[o + 1]);
+        };
+        auto u32 = [&](size_t o) -> size_t {
+            return little ? (size_t(tiff[o]) | (size_t(tiff[o + 1]) << 8) | (size_t(tiff[o + 2]) << 16) |
+                             (size_t(tiff[o + 3]) << 24))
+                          : ((size_t(tiff[o]) << 24) | (size_t(tiff[o + 1]) << 16) | (size_t(tiff[o + 2]) << 8) |
+                             size_t(tiff[o + 3]));
+        };
+        const size_t ifd = u32(4);
+        if (ifd + 2 > len)
+            continue;
+        const unsigned count = u16(ifd);
+        for (unsigned i = 0; i < count; ++i) {
+            const size_t e = ifd + 2 + size_t(i) * 12;
+            if (e + 12 > len)
+                break;
+            if (u16(e) == 0x0112) {
+                const unsigned v = u16(e + 8);
+                return (v >= 1 && v <= 8) ? int(v) : 1;
+            }
+        }
+    }
+    return 1;
+}
+
+QImage orient(const QImage &img, int orientation)
+{
+    QTransform t;
+    switch (orientation) {
+    case 2: return img.mirrored(true, false);
+    case 3: t.rotate(180); break;
+    case 4: return img.mirrored(false, true);
+    case 5: t.rotate(90); return img.transformed(t).mirrored(true, false);
+    case 6: t.rotate(90); break;
+    case 7: t.rotate(270); return img.transformed(t).mirrored(true, false);
+    case 8: t.rotate(270); break;
+    default: return img;
+    }
+    return img.transformed(t);
+}
+
+QImage decodeJpegOrThrow(const QByteArray &bytes)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    setupErrors(err, reinterpret_cast<jpeg_common_struct *>(&cinfo));
+    // Everything the jump can skip over lives outside this frame's locals that
+    // need destructors: the picture is built in a heap object released below.
+    std::unique_ptr<QImage> out(new QImage);
+    int orientation = 1;
+    if (setjmp(err.escape)) {
+        std::string message = err.message;
+        jpeg_destroy_decompress(&cinfo);
+        throw PictureError(QStringLiteral("JPEG画像を読めません: %1").arg(QString::fromLocal8Bit(message.c_str())));
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    orientation = exifOrientation(cinfo);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    *out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                  QImage::Format_RGB888);
+    if (out->isNull()) {
+        std::strcpy(err.message, "picture too large");
+        longjmp(err.escape, 1);
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out->scanLine(static_cast<int>(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return orient(*out, orientation);
+}
+
+} // namespace
+
+QImage NewPicture(int width, int height)
+{
+    QImage img(qMax(width, 0), qMax(height, 0), QImage::Format_RGB888);
+    img.fill(Qt::white);
+    return img;
+}
+
+QImage DecodeJpeg(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        throw PictureError(QStringLiteral("JPEG画像を読めません: ファイルが空です"));
+    return decodeJpegOrThrow(bytes);
+}
+
+QByteArray EncodeJpeg(const QImage &picture, int quality)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull() || rgb.width() == 0 || rgb.height() == 0)
+        throw PictureError(QStringLiteral("空の画像はJPEGに保存できません"));
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    setupErrors(err, reinterpret_cast<jpeg_common_struct *>(&cinfo));
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.escape)) {
+        std::string message = err.message;
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        throw PictureError(QStringLiteral("JPEG画像を書けません: %1").arg(QString::fromLocal8Bit(message.c_str())));
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
+    cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uchar *>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return out;
+}
+
+QImage DecodeBmp(const QByteArray &bytes)
+{
+    QImage img;
+    if (!img.loadFromData(bytes, "BMP") || img.isNull())
+        throw PictureError(QStringLiteral("BMP画像を読めません"));
+    return img.convertToFormat(QImage::Format_RGB888);
+}
+
+QByteArray EncodeBmp(const QImage &picture)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
+        throw PictureError(QStringLiteral("BMP画像を書けません"));
+    return out;
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
+    return bytes;
+}
+
+QImage LoadJpeg(const QString &path)
+{
+    try {
+        return DecodeJpeg(ReadFileBytes(path));
+    } catch (const PictureError &e) {
+        throw PictureError(QStringLiteral("%1\n%2").arg(e.message(), path));
+    }
+}
+
+QImage LoadBmp(const QString &path)
+{
+    try {
+        return DecodeBmp(ReadFileBytes(path));
+    } catch (const PictureError &e) {
+        throw PictureError(QStringLiteral("%1\n%2").arg(e.message(), path));
+    }
+}
+
+void SaveJpeg(const QImage &picture, const QString &path, int quality)
+{
+    AtomicWrite(path, EncodeJpeg(picture, quality));
+}
+
+void SaveBmp(const QImage &picture, const QString &path)
+{
+    AtomicWrite(path, EncodeBmp(picture));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// 24-bit pictures and their files. JPEG goes through libjpeg with every error
+// and warning turned into a PictureError (a truncated or corrupt file is never
+// shown as a silently grey picture); BMP goes through QImage.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// A new 24-bit picture, filled with white.
+QImage NewPicture(int width, int height);
+
+// Decodes JPEG bytes into a 24-bit picture, turned upright by the EXIF
+// orientation tag when there is one.
+QImage DecodeJpeg(const QByteArray &bytes);
+// Encodes a picture as a baseline colour JPEG.
+QByteArray EncodeJpeg(const QImage &picture, int quality = 75);
+
+QImage DecodeBmp(const QByteArray &bytes);
+// A 24-bit BMP.
+QByteArray EncodeBmp(const QImage &picture);
+
+// File forms of the above. Loading throws FileError when the file cannot be
+// read and PictureError when it cannot be decoded; saving goes through the
+// atomic replace.
+QImage LoadJpeg(const QString &path);
+QImage LoadBmp(const QString &path);
+void SaveJpeg(const QImage &picture, const QString &path, int quality = 75);
+void SaveBmp(const QImage &picture, const QString &path);
+
+// Reads a whole file; throws FileError.
+QByteArray ReadFileBytes(const QString &path);

@@ -1,0 +1,50 @@
+#include "qtdesktop.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+QRect QtDesktop::workArea() const
+{
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return QRect(0, 0, 1920, 1080);
+}
+
+QPoint QtDesktop::cursorPos() const
+{
+    return QCursor::pos();
+}
+
+QString QtDesktop::desktopFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+bool QtDesktop::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+QDateTime QtDesktop::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+void QtDesktop::setBusy(bool busy)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtDesktop::processEvents()
+{
+    QCoreApplication::processEvents();
+}

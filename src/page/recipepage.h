@@ -1,0 +1,141 @@
+#pragma once
+// The recipe page: the controls that show one recipe, the few values that go
+// with it, its layout and its drawing. There is no recipe object apart from
+// this page: the store reads a recipe folder straight into it and writes it
+// back from it, and the output draws it elsewhere.
+#include "common/colour.h"
+#include "common/font.h"
+#include "common/geometry.h"
+#include "common/picturebox.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// The state of one heading. The strip widgets show it; this is the model.
+struct MySectionBox {
+    TRect BOX;
+    QString CAP;
+    FontSpec FONT;
+    qint32 IMAGEID = -1;
+    qint32 STYLE = 0;
+    TColor COLOR = Colours::clWhite;
+};
+
+// A single-line entry of the page with its own font and background colour.
+class PageLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit PageLineEdit(QWidget *parent = nullptr);
+    FontSpec FONT;
+    TColor COLOR = Colours::clWhite;
+    // Shows FONT and COLOR.
+    void applyLook();
+};
+
+// A text block of the page with its own font and background colour.
+class PageMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit PageMemo(QWidget *parent = nullptr);
+    FontSpec FONT;
+    TColor COLOR = Colours::clWhite;
+    void applyLook();
+    // The block's stored lines (paragraphs), and setting them.
+    QStringList lines() const;
+    void setLines(const QStringList &lines);
+};
+
+class RecipePage : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PAGEWIDTH = 758;
+    static constexpr int PAGEHEIGHT = 1076;
+
+    // Builds the page controls inside `parent` (the main window's content).
+    explicit RecipePage(QWidget *parent = nullptr);
+    ~RecipePage() override;
+
+    // Controls. Panel1 is the page; everything else lies on it.
+    QWidget *Panel1 = nullptr;
+    PictureBox *Image4 = nullptr; // the page's background, filling Panel1
+    QWidget *SecPanel0 = nullptr;
+    QWidget *secPanel1 = nullptr;
+    QWidget *secPanel2 = nullptr;
+    QWidget *secPanel3 = nullptr;
+    QWidget *secPanel4 = nullptr;
+    PictureBox *SectionImage0 = nullptr;
+    PictureBox *SectionImage1 = nullptr;
+    PictureBox *SectionImage2 = nullptr;
+    PictureBox *SectionImage3 = nullptr;
+    PictureBox *SectionImage4 = nullptr;
+    PageLineEdit *Edit1 = nullptr; // dish name
+    QLineEdit *Edit2 = nullptr;    // hidden, takes the focus while the setting tool is on
+    PageLineEdit *Edit3 = nullptr; // keyword
+    PageMemo *Memo1 = nullptr;
+    PageMemo *Memo2 = nullptr;
+    PageMemo *Memo3 = nullptr;
+    PageMemo *Memo4 = nullptr;
+    PictureBox *Image1 = nullptr; // the photo, stretched to its box
+    QLabel *TotalLabel = nullptr;
+
+    // The list panel, hidden while the page is shown. Set by the window.
+    QWidget *Panel0 = nullptr;
+
+    // Heading state, index 0..4.
+    MySectionBox SECTIONSET0, SECTIONSET1, SECTIONSET2, SECTIONSET3, SECTIONSET4;
+    MySectionBox &section(int n);
+    QWidget *sectionPanel(int n) const;
+    PictureBox *sectionImage(int n) const;
+    PageMemo *memo(int n) const; // 1..4
+
+    // The shown recipe.
+    QString CURRECIPEDIR;     // folder name (ID); empty until the first save
+    QString CURTITLE;
+    QString CURKEYWORD;
+    QString CURIMAGEFILENAME; // photo file name inside the folder, no path
+    QString DATENEW;
+    QString DATERENEW;
+    qint32 DATACHANGED = 0;
+
+    qint32 IMAGESIZE = 0;
+    qint32 SPLITY2 = 0;
+    qint32 SPLITY3 = 0;
+    qint32 SPLITY4 = 0;
+
+    // The bytes of the photo file as it was loaded, while the picture in the
+    // photo box is still that file's picture; empty once it changed. A save
+    // writes these bytes back unchanged instead of encoding the picture again.
+    QByteArray PHOTOFILEBYTES;
+    // Photo files of the stored recipe that a replaced or deleted photo left
+    // behind; removed by the next successful save, kept when it is declined.
+    QStringList OBSOLETEPHOTOFILES;
+
+    // The photo's picture (what Image1 shows) and its box.
+    const QImage &photo() const;
+    void setPhoto(const QImage &picture);
+
+    // Layout of the headings, Edit1 and the photo box's position.
+    void RESIZERECIPE();
+    // The no-photo placeholder in a 340 x 340 box.
+    void INITIALIZEIMAGE(TColor BOXCOLOR);
+    // Lays out and paints the whole page, places the entries and blocks,
+    // hides the list and shows the page.
+    void DRAWRECIPE();
+
+    // Height of one line of `text` in `font` (a sensible height for empty text).
+    static int lineHeight(const FontSpec &font, const QString &text);
+    static int textWidth(const FontSpec &font, const QString &text);
+
+    // The painted picture of heading n (0..4), as DRAWRECIPE hands it over.
+    QImage headingPicture(int n) const;
+
+signals:
+    // Text typed into the dish name, the keyword or a block.
+    void textEdited();
+};

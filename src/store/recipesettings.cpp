@@ -1,0 +1,1 @@
+#include "recipesettings.h"

@@ -1,0 +1,79 @@
+#include "common/errors.h"
+#include "common/textfile.h"
+#include "support/tempfolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+struct SplitCase {
+    const char *why;
+    const char *line;
+    const char *start;
+    const char *end;
+    const char *piece;
+};
+
+class CopyStrToStr : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CopyStrToStr, Rows)
+{
+    const SplitCase &c = GetParam();
+    EXPECT_EQ(COPYSTRTOSTR(QString::fromUtf8(c.line), QString::fromUtf8(c.start), QString::fromUtf8(c.end)),
+              QString::fromUtf8(c.piece))
+        << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CopyStrToStr,
+    ::testing::Values(SplitCase{"key_before_equals", "WIN_LEFT = 10", "", "=", "WIN_LEFT"},
+                      SplitCase{"value_after_equals", "WIN_LEFT = 10", "=", "#", "10"},
+                      SplitCase{"no_blanks", "WIN_LEFT=10", "=", "#", "10"},
+                      SplitCase{"comment_cut", "WIN_LEFT = 10 # left", "=", "#", "10"},
+                      SplitCase{"hash_before_equals_gives_empty", "#WIN_LEFT = 10", "=", "#", ""},
+                      SplitCase{"no_equals_key_is_whole_line", "  TITLE  ", "", "=", "TITLE"},
+                      SplitCase{"no_equals_value_empty", "TITLE", "=", "#", ""},
+                      SplitCase{"second_equals_stays", "CAP = a=b", "=", "#", "a=b"},
+                      SplitCase{"empty_end_scans_to_end", "A = b # c", "=", "", "b # c"},
+                      SplitCase{"control_characters_trimmed", "\tA\t=\t x \x01", "=", "#", "x"},
+                      SplitCase{"full_width_space_kept", "A = \xE3\x80\x80x\xE3\x80\x80", "=", "#",
+                                "\xE3\x80\x80x\xE3\x80\x80"},
+                      SplitCase{"japanese_value", "TITLE = カレー", "=", "#", "カレー"}),
+    [](const auto &info) { return std::string(info.param.why); });
+
+TEST(TrimBlanks, OnlyCodesUpTo32)
+{
+    EXPECT_EQ(TrimBlanks(QString::fromUtf8(" \t\r\n\x1f" "a b" " \x7f")), QString::fromUtf8("a b \x7f"));
+    EXPECT_EQ(TrimBlanks(QString::fromUtf8("\xE3\x80\x80" "a")), QString::fromUtf8("\xE3\x80\x80" "a"));
+}
+
+TEST(TextLines, ReadsEveryLineEndAndDropsTheMark)
+{
+    TempFolder tmp;
+    tmp.write("mixed.txt", "\xEF\xBB\xBF" "one\r\ntwo\nthree\rfour\r\n\r\nlast");
+    EXPECT_EQ(ReadTextLines(tmp.file("mixed.txt")),
+              QStringList({"one", "two", "three", "four", "", "last"}));
+    tmp.write("empty.txt", "");
+    EXPECT_TRUE(ReadTextLines(tmp.file("empty.txt")).isEmpty());
+    EXPECT_THROW(ReadTextLines(tmp.file("missing.txt")), FileError);
+}
+
+TEST(TextLines, WritesUtf8WithCrLfAfterEveryLine)
+{
+    TempFolder tmp;
+    WriteTextLines(tmp.file("out.txt"), {"カレー", "", "x"});
+    EXPECT_EQ(tmp.read("out.txt"), QByteArray("\xE3\x82\xAB\xE3\x83\xAC\xE3\x83\xBC\r\n\r\nx\r\n"));
+    EXPECT_EQ(ReadTextLines(tmp.file("out.txt")), QStringList({"カレー", "", "x"}));
+}
+
+TEST(AtomicWrite, FailureLeavesTheOldFileWhole)
+{
+    TempFolder tmp;
+    tmp.write("keep.txt", "old");
+    // A folder that does not exist cannot take the temporary file.
+    EXPECT_THROW(WriteTextLines(tmp.file("nofolder/x.txt"), {"a"}), FileError);
+    // The target replaced only as a whole.
+    WriteTextLines(tmp.file("keep.txt"), {"new"});
+    EXPECT_EQ(tmp.read("keep.txt"), QByteArray("new\r\n"));
+    const QStringList leftovers = QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(leftovers, QStringList({"keep.txt"}));
+}

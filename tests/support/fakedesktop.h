@@ -1,0 +1,35 @@
+#pragma once
+// A desktop with a set work area, pointer, clock and desktop folder.
+#include "common/desktop.h"
+
+#include <QStringList>
+
+class FakeDesktop : public Desktop {
+public:
+    QRect area = QRect(0, 0, 1920, 1040);
+    QPoint pointer;
+    QString desktop;
+    QDateTime clock = QDateTime(QDate(2026, 12, 13), QTime(13, 30, 45));
+    bool browserWorks = true;
+    QList<QUrl> opened;
+    int busyDepth = 0;
+    int busyCalls = 0;
+    int eventPasses = 0;
+
+    QRect workArea() const override { return area; }
+    QPoint cursorPos() const override { return pointer; }
+    QString desktopFolder() const override { return desktop; }
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return browserWorks;
+    }
+    QDateTime now() const override { return clock; }
+    void setBusy(bool busy) override
+    {
+        busyDepth += busy ? 1 : -1;
+        if (busy)
+            ++busyCalls;
+    }
+    void processEvents() override { ++eventPasses; }
+};

@@ -1,0 +1,102 @@
+#include "scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+template <typename T> T take(std::deque<T> &queue, const char *what, T fallback)
+{
+    if (queue.empty()) {
+        ADD_FAILURE() << "unscripted " << what << " dialog";
+        return fallback;
+    }
+    T v = queue.front();
+    queue.pop_front();
+    return v;
+}
+} // namespace
+
+QStringList ScriptedDialogs::messageTexts() const
+{
+    QStringList out;
+    for (const AskedDialog &a : asked)
+        if (a.kind == QLatin1String("message"))
+            out << a.text;
+    return out;
+}
+
+bool ScriptedDialogs::allAnswered() const
+{
+    return m_messages.empty() && m_colours.empty() && m_fonts.empty() && m_files.empty() && m_prints.empty();
+}
+
+MessageResult ScriptedDialogs::message(MessageKind kind, const QString &text, MessageButtons buttons)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("message");
+    a.messageKind = kind;
+    a.buttons = buttons;
+    a.text = text;
+    asked << a;
+    if (buttons == MessageButtons::Ok && m_messages.empty())
+        return MessageResult::Ok; // a plain notice needs no scripted answer
+    return take(m_messages, "message", MessageResult::Cancel);
+}
+
+std::optional<TColor> ScriptedDialogs::chooseColour(TColor initial, const QList<TColor> &customColours)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("colour");
+    a.initialColour = initial;
+    a.customColours = customColours;
+    asked << a;
+    return take(m_colours, "colour", std::optional<TColor>());
+}
+
+std::optional<FontSpec> ScriptedDialogs::chooseFont(const FontSpec &initial)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("font");
+    a.initialFont = initial;
+    asked << a;
+    return take(m_fonts, "font", std::optional<FontSpec>());
+}
+
+std::optional<FileChoice> ScriptedDialogs::openFile(const QString &filter, int filterIndex)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("open");
+    a.text = filter;
+    a.filterIndex = filterIndex;
+    asked << a;
+    return take(m_files, "open", std::optional<FileChoice>());
+}
+
+std::optional<FileChoice> ScriptedDialogs::openPicture(const QString &filter, int filterIndex)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("openPicture");
+    a.text = filter;
+    a.filterIndex = filterIndex;
+    asked << a;
+    return take(m_files, "picture", std::optional<FileChoice>());
+}
+
+std::optional<FileChoice> ScriptedDialogs::saveFile(const QString &filter, int filterIndex,
+                                                    const QString &proposedName)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("save");
+    a.text = filter;
+    a.filterIndex = filterIndex;
+    a.proposedName = proposedName;
+    asked << a;
+    return take(m_files, "save", std::optional<FileChoice>());
+}
+
+bool ScriptedDialogs::print(QPrinter &)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("print");
+    asked << a;
+    return take(m_prints, "print", false);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Dialogs that answer from a script and record what was asked, texts
+// included. An unscripted question fails the test.
+#include "common/dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <deque>
+#include <optional>
+
+struct AskedDialog {
+    QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print"
+    MessageKind messageKind = MessageKind::Information;
+    MessageButtons buttons = MessageButtons::Ok;
+    QString text;   // message text, or the filter of a file dialog
+    QString proposedName;
+    int filterIndex = 0;
+    TColor initialColour = 0;
+    QList<TColor> customColours;
+    FontSpec initialFont;
+};
+
+class ScriptedDialogs : public Dialogs {
+public:
+    // Queue the next answers, in the order they are asked.
+    void answerMessage(MessageResult r) { m_messages.push_back(r); }
+    void answerColour(std::optional<TColor> c) { m_colours.push_back(c); }
+    void answerFont(std::optional<FontSpec> f) { m_fonts.push_back(f); }
+    void answerFile(std::optional<FileChoice> f) { m_files.push_back(f); }
+    void answerPrint(bool ok) { m_prints.push_back(ok); }
+
+    QList<AskedDialog> asked;
+    // Messages only, for quick checks.
+    QStringList messageTexts() const;
+    bool allAnswered() const;
+
+    MessageResult message(MessageKind kind, const QString &text, MessageButtons buttons) override;
+    std::optional<TColor> chooseColour(TColor initial, const QList<TColor> &customColours) override;
+    std::optional<FontSpec> chooseFont(const FontSpec &initial) override;
+    std::optional<FileChoice> openFile(const QString &filter, int filterIndex) override;
+    std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) override;
+    std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
+    bool print(QPrinter &printer) override;
+
+private:
+    std::deque<MessageResult> m_messages;
+    std::deque<std::optional<TColor>> m_colours;
+    std::deque<std::optional<FontSpec>> m_fonts;
+    std::deque<std::optional<FileChoice>> m_files;
+    std::deque<bool> m_prints;
+};
