@@ -139,6 +139,11 @@ MySectionBox &RecipePage::section(int n)
     }
 }
 
+const MySectionBox &RecipePage::section(int n) const
+{
+    return const_cast<RecipePage *>(this)->section(n);
+}
+
 QWidget *RecipePage::sectionPanel(int n) const
 {
     QWidget *const panels[5] = {SecPanel0, secPanel1, secPanel2, secPanel3, secPanel4};
@@ -183,7 +188,182 @@ QImage RecipePage::headingPicture(int n) const
     return img ? img->picture() : QImage();
 }
 
-// Layout, the placeholder and the drawing follow.
-void RecipePage::RESIZERECIPE() {}
-void RecipePage::INITIALIZEIMAGE(TColor) {}
-void RecipePage::DRAWRECIPE() {}
+TRect &RecipePage::memoBox(int n)
+{
+    return m_memoBoxes[qBound(1, n, 4) - 1];
+}
+
+void RecipePage::setPhotoBoxSize(int width, int height)
+{
+    photoBox.RIGHT = photoBox.LEFT + width;
+    photoBox.BOTTOM = photoBox.TOP + height;
+    Image1->setGeometry(photoBox.toQRect());
+}
+
+QString RecipePage::idCaption() const
+{
+    return QStringLiteral("ID:") + CURRECIPEDIR + QStringLiteral("  更新日:") + DATERENEW;
+}
+
+void RecipePage::RESIZERECIPE()
+{
+    const int W = PAGEWIDTH;
+    TRect &h0 = SECTIONSET0.BOX;
+    h0 = TRect::bounds(5, 0, W - 10, 20);
+
+    // The dish name sits below heading 0's caption line; its line is measured
+    // in its own typeface and height with heading 0's bold and italic.
+    FontSpec nameFont = Edit1->FONT;
+    nameFont.BOLD = SECTIONSET0.FONT.BOLD;
+    nameFont.ITALIC = SECTIONSET0.FONT.ITALIC;
+    edit1Box = TRect::bounds(0, lineHeight(SECTIONSET0.FONT, SECTIONSET0.CAP), W - 10,
+                             lineHeight(nameFont, Edit1->text()));
+    h0.BOTTOM = h0.TOP + edit1Box.BOTTOM;
+
+    const int photoW = photoBox.width();
+    const int photoH = photoBox.height();
+    photoBox = TRect::bounds(5, h0.height() + 5, photoW, photoH);
+
+    const int rightLeft = 5 + IMAGESIZE + 5;
+    TRect &h1 = SECTIONSET1.BOX;
+    h1 = TRect::bounds(rightLeft, photoBox.TOP, W - rightLeft - 5, lineHeight(SECTIONSET1.FONT, SECTIONSET1.CAP));
+
+    TRect &h2 = SECTIONSET2.BOX;
+    int top2 = h2.TOP;
+    if (top2 - h1.BOTTOM < 60)
+        top2 = h1.BOTTOM + 60;
+    h2 = TRect::bounds(rightLeft, top2, W - rightLeft - 5, lineHeight(SECTIONSET2.FONT, SECTIONSET2.CAP));
+
+    TRect &h4 = SECTIONSET4.BOX;
+    int top4 = h4.TOP;
+    if (top4 - h2.BOTTOM < 60)
+        top4 = h2.BOTTOM + 60;
+
+    TRect &h3 = SECTIONSET3.BOX;
+    int top3 = h3.TOP;
+    if (photoBox.BOTTOM + 5 > top3)
+        top3 = photoBox.BOTTOM + 5;
+    h3 = TRect::bounds(photoBox.LEFT, top3, IMAGESIZE, lineHeight(SECTIONSET3.FONT, SECTIONSET3.CAP));
+
+    if (top4 - h3.BOTTOM < 60)
+        top4 = h3.BOTTOM + 60;
+    h4 = TRect::bounds(5, top4, W - 10, lineHeight(SECTIONSET4.FONT, SECTIONSET4.CAP));
+
+    placeWidgets();
+}
+
+void RecipePage::INITIALIZEIMAGE(TColor BOXCOLOR)
+{
+    IMAGESIZE = 340;
+    setPhotoBoxSize(340, 340);
+    QImage picture = NewPicture(photoBox.width(), photoBox.height());
+    {
+        Canvas c(&picture);
+        c.fillRect(TRect::bounds(0, 0, picture.width(), picture.height()), BOXCOLOR);
+        c.drawIcon(10, 10, 0);
+        FontSpec font;
+        font.NAME = QStringLiteral("メイリオ");
+        font.HEIGHT = -15;
+        font.COLOR = Colours::clGray;
+        c.setFont(font);
+        c.textOut(35, 10, QStringLiteral("料理の画像"));
+    }
+    setPhoto(picture);
+    // The box no longer shows the picture of a loaded file.
+    PHOTOFILEBYTES.clear();
+}
+
+QImage RecipePage::paintHeading(int n) const
+{
+    const MySectionBox &s = section(n);
+    QImage picture = NewPicture(qMax(1, s.BOX.width()), qMax(1, s.BOX.height()));
+    Canvas c(&picture);
+    c.fillRect(TRect::bounds(0, 0, s.BOX.width(), s.BOX.height()), s.COLOR);
+    c.setFont(s.FONT);
+    c.textOut(5, 0, s.CAP);
+    return picture;
+}
+
+QImage RecipePage::paintHeading0()
+{
+    const int w = SECTIONSET0.BOX.width();
+    QImage picture = paintHeading(0);
+    Canvas c(&picture);
+    c.setFont(SECTIONSET0.FONT);
+    int CLEFT = c.textWidth(SECTIONSET0.CAP) + 45;
+    keywordLabelX = CLEFT;
+    const QString label = QStringLiteral("検索キー:");
+    c.textOut(CLEFT, 0, label);
+    CLEFT += c.textWidth(label) + 5;
+    const QString CAP = idCaption();
+    const int X = w - c.textWidth(CAP) - 5;
+    c.textOut(X, 0, CAP);
+    idCaptionX = X;
+    // Between the label and the ID text; no room leaves an empty entry.
+    edit3Box = TRect::bounds(CLEFT, 0, qMax(0, X - CLEFT - 5), 20);
+    return picture;
+}
+
+void RecipePage::placeTotalLabel(int margin)
+{
+    TotalLabel->adjustSize();
+    const QSize size = TotalLabel->size();
+    totalLabelBox = TRect::bounds(SECTIONSET3.BOX.width() - size.width() - margin, 0, size.width(), size.height());
+    TotalLabel->setGeometry(totalLabelBox.toQRect());
+}
+
+void RecipePage::placeWidgets()
+{
+    for (int n = 0; n < 5; ++n) {
+        const TRect &box = section(n).BOX;
+        sectionPanel(n)->setGeometry(box.toQRect());
+        sectionImage(n)->setGeometry(0, 0, box.width(), box.height());
+    }
+    Edit1->setGeometry(edit1Box.toQRect());
+    Edit3->setGeometry(edit3Box.toQRect());
+    Image1->setGeometry(photoBox.toQRect());
+    for (int n = 1; n <= 4; ++n)
+        memo(n)->setGeometry(memoBox(n).toQRect());
+}
+
+void RecipePage::DRAWRECIPE()
+{
+    RESIZERECIPE();
+
+    Edit1->COLOR = SECTIONSET0.COLOR;
+    Edit3->COLOR = SECTIONSET0.COLOR;
+    Edit3->FONT = SECTIONSET0.FONT;
+    Edit1->applyLook();
+    Edit3->applyLook();
+
+    SectionImage0->setPicture(paintHeading0());
+    Edit3->setGeometry(edit3Box.toQRect());
+
+    for (int n = 1; n <= 3; ++n)
+        sectionImage(n)->setPicture(paintHeading(n));
+
+    QPalette p = TotalLabel->palette();
+    p.setColor(QPalette::Window, ResolveColour(SECTIONSET3.COLOR));
+    TotalLabel->setPalette(p);
+    placeTotalLabel(5);
+    TotalLabel->raise();
+
+    SectionImage4->setPicture(paintHeading(4));
+
+    // Each block runs from 2 below its heading to 2 above the next heading
+    // in its column; the notes end 4 above the bottom of the sheet.
+    const int tops[5] = {0, SECTIONSET1.BOX.BOTTOM + 2, SECTIONSET2.BOX.BOTTOM + 2, SECTIONSET3.BOX.BOTTOM + 2,
+                         SECTIONSET4.BOX.BOTTOM + 2};
+    const int bottoms[5] = {0, SECTIONSET2.BOX.TOP - 2, SECTIONSET4.BOX.TOP - 2, SECTIONSET4.BOX.TOP - 2,
+                            PAGEHEIGHT - 4};
+    for (int n = 1; n <= 4; ++n) {
+        const TRect &h = section(n).BOX;
+        // Fonts too large for the sheet leave a block of no height.
+        memoBox(n) = TRect{h.LEFT, tops[n], h.RIGHT, qMax(tops[n], bottoms[n])};
+        memo(n)->setGeometry(memoBox(n).toQRect());
+    }
+
+    if (Panel0)
+        Panel0->hide();
+    Panel1->show();
+}

@@ -90,6 +90,7 @@ public:
     // Heading state, index 0..4.
     MySectionBox SECTIONSET0, SECTIONSET1, SECTIONSET2, SECTIONSET3, SECTIONSET4;
     MySectionBox &section(int n);
+    const MySectionBox &section(int n) const;
     QWidget *sectionPanel(int n) const;
     PictureBox *sectionImage(int n) const;
     PageMemo *memo(int n) const; // 1..4
@@ -119,6 +120,25 @@ public:
     // The photo's picture (what Image1 shows) and its box.
     const QImage &photo() const;
     void setPhoto(const QImage &picture);
+    // Sizes the photo box (the loaders fit it to the picture's proportions);
+    // its position is the layout's.
+    void setPhotoBoxSize(int width, int height);
+
+    // Geometry the layout and the drawing compute. The widgets are placed
+    // from these; the output reads them to draw the page elsewhere.
+    TRect photoBox;      // Image1, page coordinates
+    TRect edit1Box;      // Edit1, inside heading 0's strip
+    TRect edit3Box;      // Edit3, inside heading 0's strip
+    TRect totalLabelBox; // TotalLabel, inside heading 3's strip
+    TRect &memoBox(int n); // Memo1..Memo4 (n = 1..4), page coordinates
+    // Where DRAWRECIPE put the heading 0 texts, inside its strip.
+    int keywordLabelX = 0; // "検索キー:"
+    int idCaptionX = 0;    // idCaption()
+    // "ID:" + recipe ID + "  更新日:" + update date, as heading 0 shows it.
+    QString idCaption() const;
+    // Margin of TotalLabel from the right end of heading 3: the drawing's 5,
+    // or 2 after a total was shown.
+    void placeTotalLabel(int margin);
 
     // Layout of the headings, Edit1 and the photo box's position.
     void RESIZERECIPE();
@@ -134,6 +154,14 @@ public:
 
     // The painted picture of heading n (0..4), as DRAWRECIPE hands it over.
     QImage headingPicture(int n) const;
+
+private:
+    // The heading's picture: its colour with the caption at (5, 0).
+    QImage paintHeading(int n) const;
+    QImage paintHeading0();
+    void placeWidgets();
+
+    TRect m_memoBoxes[4];
 
 signals:
     // Text typed into the dish name, the keyword or a block.
