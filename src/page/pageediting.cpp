@@ -1,0 +1,414 @@
+#include "pageediting.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+const QString kToolHint = QStringLiteral("フォント(左クリック) 背景色(右クリック)");
+const QString kDividerHint = QStringLiteral("区切り線を移動します");
+
+// Element codes of the watched entries: text blocks are 1..4.
+constexpr int kEdit1 = 10;
+constexpr int kEdit3 = 11;
+
+// A name that stays inside the recipe folder: no separator, no parent step.
+bool IsPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
+}
+
+} // namespace
+
+PageEditor::PageEditor(RecipePage &page, Dialogs &dialogs, const AppFolders &folders, PageEditorHooks hooks,
+                       QObject *parent)
+    : QObject(parent), m_page(page), m_dialogs(dialogs), m_folders(folders), m_hooks(std::move(hooks))
+{
+    for (int n = 0; n < 5; ++n) {
+        PictureBox *img = m_page.sectionImage(n);
+        img->onMouseDown = [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseDown(n, b, p); };
+        img->onMouseMove = [this, n](QPoint p) { SectionImageMouseMove(n, p); };
+        img->onMouseUp = [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseUp(n, b, p); };
+    }
+    // The tool starts off: the dividers show their cursor and hint.
+    for (int n = 2; n <= 4; ++n) {
+        m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
+        m_page.sectionImage(n)->setToolTip(kDividerHint);
+    }
+    m_page.Image1->onMouseUp = [this](Qt::MouseButton b, QPoint) { Image1MouseUp(b); };
+
+    // The wheel anywhere on the page scrolls the window, never a block's text.
+    const auto wheel = [this](int delta, QPoint) {
+        pageWheel(delta);
+        return true;
+    };
+    for (int n = 0; n < 5; ++n)
+        m_page.sectionImage(n)->onWheel = wheel;
+    m_page.Image1->onWheel = wheel;
+    m_page.Image4->onWheel = wheel;
+
+    QList<QObject *> watched{m_page.Edit1, m_page.Edit3};
+    for (int n = 1; n <= 4; ++n)
+        watched << m_page.memo(n) << m_page.memo(n)->viewport() << m_page.memo(n)->verticalScrollBar();
+    for (QObject *o : watched)
+        o->installEventFilter(this);
+}
+
+const QList<TColor> &PageEditor::customColours()
+{
+    static const QList<TColor> colours{0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
+                                       0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF,
+                                       0xFFFF00, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
+    return colours;
+}
+
+const QString &PageEditor::pictureFilter()
+{
+    static const QString filter = QStringLiteral("JPGファイル (*jpg)|*.jpg|ビットマップ (*.bmp)|*.bmp");
+    return filter;
+}
+
+qint32 &PageEditor::splitAnchor(int n)
+{
+    switch (n) {
+    case 2: return m_page.SPLITY2;
+    case 3: return m_page.SPLITY3;
+    default: return m_page.SPLITY4;
+    }
+}
+
+void PageEditor::TOOLCOLORSET(bool COLORSETON)
+{
+    QWidget *const entries[] = {m_page.Edit1, m_page.Edit3, m_page.Memo1, m_page.Memo2, m_page.Memo3, m_page.Memo4};
+    const auto setEntryCursor = [](QWidget *w, Qt::CursorShape shape) {
+        if (auto *memo = qobject_cast<PageMemo *>(w))
+            memo->viewport()->setCursor(shape);
+        else
+            w->setCursor(shape);
+    };
+    if (COLORSETON) {
+        if (m_hooks.setToolItem)
+            m_hooks.setToolItem(7);
+        m_page.Edit2->setFocus();
+        for (QWidget *w : entries) {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->setReadOnly(true);
+            else
+                static_cast<PageMemo *>(w)->setReadOnly(true);
+            setEntryCursor(w, Qt::ArrowCursor);
+        }
+        for (int n = 1; n <= 4; ++n) {
+            m_page.sectionImage(n)->setCursor(Qt::ArrowCursor);
+            m_page.sectionImage(n)->setToolTip(kToolHint);
+        }
+        m_page.TotalLabel->setEnabled(false);
+        m_page.Panel1->setToolTip(kToolHint);
+    } else {
+        if (m_hooks.setToolItem)
+            m_hooks.setToolItem(-1);
+        for (QWidget *w : entries) {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->setReadOnly(false);
+            else
+                static_cast<PageMemo *>(w)->setReadOnly(false);
+            setEntryCursor(w, Qt::IBeamCursor);
+        }
+        if (m_hooks.hideSavedNotice)
+            m_hooks.hideSavedNotice();
+        m_page.SectionImage1->setCursor(Qt::ArrowCursor);
+        for (int n = 2; n <= 4; ++n)
+            m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
+        m_page.SectionImage1->setToolTip(QString());
+        for (int n = 2; n <= 4; ++n)
+            m_page.sectionImage(n)->setToolTip(kDividerHint);
+        m_page.TotalLabel->setEnabled(true);
+        m_page.Panel1->setToolTip(QString());
+    }
+    if (m_hooks.DRAWTAB)
+        m_hooks.DRAWTAB();
+    if (m_hooks.processEvents)
+        m_hooks.processEvents();
+}
+
+void PageEditor::mark()
+{
+    if (!m_page.CURTITLE.isEmpty())
+        m_page.DATACHANGED = 1;
+}
+
+void PageEditor::chooseFont(FontSpec &font, bool redraw, const std::function<void()> &apply)
+{
+    const std::optional<FontSpec> chosen = m_dialogs.chooseFont(font);
+    if (!chosen)
+        return;
+    mark();
+    font = *chosen;
+    if (apply)
+        apply();
+    if (redraw)
+        m_page.DRAWRECIPE();
+}
+
+void PageEditor::chooseColour(TColor &colour, const std::function<void()> &alsoApply)
+{
+    const std::optional<TColor> chosen = m_dialogs.chooseColour(colour, customColours());
+    if (!chosen)
+        return;
+    mark();
+    colour = *chosen;
+    if (alsoApply)
+        alsoApply();
+    m_page.DRAWRECIPE();
+}
+
+void PageEditor::heading0Colour()
+{
+    chooseColour(m_page.SECTIONSET0.COLOR, [this] {
+        m_page.Edit1->COLOR = m_page.SECTIONSET0.COLOR;
+        m_page.Edit3->COLOR = m_page.SECTIONSET0.COLOR;
+        m_page.Edit1->applyLook();
+        m_page.Edit3->applyLook();
+    });
+}
+
+void PageEditor::SectionImageMouseDown(int n, Qt::MouseButton button, QPoint pos)
+{
+    if (n < 2 || n > 4 || m_page.sectionImage(n)->cursor().shape() != Qt::SplitVCursor)
+        return;
+    const bool recipeTab = m_hooks.selectedTab && m_hooks.selectedTab() == 1;
+    splitAnchor(n) = (recipeTab && button == Qt::LeftButton) ? pos.y() : 0;
+}
+
+void PageEditor::SectionImageMouseMove(int n, QPoint pos)
+{
+    if (n < 2 || n > 4 || splitAnchor(n) <= 0)
+        return;
+    // The strip follows the pointer, so the grabbed point stays under it;
+    // it slides over the text blocks until the release lays the page out.
+    TRect &box = m_page.section(n).BOX;
+    const int dy = pos.y() - splitAnchor(n);
+    box.TOP += dy;
+    box.BOTTOM += dy;
+    QWidget *strip = m_page.sectionPanel(n);
+    strip->setGeometry(box.toQRect());
+    strip->raise();
+}
+
+void PageEditor::SectionImageMouseUp(int n, Qt::MouseButton button, QPoint)
+{
+    if (n < 0 || n > 4)
+        return;
+    // Heading 0 follows the dish name's state, the others their text block's.
+    const bool tool = n == 0 ? m_page.Edit1->isReadOnly() : m_page.memo(n)->isReadOnly();
+    if (!tool) {
+        if (n >= 2 && button == Qt::LeftButton)
+            releaseDivider(n);
+        return;
+    }
+    MySectionBox &s = m_page.section(n);
+    if (button == Qt::LeftButton)
+        chooseFont(s.FONT, true);
+    else if (button == Qt::RightButton) {
+        if (n == 0)
+            heading0Colour();
+        else
+            chooseColour(s.COLOR, {});
+    }
+}
+
+void PageEditor::releaseDivider(int n)
+{
+    if (splitAnchor(n) <= 0)
+        return;
+    splitAnchor(n) = 0;
+    int lowest = 0;
+    int highest = 0;
+    switch (n) {
+    case 2:
+        lowest = m_page.SECTIONSET1.BOX.TOP + 60;
+        highest = 245;
+        break;
+    case 3:
+        lowest = m_page.photoBox.TOP + m_page.photoBox.height() + 5;
+        highest = 435;
+        break;
+    default:
+        lowest = 555;
+        highest = 930;
+        break;
+    }
+    // The maximum wins when the minimum lies above it.
+    TRect &box = m_page.section(n).BOX;
+    int top = box.TOP;
+    if (top < lowest)
+        top = lowest;
+    if (top > highest)
+        top = highest;
+    box.BOTTOM += top - box.TOP;
+    box.TOP = top;
+    m_page.DRAWRECIPE();
+    m_page.DATACHANGED = 1;
+}
+
+void PageEditor::Edit1MouseUp(Qt::MouseButton button)
+{
+    if (!m_page.Edit1->isReadOnly())
+        return;
+    if (button == Qt::LeftButton)
+        chooseFont(m_page.Edit1->FONT, true, [this] { m_page.Edit1->applyLook(); });
+    else if (button == Qt::RightButton)
+        heading0Colour();
+}
+
+void PageEditor::Edit3MouseUp(Qt::MouseButton button)
+{
+    if (!m_page.Edit3->isReadOnly())
+        return;
+    if (button == Qt::LeftButton)
+        chooseFont(m_page.SECTIONSET0.FONT, true);
+    else if (button == Qt::RightButton)
+        heading0Colour();
+}
+
+void PageEditor::MemoMouseUp(int n, Qt::MouseButton button)
+{
+    PageMemo *memo = m_page.memo(n);
+    if (!memo || !memo->isReadOnly())
+        return;
+    if (button == Qt::LeftButton)
+        chooseFont(memo->FONT, false, [memo] { memo->applyLook(); });
+    else if (button == Qt::RightButton)
+        chooseColour(memo->COLOR, [memo] { memo->applyLook(); });
+}
+
+QString PageEditor::photoFileName() const
+{
+    return IsPlainFileName(m_page.CURIMAGEFILENAME) ? m_page.CURIMAGEFILENAME : QStringLiteral("image.jpg");
+}
+
+void PageEditor::retirePhotoFile(const QString &name)
+{
+    if (!m_page.OBSOLETEPHOTOFILES.contains(name))
+        m_page.OBSOLETEPHOTOFILES << name;
+}
+
+void PageEditor::replacePhoto(const QString &path, bool bitmap)
+{
+    const QString oldName = m_page.CURIMAGEFILENAME;
+    const QString oldFile = photoFileName();
+    const bool oldOnDisk = !m_page.CURRECIPEDIR.isEmpty() && !oldName.isEmpty() &&
+                           QFileInfo::exists(m_folders.DATA_FOLDER + m_page.CURRECIPEDIR + QLatin1Char('/') + oldFile);
+
+    // Everything the loader may touch, put back when the file cannot be read.
+    const QImage oldPhoto = m_page.photo();
+    const TRect oldBox = m_page.photoBox;
+    const QByteArray oldBytes = m_page.PHOTOFILEBYTES;
+    const qint32 oldChanged = m_page.DATACHANGED;
+    try {
+        const auto &load = bitmap ? m_hooks.OPENIMAGEBMP : m_hooks.OPENIMAGEJPG;
+        if (load)
+            load(path);
+    } catch (...) {
+        m_page.CURIMAGEFILENAME = oldName;
+        m_page.setPhoto(oldPhoto);
+        m_page.setPhotoBoxSize(oldBox.width(), oldBox.height());
+        m_page.PHOTOFILEBYTES = oldBytes;
+        m_page.DATACHANGED = oldChanged;
+        throw;
+    }
+
+    // The stored recipe keeps its old photo file until the page is saved; a
+    // new photo under the same name simply replaces it then.
+    if (oldOnDisk && oldFile != photoFileName())
+        retirePhotoFile(oldFile);
+    m_page.OBSOLETEPHOTOFILES.removeAll(photoFileName());
+    m_page.DRAWRECIPE();
+    m_page.DATACHANGED = 1;
+}
+
+void PageEditor::Image1MouseUp(Qt::MouseButton button)
+{
+    if (!m_page.Image1->isEnabled())
+        return;
+    if (button == Qt::LeftButton) {
+        const std::optional<FileChoice> choice = m_dialogs.openPicture(pictureFilter(), 1);
+        if (!choice)
+            return;
+        // The filter the user picked, not the file's extension, names the format.
+        replacePhoto(choice->path, choice->filterIndex == 2);
+    } else if (button == Qt::RightButton) {
+        if (m_dialogs.message(MessageKind::Confirmation, QStringLiteral("画像を削除します。 よろしいですか？"),
+                              MessageButtons::YesNo) != MessageResult::Yes)
+            return;
+        if (!m_page.CURRECIPEDIR.isEmpty() && !m_page.CURIMAGEFILENAME.isEmpty()) {
+            const QString name = photoFileName();
+            if (QFileInfo::exists(m_folders.DATA_FOLDER + m_page.CURRECIPEDIR + QLatin1Char('/') + name)) {
+                retirePhotoFile(name);
+                m_page.CURIMAGEFILENAME.clear();
+            }
+        }
+        m_page.INITIALIZEIMAGE(Colours::clBtnFace);
+        m_page.DRAWRECIPE();
+        mark();
+    }
+}
+
+void PageEditor::pageWheel(int delta)
+{
+    if (delta == 0 || !m_hooks.scrollWindowBy)
+        return;
+    m_hooks.scrollWindowBy(delta > 0 ? -10 : 10);
+}
+
+int PageEditor::entryIndex(QObject *watched) const
+{
+    if (watched == m_page.Edit1)
+        return kEdit1;
+    if (watched == m_page.Edit3)
+        return kEdit3;
+    for (int n = 1; n <= 4; ++n) {
+        PageMemo *memo = m_page.memo(n);
+        if (watched == memo || watched == memo->viewport() || watched == memo->verticalScrollBar())
+            return n;
+    }
+    return 0;
+}
+
+bool PageEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    const int entry = entryIndex(watched);
+    if (entry == 0)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Wheel:
+        pageWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+        return true;
+    case QEvent::FocusIn:
+        // A read-only entry never shows a caret while the tool is on.
+        if (toolOn())
+            m_page.Edit2->setFocus();
+        break;
+    case QEvent::ContextMenu:
+        // The right button opens the colour dialog instead.
+        if (toolOn())
+            return true;
+        break;
+    case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (entry == kEdit1)
+            Edit1MouseUp(button);
+        else if (entry == kEdit3)
+            Edit3MouseUp(button);
+        else if (watched == m_page.memo(entry)->viewport())
+            MemoMouseUp(entry, button);
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
