@@ -42,7 +42,7 @@ QImage make(int index)
     const QColor ink(60, 60, 60);
     switch (index) {
     case 0: pot(p, QColor(214, 106, 60), ink); break;
-    case 6: pot(p, Qt::white, Qt::white); break;
+    case 6: pot(p, Qt::white, QColor(40, 40, 40)); break; // for the black hovered tab
     case 1: // ruled list sheet
         p.setPen(QPen(ink, 1));
         p.setBrush(Qt::white);
@@ -51,15 +51,32 @@ QImage make(int index)
         for (int y = 5; y <= 14; y += 3)
             p.drawLine(QPointF(5.5, y + 0.5), QPointF(13.5, y + 0.5));
         break;
-    case 2: // glass with fork and knife
+    case 2: { // glass with fork and knife
         p.setPen(QPen(ink, 1.2));
         p.setBrush(QColor(170, 30, 60));
         p.drawChord(QRectF(6.5, 1.5, 6, 7), 180 * 16, 180 * 16);
         p.drawLine(QPointF(9.5, 8), QPointF(9.5, 15.5));
         p.drawLine(QPointF(6.5, 16.5), QPointF(12.5, 16.5));
-        p.drawLine(QPointF(2.5, 2), QPointF(2.5, 17));
-        p.drawLine(QPointF(16.5, 2), QPointF(16.5, 17));
+        // fork: two tines over a handle
+        p.setPen(QPen(ink, 1));
+        for (qreal x : {1.5, 3.5})
+            p.drawLine(QPointF(x, 1.5), QPointF(x, 5));
+        p.drawLine(QPointF(1.5, 5.5), QPointF(3.5, 5.5));
+        p.setPen(QPen(ink, 1.4));
+        p.drawLine(QPointF(2.5, 6), QPointF(2.5, 17.5));
+        // knife: a blade rounded on one side over a handle
+        QPainterPath blade;
+        blade.moveTo(15.5, 1.5);
+        blade.cubicTo(17.8, 3, 17.8, 7, 17, 9.5);
+        blade.lineTo(15.5, 9.5);
+        blade.closeSubpath();
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(200, 200, 210));
+        p.drawPath(blade);
+        p.setPen(QPen(ink, 1.4));
+        p.drawLine(QPointF(16, 9.5), QPointF(16, 17.5));
         break;
+    }
     case 3: { // open book
         p.setPen(QPen(ink, 1));
         p.setBrush(QColor(250, 250, 240));
@@ -91,13 +108,28 @@ QImage make(int index)
         p.drawLine(QPointF(4.5, 4.5), QPointF(14.5, 14.5));
         p.drawLine(QPointF(14.5, 4.5), QPointF(4.5, 14.5));
         break;
-    case 9: // folder with a sheet
+    case 9: { // folder with a sheet
         p.setPen(QPen(ink, 1));
+        QPainterPath back;
+        back.moveTo(1.5, 5.5);
+        back.lineTo(6.5, 5.5);
+        back.lineTo(8, 7.5);
+        back.lineTo(17.5, 7.5);
+        back.lineTo(17.5, 16.5);
+        back.lineTo(1.5, 16.5);
+        back.closeSubpath();
+        p.setBrush(QColor(225, 180, 70));
+        p.drawPath(back);
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(5.5, 2.5, 8, 9));
-        p.setBrush(QColor(240, 200, 90));
-        p.drawRect(QRectF(1.5, 7.5, 16, 9));
+        p.drawRect(QRectF(4.5, 1.5, 10, 11));
+        p.setPen(QPen(QColor(70, 120, 200), 1));
+        for (qreal y : {4.5, 6.5, 8.5})
+            p.drawLine(QPointF(6.5, y), QPointF(12.5, y));
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(245, 205, 95));
+        p.drawRect(QRectF(1.5, 10.5, 16, 6));
         break;
+    }
     case 10: { // open folder with an arrow
         p.setPen(QPen(ink, 1));
         p.setBrush(QColor(240, 200, 90));
@@ -118,8 +150,14 @@ QImage make(int index)
         p.drawRect(QRectF(5.5, 1.5, 8, 6));
         p.setBrush(QColor(150, 150, 160));
         p.drawRoundedRect(QRectF(1.5, 7.5, 16, 7), 1.5, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(90, 200, 90));
+        p.drawRect(QRectF(14, 9, 2, 1.5)); // power lamp
+        p.setPen(QPen(ink, 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(5.5, 12.5, 8, 5));
+        p.setPen(QPen(QColor(120, 120, 120), 1));
+        p.drawLine(QPointF(7, 15), QPointF(12, 15));
         break;
     case 12: { // wrench
         p.setPen(Qt::NoPen);
