@@ -1,5 +1,11 @@
 #pragma once
 // The ".kch" recipe archive: a ZIP of one recipe folder.
+//
+// Entries are named "ID\file" (sub-folders joined with backslashes), one per
+// file, in the order the folder listing gives them. Each entry is deflated at
+// zlib's default level, or stored when deflate would not make it smaller.
+// Names are written in the Japanese legacy code page (CP932) when every
+// character has a place there, otherwise in UTF-8 with the UTF-8 name flag.
 #include "common/appstate.h"
 
 #include <QString>
@@ -11,11 +17,18 @@ public:
     RecipeArchive(const AppFolders &folders, Desktop &desktop) : m_folders(folders), m_desktop(desktop) {}
 
     // Writes the recipe folder DATA_FOLDER + RECIPEDIR as an archive at
-    // OUTFILENAME (through the atomic replace). Throws ArchiveError.
+    // OUTFILENAME, replacing that file in one step: a failed export leaves
+    // the old file or none, never a part. Writes nothing when the folder is
+    // missing or holds no file. Throws ArchiveError when an entry cannot be
+    // made, FileError when the target cannot be written.
     void SAVERECIPEZIPFILE(const QString &RECIPEDIR, const QString &OUTFILENAME);
+
     // Unpacks the archive into TEMP_FOLDER and returns the name of the first
-    // folder found there. Throws ArchiveError for an unreadable or unsafe
-    // archive, before anything is extracted where possible.
+    // folder found there (empty when there is none, or when FILENAME does not
+    // exist). Entry names may use "\" or "/". An archive with an entry that
+    // would land outside TEMP_FOLDER, or whose name cannot be a file there, is
+    // refused whole before anything is written. Throws ArchiveError for that,
+    // for a file that is not a readable ZIP and for a corrupt entry.
     QString OPENRECIPEZIPFILE(const QString &FILENAME);
 
 private:

@@ -1,0 +1,521 @@
+#include "common/errors.h"
+#include "common/picture.h"
+#include "store/recipearchive.h"
+#include "support/fakedesktop.h"
+#include "support/tempfolder.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <vector>
+
+namespace {
+
+const QString kId = QStringLiteral("20261213133045");
+
+// ------------------------------------------------------------------ reading a ZIP by hand
+
+quint16 le16(const QByteArray &b, qsizetype at)
+{
+    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
+}
+quint32 le32(const QByteArray &b, qsizetype at)
+{
+    return quint32(le16(b, at)) | (quint32(le16(b, at + 2)) << 16);
+}
+
+struct CentralEntry {
+    quint16 madeBy = 0, needed = 0, flags = 0, method = 0;
+    quint32 crc = 0, packedSize = 0, size = 0;
+    quint16 extraLength = 0, commentLength = 0;
+    quint32 externalAttributes = 0;
+    QByteArray name;
+    bool localAgrees = false;
+};
+
+struct Listing {
+    std::vector<CentralEntry> entries;
+    quint16 archiveCommentLength = 0xFFFF;
+};
+
+// Reads the end record and the central directory, and compares every local
+// header with its central record.
+Listing readCentralDirectory(const QByteArray &zip)
+{
+    Listing out;
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > zip.size()) {
+        ADD_FAILURE() << "no end of central directory";
+        return out;
+    }
+    const quint16 count = le16(zip, end + 10);
+    EXPECT_EQ(le16(zip, end + 8), count) << "entries on this disk";
+    out.archiveCommentLength = le16(zip, end + 20);
+    qsizetype at = qsizetype(le32(zip, end + 16));
+    EXPECT_EQ(at + qsizetype(le32(zip, end + 12)), end) << "central directory size";
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(le32(zip, at), 0x02014B50u);
+        CentralEntry e;
+        e.madeBy = le16(zip, at + 4);
+        e.needed = le16(zip, at + 6);
+        e.flags = le16(zip, at + 8);
+        e.method = le16(zip, at + 10);
+        e.crc = le32(zip, at + 16);
+        e.packedSize = le32(zip, at + 20);
+        e.size = le32(zip, at + 24);
+        const quint16 nameLength = le16(zip, at + 28);
+        e.extraLength = le16(zip, at + 30);
+        e.commentLength = le16(zip, at + 32);
+        e.externalAttributes = le32(zip, at + 38);
+        const qsizetype local = qsizetype(le32(zip, at + 42));
+        e.name = zip.mid(at + 46, nameLength);
+        e.localAgrees = le32(zip, local) == 0x04034B50u && le16(zip, local + 4) == e.needed &&
+                        le16(zip, local + 6) == e.flags && le16(zip, local + 8) == e.method &&
+                        le32(zip, local + 14) == e.crc && le32(zip, local + 18) == e.packedSize &&
+                        le32(zip, local + 22) == e.size && le16(zip, local + 28) == 0 &&
+                        zip.mid(local + 30, le16(zip, local + 26)) == e.name;
+        out.entries.push_back(e);
+        at += 46 + nameLength + e.extraLength + e.commentLength;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ writing test archives
+
+struct RawEntry {
+    QByteArray name;
+    QByteArray data;
+    quint16 flags = 0;
+};
+
+// A ZIP of stored entries, written byte by byte, so any name can go in.
+QByteArray storedZip(const std::vector<RawEntry> &entries)
+{
+    auto p16 = [](QByteArray &b, quint32 v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto p32 = [&](QByteArray &b, quint32 v) { p16(b, v & 0xFFFF), p16(b, v >> 16); };
+    QByteArray body, central;
+    for (const RawEntry &e : entries) {
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+        const quint32 offset = quint32(body.size());
+        p32(body, 0x04034B50), p16(body, 10), p16(body, e.flags), p16(body, 0), p16(body, 0), p16(body, 0x21);
+        p32(body, crc), p32(body, quint32(e.data.size())), p32(body, quint32(e.data.size()));
+        p16(body, quint32(e.name.size())), p16(body, 0);
+        body.append(e.name).append(e.data);
+        p32(central, 0x02014B50), p16(central, 10), p16(central, 10), p16(central, e.flags), p16(central, 0);
+        p16(central, 0), p16(central, 0x21), p32(central, crc), p32(central, quint32(e.data.size()));
+        p32(central, quint32(e.data.size())), p16(central, quint32(e.name.size()));
+        p16(central, 0), p16(central, 0), p16(central, 0), p16(central, 0), p32(central, 0), p32(central, offset);
+        central.append(e.name);
+    }
+    QByteArray zip = body + central;
+    p32(zip, 0x06054B50), p16(zip, 0), p16(zip, 0), p16(zip, quint32(entries.size())),
+        p16(zip, quint32(entries.size()));
+    p32(zip, quint32(central.size())), p32(zip, quint32(body.size())), p16(zip, 0);
+    return zip;
+}
+
+// A deflated archive made by minizip's own writer.
+void minizipArchive(const QString &path, const std::vector<RawEntry> &entries)
+{
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zf, nullptr);
+    for (const RawEntry &e : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip4(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 20,
+                                       e.flags),
+                  ZIP_OK);
+        if (!e.data.isEmpty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+}
+
+// ------------------------------------------------------------------ recipes on disk
+
+QByteArray noisyJpeg()
+{
+    QImage img = NewPicture(240, 180);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, rng.generate() | 0xFF000000u);
+    return EncodeJpeg(img, 75);
+}
+
+QByteArray crlfText(const QStringList &lines)
+{
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+// A stored recipe as the store leaves it, plus an extra file and a sub-folder.
+void writeRecipe(const TempFolder &tmp, const QString &id)
+{
+    const QString dir = QStringLiteral("DATA/") + id + QLatin1Char('/');
+    QStringList ini{"TITLE=肉じゃが", "KEYWORD=煮物", "IMAGEFILE=image.jpg"};
+    for (int n = 0; n <= 4; ++n)
+        ini << QStringLiteral("SECTION%1FONTNAME=メイリオ").arg(n) << QStringLiteral("SECTION%1FONTHEIGHT=-15").arg(n)
+            << QStringLiteral("SECTION%1COLOR=clWhite").arg(n);
+    tmp.write(dir + "VeDividi.ini", crlfText(ini));
+    for (int n = 1; n <= 4; ++n) {
+        QStringList lines;
+        for (int i = 0; i < 20; ++i)
+            lines << QStringLiteral("%1行目 じゃがいもを煮る %2").arg(i).arg(n);
+        tmp.write(dir + QStringLiteral("Memo%1.txt").arg(n), crlfText(lines));
+    }
+    tmp.write(dir + "image.jpg", noisyJpeg());
+    QImage thumb = NewPicture(48, 48);
+    thumb.fill(QColor(200, 120, 40));
+    tmp.write(dir + "Thumbnail.bmp", EncodeBmp(thumb));
+    tmp.write(dir + "notes.dat", "extra file carried along\r\n");
+    tmp.write(dir + "sub/deep.txt", "a file in a sub-folder\r\n");
+}
+
+// Every file below `root`, relative path to bytes.
+QMap<QString, QByteArray> filesBelow(const QString &root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        out.insert(QDir(root).relativeFilePath(path), f.readAll());
+    }
+    return out;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Installation {
+    TempFolder tmp;
+    FakeDesktop desktop;
+    RecipeArchive archive{tmp.folders, desktop};
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ export
+
+TEST(ArchiveExport, EntriesAndCentralDirectoryFollowTheFormat)
+{
+    Installation a;
+    writeRecipe(a.tmp, kId);
+    // A photo deflate cannot shrink. (The JPEGs libjpeg writes still deflate a
+    // little smaller, so they are deflated: the rule looks at the bytes, not
+    // at the extension.)
+    QByteArray compressed(40000, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(compressed.data()), compressed.size() / 4);
+    a.tmp.write(QStringLiteral("DATA/%1/image.jpg").arg(kId), compressed);
+    a.tmp.write(QStringLiteral("DATA/%1/empty.txt").arg(kId), "");
+    const QString out = a.tmp.file("out.kch");
+    a.archive.SAVERECIPEZIPFILE(kId, out);
+
+    const Listing listing = readCentralDirectory(fileBytes(out));
+    QStringList names;
+    for (const CentralEntry &e : listing.entries)
+        names << QString::fromLatin1(e.name);
+    // Listing order, backslashes, no entries for folders.
+    const QString p = kId + QLatin1Char('\\');
+    EXPECT_EQ(names, QStringList({p + "empty.txt", p + "image.jpg", p + "Memo1.txt", p + "Memo2.txt", p + "Memo3.txt",
+                                  p + "Memo4.txt", p + "notes.dat", p + "sub\\deep.txt", p + "Thumbnail.bmp",
+                                  p + "VeDividi.ini"}));
+    EXPECT_EQ(listing.archiveCommentLength, 0);
+
+    for (const CentralEntry &e : listing.entries) {
+        SCOPED_TRACE(e.name.toStdString());
+        EXPECT_TRUE(e.localAgrees);
+        EXPECT_EQ(e.flags, 0);
+        EXPECT_EQ(e.extraLength, 0);
+        EXPECT_EQ(e.commentLength, 0);
+        EXPECT_EQ(e.madeBy, e.needed);
+        const QByteArray data = a.tmp.read(QStringLiteral("DATA/%1/").arg(kId) +
+                                           QString::fromLatin1(e.name.mid(kId.size() + 1)).replace('\\', '/'));
+        EXPECT_EQ(e.size, quint32(data.size()));
+        EXPECT_EQ(e.crc, quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))));
+        // Stored: the random photo, the empty file, and the two one-line
+        // files, whose deflated form is no smaller than they are.
+        const bool stored = e.name.endsWith("image.jpg") || e.name.endsWith("empty.txt") ||
+                            e.name.endsWith("notes.dat") || e.name.endsWith("deep.txt");
+        if (stored) {
+            EXPECT_EQ(e.method, 0);
+            EXPECT_EQ(e.needed, 10);
+            EXPECT_EQ(e.packedSize, e.size);
+        } else {
+            EXPECT_EQ(e.method, 8);
+            EXPECT_EQ(e.needed, 20);
+            EXPECT_LT(e.packedSize, e.size);
+        }
+    }
+}
+
+TEST(ArchiveExport, ReplacesAnExistingFileAndWritesNothingWithoutFiles)
+{
+    Installation a;
+    writeRecipe(a.tmp, kId);
+    const QString out = a.tmp.file("out.kch");
+    a.tmp.write("out.kch", "an older file of that name");
+    a.archive.SAVERECIPEZIPFILE(kId, out);
+    EXPECT_TRUE(fileBytes(out).startsWith("PK\x03\x04"));
+
+    // A missing recipe folder, or one with no files, writes nothing and says nothing.
+    EXPECT_NO_THROW(a.archive.SAVERECIPEZIPFILE(QStringLiteral("19990101000000"), a.tmp.file("missing.kch")));
+    EXPECT_FALSE(QFileInfo::exists(a.tmp.file("missing.kch")));
+    QDir().mkpath(a.tmp.folders.DATA_FOLDER + "20200101000000/emptysub");
+    EXPECT_NO_THROW(a.archive.SAVERECIPEZIPFILE(QStringLiteral("20200101000000"), a.tmp.file("empty.kch")));
+    EXPECT_FALSE(QFileInfo::exists(a.tmp.file("empty.kch")));
+}
+
+TEST(ArchiveExport, AFailedExportLeavesTheOldFileAndNoPart)
+{
+    Installation a;
+    writeRecipe(a.tmp, kId);
+    // A file that opens but cannot be read: reading /proc/self/mem at offset 0 fails.
+    ASSERT_TRUE(QFile::link("/proc/self/mem", a.tmp.folders.DATA_FOLDER + kId + "/zz.bin"));
+    QDir().mkpath(a.tmp.file("out"));
+    a.tmp.write("out/recipe.kch", "the previous export");
+
+    try {
+        a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("out/recipe.kch"));
+        FAIL() << "no error for an unreadable file";
+    } catch (const ArchiveError &e) {
+        EXPECT_TRUE(e.message().startsWith("Zipfile could not be created\nReason: ")) << e.what();
+        EXPECT_TRUE(e.message().contains("zz.bin")) << e.what();
+    }
+    EXPECT_EQ(a.tmp.read("out/recipe.kch"), QByteArray("the previous export"));
+    EXPECT_EQ(entriesOf(a.tmp.file("out")), QStringList{"recipe.kch"});
+
+    // A target that cannot be created is a file error of its own.
+    QFile::remove(a.tmp.folders.DATA_FOLDER + kId + "/zz.bin");
+    EXPECT_THROW(a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("no/such/folder/recipe.kch")), FileError);
+}
+
+// ------------------------------------------------------------------ import
+
+TEST(ArchiveImport, RoundTripIntoASecondInstallationKeepsEveryByte)
+{
+    Installation a, b;
+    writeRecipe(a.tmp, kId);
+    const QString out = a.tmp.file("recipe.kch");
+    a.archive.SAVERECIPEZIPFILE(kId, out);
+
+    EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(out), kId);
+    const auto original = filesBelow(a.tmp.folders.DATA_FOLDER + kId);
+    const auto unpacked = filesBelow(b.tmp.folders.TEMP_FOLDER + "/" + kId);
+    EXPECT_EQ(unpacked.keys(), original.keys());
+    EXPECT_TRUE(unpacked == original) << "title, keyword, texts, photo and extra files come back byte for byte";
+    EXPECT_EQ(entriesOf(b.tmp.folders.DATA_FOLDER), QStringList()) << "import touches only the scratch folder";
+    EXPECT_EQ(b.desktop.eventPasses, 1);
+
+    // Importing it again overwrites what lies there.
+    b.tmp.write("TEMP/" + kId + "/Memo1.txt", "changed");
+    EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(out), kId);
+    EXPECT_EQ(b.tmp.read("TEMP/" + kId + "/Memo1.txt"), original.value("Memo1.txt"));
+}
+
+TEST(ArchiveImport, ArchivesFromOtherWriters)
+{
+    struct Case {
+        const char *why;
+        std::vector<RawEntry> entries;
+        QString expected;         // the folder name returned
+        QStringList expectFiles;  // below TEMP
+        QStringList expectFolders;
+    };
+    const QByteArray hangul = QStringLiteral("123/한국어.txt").toUtf8();
+    const std::vector<Case> cases = {
+        {"slash separators", {{"123/VeDividi.ini", "TITLE=a\r\n"}, {"123/Memo1.txt", "text\r\n"}}, "123",
+         {"123/VeDividi.ini", "123/Memo1.txt"}, {}},
+        {"recipe files at the top level: no folder, empty result",
+         {{"VeDividi.ini", "TITLE=a\r\n"}, {"Memo1.txt", "text\r\n"}}, "", {"VeDividi.ini", "Memo1.txt"}, {}},
+        {"folder entries make folders", {{"123\\", ""}, {"123\\empty\\", ""}, {"123\\sub\\a.txt", "a"}}, "123",
+         {"123/sub/a.txt"}, {"123/empty"}},
+        {"several folders: the first in the listing is the recipe", {{"b/x.txt", "x"}, {"a/y.txt", "y"}}, "a",
+         {"a/y.txt", "b/x.txt"}, {}},
+        {"UTF-8 name flag", {{hangul, "k", 0x0800}}, "123", {"123/한국어.txt"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Installation b;
+        const QString path = b.tmp.file("in.kch");
+        minizipArchive(path, c.entries);
+        EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(path), c.expected);
+        for (const QString &f : c.expectFiles)
+            EXPECT_TRUE(QFileInfo(b.tmp.folders.TEMP_FOLDER + "/" + f).isFile()) << f.toStdString();
+        for (const QString &d : c.expectFolders)
+            EXPECT_TRUE(QFileInfo(b.tmp.folders.TEMP_FOLDER + "/" + d).isDir()) << d.toStdString();
+    }
+    // The content arrives inflated.
+    Installation b;
+    minizipArchive(b.tmp.file("in.kch"), {{"9/Memo2.txt", QByteArray(5000, 'x')}});
+    b.archive.OPENRECIPEZIPFILE(b.tmp.file("in.kch"));
+    EXPECT_EQ(b.tmp.read("TEMP/9/Memo2.txt"), QByteArray(5000, 'x'));
+}
+
+TEST(ArchiveImport, AMissingFileGivesAnEmptyResult)
+{
+    Installation b;
+    EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(b.tmp.file("nothing.kch")), QString());
+    EXPECT_EQ(entriesOf(b.tmp.folders.TEMP_FOLDER), QStringList());
+    EXPECT_EQ(b.desktop.eventPasses, 0);
+}
+
+TEST(ArchiveImport, RefusesEntriesThatWouldLandOutsideTheScratchFolder)
+{
+    struct Case {
+        const char *why;
+        QByteArray name;
+    };
+    Installation b;
+    const QByteArray outside = QFile::encodeName(b.tmp.file("outside/evil.txt"));
+    const QByteArray longPart = "D\\" + QByteArray(300, 'a') + ".txt";
+    QByteArray longPath = "D";
+    for (int i = 0; i < 20; ++i)
+        longPath += "\\" + QByteArray(230, char('a' + i));
+    const std::vector<Case> cases = {
+        {"parent folder", "../evil.txt"},
+        {"parent folder inside the path, backslashes", "D\\..\\..\\evil.txt"},
+        {"parent folder inside the path, slashes", "D/sub/../../../evil.txt"},
+        {"absolute path", outside},
+        {"absolute path, backslash", "\\evil.txt"},
+        {"drive letter", "C:\\x"},
+        {"drive letter without separator", "C:x"},
+        {"a name part longer than a file name can be", longPart},
+        {"a path longer than a path can be", longPath},
+        {"a control character in the name", QByteArray("D\\a\x01z.txt")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = b.tmp.file("hostile.kch");
+        b.tmp.write("hostile.kch", storedZip({{"D\\VeDividi.ini", "TITLE=x\r\n"}, {c.name, "pwned"}}));
+        try {
+            b.archive.OPENRECIPEZIPFILE(path);
+            ADD_FAILURE() << "archive accepted";
+        } catch (const ArchiveError &e) {
+            EXPECT_TRUE(e.message().contains("hostile.kch")) << e.what();
+        }
+        EXPECT_EQ(entriesOf(b.tmp.folders.TEMP_FOLDER), QStringList()) << "nothing extracted, not even the good entry";
+        EXPECT_FALSE(QFileInfo::exists(b.tmp.file("evil.txt")));
+        EXPECT_FALSE(QFileInfo::exists(b.tmp.file("outside/evil.txt")));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/evil.txt")));
+    }
+}
+
+TEST(ArchiveImport, ALinkLeftInTheScratchFolderIsNotFollowed)
+{
+    Installation b;
+    QDir().mkpath(b.tmp.file("elsewhere"));
+    ASSERT_TRUE(QFile::link(b.tmp.file("elsewhere"), b.tmp.folders.TEMP_FOLDER + "/D"));
+    b.tmp.write("in.kch", storedZip({{"D\\Memo1.txt", "text"}}));
+    EXPECT_THROW(b.archive.OPENRECIPEZIPFILE(b.tmp.file("in.kch")), ArchiveError);
+    EXPECT_EQ(entriesOf(b.tmp.file("elsewhere")), QStringList());
+}
+
+TEST(ArchiveImport, UnreadableArchivesAreClearErrors)
+{
+    Installation a;
+    writeRecipe(a.tmp, kId);
+    a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("good.kch"));
+    const QByteArray good = a.tmp.read("good.kch");
+
+    // A stored entry whose bytes no longer match its CRC.
+    QByteArray crcError = storedZip({{"D\\Memo1.txt", "first entry"}, {"D\\Memo2.txt", "0123456789"}});
+    crcError.replace("0123456789", "0123456780");
+
+    // A deflated entry whose compressed bytes were damaged.
+    const Listing listing = readCentralDirectory(good);
+    QByteArray badDeflate = good;
+    ASSERT_GT(listing.entries.size(), 2u);
+    const qsizetype memo = good.indexOf(QByteArray(kId.toLatin1() + "\\Memo1.txt")) + kId.size() + 10;
+    for (qsizetype i = memo + 20; i < memo + 60; ++i)
+        badDeflate[i] = char(0xA5);
+
+    const struct {
+        const char *why;
+        QByteArray bytes;
+    } cases[] = {
+        {"not a ZIP at all", "TITLE=just some text\r\n"},
+        {"an empty file", ""},
+        {"cut in half", good.left(good.size() / 2)},
+        {"the end record cut off", good.left(good.size() - 10)},
+        {"CRC error", crcError},
+        {"damaged deflate data", badDeflate},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Installation b;
+        b.tmp.write("broken.kch", c.bytes);
+        try {
+            b.archive.OPENRECIPEZIPFILE(b.tmp.file("broken.kch"));
+            ADD_FAILURE() << "no error";
+        } catch (const ArchiveError &e) {
+            EXPECT_TRUE(e.message().contains("broken.kch")) << e.what();
+        }
+        EXPECT_EQ(b.desktop.eventPasses, 0);
+    }
+
+    // The entry that failed its check is not left behind.
+    Installation b;
+    b.tmp.write("broken.kch", crcError);
+    EXPECT_THROW(b.archive.OPENRECIPEZIPFILE(b.tmp.file("broken.kch")), ArchiveError);
+    EXPECT_FALSE(QFileInfo::exists(b.tmp.folders.TEMP_FOLDER + "/D/Memo2.txt"));
+    EXPECT_EQ(entriesOf(b.tmp.folders.TEMP_FOLDER + "/D"), QStringList{"Memo1.txt"});
+}
+
+TEST(ArchiveNames, LegacyCodePageWhereItFitsElseUtf8)
+{
+    struct Case {
+        const char *why;
+        QString file;
+        bool utf8;
+    };
+    const std::vector<Case> cases = {
+        {"Japanese photo name in CP932", QStringLiteral("鶏の唐揚げ.jpg"), false},
+        {"a CP932 character whose second byte is 0x5C", QStringLiteral("ソース表.txt"), false},
+        {"Hangul has no place in CP932", QStringLiteral("한국어.txt"), true},
+        {"an emoji has no place in CP932", QStringLiteral("おにぎり🍙.txt"), true},
+        {"the yen sign would come back as a backslash", QStringLiteral("価格¥.txt"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Installation a, b;
+        a.tmp.write(QStringLiteral("DATA/%1/%2").arg(kId, c.file), "content of " + c.file.toUtf8());
+        a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("out.kch"));
+
+        const Listing listing = readCentralDirectory(a.tmp.read("out.kch"));
+        ASSERT_EQ(listing.entries.size(), 1u);
+        const QString entry = kId + QLatin1Char('\\') + c.file;
+        if (c.utf8) {
+            EXPECT_EQ(listing.entries[0].flags, 0x0800);
+            EXPECT_EQ(listing.entries[0].name, entry.toUtf8());
+        } else {
+            EXPECT_EQ(listing.entries[0].flags, 0);
+            QStringEncoder cp932("CP932");
+            EXPECT_EQ(listing.entries[0].name, QByteArray(cp932(entry)));
+        }
+
+        EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(a.tmp.file("out.kch")), kId);
+        EXPECT_EQ(entriesOf(b.tmp.folders.TEMP_FOLDER + "/" + kId), QStringList{c.file});
+        EXPECT_EQ(b.tmp.read("TEMP/" + kId + "/" + c.file), "content of " + c.file.toUtf8());
+    }
+    // The 0x5C byte really is inside the name, not only between ID and file.
+    QStringEncoder cp932("CP932");
+    EXPECT_TRUE(QByteArray(cp932(QStringLiteral("ソ"))).endsWith('\\'));
+}
