@@ -361,6 +361,7 @@ void RecipePage::DRAWRECIPE()
         // Fonts too large for the sheet leave a block of no height.
         memoBox(n) = TRect{h.LEFT, tops[n], h.RIGHT, qMax(tops[n], bottoms[n])};
         memo(n)->setGeometry(memoBox(n).toQRect());
+        memo(n)->applyLook();
     }
 
     if (Panel0)

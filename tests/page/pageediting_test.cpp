@@ -1,0 +1,559 @@
+// Editing the page: the setting tool, appearance clicks, dividers, the photo
+// commands and the wheel.
+#include "pagefixture.h"
+#include "page/pageediting.h"
+#include "support/scripteddialogs.h"
+#include "support/tempfolder.h"
+
+#include "common/errors.h"
+#include "common/picture.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+const QString kToolHint = QStringLiteral("フォント(左クリック) 背景色(右クリック)");
+const QString kDividerHint = QStringLiteral("区切り線を移動します");
+const QString kRecipe = QStringLiteral("20260101120000");
+
+QByteArray JpegOf(int w, int h, QColor fill)
+{
+    QImage img = NewPicture(w, h);
+    img.fill(fill);
+    return EncodeJpeg(img);
+}
+
+class PageEditing : public PageFixture {
+protected:
+    PageEditing() : editor(page, dialogs, temp.folders, hooks())
+    {
+        window.show();
+        page.DRAWRECIPE();
+    }
+
+    // What the window and the store would do, recorded.
+    PageEditorHooks hooks()
+    {
+        PageEditorHooks h;
+        h.OPENIMAGEJPG = [this](const QString &p) { load(LoadJpeg(p), p, QStringLiteral("jpg")); };
+        h.OPENIMAGEBMP = [this](const QString &p) { load(LoadBmp(p), p, QStringLiteral("bmp")); };
+        h.setToolItem = [this](int item) { toolItem = item; };
+        h.DRAWTAB = [this] { ++tabDraws; };
+        h.hideSavedNotice = [this] { ++noticeHides; };
+        h.selectedTab = [this] { return selectedTab; };
+        h.scrollWindowBy = [this](int dy) { scrolls << dy; };
+        return h;
+    }
+
+    // The store's loader: decode, size the box to the picture, name, mark.
+    void load(const QImage &img, const QString &path, const QString &kind)
+    {
+        loads << kind;
+        const int s = page.IMAGESIZE;
+        if (img.width() >= img.height())
+            page.setPhotoBoxSize(s, s * img.height() / img.width());
+        else
+            page.setPhotoBoxSize(s * img.width() / img.height(), s);
+        page.setPhoto(img);
+        page.CURIMAGEFILENAME = QFileInfo(path).fileName();
+        page.DATACHANGED = 1;
+    }
+
+    void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, QPoint at = QPoint(3, 3))
+    {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    void click(QWidget *w, Qt::MouseButton button)
+    {
+        mouse(w, QEvent::MouseButtonPress, button);
+        mouse(w, QEvent::MouseButtonRelease, button);
+    }
+
+    // Drags heading n from a press at y `grab` so that its TOP reaches `top`.
+    void drag(int n, int grab, int top)
+    {
+        PictureBox *img = page.sectionImage(n);
+        mouse(img, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, grab));
+        const int y = grab + (top - page.section(n).BOX.TOP);
+        mouse(img, QEvent::MouseMove, Qt::LeftButton, QPoint(10, y));
+        mouse(img, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(10, grab));
+    }
+
+    // The recipe saved in DATA with its photo "image.jpg".
+    void savedRecipe()
+    {
+        temp.write(QStringLiteral("DATA/") + kRecipe + QStringLiteral("/image.jpg"), JpegOf(40, 40, Qt::red));
+        page.CURRECIPEDIR = kRecipe;
+        page.CURTITLE = QStringLiteral("カレー");
+        page.CURIMAGEFILENAME = QStringLiteral("image.jpg");
+        page.setPhoto(LoadJpeg(temp.file(QStringLiteral("DATA/") + kRecipe + QStringLiteral("/image.jpg"))));
+        page.DATACHANGED = 0;
+    }
+    bool storedPhotoExists() const
+    {
+        return QFileInfo::exists(temp.file(QStringLiteral("DATA/") + kRecipe + QStringLiteral("/image.jpg")));
+    }
+
+    TempFolder temp;
+    ScriptedDialogs dialogs;
+    int toolItem = -1;
+    int tabDraws = 0;
+    int noticeHides = 0;
+    int selectedTab = 1;
+    QList<int> scrolls;
+    QStringList loads;
+    PageEditor editor;
+};
+
+} // namespace
+
+TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
+{
+    QWidget *entries[] = {page.Edit1, page.Edit3, page.Memo1, page.Memo2, page.Memo3, page.Memo4};
+    const auto readOnly = [](QWidget *w) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->isReadOnly();
+        return static_cast<PageMemo *>(w)->isReadOnly();
+    };
+    const auto cursorOf = [](QWidget *w) {
+        if (auto *m = qobject_cast<PageMemo *>(w))
+            return m->viewport()->cursor().shape();
+        return w->cursor().shape();
+    };
+    // Off at start: the dividers show their cursor and hint.
+    for (int n = 2; n <= 4; ++n) {
+        EXPECT_EQ(page.sectionImage(n)->cursor().shape(), Qt::SplitVCursor);
+        EXPECT_EQ(page.sectionImage(n)->toolTip(), kDividerHint);
+    }
+
+    editor.TOOLCOLORSET(true);
+    EXPECT_TRUE(editor.toolOn());
+    EXPECT_EQ(toolItem, 7);
+    for (QWidget *w : entries) {
+        EXPECT_TRUE(readOnly(w)) << w->objectName().toStdString();
+        EXPECT_EQ(cursorOf(w), Qt::ArrowCursor) << w->objectName().toStdString();
+    }
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_NE(page.sectionImage(n)->cursor().shape(), Qt::SplitVCursor) << n;
+        EXPECT_EQ(page.sectionImage(n)->toolTip(), kToolHint) << n;
+    }
+    EXPECT_TRUE(page.SectionImage0->toolTip().isEmpty());
+    EXPECT_FALSE(page.TotalLabel->isEnabled());
+    EXPECT_EQ(page.Panel1->toolTip(), kToolHint);
+    EXPECT_EQ(tabDraws, 1);
+
+    editor.TOOLCOLORSET(false);
+    EXPECT_FALSE(editor.toolOn());
+    EXPECT_EQ(toolItem, -1);
+    for (QWidget *w : entries) {
+        EXPECT_FALSE(readOnly(w)) << w->objectName().toStdString();
+        EXPECT_EQ(cursorOf(w), Qt::IBeamCursor) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(page.SectionImage1->toolTip().isEmpty());
+    EXPECT_NE(page.SectionImage1->cursor().shape(), Qt::SplitVCursor);
+    for (int n = 2; n <= 4; ++n) {
+        EXPECT_EQ(page.sectionImage(n)->cursor().shape(), Qt::SplitVCursor) << n;
+        EXPECT_EQ(page.sectionImage(n)->toolTip(), kDividerHint) << n;
+    }
+    EXPECT_TRUE(page.TotalLabel->isEnabled());
+    EXPECT_TRUE(page.Panel1->toolTip().isEmpty());
+    EXPECT_EQ(noticeHides, 1);
+    EXPECT_EQ(tabDraws, 2);
+}
+
+TEST_F(PageEditing, ReadOnlyEntriesHandTheFocusOn)
+{
+    QApplication::setActiveWindow(&window);
+    editor.TOOLCOLORSET(true);
+    for (QWidget *w : {static_cast<QWidget *>(page.Edit1), static_cast<QWidget *>(page.Memo2)}) {
+        w->setFocus();
+        EXPECT_TRUE(page.Edit2->hasFocus()) << w->objectName().toStdString();
+    }
+    editor.TOOLCOLORSET(false);
+    page.Memo2->setFocus();
+    EXPECT_TRUE(page.Memo2->hasFocus());
+}
+
+TEST_F(PageEditing, NoContextMenuWhileTheToolIsOn)
+{
+    // Records and closes any menu that opens (its nested loop runs the timer).
+    const auto menuShown = [](QWidget *target) {
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                shown = true;
+                popup->close();
+            }
+        });
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(3, 3), target->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(target, &e);
+        QApplication::processEvents();
+        return shown;
+    };
+    editor.TOOLCOLORSET(true);
+    EXPECT_FALSE(menuShown(page.Memo1->viewport()));
+    EXPECT_FALSE(menuShown(page.Edit1));
+    editor.TOOLCOLORSET(false);
+    EXPECT_TRUE(menuShown(page.Memo1->viewport()));
+    EXPECT_TRUE(menuShown(page.Edit1));
+}
+
+TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
+{
+    FontSpec chosenFont;
+    chosenFont.NAME = QStringLiteral("Noto Sans CJK JP");
+    chosenFont.HEIGHT = -21;
+    chosenFont.COLOR = 0x0000FF;
+    chosenFont.BOLD = true;
+    const TColor chosenColour = 0x00FFFF;
+
+    struct Row {
+        const char *what;
+        std::function<QWidget *()> target;
+        Qt::MouseButton button;
+        std::function<bool()> changed; // the chosen font or colour is now the element's
+        bool redraw;
+    };
+    const Row rows[] = {
+        {"heading 0, left: heading 0's font", [&] { return page.SectionImage0; }, Qt::LeftButton,
+         [&] { return page.SECTIONSET0.FONT == chosenFont; }, true},
+        {"heading 0, right: heading 0's colour and the entries'", [&] { return page.SectionImage0; }, Qt::RightButton,
+         [&] {
+             return page.SECTIONSET0.COLOR == chosenColour && page.Edit1->COLOR == chosenColour &&
+                    page.Edit3->COLOR == chosenColour;
+         },
+         true},
+        {"dish name, left: its own font", [&] { return page.Edit1; }, Qt::LeftButton,
+         [&] { return page.Edit1->FONT == chosenFont && page.SECTIONSET0.FONT != chosenFont; }, true},
+        {"dish name, right: heading 0's colour", [&] { return page.Edit1; }, Qt::RightButton,
+         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.Edit3->COLOR == chosenColour; }, true},
+        {"keyword, left: heading 0's font", [&] { return page.Edit3; }, Qt::LeftButton,
+         [&] { return page.SECTIONSET0.FONT == chosenFont && page.Edit3->FONT == chosenFont; }, true},
+        {"keyword, right: heading 0's colour", [&] { return page.Edit3; }, Qt::RightButton,
+         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.Edit1->COLOR == chosenColour; }, true},
+        {"heading 3, left: its font", [&] { return page.SectionImage3; }, Qt::LeftButton,
+         [&] { return page.SECTIONSET3.FONT == chosenFont; }, true},
+        {"heading 3, right: its colour and the price label's", [&] { return page.SectionImage3; }, Qt::RightButton,
+         [&] {
+             return page.SECTIONSET3.COLOR == chosenColour &&
+                    page.TotalLabel->palette().color(QPalette::Window) == ResolveColour(chosenColour);
+         },
+         true},
+        {"heading 1, right: its colour", [&] { return page.SectionImage1; }, Qt::RightButton,
+         [&] { return page.SECTIONSET1.COLOR == chosenColour; }, true},
+        {"text block 2, left: its font, no redraw", [&] { return page.Memo2->viewport(); }, Qt::LeftButton,
+         [&] { return page.Memo2->FONT == chosenFont && page.Memo2->font().pixelSize() == 21; }, false},
+        {"text block 4, right: its background", [&] { return page.Memo4->viewport(); }, Qt::RightButton,
+         [&] {
+             return page.Memo4->COLOR == chosenColour &&
+                    page.Memo4->palette().color(QPalette::Base) == ResolveColour(chosenColour);
+         },
+         true},
+    };
+    QWidget list(&window);
+    page.Panel0 = &list; // DRAWRECIPE hides it: a probe for the redraw
+    for (const Row &r : rows) {
+        MakeNewRecipe(page);
+        editor.TOOLCOLORSET(true);
+        page.DRAWRECIPE();
+        list.show();
+        dialogs.asked.clear();
+        if (r.button == Qt::LeftButton)
+            dialogs.answerFont(chosenFont);
+        else
+            dialogs.answerColour(chosenColour);
+        click(r.target(), r.button);
+        ASSERT_EQ(dialogs.asked.size(), 1) << r.what;
+        if (r.button == Qt::RightButton) {
+            EXPECT_EQ(dialogs.asked[0].customColours, PageEditor::customColours()) << r.what;
+            EXPECT_EQ(dialogs.asked[0].customColours.size(), 20) << r.what;
+        }
+        EXPECT_TRUE(r.changed()) << r.what;
+        EXPECT_EQ(list.isHidden(), r.redraw) << r.what;
+    }
+}
+
+TEST_F(PageEditing, DialogsArePresetAndCancelOrMiddleButtonChangeNothing)
+{
+    editor.TOOLCOLORSET(true);
+    page.SECTIONSET2.COLOR = 0x112233;
+    page.Memo1->FONT.HEIGHT = -17;
+    page.CURTITLE = QStringLiteral("カレー");
+
+    dialogs.answerColour(std::nullopt);
+    click(page.SectionImage2, Qt::RightButton);
+    dialogs.answerFont(std::nullopt);
+    click(page.Memo1->viewport(), Qt::LeftButton);
+    click(page.SectionImage2, Qt::MiddleButton);
+    ASSERT_EQ(dialogs.asked.size(), 2);
+    EXPECT_EQ(dialogs.asked[0].initialColour, 0x112233);
+    EXPECT_EQ(dialogs.asked[1].initialFont.HEIGHT, -17);
+    EXPECT_EQ(page.SECTIONSET2.COLOR, 0x112233);
+    EXPECT_EQ(page.Memo1->FONT.HEIGHT, -17);
+    EXPECT_EQ(page.DATACHANGED, 0);
+}
+
+TEST_F(PageEditing, WithTheToolOffClicksOpenNoDialog)
+{
+    for (QWidget *w : {static_cast<QWidget *>(page.SectionImage0), static_cast<QWidget *>(page.SectionImage1),
+                       static_cast<QWidget *>(page.Edit1), static_cast<QWidget *>(page.Edit3),
+                       page.Memo3->viewport()}) {
+        click(w, Qt::LeftButton);
+        click(w, Qt::RightButton);
+    }
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(PageEditing, MarkRuleDependsOnTheTitle)
+{
+    editor.TOOLCOLORSET(true);
+    // Never saved: a colour change leaves the recipe unchanged...
+    dialogs.answerColour(0x00FF00);
+    click(page.SectionImage1, Qt::RightButton);
+    EXPECT_EQ(page.SECTIONSET1.COLOR, 0x00FF00);
+    EXPECT_EQ(page.DATACHANGED, 0);
+    // ...typing one character marks it.
+    editor.TOOLCOLORSET(false);
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
+    QApplication::sendEvent(page.Memo1, &key);
+    EXPECT_EQ(page.DATACHANGED, 1);
+
+    // Saved: a font accepted for any text block marks it.
+    page.CURTITLE = QStringLiteral("カレー");
+    editor.TOOLCOLORSET(true);
+    for (int n = 1; n <= 4; ++n) {
+        page.DATACHANGED = 0;
+        FontSpec f = page.memo(n)->FONT;
+        f.HEIGHT = -19;
+        dialogs.answerFont(f);
+        click(page.memo(n)->viewport(), Qt::LeftButton);
+        EXPECT_EQ(page.DATACHANGED, 1) << n;
+    }
+}
+
+TEST_F(PageEditing, DividerDragsStopAtTheirLimits)
+{
+    struct Row {
+        const char *why;
+        int heading, releaseAt;
+        std::function<int()> want;
+    };
+    const Row rows[] = {
+        {"heading 2 below its maximum", 2, 300, [] { return 245; }},
+        {"heading 2 above heading 1: 60 below heading 1's bottom after the redraw", 2, 40,
+         [&] { return page.SECTIONSET1.BOX.BOTTOM + 60; }},
+        {"heading 2 between its limits", 2, 200, [] { return 200; }},
+        {"heading 4 above its minimum", 4, 500, [] { return 555; }},
+        {"heading 4 below its maximum", 4, 1000, [] { return 930; }},
+        {"heading 3 into the photo: 5 below it", 3, 100, [&] { return page.photoBox.BOTTOM + 5; }},
+        {"heading 3 below its maximum", 3, 600, [] { return 435; }},
+        {"heading 3 between its limits", 3, 425, [] { return 425; }},
+    };
+    for (const Row &r : rows) {
+        MakeNewRecipe(page);
+        page.DRAWRECIPE();
+        drag(r.heading, 6, r.releaseAt);
+        EXPECT_EQ(page.section(r.heading).BOX.TOP, r.want()) << r.why;
+        EXPECT_EQ(page.sectionPanel(r.heading)->y(), r.want()) << r.why;
+        EXPECT_EQ(page.DATACHANGED, 1) << r.why; // whatever the title
+        EXPECT_EQ(editor.splitAnchor(r.heading), 0) << r.why;
+    }
+}
+
+TEST_F(PageEditing, DragMovesTheStripWithThePointer)
+{
+    const int top = page.SECTIONSET2.BOX.TOP;
+    mouse(page.SectionImage2, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 6));
+    EXPECT_EQ(page.SPLITY2, 6);
+    mouse(page.SectionImage2, QEvent::MouseMove, Qt::LeftButton, QPoint(10, 36));
+    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, top + 30);
+    EXPECT_EQ(page.secPanel2->y(), top + 30);
+    // The text blocks stay until the release lays the page out.
+    EXPECT_EQ(page.Memo1->geometry(), page.memoBox(1).toQRect());
+    mouse(page.SectionImage2, QEvent::MouseMove, Qt::LeftButton, QPoint(10, 16));
+    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, top + 40);
+}
+
+TEST_F(PageEditing, NoDragWithoutAGrip)
+{
+    struct Row {
+        const char *why;
+        int grab;
+        Qt::MouseButton button;
+        int tab;
+        bool tool;
+    };
+    const Row rows[] = {
+        {"press on the topmost pixel row", 0, Qt::LeftButton, 1, false},
+        {"right button", 6, Qt::RightButton, 1, false},
+        {"the list tab is selected", 6, Qt::LeftButton, 0, false},
+        {"the setting tool is on", 6, Qt::LeftButton, 1, true},
+    };
+    for (const Row &r : rows) {
+        MakeNewRecipe(page);
+        page.DRAWRECIPE();
+        editor.TOOLCOLORSET(r.tool);
+        selectedTab = r.tab;
+        dialogs.asked.clear();
+        if (r.tool)
+            dialogs.answerFont(std::nullopt); // the release is an appearance click
+        const int top = page.SECTIONSET4.BOX.TOP;
+        mouse(page.SectionImage4, QEvent::MouseButtonPress, r.button, QPoint(10, r.grab));
+        mouse(page.SectionImage4, QEvent::MouseMove, r.button, QPoint(10, r.grab + 100));
+        mouse(page.SectionImage4, QEvent::MouseButtonRelease, r.button, QPoint(10, r.grab + 100));
+        EXPECT_EQ(page.SECTIONSET4.BOX.TOP, top) << r.why;
+        EXPECT_EQ(page.DATACHANGED, 0) << r.why;
+        EXPECT_EQ(dialogs.asked.size(), r.tool ? 1 : 0) << r.why;
+    }
+}
+
+TEST_F(PageEditing, NewPhotoKeepsTheOldFileUntilTheSave)
+{
+    savedRecipe();
+    QWidget list(&window);
+    page.Panel0 = &list; // DRAWRECIPE hides it
+    temp.write(QStringLiteral("pics/dish.jpg"), JpegOf(400, 200, Qt::blue));
+    dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/dish.jpg")), 1});
+    click(page.Image1, Qt::LeftButton);
+
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].kind, QStringLiteral("openPicture"));
+    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("JPGファイル (*jpg)|*.jpg|ビットマップ (*.bmp)|*.bmp"));
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("dish.jpg"));
+    EXPECT_EQ(page.photoBox.width(), 340);
+    EXPECT_EQ(page.photoBox.height(), 170);
+    EXPECT_TRUE(list.isHidden());
+    EXPECT_EQ(page.DATACHANGED, 1);
+    EXPECT_TRUE(storedPhotoExists());
+    EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
+}
+
+TEST_F(PageEditing, NewPhotoUnderTheSameNameRetiresNothing)
+{
+    savedRecipe();
+    page.OBSOLETEPHOTOFILES << QStringLiteral("image.jpg"); // left by a deletion before
+    temp.write(QStringLiteral("pics/image.jpg"), JpegOf(100, 100, Qt::blue));
+    dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/image.jpg")), 1});
+    click(page.Image1, Qt::LeftButton);
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+}
+
+TEST_F(PageEditing, FilterIndexNotExtensionChoosesTheDecoder)
+{
+    temp.write(QStringLiteral("pics/really-a-bitmap.jpg"), EncodeBmp(NewPicture(20, 40)));
+    temp.write(QStringLiteral("pics/really-a-jpeg.bmp"), JpegOf(20, 40, Qt::green));
+    struct Row {
+        const char *file;
+        int filterIndex;
+        const char *decoder;
+    };
+    const Row rows[] = {{"pics/really-a-bitmap.jpg", 2, "bmp"}, {"pics/really-a-jpeg.bmp", 1, "jpg"}};
+    for (const Row &r : rows) {
+        loads.clear();
+        dialogs.answerFile(FileChoice{temp.file(QString::fromUtf8(r.file)), r.filterIndex});
+        click(page.Image1, Qt::LeftButton);
+        EXPECT_EQ(loads, QStringList{QString::fromUtf8(r.decoder)}) << r.file;
+        EXPECT_EQ(page.photoBox.height(), 340) << r.file;
+        EXPECT_EQ(page.photoBox.width(), 170) << r.file;
+    }
+}
+
+TEST_F(PageEditing, UndecodablePhotoLeavesEverythingAsItWas)
+{
+    savedRecipe();
+    const QImage before = page.photo();
+    const TRect box = page.photoBox;
+    QByteArray truncated = JpegOf(400, 200, Qt::blue);
+    truncated.truncate(truncated.size() / 2);
+    temp.write(QStringLiteral("pics/broken.jpg"), truncated);
+    dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/broken.jpg")), 1});
+
+    try {
+        editor.Image1MouseUp(Qt::LeftButton);
+        ADD_FAILURE() << "a broken picture must be reported";
+    } catch (const PictureError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("broken.jpg"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_EQ(page.photo(), before);
+    EXPECT_EQ(page.photoBox, box);
+    EXPECT_EQ(page.DATACHANGED, 0);
+    EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+    EXPECT_TRUE(storedPhotoExists());
+}
+
+TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
+{
+    savedRecipe();
+    dialogs.answerMessage(MessageResult::No);
+    click(page.Image1, Qt::RightButton);
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_EQ(page.DATACHANGED, 0);
+
+    page.setPhotoBoxSize(340, 255);
+    dialogs.answerMessage(MessageResult::Yes);
+    click(page.Image1, Qt::RightButton);
+    ASSERT_EQ(dialogs.asked.size(), 2);
+    EXPECT_EQ(dialogs.asked[1].text, QStringLiteral("画像を削除します。 よろしいですか？"));
+    EXPECT_EQ(dialogs.asked[1].messageKind, MessageKind::Confirmation);
+    EXPECT_EQ(dialogs.asked[1].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(page.CURIMAGEFILENAME.isEmpty());
+    EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
+    EXPECT_TRUE(storedPhotoExists());
+    EXPECT_EQ(page.photoBox.height(), 340);
+    EXPECT_EQ(page.photo().pixelColor(300, 300), ResolveColour(Colours::clBtnFace));
+    EXPECT_EQ(page.DATACHANGED, 1); // a saved recipe
+}
+
+TEST_F(PageEditing, PhotoNameThatIsAPathIsNeverRetired)
+{
+    savedRecipe();
+    page.CURIMAGEFILENAME = QStringLiteral("../../victim.jpg");
+    temp.write(QStringLiteral("victim.jpg"), "keep");
+    dialogs.answerMessage(MessageResult::Yes);
+    click(page.Image1, Qt::RightButton);
+    // The name stands for "image.jpg" in the recipe folder, nothing outside it.
+    EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
+}
+
+TEST_F(PageEditing, DisabledPhotoBoxDoesNotReact)
+{
+    page.Image1->setEnabled(false);
+    editor.Image1MouseUp(Qt::LeftButton);
+    editor.Image1MouseUp(Qt::RightButton);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(PageEditing, WheelOverTextAndPhotoScrollsTheWindow)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("手順 %1").arg(i);
+    page.Memo2->setLines(lines);
+    QApplication::processEvents();
+    ASSERT_GT(page.Memo2->verticalScrollBar()->maximum(), 0);
+
+    const auto wheel = [](QWidget *w, int delta) {
+        QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(wheel(page.Memo2->viewport(), -120));
+    wheel(page.Memo2->verticalScrollBar(), -120);
+    wheel(page.Memo2->viewport(), 120);
+    wheel(page.Memo2->viewport(), 0);
+    wheel(page.Image1, -120);
+    EXPECT_EQ(scrolls, (QList<int>{10, 10, -10, 10}));
+    EXPECT_EQ(page.Memo2->verticalScrollBar()->value(), 0);
+}
