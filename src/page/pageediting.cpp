@@ -205,7 +205,7 @@ void PageEditor::SectionImageMouseUp(int n, Qt::MouseButton button, QPoint)
     // Heading 0 follows the dish name's state, the others their text block's.
     const bool tool = n == 0 ? m_page.Edit1->isReadOnly() : m_page.memo(n)->isReadOnly();
     if (!tool) {
-        if (n >= 2 && button == Qt::LeftButton)
+        if (n >= 2)
             releaseDivider(n);
         return;
     }
