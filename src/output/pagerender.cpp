@@ -1,1 +1,97 @@
 #include "pagerender.h"
+
+#include "common/canvas.h"
+#include "page/recipepage.h"
+
+#include <cstdlib>
+
+PageMapping PageMapping::forPicture()
+{
+    return PageMapping{5, 5, 1.0, 1.0};
+}
+
+PageMapping PageMapping::forPrinter(int printableWidth, int printableHeight)
+{
+    PageMapping m{10, 10, 1.0, 1.0};
+    m.MULTX = double(printableWidth) / double(RecipePage::PAGEWIDTH + 2 * m.MARGINX);
+    m.MULTY = double(printableHeight) / double(RecipePage::PAGEHEIGHT + 2 * m.MARGINY);
+    return m;
+}
+
+TRect PageMapping::mapRect(TRect r) const
+{
+    STRETCHRECT(r, MARGINX, MARGINY, MULTX, MULTY);
+    return r;
+}
+
+qint32 PageMapping::mapX(qint32 x) const
+{
+    return static_cast<qint32>(static_cast<double>(x + MARGINX) * MULTX);
+}
+
+qint32 PageMapping::mapY(qint32 y) const
+{
+    return static_cast<qint32>(static_cast<double>(y + MARGINY) * MULTY);
+}
+
+qint32 PageMapping::fontHeight(qint32 height) const
+{
+    return static_cast<qint32>(static_cast<double>(height) * MULTY);
+}
+
+qint32 PageMapping::linePitch(qint32 scaledHeight)
+{
+    return std::abs(static_cast<qint32>(static_cast<double>(scaledHeight) * 1.5));
+}
+
+namespace {
+
+FontSpec scaled(FontSpec font, const PageMapping &m)
+{
+    font.HEIGHT = m.fontHeight(font.HEIGHT);
+    return font;
+}
+
+void drawPhoto(Canvas &canvas, const RecipePage &page, const PageMapping &m)
+{
+    canvas.stretchDraw(m.mapRect(TRect::fromQRect(page.Image1->geometry())), page.photo());
+}
+
+} // namespace
+
+void DRAWRECIPEPAGE(Canvas &canvas, const RecipePage &page, const PageMapping &m, PhotoOrder order)
+{
+    if (order == PhotoOrder::First)
+        drawPhoto(canvas, page, m);
+
+    // Title area and dish name. The name stands 2 pixels in from the strip.
+    const TRect title = page.SECTIONSET0.BOX;
+    canvas.fillRect(m.mapRect(title), page.SECTIONSET0.COLOR);
+    const QRect name = page.Edit1->geometry();
+    canvas.setFont(scaled(page.Edit1->FONT, m));
+    canvas.textOut(m.mapX(title.LEFT + 2 + name.left()), m.mapY(title.TOP + name.top()), page.Edit1->text());
+
+    if (order == PhotoOrder::AfterTitle)
+        drawPhoto(canvas, page, m);
+
+    for (int n = 1; n <= 4; ++n) {
+        const MySectionBox &heading = page.section(n);
+        const TRect box = m.mapRect(heading.BOX);
+        canvas.fillRect(box, heading.COLOR);
+        canvas.setFont(scaled(heading.FONT, m));
+        canvas.textOut(box.LEFT, box.TOP, heading.CAP);
+
+        const PageMemo *block = page.memo(n);
+        const TRect bounds = TRect::fromQRect(block->geometry());
+        canvas.fillRect(m.mapRect(bounds), block->COLOR);
+        const FontSpec font = scaled(block->FONT, m);
+        canvas.setFont(font);
+        const qint32 pitch = PageMapping::linePitch(font.HEIGHT);
+        const qint32 x = m.mapX(bounds.LEFT);
+        qint32 y = m.mapY(bounds.TOP);
+        for (const QString &line : block->lines()) {
+            canvas.textOut(x, y, line);
+            y += pitch;
+        }
+    }
+}
