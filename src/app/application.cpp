@@ -3,12 +3,24 @@
 #include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/font.h"
+#include "common/icons.h"
 
 #include <QDebug>
+#include <QIcon>
+#include <QPixmap>
 #include <exception>
 
 KitchoraApplication::KitchoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The name gives the user's data folder of an installed copy
+    // (~/.local/share/Kitchora) and ties the windows to "kitchora.desktop".
+    setApplicationName(QStringLiteral("Kitchora"));
+    setApplicationVersion(QStringLiteral("1.0.2.1"));
+    setDesktopFileName(QStringLiteral("kitchora"));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(Icons::appIcon(size)));
+    setWindowIcon(icon);
     InstallFontSubstitutions();
 }
 

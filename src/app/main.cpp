@@ -1,13 +1,51 @@
+// The program entry: the application with its error boundary, the real
+// dialogs and desktop, and the main window.
+#include "appfolder.h"
 #include "application.h"
+#include "tformmain.h"
 
-#include <QLabel>
+#include "common/errors.h"
+#include "common/qtdesktop.h"
+#include "common/qtdialogs.h"
+
+#include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
     KitchoraApplication app(argc, argv);
-    QLabel window(QStringLiteral("キッチョラ"));
-    window.setWindowTitle(QStringLiteral("キッチョラ Ver1.0.2.1"));
-    window.resize(800, 600);
+    QtDialogs dialogs;
+    QtDesktop desktop;
+    app.setDialogs(&dialogs);
+
+    // A portable copy keeps its data beside itself; an installed one, whose
+    // folder cannot be written, in the user's data folder.
+    const QString folder = ChooseAppFolder(QCoreApplication::applicationDirPath(),
+                                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (folder.isEmpty()) {
+        dialogs.message(MessageKind::Error,
+                        QStringLiteral("レシピを保存するフォルダを作成できないため、キッチョラを起動できません。\n"
+                                       "キッチョラのフォルダ（%1）か、ホームフォルダに書き込めるか確かめてください。")
+                            .arg(QCoreApplication::applicationDirPath()),
+                        MessageButtons::Ok);
+        return 1;
+    }
+
+    LaunchPlace place;
+    place.appFolder = folder;
+    place.executable = QCoreApplication::applicationFilePath();
+    place.arguments = QCoreApplication::arguments().mid(1);
+
+    TFormMain window(dialogs, desktop, place);
+    dialogs.setParentWidget(&window);
+    try {
+        window.FormCreate();
+    } catch (const KitchoraError &e) {
+        dialogs.setParentWidget(nullptr);
+        dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
+        return 1;
+    }
     window.show();
+    window.raise();
+    window.activateWindow();
     return app.exec();
 }

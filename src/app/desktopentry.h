@@ -1,0 +1,21 @@
+#pragma once
+// Desktop entry files (freedesktop.org Desktop Entry Specification 1.5).
+#include <QString>
+#include <QStringList>
+
+// A value of type string: backslash, newline, tab and carriage return escaped.
+QString DesktopEntryEscape(const QString &value);
+
+// One argument of an Exec key, quoted and with its reserved characters
+// escaped, before the string escaping of DesktopEntryEscape; "%" doubled so
+// that it is not taken for a field code.
+QString DesktopExecArgument(const QString &argument);
+
+// The lines of a launcher for the program at `program`, started with
+// `arguments` in the program's own folder.
+QStringList DesktopEntryLines(const QString &name, const QString &program, const QStringList &arguments,
+                              const QString &icon);
+
+// The icon for a launcher of `program`: the "kitchora.png" beside it when
+// there is one, else the installed icon's name.
+QString DesktopEntryIcon(const QString &program);

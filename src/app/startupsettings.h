@@ -1,0 +1,43 @@
+#pragma once
+// "StartUp.ini" and "Kitchora.run": the window bounds, the shortcut-offer
+// flag, the agreement state and the four colours kept from one run to the
+// next, and the lock file whose presence marks a running copy.
+#include "common/appstate.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class Desktop;
+
+class StartupSettings {
+public:
+    StartupSettings(AppColours &colours, const Desktop &desktop) : m_colours(colours), m_desktop(desktop) {}
+
+    // The main window: left and top of the window on the desktop, width and
+    // height of its content area.
+    QRect BOUNDS = QRect(0, 0, 800, 1080);
+    // 0 = the agreement was not accepted yet; anything else = accepted.
+    qint32 APPMODE = 0;
+    // The shortcut offer is to be shown at the first activation of this run.
+    bool ICONDLGVISIBLE = true;
+    // The shortcut offer is to be shown at the next start (what is written).
+    bool ICONDLGSTARTUP = false;
+
+    // Reads the file and applies what it finds to BOUNDS, APPMODE,
+    // ICONDLGVISIBLE, BACKCOLOR and MENUCOLOR. Returns 0 when the file does
+    // not exist (nothing changes then), else APPMODE as read. A value that
+    // cannot be read leaves that key as it was; a window key missing from the
+    // file keeps the bounds it had, within the same limits.
+    qint32 OPENSTARTUPFILE(const QString &FILENAME);
+    // Writes the ten lines of startupLines() through the atomic replace.
+    void SAVESTARTUPFILE(const QString &FILENAME) const;
+    QStringList startupLines() const;
+
+    // Writes the one-line lock file.
+    static void SAVERUNNINGFILE(const QString &FILENAME);
+
+private:
+    AppColours &m_colours;
+    const Desktop &m_desktop;
+};

@@ -1,0 +1,412 @@
+#include "shellfixture.h"
+
+#include "app/application.h"
+#include "common/errors.h"
+#include "common/picturebox.h"
+#include "page/recipepage.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString DuplicateWarning = QStringLiteral(
+    "キッチョラは、既に起動しています。\n\r二重起動するとレシピファイルが破損するときがあります。\n\r"
+    "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、Kitchora.exeと同じフォルダにある「 "
+    "Kitchora.run 」 ファイルを削除して起動して下さい。");
+const QString UnsupportedDrop = QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です");
+
+const QByteArray AcceptedIni = "WIN_LEFT = 100\r\nWIN_TOP = 10\r\nWIN_WIDTH = 800\r\nWIN_HEIGHT = 900\r\n"
+                               "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\nBACKCOLOR = clWindow\r\n"
+                               "MENUCOLOR = clWindow\r\nSELECTCOLOR = clMoneyGreen\r\n"
+                               "MOVECOLOR = clInactiveCaption\r\n";
+
+} // namespace
+
+TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
+{
+    TempFolder base;
+    Shell s(base.file("portable"));
+    TFormMain &f = s.start();
+    EXPECT_TRUE(QFileInfo(base.file("portable/DATA")).isDir());
+    EXPECT_TRUE(QFileInfo(base.file("portable/TEMP")).isDir());
+    EXPECT_EQ(base.read("portable/Kitchora.run"), QByteArray("Kitchora\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(base.file("portable/StartUp.ini")));
+    EXPECT_EQ(f.folders.DATA_FOLDER, base.file("portable/DATA/"));
+    EXPECT_EQ(f.folders.INDEXFILENAME, base.file("portable/DATA/VeDividi.idx"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("キッチョラ Ver1.0.2.1"));
+    EXPECT_EQ(f.STARTUPDLG, 1);
+    EXPECT_EQ(f.settings.APPMODE, 1);
+    EXPECT_EQ(f.SELECTTAB, 0);
+    EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
+    EXPECT_FALSE(f.Label1->isVisibleTo(&f));
+    EXPECT_FALSE(f.Timer2->isActive());
+    EXPECT_TRUE(f.Timer1->isActive());
+}
+
+struct PlacementCase {
+    const char *why;
+    QRect area;
+    QByteArray ini;
+    QRect bounds;
+};
+
+class FirstRunPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(FirstRunPlacement, Rows)
+{
+    const PlacementCase &c = GetParam();
+    Shell s;
+    s.desktop.area = c.area;
+    if (!c.ini.isEmpty())
+        s.tmp.write("StartUp.ini", c.ini);
+    TFormMain &f = s.start();
+    EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds) << c.why;
+    EXPECT_EQ(f.STARTUPDLG, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirstRunPlacement,
+    ::testing::Values(
+        PlacementCase{"area_1080_high_gives_1040", QRect(0, 0, 1920, 1080), {}, QRect(560, 0, 800, 1040)},
+        PlacementCase{"area_1200_high_gives_1080", QRect(0, 0, 1920, 1200), {}, QRect(560, 0, 800, 1080)},
+        PlacementCase{"area_1081_high_gives_1080_at_its_top", QRect(100, 30, 1601, 1081), {},
+                      QRect(500, 30, 800, 1080)},
+        PlacementCase{"declined_agreement_keeps_the_stored_width", QRect(0, 0, 1920, 1200),
+                      "WIN_WIDTH = 1000\r\nAPPMODE = 0\r\n", QRect(460, 0, 1000, 1080)}),
+    [](const auto &info) { return std::string(info.param.why); });
+
+TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    TFormMain &f = s.start();
+    EXPECT_EQ(QRect(f.pos(), f.size()), QRect(100, 10, 800, 900));
+    EXPECT_EQ(f.STARTUPDLG, 0);
+    EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
+}
+
+TEST(FormCreate, EmptiesTempAndKeepsTheFolder)
+{
+    Shell s;
+    s.tmp.write("TEMP/old.txt", "x");
+    s.tmp.write("TEMP/1234/Memo1.txt", "y");
+    s.start();
+    EXPECT_TRUE(QFileInfo(s.tmp.file("TEMP")).isDir());
+    EXPECT_TRUE(QDir(s.tmp.file("TEMP")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+struct ArgumentCase {
+    const char *why;
+    QStringList arguments;
+    QString taken;
+};
+
+class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandLine, Rows)
+{
+    const ArgumentCase &c = GetParam();
+    Shell s;
+    TFormMain &f = s.start(c.arguments);
+    EXPECT_EQ(f.DROPUPFILENAME, c.taken) << c.why;
+    EXPECT_EQ(f.SELECTTAB, c.taken.isEmpty() ? 0 : 1) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandLine,
+    ::testing::Values(ArgumentCase{"none", {}, {}},
+                      ArgumentCase{"kch_taken", {"/home/u/カレー.kch"}, "/home/u/カレー.kch"},
+                      ArgumentCase{"capitals_ignored", {"/home/u/curry.KCH"}, {}},
+                      ArgumentCase{"zip_ignored", {"/home/u/curry.zip"}, {}},
+                      ArgumentCase{"only_the_first_counts", {"/a/x.zip", "/a/y.kch"}, {}},
+                      ArgumentCase{"further_arguments_ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"}),
+    [](const auto &info) { return std::string(info.param.why); });
+
+TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
+{
+    Shell s;
+    s.tmp.write("Kitchora.run", "Kitchora\r\n");
+    // An agreement still pending would be shown by a normal start.
+    const QByteArray ini = "WIN_LEFT = 7\r\nAPPMODE = 0\r\n";
+    s.tmp.write("StartUp.ini", ini);
+    s.tmp.write("TEMP/4711/Memo1.txt", "the running copy's import");
+
+    TFormMain &f = s.start();
+    EXPECT_TRUE(f.DOUPLICATIONRUN);
+    f.FormActivate();
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
+    EXPECT_TRUE(s.shown.isEmpty());
+    EXPECT_TRUE(f.RUNFILENEME.isEmpty());
+
+    f.FormActivate();
+    f.close();
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.tmp.read("Kitchora.run"), QByteArray("Kitchora\r\n"));
+    EXPECT_EQ(s.tmp.read("StartUp.ini"), ini);
+    EXPECT_EQ(s.tmp.read("TEMP/4711/Memo1.txt"), QByteArray("the running copy's import"));
+}
+
+TEST(Close, WritesTheTenLinesAndRemovesTheLock)
+{
+    Shell s;
+    s.desktop.area = QRect(0, 0, 1920, 1080);
+    TFormMain &f = s.start();
+    ASSERT_TRUE(s.locked());
+    f.close();
+    EXPECT_FALSE(s.locked());
+    EXPECT_EQ(s.iniLines(), QStringList({"WIN_LEFT = 560", "WIN_TOP = 0", "WIN_WIDTH = 800", "WIN_HEIGHT = 1040",
+                                         "ICONDLGVISIBLE = -1", "APPMODE = 1", "BACKCOLOR = clWindow",
+                                         "MENUCOLOR = clWindow", "SELECTCOLOR = clMoneyGreen",
+                                         "MOVECOLOR = clInactiveCaption"}));
+    EXPECT_TRUE(s.ini().endsWith(QStringLiteral("\r\n")));
+
+    // The next run finds the window where this one left it.
+    TFormMain &g = s.start();
+    EXPECT_EQ(QRect(g.pos(), g.size()), QRect(560, 0, 800, 1040));
+    EXPECT_EQ(g.STARTUPDLG, 0);
+}
+
+TEST(Close, CurrentBoundsAreWritten)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    TFormMain &f = s.start();
+    f.move(250, 40);
+    f.resize(900, 950);
+    f.close();
+    EXPECT_EQ(s.iniLines().mid(0, 4),
+              QStringList({"WIN_LEFT = 250", "WIN_TOP = 40", "WIN_WIDTH = 900", "WIN_HEIGHT = 950"}));
+    EXPECT_EQ(s.iniLines().at(4), QStringLiteral("ICONDLGVISIBLE = 0"));
+}
+
+TEST(Agreement, AgreeThenTheOfferThenNothingMore)
+{
+    Shell s;
+    TFormMain &f = s.start();
+    s.modal = {Press("Button1"), Press("Button2")};
+    f.FormActivate();
+    EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
+    EXPECT_FALSE(f.FormDlg->DLGCANCEL);
+    EXPECT_EQ(f.STARTUPDLG, 0);
+    EXPECT_TRUE(s.locked());
+
+    // Later activations rebuild, but show nothing again.
+    f.FormActivate();
+    EXPECT_EQ(s.shown.size(), 2);
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+    f.close();
+    EXPECT_TRUE(s.ini().contains(QStringLiteral("APPMODE = 1\r\n")));
+}
+
+class AgreementRefused : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(AgreementRefused, ClosesStoresModeZeroAndAsksAgainNextStart)
+{
+    Shell s;
+    TFormMain &f = s.start();
+    s.modal = {QByteArray(GetParam()) == "titlebar" ? TitleBarClose() : Press("Button2")};
+    f.FormActivate();
+    EXPECT_EQ(s.shown, QStringList({"TFormDlg"}));
+    EXPECT_TRUE(f.FormDlg->DLGCANCEL);
+    EXPECT_FALSE(s.locked());
+    EXPECT_TRUE(s.ini().contains(QStringLiteral("ICONDLGVISIBLE = -1\r\nAPPMODE = 0\r\n")));
+
+    TFormMain &g = s.start();
+    EXPECT_EQ(g.STARTUPDLG, 1);
+    s.modal = {Press("Button1"), Press("Button2")};
+    g.FormActivate();
+    EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormDlg", "TFormIcon"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AgreementRefused, ::testing::Values("button", "titlebar"),
+                         [](const auto &info) { return std::string(info.param); });
+
+struct OfferCase {
+    const char *why;
+    ModalAction answer;
+    bool offeredAgain;
+    bool entryWritten;
+};
+
+class ShortcutOffer : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(ShortcutOffer, AnswerDecidesTheNextStart)
+{
+    const OfferCase &c = GetParam();
+    Shell s;
+    TFormMain &f = s.start();
+    s.modal = {Press("Button1"), c.answer};
+    f.FormActivate();
+    EXPECT_EQ(QFileInfo::exists(s.tmp.file("Desktop/Kitchora.desktop")), c.entryWritten) << c.why;
+    if (c.entryWritten) {
+        EXPECT_TRUE(f.FormIcon->CheckBox1->isChecked());
+    }
+    f.close();
+    EXPECT_TRUE(s.ini().contains(c.offeredAgain ? QStringLiteral("ICONDLGVISIBLE = -1\r\n")
+                                                : QStringLiteral("ICONDLGVISIBLE = 0\r\n")))
+        << c.why;
+
+    TFormMain &g = s.start();
+    if (c.offeredAgain)
+        s.modal = {Press("Button2")};
+    g.FormActivate();
+    EXPECT_EQ(s.shown.size(), c.offeredAgain ? 3 : 2) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShortcutOffer,
+                         ::testing::Values(OfferCase{"yes_ticks_the_box", Press("Button1"), false, true},
+                                           OfferCase{"no_unticked_offers_again", Press("Button2"), true, false},
+                                           OfferCase{"no_ticked_stops_offering", TickAndPress("Button2"), false,
+                                                     false},
+                                           OfferCase{"titlebar_offers_again", TitleBarClose(), true, false}),
+                         [](const auto &info) { return std::string(info.param.why); });
+
+TEST(DropFiles, OnlyTheFirstFileCountsAndItsExtensionDecides)
+{
+    struct Row {
+        QStringList files;
+        bool message;
+        qint32 tab;
+    };
+    const Row rows[] = {
+        {{}, false, 0},
+        {{"/d/photo.jpeg"}, true, 0},
+        {{"/d/photo.bmp"}, true, 0},
+        {{"/d/Curry.KCH"}, true, 0},
+        {{"/d/notes"}, true, 0},
+        {{"/d/notes.txt", "/d/curry.kch"}, true, 0},
+        // A JPEG away from the photo is ignored without a word.
+        {{"/d/photo.JPG"}, false, 0},
+        {{"/d/curry.kch", "/d/notes.txt"}, false, 1},
+    };
+    for (const Row &r : rows) {
+        Shell s;
+        s.desktop.pointer = QPoint(-1000, -1000);
+        TFormMain &f = s.start();
+        f.FormDropFiles(r.files);
+        EXPECT_EQ(s.dialogs.messageTexts(), r.message ? QStringList{UnsupportedDrop} : QStringList())
+            << r.files.join(',').toStdString();
+        if (r.message) {
+            EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Information);
+        }
+        EXPECT_EQ(f.SELECTTAB, r.tab) << r.files.join(',').toStdString();
+        EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+    }
+}
+
+TEST(DropFiles, ADropAnywhereInTheWindowReachesTheWindow)
+{
+    Shell s;
+    TFormMain &f = s.start();
+    f.page->Memo1->setLines({QStringLiteral("作り方")});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/notes.txt"))});
+    data.setText(QStringLiteral("/d/notes.txt"));
+
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.page->Memo1->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.page->Memo1->viewport(), &drop);
+    EXPECT_EQ(s.dialogs.messageTexts(), QStringList{UnsupportedDrop});
+    EXPECT_EQ(f.page->Memo1->lines(), QStringList{QStringLiteral("作り方")});
+}
+
+TEST(Background, RightClickChoosesTheWindowColour)
+{
+    Shell s;
+    TFormMain &f = s.start();
+    f.Client->resize(800, 1080);
+    const QPoint free(795, 1075);
+    ASSERT_EQ(f.Client->childAt(free), nullptr);
+    auto click = [&](Qt::MouseButton b, QPoint p) {
+        QMouseEvent press(QEvent::MouseButtonPress, p, f.Client->mapToGlobal(p), b, b, Qt::NoModifier);
+        QApplication::sendEvent(f.Client, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, f.Client->mapToGlobal(p), b, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(f.Client, &release);
+    };
+
+    click(Qt::LeftButton, free);
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+
+    s.dialogs.answerColour(Colours::RGB(227, 156, 60));
+    click(Qt::RightButton, free);
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("colour"));
+    EXPECT_EQ(s.dialogs.asked[0].initialColour, Colours::clWindow);
+    EXPECT_EQ(s.dialogs.asked[0].customColours.size(), 20);
+    EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
+    EXPECT_EQ(f.Client->palette().color(QPalette::Window), QColor(227, 156, 60));
+    EXPECT_EQ(f.page->DATACHANGED, 0);
+
+    // Cancelled: nothing changes. On a control: no dialog at all.
+    s.dialogs.answerColour(std::nullopt);
+    click(Qt::RightButton, free);
+    EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
+    f.Image5->setGeometry(0, 0, 50, 50);
+    click(Qt::RightButton, QPoint(10, 10));
+    EXPECT_EQ(s.dialogs.asked.size(), 2);
+    f.close();
+    EXPECT_TRUE(s.ini().contains(QStringLiteral("BACKCOLOR = $003C9CE3\r\n")));
+}
+
+TEST(Timers, PhotoBoxComesBackAndNoticeGoes)
+{
+    Shell s;
+    TFormMain &f = s.start();
+    f.Timer1Timer();
+    EXPECT_TRUE(f.Timer1->isActive()) << "an enabled photo box leaves the timer running";
+    f.page->Image1->setEnabled(false);
+    f.Timer1Timer();
+    EXPECT_TRUE(f.page->Image1->isEnabled());
+    EXPECT_FALSE(f.Timer1->isActive());
+
+    f.Label1->show();
+    f.Timer2->start();
+    f.Timer2Timer();
+    EXPECT_FALSE(f.Label1->isVisibleTo(f.Client));
+    EXPECT_FALSE(f.Timer2->isActive());
+}
+
+namespace {
+class Thrower : public QObject {
+public:
+    int handled = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw FileError(QStringLiteral("「DATA」に書き込めません。"));
+        if (e->type() == QEvent::Type(QEvent::User + 1)) {
+            ++handled;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST(ErrorBoundary, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
+{
+    auto *app = qobject_cast<KitchoraApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    ScriptedDialogs dialogs;
+    app->setDialogs(&dialogs);
+    Thrower t;
+    QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&t, new QEvent(QEvent::Type(QEvent::User + 1)));
+    QCoreApplication::sendPostedEvents(&t);
+    app->setDialogs(nullptr);
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].messageKind, MessageKind::Error);
+    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("「DATA」に書き込めません。"));
+    EXPECT_EQ(t.handled, 1);
+}
