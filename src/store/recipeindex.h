@@ -34,15 +34,31 @@ struct VeDividiMenu {
 // Splits LINE at every comma into TEXTS; returns the number of fields.
 qint32 SPLITCSV(const QString &LINE, MyTextArray &TEXTS);
 
+// An index line for one recipe: title, ID and keyword joined by commas. A
+// field holding a comma (or starting with a double quote) is put in double
+// quotes with its quotes doubled, so that a title like "鮭, 焼き" keeps its
+// ID in the second field; every other line is the plain three-field form.
+QString INDEXLINE(const QString &ONTITLE, const QString &FOLDERNAME, const QString &KEYWORD);
+// Splits an index line into its fields, reading the quoted form above and
+// the plain form alike (a line whose quotes do not make sense is split at
+// every comma, as SPLITCSV does). Returns the number of fields.
+qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS);
+
 class RecipeIndex {
 public:
     RecipeIndex(const AppFolders &folders, Desktop &desktop) : m_folders(folders), m_desktop(desktop) {}
 
     VeDividiMenu RECIPEMENU;
 
+    // Appends the recipe's line to the index, creating it when missing.
     void SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD);
+    // Replaces the first line whose ID is FOLDERNAME; adds nothing when
+    // there is none. Does nothing without an index.
     void RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD);
+    // Fills RECIPEMENU with the recipes matching KEYWORD under
+    // RECIPEMENU.SARCHTYPE, sorted; returns COUNT.
     qint32 OPENINDEX(const QString &KEYWORD);
+    // Rebuilds the index file INDEXFILENAME from the recipe folders.
     void RESETINDEXFILE(const QString &INDEXFILENAME);
 
 private:

@@ -1,1 +1,360 @@
 #include "recipesettings.h"
+
+#include "common/colour.h"
+#include "common/errors.h"
+#include "common/numbers.h"
+#include "common/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kEq = QStringLiteral("=");
+const QString kHash = QStringLiteral("#");
+
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+// One line of the file, split into its key and the two readings of its value.
+struct IniLine {
+    QString key;
+    const QString &line;
+
+    explicit IniLine(const QString &text) : key(COPYSTRTOSTR(text, QString(), kEq)), line(text) {}
+
+    // Texts keep a "#" and what follows it: a title like "カレー #2" must
+    // come back as it was saved.
+    QString text() const { return COPYSTRTOSTR(line, kEq, QString()); }
+    // Numbers, colours and booleans end at a "#", which starts a comment.
+    QString plain() const { return COPYSTRTOSTR(line, kEq, kHash); }
+    qint32 integer() const { return TextToInteger(plain()); }
+    TColor colour() const { return TextToColour(plain()); }
+    bool boolean() const { return TextToBoolean(plain()); }
+};
+
+// The heading keys after "SECTIONn_".
+bool applySection(const IniLine &l, const QString &item, MySectionBox &s)
+{
+    if (item == QLatin1String("STYLE"))
+        s.STYLE = l.integer();
+    else if (item == QLatin1String("CAP"))
+        s.CAP = l.text();
+    else if (item == QLatin1String("LEFT"))
+        s.BOX.LEFT = l.integer();
+    else if (item == QLatin1String("TOP"))
+        s.BOX.TOP = l.integer();
+    else if (item == QLatin1String("COLOR"))
+        s.COLOR = l.colour();
+    else if (item == QLatin1String("FONTNAME"))
+        s.FONT.NAME = l.text(); // an empty typeface too: the default font
+    else if (item == QLatin1String("FONTHEIGHT"))
+        s.FONT.HEIGHT = l.integer();
+    else if (item == QLatin1String("FONTCOLOR"))
+        s.FONT.COLOR = l.colour();
+    else if (item == QLatin1String("FONTBOLD"))
+        s.FONT.BOLD = l.boolean();
+    else if (item == QLatin1String("FONTITALIC"))
+        s.FONT.ITALIC = l.boolean();
+    else if (item == QLatin1String("IMAGEID"))
+        s.IMAGEID = l.integer();
+    else
+        return false;
+    return true;
+}
+
+// The text block keys after "MEMOn_".
+bool applyMemo(const IniLine &l, const QString &item, FontSpec &font, TColor &colour)
+{
+    if (item == QLatin1String("FONTNAME"))
+        font.NAME = l.text();
+    else if (item == QLatin1String("FONTHEIGHT"))
+        font.HEIGHT = l.integer();
+    else if (item == QLatin1String("FONTBOLD"))
+        font.BOLD = l.boolean();
+    else if (item == QLatin1String("FONTITALIC"))
+        font.ITALIC = l.boolean();
+    else if (item == QLatin1String("FONTCOLOR"))
+        font.COLOR = l.colour();
+    else if (item == QLatin1String("COLOR"))
+        colour = l.colour();
+    else
+        return false;
+    return true;
+}
+
+// The digit of "SECTIONn_..." or "MEMOn_..." when the key has that form
+// with a digit in [low, high], else -1; `item` receives the rest.
+int numberedKey(const QString &key, QLatin1String prefix, char low, char high, QString &item)
+{
+    const qsizetype n = prefix.size();
+    if (key.size() < n + 2 || !key.startsWith(prefix) || key.at(n + 1) != QLatin1Char('_'))
+        return -1;
+    const QChar d = key.at(n);
+    if (d < QLatin1Char(low) || d > QLatin1Char(high))
+        return -1;
+    item = key.mid(n + 2);
+    return d.unicode() - '0';
+}
+
+void applyLine(const IniLine &l, RecipeSettingsValues &v)
+{
+    const QString &key = l.key;
+    QString item;
+    if (key == QLatin1String("TITLE"))
+        v.CURTITLE = l.text();
+    else if (key == QLatin1String("KEYWORD"))
+        v.CURKEYWORD = l.text();
+    else if (key == QLatin1String("IMAGE"))
+        v.CURIMAGEFILENAME = l.text();
+    else if (key == QLatin1String("DATENEW"))
+        v.DATENEW = l.text();
+    else if (key == QLatin1String("DATERENEW"))
+        v.DATERENEW = l.text();
+    else if (key == QLatin1String("FONTNAME0")) {
+        const QString name = l.text();
+        if (!name.isEmpty())
+            v.EDIT1FONT.NAME = name;
+    } else if (key == QLatin1String("FONTHEIGHT0"))
+        v.EDIT1FONT.HEIGHT = l.integer();
+    else if (key == QLatin1String("FONTCOLOR0"))
+        v.EDIT1FONT.COLOR = l.colour();
+    else if (key == QLatin1String("FONTBOLD0"))
+        v.EDIT1FONT.BOLD = l.boolean();
+    else if (key == QLatin1String("FONTITALIC0"))
+        v.EDIT1FONT.ITALIC = l.boolean();
+    else if (const int s = numberedKey(key, QLatin1String("SECTION"), '0', '4', item); s >= 0)
+        applySection(l, item, v.SECTIONSET[s]);
+    else if (const int m = numberedKey(key, QLatin1String("MEMO"), '1', '4', item); m >= 0)
+        applyMemo(l, item, v.MEMOFONT[m - 1], v.MEMOCOLOR[m - 1]);
+    // "BACKCOLOR" is the window's own setting: it is written into every
+    // recipe but opening a recipe leaves the window as it is. Other keys are
+    // not ours.
+}
+
+// Reads a text file a piece at a time, handing out whole lines (CR LF, LF or
+// CR), so that a reader that has what it needs can stop early.
+class LineReader {
+public:
+    explicit LineReader(const QString &path) : m_file(path), m_path(path) {}
+
+    // False when there is no such file; FileError when it cannot be read.
+    bool open()
+    {
+        if (m_file.open(QIODevice::ReadOnly))
+            return true;
+        if (!QFileInfo(m_path).isFile())
+            return false;
+        fail();
+    }
+
+    bool next(QString &line)
+    {
+        for (;;) {
+            for (qsizetype i = m_pos; i < m_buffer.size(); ++i) {
+                const char c = m_buffer.at(i);
+                if (c != '\r' && c != '\n')
+                    continue;
+                if (c == '\r' && i + 1 == m_buffer.size() && !m_atEnd) {
+                    break; // an LF may follow in the next piece
+                }
+                line = QString::fromUtf8(m_buffer.constData() + m_pos, i - m_pos);
+                m_pos = i + 1;
+                if (c == '\r' && m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
+                    ++m_pos;
+                return true;
+            }
+            if (m_atEnd) {
+                if (m_pos >= m_buffer.size())
+                    return false;
+                line = QString::fromUtf8(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
+                m_pos = m_buffer.size();
+                return true;
+            }
+            readMore();
+        }
+    }
+
+private:
+    void readMore()
+    {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        const QByteArray piece = m_file.read(8192);
+        if (piece.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                fail();
+            m_atEnd = true;
+        }
+        m_buffer += piece;
+        if (m_first && m_buffer.size() >= 3) {
+            if (m_buffer.startsWith("\xEF\xBB\xBF"))
+                m_buffer.remove(0, 3);
+            m_first = false;
+        }
+    }
+
+    [[noreturn]] void fail()
+    {
+        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(m_path, m_file.errorString()));
+    }
+
+    QFile m_file;
+    QString m_path;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_atEnd = false;
+    bool m_first = true;
+};
+
+} // namespace
+
+RecipeSettingsValues RecipeSettings::current() const
+{
+    RecipeSettingsValues v;
+    v.CURTITLE = m_page.CURTITLE;
+    v.CURKEYWORD = m_page.CURKEYWORD;
+    v.CURIMAGEFILENAME = m_page.CURIMAGEFILENAME;
+    v.DATENEW = m_page.DATENEW;
+    v.DATERENEW = m_page.DATERENEW;
+    v.EDIT1FONT = m_page.Edit1->FONT;
+    for (int n = 0; n < 5; ++n)
+        v.SECTIONSET[n] = m_page.section(n);
+    for (int n = 1; n <= 4; ++n) {
+        v.MEMOFONT[n - 1] = m_page.memo(n)->FONT;
+        v.MEMOCOLOR[n - 1] = m_page.memo(n)->COLOR;
+    }
+    return v;
+}
+
+void RecipeSettings::apply(const RecipeSettingsValues &v)
+{
+    m_page.CURTITLE = v.CURTITLE;
+    m_page.CURKEYWORD = v.CURKEYWORD;
+    m_page.CURIMAGEFILENAME = v.CURIMAGEFILENAME;
+    m_page.DATENEW = v.DATENEW;
+    m_page.DATERENEW = v.DATERENEW;
+    m_page.Edit1->FONT = v.EDIT1FONT;
+    m_page.Edit1->applyLook();
+    for (int n = 0; n < 5; ++n)
+        m_page.section(n) = v.SECTIONSET[n];
+    for (int n = 1; n <= 4; ++n) {
+        PageMemo *memo = m_page.memo(n);
+        memo->FONT = v.MEMOFONT[n - 1];
+        memo->COLOR = v.MEMOCOLOR[n - 1];
+        memo->applyLook();
+    }
+}
+
+bool RecipeSettings::readFile(const QString &FILENAME, RecipeSettingsValues &v)
+{
+    v.CURTITLE.clear();
+    v.CURKEYWORD.clear();
+    v.CURIMAGEFILENAME.clear();
+    if (!QFileInfo(FILENAME).isFile())
+        return false;
+    v.DATENEW.clear();
+    v.DATERENEW.clear();
+    const QStringList lines = ReadTextLines(FILENAME);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const IniLine line(lines.at(n));
+        try {
+            applyLine(line, v);
+        } catch (const ConversionError &e) {
+            throw ConversionError(QStringLiteral("レシピの設定ファイルの値を読めません。\n%1\n%2 行目 (%3): %4")
+                                      .arg(FILENAME)
+                                      .arg(n + 1)
+                                      .arg(line.key, e.message()));
+        }
+    }
+    return true;
+}
+
+bool RecipeSettings::OPENINIFILE(const QString &FILENAME)
+{
+    RecipeSettingsValues v = current();
+    const bool found = readFile(FILENAME, v);
+    apply(v);
+    return found;
+}
+
+QStringList RecipeSettings::iniLines(const RecipeSettingsValues &v, TColor BACKCOLOR)
+{
+    QStringList out;
+    out.reserve(90);
+    out << QStringLiteral("BACKCOLOR    = ") + ColourToText(BACKCOLOR);
+    out << QStringLiteral("TITLE    = ") + v.CURTITLE;
+    out << QStringLiteral("KEYWORD  = ") + v.CURKEYWORD;
+    out << QStringLiteral("IMAGE    = ") + v.CURIMAGEFILENAME;
+    const FontSpec &f0 = v.EDIT1FONT;
+    out << QStringLiteral("FONTNAME0   = ") + f0.NAME;
+    out << QStringLiteral("FONTHEIGHT0 = ") + QString::number(f0.HEIGHT);
+    out << QStringLiteral("FONTCOLOR0  = ") + ColourToText(f0.COLOR);
+    out << QStringLiteral("FONTBOLD0   = ") + boolText(f0.BOLD);
+    out << QStringLiteral("FONTITALIC0 = ") + boolText(f0.ITALIC);
+    for (int n = 0; n < 5; ++n) {
+        const MySectionBox &s = v.SECTIONSET[n];
+        const QString p = QStringLiteral("SECTION%1_").arg(n);
+        out << p + QStringLiteral("STYLE = ") + QString::number(s.STYLE);
+        out << p + QStringLiteral("CAP = ") + s.CAP;
+        out << p + QStringLiteral("LEFT = ") + QString::number(s.BOX.LEFT);
+        out << p + QStringLiteral("TOP = ") + QString::number(s.BOX.TOP);
+        out << p + QStringLiteral("COLOR = ") + ColourToText(s.COLOR);
+        out << p + QStringLiteral("FONTNAME = ") + s.FONT.NAME;
+        out << p + QStringLiteral("FONTHEIGHT = ") + QString::number(s.FONT.HEIGHT);
+        out << p + QStringLiteral("FONTCOLOR = ") + ColourToText(s.FONT.COLOR);
+        out << p + QStringLiteral("FONTBOLD = ") + boolText(s.FONT.BOLD);
+        out << p + QStringLiteral("FONTITALIC = ") + boolText(s.FONT.ITALIC);
+        out << p + QStringLiteral("IMAGEID = ") + QString::number(s.IMAGEID);
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const FontSpec &f = v.MEMOFONT[n - 1];
+        const QString p = QStringLiteral("MEMO%1_").arg(n);
+        out << p + QStringLiteral("FONTNAME   = ") + f.NAME;
+        out << p + QStringLiteral("FONTHEIGHT = ") + QString::number(f.HEIGHT);
+        out << p + QStringLiteral("FONTBOLD   = ") + boolText(f.BOLD);
+        out << p + QStringLiteral("FONTITALIC = ") + boolText(f.ITALIC);
+        out << p + QStringLiteral("FONTCOLOR  = ") + ColourToText(f.COLOR);
+        out << p + QStringLiteral("COLOR      = ") + ColourToText(v.MEMOCOLOR[n - 1]);
+    }
+    out << QStringLiteral("DATENEW = ") + v.DATENEW;
+    out << QStringLiteral("DATERENEW = ") + v.DATERENEW;
+    return out;
+}
+
+QStringList RecipeSettings::iniLines() const
+{
+    return iniLines(current(), m_colours.BACKCOLOR);
+}
+
+void RecipeSettings::SAVEINIFILE(const QString &FILENAME)
+{
+    WriteTextLines(FILENAME, iniLines());
+}
+
+QString RecipeSettings::GETTITLEONINIFILE(const QString &FILENAME, QString &KEYWORD)
+{
+    QString title;
+    KEYWORD.clear();
+    LineReader reader(FILENAME);
+    if (!reader.open())
+        return title;
+    bool titleSeen = false;
+    bool keywordSeen = false;
+    QString text;
+    while (reader.next(text)) {
+        const IniLine line(text);
+        if (line.key == QLatin1String("TITLE")) {
+            title = line.text();
+            titleSeen = true;
+        } else if (line.key == QLatin1String("KEYWORD")) {
+            KEYWORD = line.text();
+            keywordSeen = true;
+        }
+        if (titleSeen && keywordSeen)
+            break;
+    }
+    return title;
+}

@@ -1,18 +1,36 @@
 #pragma once
 // The recipe settings file "VeDividi.ini": read into the page, written from it.
 #include "common/appstate.h"
+#include "common/font.h"
+#include "page/recipepage.h"
 
 #include <QString>
+#include <QStringList>
 
-class RecipePage;
+// Everything the settings file carries, apart from the page it belongs to.
+// The reader fills a copy of this and the page takes it only once the whole
+// file was read, so a file that fails half-way leaves the page as it was.
+struct RecipeSettingsValues {
+    QString CURTITLE;
+    QString CURKEYWORD;
+    QString CURIMAGEFILENAME;
+    QString DATENEW;
+    QString DATERENEW;
+    FontSpec EDIT1FONT;          // the dish name
+    MySectionBox SECTIONSET[5];  // headings 0..4
+    FontSpec MEMOFONT[4];        // Memo1..Memo4
+    TColor MEMOCOLOR[4] = {Colours::clWhite, Colours::clWhite, Colours::clWhite, Colours::clWhite};
+};
 
 class RecipeSettings {
 public:
     RecipeSettings(RecipePage &page, AppColours &colours) : m_page(page), m_colours(colours) {}
 
     // Reads the file at FILENAME into the page and the recipe values.
-    // False when the file does not exist. Throws ConversionError naming the
-    // file and the text for a value that cannot be read.
+    // False when the file does not exist (the title, keyword and photo name
+    // are cleared all the same). Throws ConversionError naming the file and
+    // the text for a value that cannot be read, and FileError when the file
+    // cannot be read; the page is then left as it was.
     bool OPENINIFILE(const QString &FILENAME);
     // Writes the 90 lines through the atomic replace.
     void SAVEINIFILE(const QString &FILENAME);
@@ -22,6 +40,16 @@ public:
     // The title, and the keyword into KEYWORD, of the file at FILENAME;
     // stops reading once both were seen. Touches nothing else.
     static QString GETTITLEONINIFILE(const QString &FILENAME, QString &KEYWORD);
+
+    // What the page shows now, as the settings file would carry it.
+    RecipeSettingsValues current() const;
+    // Puts values onto the page.
+    void apply(const RecipeSettingsValues &values);
+    // Reads the file at FILENAME over `values`: keys the file leaves out keep
+    // what `values` held. Same result and errors as OPENINIFILE.
+    static bool readFile(const QString &FILENAME, RecipeSettingsValues &values);
+
+    static QStringList iniLines(const RecipeSettingsValues &values, TColor BACKCOLOR);
 
 private:
     RecipePage &m_page;

@@ -1,1 +1,458 @@
 #include "recipestore.h"
+
+#include "recipeindex.h"
+#include "recipesettings.h"
+
+#include "common/atomicfile.h"
+#include "common/desktop.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "common/picture.h"
+#include "common/textfile.h"
+#include "page/recipepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPalette>
+#include <optional>
+
+namespace {
+
+const QString kDefaultPhoto = QStringLiteral("image.jpg");
+const QString kSettingsFile = QStringLiteral("VeDividi.ini");
+const QString kThumbnail = QStringLiteral("Thumbnail.bmp");
+constexpr int kThumbnailEdge = 48;
+
+// `folder` joined with a name inside it.
+QString inFolder(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator()))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString memoFile(int n)
+{
+    return QStringLiteral("Memo%1.txt").arg(n);
+}
+
+bool isBmpName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
+}
+
+bool isJpegName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+}
+
+// Whether file bytes are a picture of the kind the file name promises.
+bool bytesMatchName(const QByteArray &bytes, const QString &name)
+{
+    if (isBmpName(name))
+        return bytes.startsWith("BM");
+    return bytes.startsWith("\xFF\xD8");
+}
+
+QImage decode(const QByteArray &bytes, bool jpeg, const QString &path)
+{
+    try {
+        return jpeg ? DecodeJpeg(bytes) : DecodeBmp(bytes);
+    } catch (const PictureError &e) {
+        throw PictureError(QStringLiteral("%1\n%2").arg(e.message(), path));
+    }
+}
+
+QString digitsOf(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out += c;
+    return out;
+}
+
+} // namespace
+
+QString RecipeStore::dateText(const QDateTime &when)
+{
+    return QLocale::c().toString(when, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+ThemeColours RecipeStore::themeColours(qint32 theme)
+{
+    using namespace Colours;
+    static const ThemeColours rows[10] = {
+        {RGB(240, 240, 240), clBlack, clWhite},
+        {RGB(240, 240, 240), clBlack, clWhite},
+        {RGB(217, 225, 234), clNavy, clWhite},
+        {RGB(217, 225, 234), clNavy, RGB(235, 239, 243)},
+        {RGB(241, 237, 224), clOlive, clWhite},
+        {RGB(226, 218, 190), clOlive, RGB(241, 237, 224)},
+        {RGB(207, 228, 192), clOlive, clWhite},
+        {RGB(207, 228, 192), clOlive, RGB(237, 244, 232)},
+        {RGB(244, 213, 176), clOlive, clWhite},
+        {RGB(244, 213, 176), clOlive, RGB(252, 241, 228)},
+    };
+    return (theme >= 2 && theme <= 9) ? rows[theme] : rows[0];
+}
+
+TColor RecipeStore::colourfulHeading(int n)
+{
+    using namespace Colours;
+    switch (n) {
+    case 1: return RGB(254, 223, 209);
+    case 2: return RGB(224, 228, 245);
+    case 3: return RGB(207, 228, 192);
+    default: return RGB(235, 225, 186);
+    }
+}
+
+bool RecipeStore::isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
+            return false;
+    return true;
+}
+
+QString RecipeStore::photoFileName(const QString &name)
+{
+    if (!isPlainName(name))
+        return kDefaultPhoto;
+    // The recipe's own files are never the photo: the thumbnail written after
+    // it would replace it, and a leftover photo of that name would be deleted.
+    static const QString own[] = {kSettingsFile,          kThumbnail,
+                                  QStringLiteral("Memo1.txt"), QStringLiteral("Memo2.txt"),
+                                  QStringLiteral("Memo3.txt"), QStringLiteral("Memo4.txt")};
+    for (const QString &o : own)
+        if (name.compare(o, Qt::CaseInsensitive) == 0)
+            return kDefaultPhoto;
+    return name;
+}
+
+QString RecipeStore::OPENRECIPECAP(const QString &FILENAME)
+{
+    if (!QFileInfo(FILENAME).isFile())
+        return QString();
+    for (const QString &line : ReadTextLines(FILENAME))
+        if (!line.isEmpty())
+            return line;
+    return QString();
+}
+
+void RecipeStore::showPhoto(const QImage &picture, const QByteArray &fileBytes, const QString &fileName)
+{
+    const qint64 W = picture.width();
+    const qint64 H = picture.height();
+    if (W <= 0 || H <= 0)
+        return;
+    const qint64 edge = m_page.IMAGESIZE;
+    int w, h;
+    if (W >= H) {
+        w = static_cast<int>(edge);
+        h = static_cast<int>(edge * H / W);
+    } else {
+        h = static_cast<int>(edge);
+        w = static_cast<int>(edge * W / H);
+    }
+    m_page.setPhoto(picture);
+    m_page.setPhotoBoxSize(w, h);
+    m_page.CURIMAGEFILENAME = fileName;
+    m_page.DATACHANGED = 1;
+    // Kept so that a save writes the file back as it was, not re-encoded.
+    m_page.PHOTOFILEBYTES = fileBytes;
+}
+
+void RecipeStore::openImage(const QString &FILENAME, bool jpeg)
+{
+    if (!QFileInfo(FILENAME).isFile())
+        return;
+    const QByteArray bytes = ReadFileBytes(FILENAME);
+    const QImage picture = decode(bytes, jpeg, FILENAME);
+    showPhoto(picture, bytes, QFileInfo(FILENAME).fileName());
+}
+
+void RecipeStore::OPENIMAGEJPG(const QString &FILENAME)
+{
+    openImage(FILENAME, true);
+}
+
+void RecipeStore::OPENIMAGEBMP(const QString &FILENAME)
+{
+    openImage(FILENAME, false);
+}
+
+bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
+{
+    if (!QFileInfo(RECIPEDIR).isDir())
+        return false;
+
+    // Everything is read first; the page takes it only when all was read.
+    RecipeSettingsValues values = m_settings.current();
+    RecipeSettings::readFile(inFolder(RECIPEDIR, kSettingsFile), values);
+
+    // A name from the file that would lead outside the folder, or onto one
+    // of the recipe's own files, is not used.
+    const QString photoName =
+        values.CURIMAGEFILENAME.isEmpty() ? kDefaultPhoto : photoFileName(values.CURIMAGEFILENAME);
+    values.CURIMAGEFILENAME = photoName;
+    const QString photoPath = inFolder(RECIPEDIR, photoName);
+    QByteArray photoBytes;
+    std::optional<QImage> picture;
+    const bool jpeg = isJpegName(photoName);
+    if ((jpeg || isBmpName(photoName)) && QFileInfo(photoPath).isFile()) {
+        try {
+            photoBytes = ReadFileBytes(photoPath);
+            const QImage decoded = decode(photoBytes, jpeg, photoPath);
+            if (decoded.width() > 0 && decoded.height() > 0)
+                picture = decoded;
+        } catch (const KitchoraError &) {
+            // An unreadable photo shows the placeholder below.
+        }
+    }
+
+    QStringList memoLines[4];
+    for (int n = 1; n <= 4; ++n) {
+        const QString path = inFolder(RECIPEDIR, memoFile(n));
+        if (QFileInfo(path).isFile())
+            memoLines[n - 1] = ReadTextLines(path);
+    }
+
+    m_settings.apply(values);
+    if (picture) {
+        showPhoto(*picture, photoBytes, photoName);
+    } else {
+        // Never the previous recipe's picture: a save would store it here.
+        m_page.INITIALIZEIMAGE(Colours::clBtnFace);
+    }
+    m_page.OBSOLETEPHOTOFILES.clear();
+    m_page.Edit1->setText(m_page.CURTITLE);
+    m_page.Edit3->setText(m_page.CURKEYWORD);
+    m_page.TotalLabel->setText(QStringLiteral("@合計"));
+    m_page.TotalLabel->adjustSize();
+    for (int n = 1; n <= 4; ++n)
+        m_page.memo(n)->setLines(memoLines[n - 1]);
+    return true;
+}
+
+void RecipeStore::DEFAULTRECIPE()
+{
+    RecipePage &p = m_page;
+    const ThemeColours theme = themeColours(CURDEFAULTTHEMA);
+
+    p.CURRECIPEDIR.clear();
+    p.CURTITLE.clear();
+    p.CURKEYWORD.clear();
+    p.CURIMAGEFILENAME.clear();
+    p.DATENEW.clear();
+    p.DATERENEW.clear();
+    p.OBSOLETEPHOTOFILES.clear();
+
+    p.Edit1->FONT.NAME = QStringLiteral("メイリオ");
+    p.Edit1->FONT.HEIGHT = -27;
+    p.Edit1->setText(QStringLiteral("新しい料理"));
+    p.Edit3->setText(QString());
+
+    const int PW = p.Panel1->width();
+    const TRect photo = p.photoBox;
+    const int IMAGESIZE = p.IMAGESIZE;
+    struct Heading {
+        const char *cap;
+        qint32 style;
+        TRect box;
+    };
+    const Heading headings[5] = {
+        {"名前", 0, {5, 0, PW - 5, 20}},
+        {"特徴など", 1, {photo.LEFT + photo.width() + 5, photo.TOP, PW - 5, photo.TOP + 19}},
+        {"作り方", 1, {photo.LEFT + photo.width() + 5, 180, PW - 5, 199}},
+        {"材料", 0,
+         {photo.LEFT, photo.TOP + IMAGESIZE + 5, photo.LEFT + IMAGESIZE, photo.TOP + IMAGESIZE + 24}},
+        {"備考", 0, {5, 640, PW - 5, 659}},
+    };
+    for (int n = 0; n < 5; ++n) {
+        MySectionBox &s = p.section(n);
+        s.CAP = QString::fromUtf8(headings[n].cap);
+        s.STYLE = headings[n].style;
+        s.IMAGEID = -1;
+        s.BOX = headings[n].box;
+    }
+    p.TotalLabel->setText(QStringLiteral("@合計"));
+    p.TotalLabel->adjustSize();
+
+    for (int n = 1; n <= 4; ++n)
+        p.memo(n)->clear();
+    p.Memo1->FONT.HEIGHT = -15;
+    p.Memo1->FONT.BOLD = false;
+    p.Memo1->FONT.ITALIC = false;
+    for (int n = 2; n <= 4; ++n)
+        p.memo(n)->FONT = p.Memo1->FONT;
+
+    p.INITIALIZEIMAGE(Colours::clBtnFace);
+
+    p.Edit1->FONT.COLOR = theme.NAME;
+    for (int n = 1; n <= 4; ++n) {
+        MySectionBox &s = p.section(n);
+        s.COLOR = CURDEFAULTTHEMA == 1 ? colourfulHeading(n) : theme.SECTION;
+        s.FONT.COLOR = Colours::clBlack;
+    }
+    QPalette label = p.TotalLabel->palette();
+    label.setColor(QPalette::Window, ResolveColour(p.SECTIONSET3.COLOR));
+    p.TotalLabel->setPalette(label);
+    p.SECTIONSET0.COLOR = theme.BACKGROUND;
+    p.Edit1->COLOR = p.SECTIONSET0.COLOR;
+    p.Edit3->COLOR = p.SECTIONSET0.COLOR;
+    p.Edit1->applyLook();
+    p.Edit3->applyLook();
+    for (int n = 1; n <= 4; ++n) {
+        PageMemo *memo = p.memo(n);
+        memo->COLOR = theme.BACKGROUND;
+        memo->FONT.COLOR = Colours::clBlack;
+        memo->applyLook();
+    }
+
+    p.DATACHANGED = 0;
+}
+
+QString RecipeStore::newRecipeFolder()
+{
+    // The ID is the digits of the date and time. When that folder is taken
+    // (two first saves within one second) the next second is tried, so the
+    // ID stays digits only, of the same length, in time order.
+    QDateTime when = m_desktop.now();
+    for (;;) {
+        const QString text = dateText(when);
+        const QString id = digitsOf(text);
+        const QString path = m_folders.DATA_FOLDER + id;
+        if (QDir().mkdir(path)) {
+            m_page.DATENEW = text;
+            return id;
+        }
+        if (!QFileInfo::exists(path))
+            throw FileError(QStringLiteral("フォルダを作れません: %1").arg(path));
+        when = when.addSecs(1);
+    }
+}
+
+void RecipeStore::writePhoto(const QString &folder)
+{
+    const int w = m_page.photoBox.width();
+    const int h = m_page.photoBox.height();
+    if (w < 1 || h < 1)
+        return;
+    const QImage &picture = m_page.photo();
+    const QString &name = m_page.CURIMAGEFILENAME;
+    const QString path = folder + name;
+    const QByteArray &loaded = m_page.PHOTOFILEBYTES;
+    if (!loaded.isEmpty() && bytesMatchName(loaded, name))
+        AtomicWrite(path, loaded); // unchanged since it was loaded
+    else if (isBmpName(name))
+        SaveBmp(picture, path);
+    else
+        SaveJpeg(picture, path);
+
+    // The thumbnail takes the box's proportions, its longer side 48.
+    int tw, th;
+    if (h >= w) {
+        th = kThumbnailEdge;
+        tw = static_cast<int>(double(kThumbnailEdge) * w / h);
+    } else {
+        tw = kThumbnailEdge;
+        th = static_cast<int>(double(kThumbnailEdge) * h / w);
+    }
+    // A very long, thin photo still gets a thumbnail of at least one pixel.
+    tw = qMax(tw, 1);
+    th = qMax(th, 1);
+    const QImage thumbnail = picture.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    SaveBmp(thumbnail, folder + kThumbnail);
+}
+
+void RecipeStore::removeObsoletePhotos(const QString &folder)
+{
+    QStringList kept;
+    for (const QString &name : std::as_const(m_page.OBSOLETEPHOTOFILES)) {
+        if (photoFileName(name) != name || name.compare(m_page.CURIMAGEFILENAME, Qt::CaseInsensitive) == 0)
+            continue; // never a path, the recipe's own files or the photo in use
+        const QString path = folder + name;
+        if (!QFile::remove(path) && QFileInfo::exists(path))
+            kept << name; // tried again at the next save
+    }
+    m_page.OBSOLETEPHOTOFILES = kept;
+}
+
+bool RecipeStore::SAVERECIPE(bool MESSAGEON)
+{
+    RecipePage &p = m_page;
+    if (p.DATACHANGED < 1)
+        return false;
+    if (MESSAGEON) {
+        const MessageResult answer =
+            m_dialogs.message(MessageKind::Confirmation,
+                              QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？"),
+                              MessageButtons::YesNo);
+        if (answer == MessageResult::No)
+            return false;
+    }
+    p.CURTITLE = TrimBlanks(p.Edit1->text());
+    if (p.CURTITLE.isEmpty()) {
+        m_dialogs.message(MessageKind::Warning, QStringLiteral("料理の名前を入力して下さい"), MessageButtons::Ok);
+        return false;
+    }
+    p.CURKEYWORD = TrimBlanks(p.Edit3->text());
+    p.DATERENEW = dateText(m_desktop.now());
+
+    // A folder name that is not a plain name inside the data folder is not
+    // ours to write into: the recipe is stored as a new one.
+    if (p.CURRECIPEDIR.isEmpty() || !isPlainName(p.CURRECIPEDIR)) {
+        p.CURRECIPEDIR = newRecipeFolder();
+        m_index.SAVEINDEX(p.CURRECIPEDIR, p.CURTITLE, p.CURKEYWORD);
+    } else {
+        m_index.RENEWINDEX(p.CURRECIPEDIR, p.CURTITLE, p.CURKEYWORD);
+    }
+
+    const QString folder = m_folders.DATA_FOLDER + p.CURRECIPEDIR + QLatin1Char('/');
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        throw FileError(QStringLiteral("フォルダを作れません: %1").arg(folder));
+
+    if (p.DATENEW.isEmpty())
+        p.DATENEW = p.DATERENEW;
+    if (p.CURIMAGEFILENAME.isEmpty())
+        p.CURIMAGEFILENAME = kDefaultPhoto;
+    // Only a plain name of a JPEG or BMP file is written.
+    p.CURIMAGEFILENAME = photoFileName(p.CURIMAGEFILENAME);
+    if (!isJpegName(p.CURIMAGEFILENAME) && !isBmpName(p.CURIMAGEFILENAME))
+        p.CURIMAGEFILENAME = kDefaultPhoto;
+
+    writePhoto(folder);
+    m_settings.SAVEINIFILE(folder + kSettingsFile);
+    for (int n = 1; n <= 4; ++n)
+        WriteTextLines(folder + memoFile(n), p.memo(n)->lines());
+
+    p.DATACHANGED = 0;
+    removeObsoletePhotos(folder);
+    return true;
+}
+
+bool RecipeStore::DELETERECIPE()
+{
+    RecipePage &p = m_page;
+    // Only a plain folder name inside the data folder is ever deleted.
+    if (!isPlainName(p.CURRECIPEDIR))
+        return false;
+    const QString folder = m_folders.DATA_FOLDER + p.CURRECIPEDIR;
+    if (!QFileInfo(folder).isDir())
+        return false;
+    const MessageResult answer = m_dialogs.message(
+        MessageKind::Confirmation, QStringLiteral("表示中のレシピを削除します。 よろしいですか？"), MessageButtons::YesNo);
+    if (answer != MessageResult::Yes)
+        return false;
+    // What cannot be removed stays and shows up again in the rebuilt index.
+    QDir(folder).removeRecursively();
+    m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
+    p.DATACHANGED = 0;
+    return true;
+}

@@ -2,8 +2,11 @@
 // Whole recipes between their folders and the page: open, new, save, delete,
 // the photo loaders and the list's subtitle line.
 #include "common/appstate.h"
+#include "common/colour.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 class Desktop;
@@ -11,6 +14,13 @@ class Dialogs;
 class RecipeIndex;
 class RecipePage;
 class RecipeSettings;
+
+// The three colours a theme gives a new page.
+struct ThemeColours {
+    TColor SECTION;    // fill of the headings
+    TColor NAME;       // text of the dish name
+    TColor BACKGROUND; // title area and the four text blocks
+};
 
 class RecipeStore {
 public:
@@ -23,18 +33,50 @@ public:
 
     qint32 CURDEFAULTTHEMA = 0;
 
+    // Loads the recipe folder at the full path RECIPEDIR into the page; false,
+    // changing nothing, when there is no such folder. Everything is read
+    // before the page takes any of it, so an error leaves the page as it was.
+    // A photo that is missing or cannot be read shows the no-photo
+    // placeholder.
     bool OPENRECIPE(const QString &RECIPEDIR);
+    // Put a JPEG or BMP file into the photo box and size the box to it.
+    // Throw PictureError / FileError for a file that cannot be read.
     void OPENIMAGEJPG(const QString &FILENAME);
     void OPENIMAGEBMP(const QString &FILENAME);
+    // The first non-empty line of the text file FILENAME; empty when none.
     static QString OPENRECIPECAP(const QString &FILENAME);
+    // The page becomes a new, empty recipe in the theme CURDEFAULTTHEMA.
     void DEFAULTRECIPE();
+    // Saves the shown recipe when it has changes; asks first when MESSAGEON.
+    // True only when the recipe was written. A failure part-way raises the
+    // error and leaves DATACHANGED as it was.
     bool SAVERECIPE(bool MESSAGEON);
+    // Asks, then deletes the shown recipe's folder and rebuilds the index.
     bool DELETERECIPE();
 
     // The date and time as the recipe stores it ("2026/12/13 13:30:45").
     static QString dateText(const QDateTime &when);
+    // The palette row of a theme (rows outside 2..9 give row 0's colours).
+    static ThemeColours themeColours(qint32 theme);
+    // Fill of heading n (1..4) under theme 1.
+    static TColor colourfulHeading(int n);
+
+    // True for a plain name of an entry inside a folder: not empty, no path
+    // separator, not "." or "..", no control character.
+    static bool isPlainName(const QString &name);
+    // The photo's file name as a path may use it: `name` when it is a plain
+    // file name that is not one of the recipe's own files, else "image.jpg".
+    static QString photoFileName(const QString &name);
 
 private:
+    // The photo box takes the picture, sized to its proportions.
+    void showPhoto(const QImage &picture, const QByteArray &fileBytes, const QString &fileName);
+    void openImage(const QString &FILENAME, bool jpeg);
+    // The first free ID from the clock, its folder made: digits only.
+    QString newRecipeFolder();
+    void writePhoto(const QString &folder);
+    void removeObsoletePhotos(const QString &folder);
+
     RecipePage &m_page;
     RecipeSettings &m_settings;
     RecipeIndex &m_index;

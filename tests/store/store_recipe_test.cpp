@@ -1,0 +1,626 @@
+// Whole recipes: a new page per theme, saving, opening, deleting, the photo
+// loaders and the subtitle line.
+#include "store_rig.h"
+
+#include "common/errors.h"
+
+namespace {
+
+const QString kAskSave = QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？");
+const QString kNoName = QStringLiteral("料理の名前を入力して下さい");
+const QString kAskDelete = QStringLiteral("表示中のレシピを削除します。 よろしいですか？");
+
+QSize PictureSize(const QString &path)
+{
+    const QByteArray bytes = ReadFileBytes(path);
+    return (bytes.startsWith("BM") ? DecodeBmp(bytes) : DecodeJpeg(bytes)).size();
+}
+
+class RecipeTest : public StoreTest {
+protected:
+    QString folderOf(const QString &id) const { return data(id) + QLatin1Char('/'); }
+    // Copies the hand-written recipe folder into the data folder as `id`.
+    void installHandmade(const QString &id)
+    {
+        QDir().mkpath(data(id));
+        for (const char *f : {"VeDividi.ini", "Memo1.txt", "Memo2.txt", "Memo3.txt"})
+            ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("handmade/") + QString::fromUtf8(f)), folderOf(id) + QString::fromUtf8(f)));
+    }
+    QSize box() const { return QSize(page.photoBox.width(), page.photoBox.height()); }
+};
+
+} // namespace
+
+TEST_F(RecipeTest, DefaultRecipePerTheme)
+{
+    using namespace Colours;
+    struct Row {
+        qint32 theme;
+        TColor heading[4]; // fills of headings 1..4
+        TColor name;
+        TColor background;
+    };
+    const TColor grey = RGB(240, 240, 240);
+    const TColor peach = RGB(244, 213, 176);
+    const Row rows[] = {
+        {0, {grey, grey, grey, grey}, clBlack, clWhite},
+        {1, {RGB(254, 223, 209), RGB(224, 228, 245), RGB(207, 228, 192), RGB(235, 225, 186)}, clBlack, clWhite},
+        {9, {peach, peach, peach, peach}, clOlive, RGB(252, 241, 228)},
+        {12, {grey, grey, grey, grey}, clBlack, clWhite}, // outside the palette: row 0
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.theme);
+        // Leftovers of an opened recipe that a new page must not keep.
+        page.CURRECIPEDIR = QStringLiteral("1");
+        page.CURTITLE = page.CURKEYWORD = page.CURIMAGEFILENAME = page.DATENEW = page.DATERENEW =
+            QStringLiteral("x");
+        page.Memo2->setPlainText(QStringLiteral("old"));
+        page.Memo3->FONT.HEIGHT = -30;
+        page.Memo1->FONT.BOLD = true;
+        page.SECTIONSET2.IMAGEID = 7;
+        page.setPhoto(TwoTonePicture(10, 10));
+        page.setPhotoBoxSize(340, 100);
+        page.OBSOLETEPHOTOFILES = QStringList{QStringLiteral("a.jpg")};
+
+        store.CURDEFAULTTHEMA = row.theme;
+        store.DEFAULTRECIPE();
+
+        EXPECT_EQ(page.Edit1->text(), QStringLiteral("新しい料理"));
+        EXPECT_EQ(page.Edit1->FONT.NAME, QStringLiteral("メイリオ"));
+        EXPECT_EQ(page.Edit1->FONT.HEIGHT, -27);
+        EXPECT_EQ(page.Edit1->FONT.COLOR, row.name);
+        EXPECT_EQ(page.Edit3->text(), QString());
+        const char *caps[5] = {"名前", "特徴など", "作り方", "材料", "備考"};
+        const qint32 styles[5] = {0, 1, 1, 0, 0};
+        for (int n = 0; n < 5; ++n) {
+            EXPECT_EQ(page.section(n).CAP, QString::fromUtf8(caps[n]));
+            EXPECT_EQ(page.section(n).STYLE, styles[n]);
+            EXPECT_EQ(page.section(n).IMAGEID, -1);
+        }
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(page.section(n).COLOR, row.heading[n - 1]) << n;
+            EXPECT_EQ(page.section(n).FONT.COLOR, clBlack);
+            EXPECT_TRUE(page.memo(n)->toPlainText().isEmpty());
+            EXPECT_EQ(page.memo(n)->FONT.HEIGHT, -15);
+            EXPECT_FALSE(page.memo(n)->FONT.BOLD);
+            EXPECT_EQ(page.memo(n)->COLOR, row.background);
+            EXPECT_EQ(page.memo(n)->FONT.COLOR, clBlack);
+        }
+        EXPECT_EQ(page.SECTIONSET0.COLOR, row.background);
+        EXPECT_EQ(page.Edit1->COLOR, row.background);
+        EXPECT_EQ(page.Edit3->COLOR, row.background);
+        EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計"));
+        EXPECT_EQ(page.TotalLabel->palette().color(QPalette::Window), ResolveColour(row.heading[2]));
+        // The dividers of a new recipe.
+        EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 180);
+        EXPECT_EQ(page.SECTIONSET4.BOX.TOP, 640);
+        EXPECT_EQ(page.SECTIONSET0.BOX, (TRect{5, 0, 753, 20}));
+        // The placeholder photo.
+        EXPECT_EQ(page.IMAGESIZE, 340);
+        EXPECT_EQ(box(), QSize(340, 340));
+        EXPECT_EQ(page.photo().size(), QSize(340, 340));
+        EXPECT_TRUE(page.PHOTOFILEBYTES.isEmpty());
+        EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+        for (const QString *s : {&page.CURRECIPEDIR, &page.CURTITLE, &page.CURKEYWORD, &page.CURIMAGEFILENAME,
+                                 &page.DATENEW, &page.DATERENEW})
+            EXPECT_TRUE(s->isEmpty());
+        EXPECT_EQ(page.DATACHANGED, 0);
+    }
+}
+
+TEST_F(RecipeTest, SaveWithNothingToSaveAsksNothingAndWritesNothing)
+{
+    EXPECT_FALSE(store.SAVERECIPE(true));
+    EXPECT_FALSE(store.SAVERECIPE(false));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(snapshot().isEmpty());
+    // Saved once, then saved again without an edit.
+    saveNew(QStringLiteral("a"));
+    const auto before = snapshot();
+    EXPECT_FALSE(store.SAVERECIPE(true));
+    EXPECT_EQ(dialogs.asked.size(), 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(RecipeTest, SaveAnsweredNoKeepsTheChange)
+{
+    edit(QStringLiteral("肉じゃが"));
+    dialogs.answerMessage(MessageResult::No);
+    EXPECT_FALSE(store.SAVERECIPE(true));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked.at(0).text, kAskSave);
+    EXPECT_EQ(dialogs.asked.at(0).messageKind, MessageKind::Confirmation);
+    EXPECT_EQ(dialogs.asked.at(0).buttons, MessageButtons::YesNo);
+    EXPECT_EQ(page.DATACHANGED, 1);
+    EXPECT_TRUE(snapshot().isEmpty());
+
+    dialogs.answerMessage(MessageResult::Yes);
+    EXPECT_TRUE(store.SAVERECIPE(true));
+    EXPECT_EQ(page.DATACHANGED, 0);
+}
+
+TEST_F(RecipeTest, SaveWithABlankNameWarnsAndWritesNothing)
+{
+    edit(QStringLiteral(" \t "));
+    EXPECT_FALSE(store.SAVERECIPE(false));
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kNoName});
+    EXPECT_EQ(dialogs.asked.at(0).messageKind, MessageKind::Warning);
+    EXPECT_EQ(page.DATACHANGED, 1);
+    EXPECT_TRUE(page.CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(snapshot().isEmpty());
+}
+
+TEST_F(RecipeTest, FirstSaveMakesTheIdFromTheDateAndWritesEveryFile)
+{
+    edit(QStringLiteral("  肉じゃが　"));
+    page.Edit3->setText(QStringLiteral(" 和食 "));
+    page.Memo1->setPlainText(QStringLiteral("ほっとする味\n\n二行目"));
+    page.Memo3->setPlainText(QStringLiteral("じゃがいも @100"));
+    EXPECT_TRUE(store.SAVERECIPE(false));
+
+    EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:45"));
+    EXPECT_EQ(page.DATERENEW, page.DATENEW);
+    EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("20261213133045"));
+    // Blanks (not the full-width space) trimmed.
+    EXPECT_EQ(page.CURTITLE, QStringLiteral("肉じゃが　"));
+    EXPECT_EQ(page.CURKEYWORD, QStringLiteral("和食"));
+    EXPECT_EQ(page.DATACHANGED, 0);
+    EXPECT_EQ(indexLines(), QStringList{QStringLiteral("肉じゃが　,20261213133045,和食")});
+
+    const QString f = folderOf(page.CURRECIPEDIR);
+    EXPECT_EQ(ReadTextLines(f + "Memo1.txt"),
+              (QStringList{QStringLiteral("ほっとする味"), QString(), QStringLiteral("二行目")}));
+    EXPECT_EQ(tmp.read("DATA/20261213133045/Memo3.txt"), QString("じゃがいも @100\r\n").toUtf8());
+    EXPECT_EQ(tmp.read("DATA/20261213133045/Memo2.txt"), QByteArray());
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    // The placeholder is stored as the photo, with a square thumbnail.
+    EXPECT_EQ(PictureSize(f + "image.jpg"), QSize(340, 340));
+    EXPECT_TRUE(tmp.read("DATA/20261213133045/image.jpg").startsWith("\xFF\xD8"));
+    EXPECT_TRUE(tmp.read("DATA/20261213133045/Thumbnail.bmp").startsWith("BM"));
+    EXPECT_EQ(PictureSize(f + "Thumbnail.bmp"), QSize(48, 48));
+    const QStringList ini = ReadTextLines(f + "VeDividi.ini");
+    ASSERT_EQ(ini.size(), 90);
+    EXPECT_EQ(ini.at(1), QStringLiteral("TITLE    = 肉じゃが　"));
+    EXPECT_EQ(ini.at(3), QStringLiteral("IMAGE    = image.jpg"));
+    EXPECT_EQ(ini.at(88), QStringLiteral("DATENEW = 2026/12/13 13:30:45"));
+    // Nothing but the recipe's files, no temporary ones left behind.
+    QStringList files = QDir(f).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Memo1.txt", "Memo2.txt", "Memo3.txt", "Memo4.txt", "Thumbnail.bmp", "VeDividi.ini",
+                           "image.jpg"}));
+}
+
+TEST_F(RecipeTest, LaterSaveReplacesTheIndexLineAndKeepsTheId)
+{
+    const QString id = saveNew(QStringLiteral("a"), QStringLiteral("k"));
+    index.SAVEINDEX(QStringLiteral("999"), QStringLiteral("other"), QString());
+    desktop.clock = desktop.clock.addDays(1).addSecs(3600);
+    edit(QStringLiteral("b, 改"));
+    EXPECT_TRUE(store.SAVERECIPE(false));
+    EXPECT_EQ(page.CURRECIPEDIR, id);
+    EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:45"));
+    EXPECT_EQ(page.DATERENEW, QStringLiteral("2026/12/14 14:30:45"));
+    EXPECT_EQ(indexLines(), (QStringList{QStringLiteral("\"b, 改\",20261213133045,k"), QStringLiteral("other,999,")}));
+    EXPECT_EQ(QDir(data()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{id});
+}
+
+TEST_F(RecipeTest, TwoFirstSavesInOneSecondGetTheirOwnFolders)
+{
+    const QString first = saveNew(QStringLiteral("a"));
+    const QString second = saveNew(QStringLiteral("b"));
+    const QString third = saveNew(QStringLiteral("c"));
+    EXPECT_EQ(first, QStringLiteral("20261213133045"));
+    EXPECT_EQ(second, QStringLiteral("20261213133046"));
+    EXPECT_EQ(third, QStringLiteral("20261213133047"));
+    EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:47")); // the ID is still its digits
+    EXPECT_EQ(indexLines().size(), 3);
+    store.OPENRECIPE(data(first));
+    EXPECT_EQ(page.CURTITLE, QStringLiteral("a"));
+}
+
+TEST_F(RecipeTest, PhotoBoxAndThumbnailFollowThePhotoProportions)
+{
+    struct Row {
+        QSize photo, box, thumbnail;
+    };
+    const Row rows[] = {
+        {{4000, 3000}, {340, 255}, {48, 36}},
+        {{3000, 4000}, {255, 340}, {36, 48}},
+        {{500, 500}, {340, 340}, {48, 48}},
+        {{3400, 10}, {340, 1}, {48, 1}}, // never a thumbnail of no height
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.photo.width());
+        store.DEFAULTRECIPE();
+        writeJpeg(tmp.file("in/p.jpg"), row.photo.width(), row.photo.height());
+        store.OPENIMAGEJPG(tmp.file("in/p.jpg"));
+        EXPECT_EQ(box(), row.box);
+        EXPECT_EQ(page.photo().size(), row.photo);
+        EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("p.jpg"));
+        EXPECT_EQ(page.DATACHANGED, 1);
+        edit(QStringLiteral("photo"));
+        ASSERT_TRUE(store.SAVERECIPE(false));
+        const QString f = folderOf(page.CURRECIPEDIR);
+        EXPECT_EQ(PictureSize(f + "Thumbnail.bmp"), row.thumbnail);
+        // The photo is stored at its own size, as it was loaded.
+        EXPECT_EQ(ReadFileBytes(f + "p.jpg"), ReadFileBytes(tmp.file("in/p.jpg")));
+    }
+}
+
+TEST_F(RecipeTest, BmpPhotoIsStoredAsBmpAndUpperCaseJpgReadsAsJpeg)
+{
+    tmp.write("in/写真.bmp", EncodeBmp(TwoTonePicture(200, 100)));
+    store.OPENIMAGEBMP(tmp.file("in/写真.bmp"));
+    EXPECT_EQ(box(), QSize(340, 170));
+    // The picture changed after loading: it is encoded again, as BMP.
+    page.PHOTOFILEBYTES.clear();
+    edit(QStringLiteral("bmp"));
+    ASSERT_TRUE(store.SAVERECIPE(false));
+    const QString id = page.CURRECIPEDIR;
+    EXPECT_TRUE(tmp.read("DATA/" + id + "/写真.bmp").startsWith("BM"));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(id) + "image.jpg"));
+    EXPECT_EQ(ReadTextLines(folderOf(id) + "VeDividi.ini").at(3), QStringLiteral("IMAGE    = 写真.bmp"));
+
+    store.DEFAULTRECIPE();
+    ASSERT_TRUE(store.OPENRECIPE(data(id)));
+    EXPECT_EQ(box(), QSize(340, 170));
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("写真.bmp"));
+
+    // ".JPG" in capitals.
+    writeJpeg(folderOf(id) + "PHOTO.JPG", 100, 200);
+    tmp.write("DATA/" + id + "/VeDividi.ini", "TITLE = jpg\r\nIMAGE = PHOTO.JPG\r\n");
+    ASSERT_TRUE(store.OPENRECIPE(data(id)));
+    EXPECT_EQ(box(), QSize(170, 340));
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("PHOTO.JPG"));
+}
+
+TEST_F(RecipeTest, PhotoLoadersIgnoreAMissingFileAndRaiseOnABrokenOne)
+{
+    const QImage before = page.photo();
+    store.OPENIMAGEJPG(tmp.file("none.jpg"));
+    EXPECT_EQ(page.DATACHANGED, 0);
+    EXPECT_EQ(page.photo(), before);
+    tmp.write("bad.jpg", "\xFF\xD8 not a picture");
+    EXPECT_THROW(store.OPENIMAGEJPG(tmp.file("bad.jpg")), PictureError);
+    tmp.write("bad.bmp", "BM nope");
+    EXPECT_THROW(store.OPENIMAGEBMP(tmp.file("bad.bmp")), PictureError);
+    EXPECT_EQ(page.photo(), before);
+    EXPECT_EQ(box(), QSize(340, 340));
+    EXPECT_EQ(page.DATACHANGED, 0);
+}
+
+TEST_F(RecipeTest, ExifOrientationGivesTheUprightBox)
+{
+    // 40 x 20 stored, tagged "turn 90 degrees clockwise".
+    QByteArray jpeg = EncodeJpeg(TwoTonePicture(40, 20), 90);
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8,
+                                  0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0, 0, 0, 0, 0};
+    jpeg.insert(2, reinterpret_cast<const char *>(exif), sizeof exif);
+    tmp.write("phone.jpg", jpeg);
+    store.OPENIMAGEJPG(tmp.file("phone.jpg"));
+    EXPECT_EQ(page.photo().size(), QSize(20, 40));
+    EXPECT_EQ(box(), QSize(170, 340));
+    edit(QStringLiteral("phone"));
+    ASSERT_TRUE(store.SAVERECIPE(false));
+    EXPECT_EQ(PictureSize(folderOf(page.CURRECIPEDIR) + "Thumbnail.bmp"), QSize(24, 48));
+    // Reopened, the stored photo is upright again.
+    store.DEFAULTRECIPE();
+    store.OPENRECIPE(data("20261213133045"));
+    EXPECT_EQ(box(), QSize(170, 340));
+}
+
+TEST_F(RecipeTest, UnchangedPhotoIsWrittenBackByteForByte)
+{
+    writeJpeg(tmp.file("in/cat.jpg"), 640, 480);
+    const QByteArray original = ReadFileBytes(tmp.file("in/cat.jpg"));
+    store.OPENIMAGEJPG(tmp.file("in/cat.jpg"));
+    edit(QStringLiteral("cat"));
+    ASSERT_TRUE(store.SAVERECIPE(false));
+    const QString id = page.CURRECIPEDIR;
+    for (int i = 0; i < 10; ++i) {
+        store.DEFAULTRECIPE();
+        ASSERT_TRUE(store.OPENRECIPE(data(id)));
+        page.CURRECIPEDIR = id;
+        page.Memo2->setPlainText(QString::number(i));
+        ASSERT_TRUE(store.SAVERECIPE(false));
+    }
+    EXPECT_EQ(ReadFileBytes(folderOf(id) + "cat.jpg"), original);
+    EXPECT_EQ(ReadTextLines(folderOf(id) + "Memo2.txt"), QStringList{QStringLiteral("9")});
+}
+
+TEST_F(RecipeTest, OpenRecipeWithoutItsPhotoShowsThePlaceholder)
+{
+    // A recipe with a photo is on the page first.
+    writeJpeg(tmp.file("in/a.jpg"), 400, 200);
+    store.OPENIMAGEJPG(tmp.file("in/a.jpg"));
+    const QImage placeholder = [this] {
+        store.DEFAULTRECIPE();
+        return page.photo();
+    }();
+    struct Row {
+        const char *why;
+        const char *ini;
+        QByteArray photo; // written as the named photo; null: none
+    };
+    const Row rows[] = {
+        {"missing photo file", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray()},
+        {"photo that does not decode", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray("\xFF\xD8garbage")},
+        {"empty photo file", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray("")},
+        {"photo of another kind", "TITLE = b\r\nIMAGE = b.png\r\n", QByteArray("PNG")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        store.OPENIMAGEJPG(tmp.file("in/a.jpg"));
+        ASSERT_EQ(box(), QSize(340, 170));
+        QDir(data("b")).removeRecursively();
+        tmp.write("DATA/b/VeDividi.ini", row.ini);
+        const QString name = TrimBlanks(QString::fromUtf8(row.ini).section(QStringLiteral("IMAGE = "), 1));
+        if (!row.photo.isNull())
+            tmp.write(QStringLiteral("DATA/b/") + name, row.photo);
+        ASSERT_TRUE(store.OPENRECIPE(data("b")));
+        EXPECT_EQ(box(), QSize(340, 340));
+        EXPECT_EQ(page.photo(), placeholder);
+        EXPECT_TRUE(page.PHOTOFILEBYTES.isEmpty());
+        EXPECT_EQ(page.CURTITLE, QStringLiteral("b"));
+    }
+}
+
+TEST_F(RecipeTest, PhotoNamesThatAreNoPlainFileNameAreNeverUsed)
+{
+    // A file outside the recipe folder that a crafted name points at.
+    writeJpeg(data("victim.jpg"), 100, 300);
+    writeJpeg(tmp.file("outside.jpg"), 100, 300);
+    const QByteArray victim = tmp.read("DATA/victim.jpg");
+    const char *names[] = {"../victim.jpg",       "../../outside.jpg", "sub/x.jpg",
+                           "..\\victim.jpg",      "/etc/x.jpg",        "..",
+                           "Thumbnail.bmp",       "memo1.txt",         "VeDividi.ini"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        QDir(data("r")).removeRecursively();
+        tmp.write("DATA/r/VeDividi.ini", QByteArray("TITLE = r\r\nIMAGE = ") + name + "\r\n");
+        writeJpeg(data("r/image.jpg"), 300, 100);
+        ASSERT_TRUE(store.OPENRECIPE(data("r")));
+        EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+        EXPECT_EQ(box(), QSize(340, 113)); // the folder's own image.jpg
+        page.CURRECIPEDIR = QStringLiteral("r");
+        page.DATACHANGED = 1;
+        // Names the photo commands may have left for removal.
+        page.OBSOLETEPHOTOFILES = QStringList{QString::fromUtf8(name)};
+        ASSERT_TRUE(store.SAVERECIPE(false));
+        EXPECT_EQ(tmp.read("DATA/victim.jpg"), victim);
+        EXPECT_TRUE(QFileInfo::exists(tmp.file("outside.jpg")));
+        EXPECT_TRUE(QFileInfo::exists(data("r/image.jpg")));
+        EXPECT_EQ(PictureSize(data("r/Thumbnail.bmp")), QSize(48, 15));
+        EXPECT_TRUE(QFileInfo::exists(data("r/Memo1.txt")));
+        EXPECT_TRUE(QFileInfo::exists(data("r/VeDividi.ini")));
+        EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+    }
+}
+
+TEST_F(RecipeTest, ObsoletePhotoFilesGoWithTheNextSuccessfulSave)
+{
+    const QString id = saveNew(QStringLiteral("a"));
+    const QString f = folderOf(id);
+    tmp.write("DATA/" + id + "/old1.jpg", "x");
+    tmp.write("DATA/" + id + "/old2.bmp", "x");
+    writeJpeg(tmp.file("in/new.jpg"), 50, 50);
+    store.OPENIMAGEJPG(tmp.file("in/new.jpg"));
+    page.OBSOLETEPHOTOFILES = QStringList{"old1.jpg", "old2.bmp", "NEW.JPG", "gone.jpg"};
+
+    // Declined: nothing removed, the list stays.
+    dialogs.answerMessage(MessageResult::No);
+    EXPECT_FALSE(store.SAVERECIPE(true));
+    EXPECT_TRUE(QFileInfo::exists(f + "old1.jpg"));
+    EXPECT_EQ(page.OBSOLETEPHOTOFILES.size(), 4);
+
+    // Failed part-way: nothing removed, the list stays.
+    QFile::remove(f + "Memo3.txt");
+    QDir().mkdir(f + "Memo3.txt");
+    EXPECT_THROW(store.SAVERECIPE(false), FileError);
+    EXPECT_TRUE(QFileInfo::exists(f + "old1.jpg"));
+    EXPECT_EQ(page.OBSOLETEPHOTOFILES.size(), 4);
+    QDir().rmdir(f + "Memo3.txt");
+
+    EXPECT_TRUE(store.SAVERECIPE(false));
+    EXPECT_FALSE(QFileInfo::exists(f + "old1.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(f + "old2.bmp"));
+    EXPECT_TRUE(QFileInfo::exists(f + "new.jpg")); // the photo in use, whatever the letter case
+    EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+}
+
+TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
+{
+    const QString id = saveNew(QStringLiteral("a"));
+    const QString f = folderOf(id);
+    const QByteArray oldIni = tmp.read("DATA/" + id + "/VeDividi.ini");
+    // A folder in the way of the second text block's file.
+    QFile::remove(f + "Memo2.txt");
+    QDir().mkdir(f + "Memo2.txt");
+    page.Memo1->setPlainText(QStringLiteral("new text"));
+    edit(QStringLiteral("b"));
+    EXPECT_THROW(store.SAVERECIPE(false), FileError);
+    EXPECT_EQ(page.DATACHANGED, 1);
+    // The files written are whole; no temporary files are left.
+    EXPECT_EQ(ReadTextLines(f + "Memo1.txt"), QStringList{QStringLiteral("new text")});
+    EXPECT_EQ(ReadTextLines(f + "VeDividi.ini").size(), 90);
+    EXPECT_NE(tmp.read("DATA/" + id + "/VeDividi.ini"), oldIni);
+    for (const QString &name : QDir(f).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(QStringList({"Memo1.txt", "Memo3.txt", "Memo4.txt", "Thumbnail.bmp", "VeDividi.ini",
+                                 "image.jpg"})
+                        .contains(name))
+            << name.toStdString();
+    QDir().rmdir(f + "Memo2.txt");
+    EXPECT_TRUE(store.SAVERECIPE(false));
+    EXPECT_EQ(page.DATACHANGED, 0);
+    EXPECT_EQ(page.CURRECIPEDIR, id);
+}
+
+TEST_F(RecipeTest, TitleWithHashAndCommaSurvivesSaveReopenAndRebuild)
+{
+    const QString id = saveNew(QStringLiteral("カレー #2, 辛口"), QStringLiteral("#夏"));
+    store.DEFAULTRECIPE();
+    ASSERT_TRUE(store.OPENRECIPE(data(id)));
+    EXPECT_EQ(page.Edit1->text(), QStringLiteral("カレー #2, 辛口"));
+    EXPECT_EQ(page.Edit3->text(), QStringLiteral("#夏"));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(index.OPENINDEX(QString()), 1);
+    EXPECT_EQ(index.RECIPEMENU.NAME.at(0), QStringLiteral("カレー #2, 辛口"));
+    EXPECT_EQ(index.RECIPEMENU.RECIPEDIR.at(0), id);
+}
+
+TEST_F(RecipeTest, HandWrittenRecipeFolderOpensRight)
+{
+    installHandmade(QStringLiteral("20250101120000"));
+    writeJpeg(data("20250101120000/PHOTO.JPG"), 800, 600);
+    page.Memo4->setPlainText(QStringLiteral("前のレシピの備考"));
+    ASSERT_TRUE(store.OPENRECIPE(data("20250101120000")));
+
+    EXPECT_EQ(page.Edit1->text(), QStringLiteral("鶏の照り焼き"));
+    EXPECT_EQ(page.Edit3->text(), QStringLiteral("鶏肉"));
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("PHOTO.JPG"));
+    EXPECT_EQ(page.DATENEW, QStringLiteral("2025/01/01 12:00:00"));
+    EXPECT_EQ(page.DATERENEW, QStringLiteral("2025/03/02 18:40:10"));
+    EXPECT_EQ(page.Edit1->FONT.HEIGHT, -24);
+    EXPECT_EQ(page.Edit1->FONT.COLOR, Colours::clOlive);
+    EXPECT_EQ(page.SECTIONSET0.COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 230);
+    EXPECT_EQ(page.SECTIONSET4.BOX.TOP, 760);
+    EXPECT_EQ(page.SECTIONSET3.CAP, QStringLiteral("材料"));
+    EXPECT_EQ(page.Memo2->COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(box(), QSize(340, 255));
+    EXPECT_EQ(page.Memo1->lines(), (QStringList{QString(), "甘辛いたれの定番おかず", "ご飯に合う"}));
+    EXPECT_EQ(page.Memo3->lines(), (QStringList{"鶏もも肉 1枚 @300", "しょうゆ 大さじ2 @20"}));
+    EXPECT_TRUE(page.Memo4->toPlainText().isEmpty()); // no file: emptied
+    EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計"));
+    EXPECT_EQ(RecipeStore::OPENRECIPECAP(data("20250101120000/Memo1.txt")), QStringLiteral("甘辛いたれの定番おかず"));
+
+    // The page draws from what was read.
+    page.DRAWRECIPE();
+    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 230);
+    EXPECT_EQ(page.Edit3->COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(page.headingPicture(1).pixelColor(page.headingPicture(1).width() - 2, 1),
+              ResolveColour(Colours::RGB(244, 213, 176)));
+}
+
+TEST_F(RecipeTest, OpenRecipeWithoutAFolderOrSettingsFile)
+{
+    edit(QStringLiteral("keep"));
+    EXPECT_FALSE(store.OPENRECIPE(data("nothere")));
+    EXPECT_EQ(page.Edit1->text(), QStringLiteral("keep"));
+
+    QDir().mkpath(data("bare"));
+    writeJpeg(data("bare/image.jpg"), 300, 300);
+    tmp.write("DATA/bare/Memo2.txt", "手順\r\n");
+    ASSERT_TRUE(store.OPENRECIPE(data("bare")));
+    EXPECT_EQ(page.Edit1->text(), QString());
+    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_EQ(page.Memo2->lines(), QStringList{QStringLiteral("手順")});
+    EXPECT_EQ(page.PHOTOFILEBYTES, tmp.read("DATA/bare/image.jpg"));
+}
+
+TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
+{
+    installHandmade(QStringLiteral("1"));
+    ASSERT_TRUE(store.OPENRECIPE(data("1")));
+    page.CURRECIPEDIR = QStringLiteral("1");
+    page.DATACHANGED = 0;
+    const RecipeSettingsValues shown = settings.current();
+    const QString memo = page.Memo2->toPlainText();
+
+    QByteArray bad = FixtureBytes("handmade/VeDividi.ini");
+    bad.replace("SECTION2_TOP = 230", "SECTION2_TOP = 23O");
+    QDir().mkpath(data("2"));
+    tmp.write("DATA/2/VeDividi.ini", bad);
+    tmp.write("DATA/2/Memo2.txt", "other\r\n");
+    const auto before = snapshot();
+    try {
+        store.OPENRECIPE(data("2"));
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError &e) {
+        EXPECT_TRUE(e.message().contains(data("2/VeDividi.ini"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("23O")));
+    }
+    const RecipeSettingsValues after = settings.current();
+    EXPECT_EQ(after.CURTITLE, shown.CURTITLE);
+    EXPECT_EQ(after.EDIT1FONT, shown.EDIT1FONT);
+    EXPECT_EQ(after.SECTIONSET[1].COLOR, shown.SECTIONSET[1].COLOR);
+    EXPECT_EQ(page.Edit1->text(), QStringLiteral("鶏の照り焼き"));
+    EXPECT_EQ(page.Memo2->toPlainText(), memo);
+    EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("1"));
+    EXPECT_EQ(page.DATACHANGED, 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(RecipeTest, DeleteRecipe)
+{
+    // A new recipe: nothing to delete, nothing asked.
+    EXPECT_FALSE(store.DELETERECIPE());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+
+    const QString keep = saveNew(QStringLiteral("keep"));
+    const QString id = saveNew(QStringLiteral("delete me"));
+    edit(QStringLiteral("edited"));
+
+    dialogs.answerMessage(MessageResult::No);
+    EXPECT_FALSE(store.DELETERECIPE());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kAskDelete});
+    EXPECT_EQ(dialogs.asked.at(0).buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(QFileInfo(data(id)).isDir());
+    EXPECT_EQ(page.DATACHANGED, 1);
+
+    dialogs.answerMessage(MessageResult::Yes);
+    EXPECT_TRUE(store.DELETERECIPE());
+    EXPECT_FALSE(QFileInfo::exists(data(id)));
+    EXPECT_EQ(page.DATACHANGED, 0);
+    EXPECT_EQ(indexLines(), QStringList{QStringLiteral("keep,") + keep + QStringLiteral(",")});
+    EXPECT_EQ(desktop.busyDepth, 0);
+
+    // A folder that is gone, or a name that is no plain folder name, is not
+    // asked about and nothing is removed.
+    for (const char *name : {"20991231000000", "..", "../DATA", ""}) {
+        page.CURRECIPEDIR = QString::fromUtf8(name);
+        EXPECT_FALSE(store.DELETERECIPE()) << name;
+    }
+    EXPECT_EQ(dialogs.asked.size(), 2);
+    EXPECT_TRUE(QFileInfo(data(keep)).isDir());
+}
+
+TEST_F(RecipeTest, SaveWithAFolderNameThatIsNoPlainNameStoresANewRecipe)
+{
+    edit(QStringLiteral("x"));
+    page.CURRECIPEDIR = QStringLiteral("..");
+    EXPECT_TRUE(store.SAVERECIPE(false));
+    EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("20261213133045"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("VeDividi.ini")));
+}
+
+TEST(OpenRecipeCap, FirstNonEmptyLine)
+{
+    TempFolder tmp;
+    struct Row {
+        const char *why;
+        QByteArray file; // null: no file
+        const char *cap;
+    };
+    const Row rows[] = {
+        {"missing file", QByteArray(), ""},
+        {"empty file", QByteArray(""), ""},
+        {"empty lines first", QByteArray("\r\n\n\r甘い\r\n辛い\r\n"), "甘い"},
+        {"a line of blanks is not empty", QByteArray("\r\n  \r\nx\r\n"), "  "},
+        {"no line end", QByteArray("only"), "only"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        QFile::remove(tmp.file("Memo1.txt"));
+        if (!row.file.isNull())
+            tmp.write("Memo1.txt", row.file);
+        EXPECT_EQ(RecipeStore::OPENRECIPECAP(tmp.file("Memo1.txt")), QString::fromUtf8(row.cap));
+    }
+}
+
+TEST(DateText, FixedFormatWhoseDigitsSortByTime)
+{
+    const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(RecipeStore::dateText(t), QStringLiteral("2026/01/02 03:04:05"));
+    EXPECT_EQ(RecipeStore::dateText(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), QStringLiteral("2026/01/02 00:00:00"));
+}

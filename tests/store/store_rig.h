@@ -1,0 +1,106 @@
+#pragma once
+// A page with the store around it, on a temporary installation folder, with
+// scripted dialogs and a fixed clock.
+#include "common/picture.h"
+#include "common/textfile.h"
+#include "page/recipepage.h"
+#include "store/recipeindex.h"
+#include "store/recipesettings.h"
+#include "store/recipestore.h"
+#include "support/fakedesktop.h"
+#include "support/scripteddialogs.h"
+#include "support/tempfolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+// Folder of the hand-written fixtures beside this file.
+inline QString FixturePath(const QString &relative)
+{
+    QString base = qEnvironmentVariable("KITCHORA_TEST_DATA");
+    if (base.isEmpty())
+        base = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath();
+    return base + QStringLiteral("/fixtures/") + relative;
+}
+
+inline QByteArray FixtureBytes(const QString &relative)
+{
+    QFile f(FixturePath(relative));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+    return f.readAll();
+}
+
+// A picture whose halves differ, so scaling and turning show.
+inline QImage TwoTonePicture(int w, int h)
+{
+    QImage img = NewPicture(w, h);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h, QColor(200, 30, 30));
+    p.fillRect(w / 2, 0, w - w / 2, h, QColor(30, 30, 200));
+    return img;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    StoreTest()
+    {
+        window.resize(800, 1200);
+        store.DEFAULTRECIPE();
+    }
+
+    QString data(const QString &relative = QString()) const { return tmp.folders.DATA_FOLDER + relative; }
+    QStringList indexLines() const
+    {
+        return QFileInfo::exists(tmp.folders.INDEXFILENAME) ? ReadTextLines(tmp.folders.INDEXFILENAME)
+                                                             : QStringList();
+    }
+    // Every file below the data folder with its bytes, to see that nothing
+    // was written.
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(data(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            out.insert(path, f.readAll());
+        }
+        return out;
+    }
+    void writeJpeg(const QString &path, int w, int h) const
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        SaveJpeg(TwoTonePicture(w, h), path);
+    }
+    // Types a name and marks the recipe changed, as the user would.
+    void edit(const QString &title)
+    {
+        page.Edit1->setText(title);
+        page.DATACHANGED = 1;
+    }
+    // A first save of a recipe with this title; returns its ID.
+    QString saveNew(const QString &title, const QString &keyword = QString())
+    {
+        store.DEFAULTRECIPE();
+        edit(title);
+        page.Edit3->setText(keyword);
+        EXPECT_TRUE(store.SAVERECIPE(false));
+        return page.CURRECIPEDIR;
+    }
+
+    TempFolder tmp;
+    FakeDesktop desktop;
+    ScriptedDialogs dialogs;
+    AppColours colours;
+    QWidget window;
+    RecipePage page{&window};
+    RecipeSettings settings{page, colours};
+    RecipeIndex index{tmp.folders, desktop};
+    RecipeStore store{page, settings, index, tmp.folders, dialogs, desktop};
+};
