@@ -1,1 +1,593 @@
 #include "tabbar.h"
+
+#include "recipelist.h"
+#include "themechooser.h"
+
+#include "common/appstate.h"
+#include "common/canvas.h"
+#include "common/desktop.h"
+#include "common/dialogs.h"
+#include "common/picture.h"
+#include "common/picturebox.h"
+#include "common/textfile.h"
+#include "output/pageoutput.h"
+#include "page/recipepage.h"
+#include "store/recipearchive.h"
+#include "store/recipeindex.h"
+#include "store/recipestore.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace Colours;
+
+const QString TabBar::SAVEFILTER = QStringLiteral(
+    "キッチョラファイル (*.kch)|*.kch|ビットマップファイル　(*.bmp)|*.bmp|JPGファイル (*.jpg)|*.jpg");
+const QString TabBar::OPENFILTER = QStringLiteral("キッチョラファイル (*.kch)|*.kch");
+
+namespace {
+
+constexpr TColor LIGHTGREY = 0xF0F0F0;
+constexpr TColor ORANGE = 0x3C9CE3;
+constexpr TColor LIGHTORANGE = 0x63AFE9;
+
+// A measuring surface with the strip's font, for the layout.
+struct Measure {
+    QImage picture = NewPicture(1, 1);
+    Canvas canvas{&picture};
+    explicit Measure(const FontSpec &font) { canvas.setFont(font); }
+};
+
+} // namespace
+
+TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &store, RecipeIndex &index,
+               RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs,
+               Desktop &desktop, TabBarHooks hooks)
+    : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
+      m_colours(colours), m_dialogs(dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
+{
+    m_w.Image5->onMouseMove = [this](QPoint p) { Image5MouseMove({p.x(), p.y()}); };
+    m_w.Image5->onMouseLeave = [this] { Image5MouseLeave(); };
+    m_w.Image5->onMouseUp = [this](Qt::MouseButton b, QPoint p) { Image5MouseUp(b, {p.x(), p.y()}); };
+}
+
+TabBar::~TabBar()
+{
+    m_w.Image5->onMouseMove = nullptr;
+    m_w.Image5->onMouseLeave = nullptr;
+    m_w.Image5->onMouseUp = nullptr;
+}
+
+FontSpec TabBar::image5Font()
+{
+    FontSpec f;
+    f.HEIGHT = -15;
+    f.BOLD = false;
+    return f;
+}
+
+FontSpec TabBar::hintFont()
+{
+    FontSpec f;
+    f.HEIGHT = -14;
+    return f;
+}
+
+// ---------------------------------------------------------------- layout
+
+void TabBar::designTabs()
+{
+    Measure m(image5Font());
+    const QString caps[2] = {QStringLiteral(" メニュー "), QStringLiteral(" レシピ ")};
+    const qint32 icons[2] = {1, 0};
+    qint32 left = 5;
+    for (int i = 0; i < 2; ++i) {
+        MyTabSet &t = MYTAB[i];
+        t.CAP = caps[i];
+        const qint32 w = m.canvas.textWidth(t.CAP) + 25;
+        t.BOX = {left, 0, left + 8 + w + 8, TABHEIGHT};
+        t.IMAGEID = icons[i];
+        const qint32 L = t.BOX.LEFT, T = t.BOX.TOP, R = t.BOX.RIGHT, B = t.BOX.BOTTOM;
+        t.POINTS = {{L, B},         {L + 4, T + 4}, {L + 5, T + 2}, {L + 6, T + 1}, {L + 8, T},
+                    {R - 8, T},     {R - 6, T + 1}, {R - 5, T + 2}, {R - 4, T + 4}, {R, B}};
+        t.COUNT = t.POINTS.size();
+        left = t.BOX.RIGHT + 2;
+    }
+}
+
+void TabBar::designPageStrip()
+{
+    Measure m(image5Font());
+    SWBOX.COUNT = 9;
+    SWBOX.BOX = QVector<TRect>(9);
+    SWBOX.CAP = QStringList(9, QString());
+    SWBOX.KEY = QStringList(9, QString());
+    SWBOX.IMAGEID = QVector<qint32>(9, -1);
+    SWBOX.STYLE = QVector<qint32>(9, RECT_NONE);
+
+    struct Item {
+        int index;
+        int icon;
+        const char16_t *caption;
+        qint32 style;
+        int fixedWidth; // 0: the caption's width + 20
+        int gap;        // added to the width when stepping left
+    };
+    static const Item order[] = {
+        {0, 3, nullptr, RECT_NONESW, 24, 5},        {7, 12, nullptr, RECT_NONESW, 24, 5},
+        {1, 9, nullptr, RECT_NONESW, 24, 5},        {2, 10, nullptr, RECT_NONESW, 24, 5},
+        {3, 11, nullptr, RECT_NONESW, 24, 10},      {4, -1, u"削除", RECT_SW, 0, 4},
+        {8, 13, nullptr, RECT_SW, 22, 1},           {5, -1, u"新しいレシピ", RECT_SW, 0, 4},
+        {6, -1, u"レシピに保存", RECT_SW, 0, 0},
+    };
+    qint32 x = IMAGE5WIDTH;
+    for (const Item &it : order) {
+        const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
+        const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + 20;
+        SWBOX.BOX[it.index] = {x - w, 0, x, 22};
+        SWBOX.CAP[it.index] = cap;
+        SWBOX.IMAGEID[it.index] = it.icon;
+        SWBOX.STYLE[it.index] = it.style;
+        x -= w + it.gap;
+    }
+    SWBOX.MOVEITEM = -1;
+    SWBOX.SELECTITEM = -1;
+}
+
+void TabBar::designSearchBox()
+{
+    Measure m(image5Font());
+    SARCHBOX.COUNT = 6;
+    SARCHBOX.BOX = QVector<TRect>(6);
+    SARCHBOX.CAP = QStringList(6, QString());
+    SARCHBOX.STYLE = QVector<qint32>(6, RECT_NONE);
+    SARCHBOX.IMAGEID = QVector<qint32>(6, -1);
+    SARCHBOX.MOVEID = QVector<qint32>(6, -1);
+    SARCHBOX.COLOR.clear();
+    SARCHBOX.FONTCOLOR.clear();
+
+    struct Item {
+        int index;
+        int icon;
+        const char16_t *caption;
+        qint32 style;
+        int fixedWidth; // 0: the caption's width + extra
+        int extra;
+        int gap;
+    };
+    static const Item order[] = {
+        {4, 3, nullptr, RECT_NONESW, 22, 0, 30},
+        {3, -1, nullptr, RECT_ROUNDBOX, 200, 0, 3},
+        {2, -1, u"キーワード", RECT_SW, 0, 10, 3},
+        {1, -1, u"名前", RECT_SW, 0, 10, 3},
+        {0, -1, u"検索", RECT_NONE, 0, 5, 0},
+    };
+    qint32 x = IMAGE5WIDTH;
+    for (const Item &it : order) {
+        const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
+        const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + it.extra;
+        SARCHBOX.BOX[it.index] = {x - w, 0, x, 22};
+        SARCHBOX.CAP[it.index] = cap;
+        SARCHBOX.IMAGEID[it.index] = it.icon;
+        SARCHBOX.STYLE[it.index] = it.style;
+        x -= w + it.gap;
+    }
+    // The search button sits at the right end of the text entry's frame.
+    const TRect &entry = SARCHBOX.BOX[3];
+    SARCHBOX.BOX[5] = {entry.RIGHT - 24, 1, entry.RIGHT, 21};
+    SARCHBOX.STYLE[5] = RECT_INTERSW;
+    SARCHBOX.IMAGEID[5] = 5;
+    SARCHBOX.MOVEID[5] = 7;
+    SARCHBOX.MOVEITEM = -1;
+    SARCHBOX.SELECTITEM = -1;
+}
+
+void TabBar::DESIGNTAB()
+{
+    designTabs();
+    MOVETAB = -1;
+
+    const QSize client = m_hooks.clientSize ? m_hooks.clientSize() : QSize(800, 1080);
+    const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - IMAGE5WIDTH) * 0.5));
+    const qint32 top = 5;
+
+    if (SELECTTAB == 1) {
+        m_w.Edit4->hide();
+        m_w.Image5->setGeometry(left, top, IMAGE5WIDTH, PAGEVIEWHEIGHT);
+        const qint32 panelTop = top + 30;
+        m_page.Panel1->setGeometry(left + 1, panelTop, IMAGE5WIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
+        m_page.Image4->setGeometry(0, 0, m_page.Panel1->width(), m_page.Panel1->height());
+        designPageStrip();
+    } else {
+        const qint32 height = qMax(0, client.height() - 10);
+        m_w.Image5->setGeometry(left, top, IMAGE5WIDTH, height);
+        const qint32 panelTop = top + 30;
+        if (m_list)
+            m_list->Panel0->setGeometry(left + 2, panelTop, IMAGE5WIDTH - 4, qMax(0, height - panelTop - 5));
+        designSearchBox();
+        const TRect &entry = SARCHBOX.BOX[3];
+        m_w.Edit4->setGeometry(left + entry.LEFT + 2, top + entry.TOP + 1, entry.width() - 24, entry.height() - 2);
+        m_w.Edit4->show();
+        m_w.Edit4->raise();
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+QString TabBar::hintText(qint32 ITEM) const
+{
+    if (SELECTTAB == 1) {
+        switch (ITEM) {
+        case 0: return QStringLiteral("オンラインヘルプを開きます");
+        case 1: return QStringLiteral("レシピをファイルに保存します");
+        case 2: return QStringLiteral("レシピファイルを開きます");
+        case 3: return QStringLiteral("レシピを印刷します");
+        case 7:
+            return SWBOX.SELECTITEM == 7 ? QStringLiteral("設定ツールをOFFにします")
+                                         : QStringLiteral("設定ツールをONにして文字や色を設定します");
+        case 8: return QStringLiteral("新しいレシピの配色を選択します");
+        default: return QString();
+        }
+    }
+    switch (ITEM) {
+    case 1: return QStringLiteral("名前の一部で検索します");
+    case 2: return QStringLiteral("キーワードで検索します");
+    case 4: return QStringLiteral("ヘルプ");
+    default: return QString();
+    }
+}
+
+TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
+{
+    const TRect &b = SELECTTAB == 1 ? SWBOX.BOX[ITEM] : SARCHBOX.BOX[ITEM];
+    const qint32 d = SELECTTAB == 1 ? 8 : 7;
+    const qint32 tw = textWidth + 4;
+    return {b.LEFT - tw - 5, b.TOP + d, b.LEFT - 5, b.TOP + d + textHeight};
+}
+
+void TabBar::drawHint(Canvas &c, qint32 ITEM)
+{
+    const QString hint = hintText(ITEM);
+    if (hint.isEmpty())
+        return;
+    FontSpec f = hintFont();
+    c.setFont(f);
+    const TRect box = hintBox(ITEM, c.textWidth(hint), c.textHeight(hint));
+    c.rectangle(box, clGray, clCream);
+    c.setTextColour(clBlack);
+    c.textOut(box.LEFT + 2, box.TOP, hint);
+    c.setFont(image5Font());
+}
+
+void TabBar::DRAWTAB()
+{
+    const int width = m_w.Image5->width();
+    const int height = m_w.Image5->height();
+    if (width <= 0 || height <= 0)
+        return;
+    QImage picture = NewPicture(width, height);
+    {
+        Canvas c(&picture);
+        c.setFont(image5Font());
+        c.fillRect({0, 0, width, height}, m_colours.BACKCOLOR);
+        c.rectangle({0, TABHEIGHT, width, height - 5}, clGray, clWhite);
+        c.setTextColour(clBlack);
+
+        for (int i = 0; i < 2; ++i) {
+            const MyTabSet &t = MYTAB[i];
+            TColor fill = LIGHTGREY, text = clBlack;
+            if (i == SELECTTAB) {
+                fill = clWhite;
+            } else if (i == MOVETAB) {
+                fill = clBlack;
+                text = clWhite;
+            }
+            c.polygon(t.POINTS, clGray, fill);
+            const int icon = (i == 1 && i == MOVETAB && i != SELECTTAB) ? 6 : t.IMAGEID;
+            c.drawIcon(t.BOX.LEFT + 10, t.BOX.TOP + 4, icon);
+            c.setTextColour(text);
+            const int x = t.BOX.LEFT + 10 + (t.IMAGEID >= 0 ? 22 : 0);
+            const int y = (t.BOX.height() - c.textHeight(t.CAP)) / 2 + t.BOX.TOP;
+            c.textOut(x, y, t.CAP);
+        }
+        if (SELECTTAB == 0 || SELECTTAB == 1) {
+            const TRect &b = MYTAB[SELECTTAB].BOX;
+            c.line(b.LEFT, b.BOTTOM, b.RIGHT, b.BOTTOM, clWhite);
+        }
+
+        auto caption = [&c](const TRect &b, const QString &cap) {
+            if (cap.isEmpty())
+                return;
+            const int x = b.LEFT + (b.width() - c.textWidth(cap)) / 2;
+            const int y = b.TOP + (b.height() - c.textHeight(cap)) / 2;
+            c.textOut(x, y, cap);
+        };
+
+        if (SELECTTAB == 1) {
+            for (int i = 0; i < SWBOX.COUNT; ++i) {
+                const TRect &b = SWBOX.BOX[i];
+                const qint32 style = SWBOX.STYLE[i];
+                const bool on = i == SWBOX.MOVEITEM || i == SWBOX.SELECTITEM;
+                if ((style == RECT_SW || style == RECT_NONESW) && on)
+                    c.roundRect(b, 4, clGray, clInactiveCaption);
+                else if (style == RECT_SW)
+                    c.roundRect(b, 6, ORANGE, clWhite);
+                if (SWBOX.IMAGEID[i] >= 0)
+                    c.drawIcon(b.LEFT + 2, b.TOP + 1, SWBOX.IMAGEID[i]);
+                c.setTextColour(clBlack);
+                caption(b, SWBOX.CAP[i]);
+            }
+            if (SWBOX.MOVEITEM >= 0)
+                drawHint(c, SWBOX.MOVEITEM);
+        } else {
+            const qint32 type = m_index.RECIPEMENU.SARCHTYPE;
+            if (type == 0)
+                SARCHBOX.SELECTITEM = 1;
+            else if (type == 1)
+                SARCHBOX.SELECTITEM = 2;
+            for (int i = 0; i < SARCHBOX.COUNT; ++i) {
+                const TRect &b = SARCHBOX.BOX[i];
+                const qint32 style = SARCHBOX.STYLE[i];
+                c.setTextColour(clBlack);
+                if (style == RECT_SW || style == RECT_NONESW) {
+                    if (i == SARCHBOX.MOVEITEM) {
+                        c.roundRect(b, 4, clGray, m_colours.MOVECOLOR);
+                    } else if (i == SARCHBOX.SELECTITEM) {
+                        c.roundRect(b, 4, clGray, clBlack);
+                        c.setTextColour(clWhite);
+                    } else if (style == RECT_SW) {
+                        c.roundRect(b, 6, LIGHTORANGE, clWhite);
+                    }
+                } else if (style == RECT_ROUNDBOX) {
+                    c.roundRect(b, 6, LIGHTORANGE, clWhite);
+                }
+                if (SARCHBOX.IMAGEID[i] >= 0) {
+                    const bool hover = i == SARCHBOX.MOVEITEM && SARCHBOX.MOVEID[i] >= 0;
+                    c.drawIcon(b.LEFT + 2, b.TOP + 1, hover ? SARCHBOX.MOVEID[i] : SARCHBOX.IMAGEID[i]);
+                }
+                caption(b, SARCHBOX.CAP[i]);
+            }
+            if (SARCHBOX.MOVEITEM >= 0)
+                drawHint(c, SARCHBOX.MOVEITEM);
+        }
+    }
+    m_w.Image5->setPicture(picture);
+}
+
+// ---------------------------------------------------------------- hover
+
+qint32 TabBar::tabAt(const TPoint &P) const
+{
+    for (int i = 0; i < 2; ++i)
+        if (PTINRECT(MYTAB[i].BOX, P))
+            return i;
+    return -1;
+}
+
+qint32 TabBar::pageItemAt(const TPoint &P) const
+{
+    for (int i = 0; i < SWBOX.COUNT; ++i)
+        if (PTINRECT(SWBOX.BOX[i], P))
+            return i;
+    return -1;
+}
+
+qint32 TabBar::searchItemAt(const TPoint &P, bool clickable) const
+{
+    for (int i = 0; i < SARCHBOX.COUNT; ++i) {
+        const qint32 style = SARCHBOX.STYLE[i];
+        const bool reacts = clickable ? (style == RECT_SW || style == RECT_NONESW || style == RECT_INTERSW)
+                                      : (style == RECT_SW || style == RECT_NONESW || SARCHBOX.MOVEID[i] >= 0);
+        if (reacts && PTINRECT(SARCHBOX.BOX[i], P))
+            return i;
+    }
+    return -1;
+}
+
+void TabBar::Image5MouseMove(const TPoint &P)
+{
+    const qint32 tab = tabAt(P);
+    if (tab != MOVETAB) {
+        MOVETAB = tab;
+        DRAWTAB();
+    }
+    if (SELECTTAB == 1) {
+        const qint32 item = pageItemAt(P);
+        if (item != SWBOX.MOVEITEM) {
+            SWBOX.MOVEITEM = item;
+            DRAWTAB();
+        }
+    } else {
+        const qint32 item = searchItemAt(P, false);
+        if (item != SARCHBOX.MOVEITEM) {
+            SARCHBOX.MOVEITEM = item;
+            DRAWTAB();
+        }
+    }
+}
+
+void TabBar::Image5MouseLeave()
+{
+    if (MOVETAB != -1) {
+        MOVETAB = -1;
+        DRAWTAB();
+    }
+    qint32 &item = SELECTTAB == 1 ? SWBOX.MOVEITEM : SARCHBOX.MOVEITEM;
+    if (item != -1) {
+        item = -1;
+        DRAWTAB();
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+void TabBar::toolOff()
+{
+    if (m_hooks.TOOLCOLORSET)
+        m_hooks.TOOLCOLORSET(false);
+}
+
+void TabBar::refreshList()
+{
+    m_index.OPENINDEX(m_index.RECIPEMENU.SARCHTEXT);
+    if (m_list) {
+        m_list->DESIGNMENU();
+        m_list->DRAWMENU2();
+    }
+}
+
+void TabBar::Image5MouseUp(Qt::MouseButton Button, const TPoint &P)
+{
+    if (Button != Qt::LeftButton)
+        return;
+
+    const qint32 tab = tabAt(P);
+    if (tab >= 0) {
+        toolOff();
+        if (tab != SELECTTAB) {
+            if (SELECTTAB == 1 && m_page.DATACHANGED > 0) {
+                if (!m_store.SAVERECIPE(true)) {
+                    m_store.DEFAULTRECIPE();
+                    m_index.RECIPEMENU.SELINDEX = -1;
+                }
+                m_page.DATACHANGED = 0;
+            }
+            SELECTTAB = tab;
+            DESIGNTAB();
+            DRAWTAB();
+            if (SELECTTAB == 0) {
+                refreshList();
+            } else {
+                if (m_page.CURRECIPEDIR.isEmpty())
+                    m_store.DEFAULTRECIPE();
+                m_page.DRAWRECIPE();
+            }
+        }
+    }
+
+    if (SELECTTAB == 1) {
+        const qint32 item = pageItemAt(P);
+        if (item >= 0)
+            pageCommand(item);
+    } else {
+        const qint32 item = searchItemAt(P, true);
+        if (item >= 0)
+            listCommand(item);
+    }
+}
+
+void TabBar::pageCommand(qint32 ITEM)
+{
+    if (ITEM <= 6)
+        toolOff();
+    switch (ITEM) {
+    case 0:
+        if (m_hooks.OPENONLINEHELP)
+            m_hooks.OPENONLINEHELP();
+        break;
+    case 1: saveToFile(); break;
+    case 2: openRecipeFile(); break;
+    case 3: m_output.PRINTRECIPE(); break;
+    case 4:
+        if (m_store.DELETERECIPE()) {
+            m_store.DEFAULTRECIPE();
+            DRAWTAB();
+            m_page.DRAWRECIPE();
+            m_index.RECIPEMENU.SELINDEX = -1;
+        }
+        break;
+    case 5:
+        m_store.SAVERECIPE(true);
+        m_store.DEFAULTRECIPE();
+        DRAWTAB();
+        m_page.DRAWRECIPE();
+        m_index.RECIPEMENU.SELINDEX = -1;
+        break;
+    case 6:
+        if (m_store.SAVERECIPE(false)) {
+            QLabel *label = m_w.Label1;
+            label->setText(QStringLiteral("保存しました"));
+            label->adjustSize();
+            label->move(m_w.Image5->x() + SWBOX.BOX[6].LEFT - label->width() - 10, 5);
+            label->show();
+            label->raise();
+            m_w.Timer2->start(1000);
+        }
+        break;
+    case 7:
+        if (m_hooks.TOOLCOLORSET)
+            m_hooks.TOOLCOLORSET(SWBOX.SELECTITEM != 7);
+        break;
+    case 8:
+        m_store.SAVERECIPE(true);
+        if (m_chooser) {
+            m_chooser->DESIGNTHEMASELBOX();
+            m_chooser->DRAWTHEMASELBOX();
+        }
+        m_index.RECIPEMENU.SELINDEX = -1;
+        break;
+    default: break;
+    }
+}
+
+void TabBar::saveToFile()
+{
+    if (m_page.CURRECIPEDIR.isEmpty() || m_page.DATACHANGED > 0) {
+        m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから実行して下さい"),
+                          MessageButtons::Ok);
+        return;
+    }
+    const auto choice = m_dialogs.saveFile(SAVEFILTER, SAVEFILTERINDEX, m_page.CURTITLE);
+    if (!choice)
+        return;
+    SAVEFILTERINDEX = choice->filterIndex;
+    switch (choice->filterIndex) {
+    case 1: m_archive.SAVERECIPEZIPFILE(m_page.CURRECIPEDIR, choice->path); break;
+    case 2: m_output.RECIPETOBITMAP(choice->path); break;
+    case 3: m_output.RECIPETOJPG(choice->path); break;
+    default: break;
+    }
+}
+
+void TabBar::openRecipeFile()
+{
+    if (m_page.DATACHANGED > 0) {
+        if (!m_store.SAVERECIPE(true)) {
+            m_store.DEFAULTRECIPE();
+            DRAWTAB();
+            m_page.DRAWRECIPE();
+            m_index.RECIPEMENU.SELINDEX = -1;
+        }
+        m_page.DATACHANGED = 0;
+    }
+    m_desktop.processEvents();
+    const auto choice = m_dialogs.openFile(OPENFILTER, 1);
+    if (!choice)
+        return;
+    if (m_hooks.importArchive)
+        m_hooks.importArchive(choice->path);
+}
+
+void TabBar::listCommand(qint32 ITEM)
+{
+    switch (ITEM) {
+    case 1:
+        m_index.RECIPEMENU.SARCHTYPE = 0;
+        DRAWTAB();
+        break;
+    case 2:
+        m_index.RECIPEMENU.SARCHTYPE = 1;
+        DRAWTAB();
+        break;
+    case 4:
+        if (m_hooks.OPENONLINEHELP)
+            m_hooks.OPENONLINEHELP();
+        break;
+    case 5:
+        m_index.RECIPEMENU.SARCHTEXT = TrimBlanks(m_w.Edit4->text());
+        refreshList();
+        break;
+    default: break;
+    }
+}

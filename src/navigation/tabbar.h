@@ -1,1 +1,142 @@
 #pragma once
+// The strip at the top of the window (Image5): the two tabs " メニュー " and
+// " レシピ ", the search box of the list view and the command strip of the page
+// view. DESIGNTAB lays it out and places the panel of the shown view below it;
+// DRAWTAB paints it off screen and hands the picture over in one step; the
+// Image5 handlers track the hover and run the commands.
+#include "common/boxsets.h"
+#include "common/colour.h"
+#include "common/font.h"
+#include "common/geometry.h"
+
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class Desktop;
+class Dialogs;
+class PageOutput;
+class PictureBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class RecipeArchive;
+class RecipeIndex;
+class RecipeList;
+class RecipePage;
+class RecipeStore;
+class ThemeChooser;
+struct AppColours;
+
+// One tab: its outline, bounding box (also its hit area), caption and icon.
+struct MyTabSet {
+    qint32 COUNT = 0;
+    QVector<TPoint> POINTS;
+    TRect BOX;
+    QString CAP;
+    qint32 IMAGEID = -1;
+};
+
+// The controls of the window the strip works with.
+struct TabBarWidgets {
+    PictureBox *Image5 = nullptr;
+    QLineEdit *Edit4 = nullptr; // search entry, placed inside the search box
+    QLabel *Label1 = nullptr;   // the "保存しました" notice
+    QTimer *Timer2 = nullptr;   // hides the notice again
+};
+
+// Routines of the window and of the page editor that the commands run.
+struct TabBarHooks {
+    std::function<void(bool)> TOOLCOLORSET;
+    // The window's archive import sequence on the chosen file.
+    std::function<void(const QString &)> importArchive;
+    std::function<void()> OPENONLINEHELP;
+    // The window's client size; Image5 and the panels are placed from it.
+    std::function<QSize()> clientSize;
+};
+
+class TabBar {
+public:
+    // Frame styles of the strip items.
+    static constexpr qint32 RECT_NONE = 0;
+    static constexpr qint32 RECT_ROUNDBOX = 2;
+    static constexpr qint32 RECT_SW = 3;
+    static constexpr qint32 RECT_NONESW = 4;
+    static constexpr qint32 RECT_INTERSW = 5;
+
+    static constexpr qint32 IMAGE5WIDTH = 760;
+    static constexpr qint32 TABHEIGHT = 25;
+    static constexpr qint32 PAGEVIEWHEIGHT = 1112;
+
+    // The save-file dialog's filters, in this order: archive, BMP, JPEG.
+    static const QString SAVEFILTER;
+    static const QString OPENFILTER;
+
+    TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &store, RecipeIndex &index,
+           RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop,
+           TabBarHooks hooks);
+    ~TabBar();
+    TabBar(const TabBar &) = delete;
+    TabBar &operator=(const TabBar &) = delete;
+
+    MyTabSet MYTAB[2];
+    MySwBox SWBOX;
+    MyBoxSet SARCHBOX;
+    qint32 SELECTTAB = 0;
+    qint32 MOVETAB = -1;
+    // The filter chosen in the last save-file dialog (1-based); the next one
+    // starts with it.
+    qint32 SAVEFILTERINDEX = 1;
+
+    // Drawing font of Image5 and of the hint boxes.
+    static FontSpec image5Font();
+    static FontSpec hintFont();
+
+    void DESIGNTAB();
+    void DRAWTAB();
+
+    void Image5MouseMove(const TPoint &P);
+    void Image5MouseLeave();
+    void Image5MouseUp(Qt::MouseButton Button, const TPoint &P);
+
+    // The hint of strip item ITEM of the shown view; empty for none.
+    QString hintText(qint32 ITEM) const;
+    // Where the hint box of item ITEM stands, for the given text size.
+    TRect hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const;
+
+    PictureBox *Image5() const { return m_w.Image5; }
+    QLineEdit *Edit4() const { return m_w.Edit4; }
+
+    // The list and the chooser register themselves here when they are made.
+    void attach(RecipeList *list) { m_list = list; }
+    void attach(ThemeChooser *chooser) { m_chooser = chooser; }
+
+private:
+    void designTabs();
+    void designPageStrip();
+    void designSearchBox();
+    void drawHint(class Canvas &c, qint32 ITEM);
+    void pageCommand(qint32 ITEM);
+    void listCommand(qint32 ITEM);
+    void saveToFile();
+    void openRecipeFile();
+    qint32 tabAt(const TPoint &P) const;
+    qint32 pageItemAt(const TPoint &P) const;
+    qint32 searchItemAt(const TPoint &P, bool clickable) const;
+    void toolOff();
+    void refreshList();
+
+    TabBarWidgets m_w;
+    RecipePage &m_page;
+    RecipeStore &m_store;
+    RecipeIndex &m_index;
+    RecipeArchive &m_archive;
+    PageOutput &m_output;
+    AppColours &m_colours;
+    Dialogs &m_dialogs;
+    Desktop &m_desktop;
+    TabBarHooks m_hooks;
+    RecipeList *m_list = nullptr;
+    ThemeChooser *m_chooser = nullptr;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// The recipe list of the list view: Panel0 holds the list picture Image2 and
+// the scroll bar ScrollBar1. DESIGNMENU lays them out for the number of
+// recipes; DRAWMENU2 paints the rows from TOPROW down to the picture's height
+// (only those rows' thumbnails and first memo lines are read) and records
+// their hit rectangles in RECIPEMENU, the model the index search fills.
+#include "common/geometry.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+class Desktop;
+class Dialogs;
+class PictureBox;
+class QLabel;
+class QScrollBar;
+class QTimer;
+class QWidget;
+class RecipeIndex;
+class RecipePage;
+class RecipeStore;
+class TabBar;
+struct AppColours;
+struct AppFolders;
+struct VeDividiMenu;
+
+class RecipeList : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint32 ROWPITCH = 52;
+    static constexpr qint32 ROWHEIGHT = 50;
+    static constexpr qint32 SCROLLBARWIDTH = 18;
+
+    // Builds Panel0 with its scroll bar and picture inside `parent` (the
+    // window's content), hidden. Timer1 re-enables the photo box after a
+    // recipe was opened from the list. Registers with the tab bar.
+    RecipeList(TabBar &tabs, QWidget *parent, QTimer *Timer1, RecipePage &page, RecipeStore &store,
+               RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
+               Desktop &desktop);
+    ~RecipeList() override;
+
+    QLabel *Panel0 = nullptr; // its text is the empty-list message
+    QScrollBar *ScrollBar1 = nullptr;
+    PictureBox *Image2 = nullptr;
+    VeDividiMenu &RECIPEMENU;
+
+    void DESIGNMENU();
+    void DRAWMENU2();
+
+    // The row whose hit rectangle holds P, among the rows of the last draw; -1 for none.
+    qint32 rowAt(const TPoint &P) const;
+
+    void Image2MouseMove(const TPoint &P);
+    void Image2MouseLeave();
+    void Image2MouseUp(Qt::MouseButton Button, const TPoint &P);
+    // Always handled, so the wheel never scrolls the window under the list.
+    bool Image2MouseWheel(int WheelDelta);
+    void ScrollBar1Change();
+    void Edit4KeyUp(int Key);
+
+    // The fonts of a row's name and of its description line.
+    static QFont nameFont();
+    static QFont descriptionFont();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openRow(qint32 row);
+    void backToList();
+    void refresh();
+
+    TabBar &m_tabs;
+    QTimer *m_timer1;
+    RecipePage &m_page;
+    RecipeStore &m_store;
+    RecipeIndex &m_index;
+    AppColours &m_colours;
+    const AppFolders &m_folders;
+    Dialogs &m_dialogs;
+    Desktop &m_desktop;
+};

@@ -1,0 +1,165 @@
+#pragma once
+// The navigation surfaces with their real collaborators: the page, the store
+// with its index and archive, the output, over a temporary installation
+// folder, scripted dialogs and a fake desktop. The window's routines that are
+// not part of navigation are recorded hooks.
+#include "common/appstate.h"
+#include "common/canvas.h"
+#include "common/icons.h"
+#include "common/picture.h"
+#include "common/picturebox.h"
+#include "common/textfile.h"
+#include "navigation/recipelist.h"
+#include "navigation/tabbar.h"
+#include "navigation/themechooser.h"
+#include "output/pageoutput.h"
+#include "page/recipepage.h"
+#include "store/recipearchive.h"
+#include "store/recipeindex.h"
+#include "store/recipesettings.h"
+#include "store/recipestore.h"
+#include "support/fakedesktop.h"
+#include "support/scripteddialogs.h"
+#include "support/tempfolder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+struct Nav {
+    TempFolder tmp;
+    ScriptedDialogs dialogs;
+    FakeDesktop desktop;
+    AppColours colours;
+    QWidget window;
+    QSize client{800, 1080};
+    RecipePage page{&window};
+    RecipeSettings settings{page, colours};
+    RecipeIndex index{tmp.folders, desktop};
+    RecipeStore store{page, settings, index, tmp.folders, dialogs, desktop};
+    RecipeArchive archive{tmp.folders, desktop};
+    PageOutput output{page, dialogs};
+    PictureBox *Image5 = new PictureBox(&window);
+    QLineEdit *Edit4 = new QLineEdit(&window);
+    QLabel *Label1 = new QLabel(&window);
+    QTimer Timer1;
+    QTimer Timer2;
+
+    // What the hooks were asked.
+    QList<bool> toolSwitches;
+    bool toolOn = false;
+    QStringList imported;
+    int helpOpened = 0;
+
+    TabBar tabs{{Image5, Edit4, Label1, &Timer2}, page, store, index, archive, output, colours, dialogs, desktop,
+                hooks()};
+    RecipeList list{tabs, &window, &Timer1, page, store, index, colours, tmp.folders, dialogs, desktop};
+    ThemeChooser chooser{tabs, &window, page, store};
+
+    Nav()
+    {
+        // A tinted window, so that an unframed button is told from a white one.
+        colours.BACKCOLOR = Colours::RGB(250, 235, 215);
+        window.resize(client);
+        Label1->hide();
+        Edit4->hide();
+    }
+
+    TabBarHooks hooks()
+    {
+        TabBarHooks h;
+        h.TOOLCOLORSET = [this](bool on) {
+            toolSwitches << on;
+            toolOn = on;
+            tabs.SWBOX.SELECTITEM = on ? 7 : -1;
+            tabs.DRAWTAB();
+        };
+        h.importArchive = [this](const QString &path) { imported << path; };
+        h.OPENONLINEHELP = [this] { ++helpOpened; };
+        h.clientSize = [this] { return client; };
+        return h;
+    }
+
+    // The window as it starts: the list view laid out, drawn and filled.
+    void start(int tab = 0)
+    {
+        tabs.SELECTTAB = tab;
+        tabs.DESIGNTAB();
+        tabs.DRAWTAB();
+        store.DEFAULTRECIPE();
+        index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+        if (tab == 0) {
+            index.OPENINDEX(index.RECIPEMENU.SARCHTEXT);
+            list.DESIGNMENU();
+            list.DRAWMENU2();
+        }
+    }
+
+    // A stored recipe: its folder with settings, first memo line and,
+    // when thumbColour is valid, a 48 x 48 thumbnail of that colour.
+    QString addRecipe(const QString &id, const QString &title, const QString &memo = QString(),
+                      QColor thumbColour = QColor(), const QString &keyword = QString())
+    {
+        const QString folder = tmp.folders.DATA_FOLDER + id + QLatin1Char('/');
+        tmp.write(QStringLiteral("DATA/%1/Memo1.txt").arg(id), EncodeTextLines({QString(), memo}));
+        WriteTextLines(folder + QStringLiteral("VeDividi.ini"),
+                       {QStringLiteral("TITLE    = ") + title, QStringLiteral("KEYWORD  = ") + keyword});
+        if (thumbColour.isValid()) {
+            QImage thumb = NewPicture(48, 48);
+            thumb.fill(thumbColour);
+            SaveBmp(thumb, folder + QStringLiteral("Thumbnail.bmp"));
+        }
+        return folder;
+    }
+
+    // Names "料理01".."料理NN" with ids "202601010001".., sorted in that order;
+    // no thumbnails.
+    void addRecipes(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            addRecipe(QStringLiteral("20260101%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("料理%1").arg(i, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("説明%1 のための少し長めの一行目です").arg(i));
+    }
+
+    // Client size giving a list panel of this height.
+    void listPanelHeight(int h) { client = QSize(800, h + 50); }
+
+    static QColor at(const QImage &img, int x, int y) { return img.pixelColor(x, y); }
+    static QColor colour(TColor c) { return ResolveColour(c).toRgb(); }
+    static QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+    const QImage &image5() const { return Image5->picture(); }
+
+    // The measuring surface of a font, as the surfaces measure.
+    static int textWidth(const FontSpec &font, const QString &text)
+    {
+        QImage probe = NewPicture(1, 1);
+        Canvas c(&probe);
+        c.setFont(font);
+        return c.textWidth(text);
+    }
+    static int textHeight(const FontSpec &font)
+    {
+        QImage probe = NewPicture(1, 1);
+        Canvas c(&probe);
+        c.setFont(font);
+        return c.textHeight(QStringLiteral("あ"));
+    }
+};
+
+// The darkest grey level among the pixels of a rectangle: text drawn on a
+// light ground is never darker than its own colour.
+inline int darkest(const QImage &img, const TRect &r)
+{
+    int d = 255;
+    for (int y = r.TOP; y < r.BOTTOM; ++y)
+        for (int x = r.LEFT; x < r.RIGHT; ++x)
+            d = qMin(d, qGray(img.pixel(x, y)));
+    return d;
+}
+
+inline TPoint centre(const TRect &r)
+{
+    return {(r.LEFT + r.RIGHT) / 2, (r.TOP + r.BOTTOM) / 2};
+}

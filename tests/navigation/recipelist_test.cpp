@@ -1,0 +1,360 @@
+// The recipe list: layout for the panel height, rows and their colours,
+// hit test and hover, clicks, wheel, scrolling and the search entry.
+#include "navfixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace {
+
+const QImage &picture(const Nav &n)
+{
+    return n.list.Image2->picture();
+}
+
+// The fill of row slot `slot` (0 = the top row of the picture), probed at
+// its right end where no text reaches.
+QColor rowFill(const Nav &n, int slot)
+{
+    return picture(n).pixelColor(n.list.Image2->width() - 5, slot * 52 + 25);
+}
+
+// The band of a row's description line, right of the short names.
+TRect descriptionBand(int slot)
+{
+    return {130, slot * 52 + 21, 330, slot * 52 + 45};
+}
+
+void type(QWidget *w, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+void releaseKey(QWidget *w, int key)
+{
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST(RecipeListLayout, ThirtyRecipesOnA520PixelPanel)
+{
+    Nav n;
+    n.addRecipes(30);
+    n.listPanelHeight(520);
+    n.start();
+    ASSERT_EQ(n.list.Panel0->height(), 520);
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 30);
+    EXPECT_FALSE(n.list.Panel0->isHidden());
+    EXPECT_TRUE(n.page.Panel1->isHidden());
+
+    QScrollBar *bar = n.list.ScrollBar1;
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 20);
+    EXPECT_EQ(bar->geometry(), QRect(756 - bar->width(), 0, bar->width(), 520));
+    const int width = 756 - bar->width() - 10;
+    EXPECT_EQ(n.list.Image2->geometry(), QRect(5, 0, width, 572));
+    EXPECT_EQ(picture(n).size(), QSize(width, 572));
+
+    // Eleven rows fill the picture; the one starting on its bottom edge is
+    // laid out too.
+    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 0);
+    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 11);
+    EXPECT_EQ(n.list.RECIPEMENU.BOX[11], (TRect{0, 572, width, 624}));
+
+    bar->setValue(20);
+    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 20);
+    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 29);
+    EXPECT_EQ(n.list.RECIPEMENU.BOX[20], (TRect{0, 0, width, 52}));
+    EXPECT_EQ(n.list.RECIPEMENU.BOX[29], (TRect{0, 468, width, 520}));
+    EXPECT_EQ(n.list.rowAt({10, 519}), 29);
+    EXPECT_EQ(n.list.rowAt({10, 530}), -1);
+    EXPECT_EQ(rowFill(n, 9), Nav::colour(n.colours.MENUCOLOR));
+    EXPECT_EQ(picture(n).pixelColor(width - 5, 540), Nav::rgb(255, 255, 255));
+}
+
+TEST(RecipeListLayout, AListThatFitsHasNoScrollBar)
+{
+    Nav n;
+    n.addRecipes(10);
+    n.listPanelHeight(520);
+    n.start();
+    EXPECT_TRUE(n.list.ScrollBar1->isHidden());
+    EXPECT_EQ(n.list.Image2->geometry(), QRect(5, 0, 746, 572));
+    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 9);
+}
+
+TEST(RecipeListLayout, ASearchAfterScrollingShowsItsResultFromTheTop)
+{
+    Nav n;
+    n.addRecipes(30);
+    for (const char16_t *name : {u"豚汁", u"味噌汁", u"けんちん汁"})
+        n.addRecipe(QStringLiteral("3%1").arg(qHash(QString::fromUtf16(name)) % 100000), QString::fromUtf16(name));
+    n.listPanelHeight(520);
+    n.start();
+    n.list.ScrollBar1->setValue(n.list.ScrollBar1->maximum());
+    ASSERT_EQ(n.list.RECIPEMENU.TOPROW, 23);
+
+    n.Edit4->setText(QStringLiteral("汁"));
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
+    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 0);
+    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 2);
+    EXPECT_TRUE(n.list.ScrollBar1->isHidden());
+    EXPECT_EQ(n.list.rowAt({10, 10}), 0);
+    EXPECT_EQ(n.list.rowAt({10, 200}), -1);
+}
+
+TEST(RecipeListLayout, NoMatchShowsTheMessageInsteadOfThePicture)
+{
+    Nav n;
+    n.addRecipes(3);
+    n.start();
+    EXPECT_FALSE(n.list.Image2->isHidden());
+    EXPECT_TRUE(n.list.Panel0->text().isEmpty());
+
+    n.Edit4->setText(QStringLiteral("存在しない料理"));
+    releaseKey(n.Edit4, Qt::Key_Return);
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 0);
+    EXPECT_TRUE(n.list.Image2->isHidden());
+    EXPECT_EQ(n.list.Panel0->text(), QStringLiteral("レシピが見つかりません"));
+
+    n.Edit4->clear();
+    releaseKey(n.Edit4, Qt::Key_Enter);
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
+    EXPECT_FALSE(n.list.Image2->isHidden());
+    EXPECT_TRUE(n.list.Panel0->text().isEmpty());
+}
+
+TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
+{
+    Nav n;
+    n.colours.MENUCOLOR = Colours::RGB(255, 250, 205);
+    n.addRecipe(QStringLiteral("100"), QStringLiteral("料理A"), QStringLiteral("最初の行はこれで少し長めです"),
+                QColor(200, 30, 30));
+    n.addRecipe(QStringLiteral("200"), QStringLiteral("料理B"), QStringLiteral("二つ目の説明も少し長めにします"));
+    n.addRecipe(QStringLiteral("300"), QStringLiteral("料理C"), QStringLiteral("三つ目の説明も少し長めにします"),
+                QColor(30, 30, 200));
+    n.start();
+    n.list.RECIPEMENU.SELINDEX = 1;
+    n.list.DRAWMENU2();
+    const QColor menu = Nav::rgb(255, 250, 205);
+    const QColor selected = Nav::colour(n.colours.SELECTCOLOR);
+    const QColor moving = Nav::colour(n.colours.MOVECOLOR);
+
+    EXPECT_EQ(rowFill(n, 0), menu);
+    EXPECT_EQ(rowFill(n, 1), selected);
+    EXPECT_EQ(rowFill(n, 2), menu);
+    // The 2-pixel gap under a painted row stays white.
+    EXPECT_EQ(picture(n).pixelColor(n.list.Image2->width() - 5, 51), Nav::rgb(255, 255, 255));
+    // Thumbnails at (2, top + 1), unscaled; none for the row without one.
+    EXPECT_EQ(picture(n).pixelColor(2, 1), QColor(200, 30, 30));
+    EXPECT_EQ(picture(n).pixelColor(49, 48), QColor(200, 30, 30));
+    EXPECT_EQ(picture(n).pixelColor(50, 25), menu);
+    EXPECT_EQ(picture(n).pixelColor(26, 52 + 25), selected);
+    EXPECT_EQ(picture(n).pixelColor(26, 104 + 25), QColor(30, 30, 200));
+
+    // Descriptions are grey; the hovered row's is black.
+    EXPECT_GE(darkest(picture(n), descriptionBand(0)), 120);
+    EXPECT_LT(darkest(picture(n), descriptionBand(0)), 200) << "the description is drawn";
+
+    // Over the selected row, hover wins.
+    n.list.Image2MouseMove({300, 52 + 30});
+    EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, 1);
+    EXPECT_EQ(rowFill(n, 1), moving);
+    EXPECT_LT(darkest(picture(n), descriptionBand(1)), 60);
+    EXPECT_GE(darkest(picture(n), descriptionBand(2)), 120);
+}
+
+TEST(RecipeListDrawing, ADamagedThumbnailLeavesTheRowWithoutAPicture)
+{
+    Nav n;
+    n.addRecipe(QStringLiteral("100"), QStringLiteral("料理A"));
+    n.tmp.write(QStringLiteral("DATA/100/Thumbnail.bmp"), QByteArray("BM this is not a bitmap"));
+    n.start();
+    EXPECT_FALSE(n.list.Image2->isHidden());
+    EXPECT_EQ(picture(n).pixelColor(26, 25), Nav::colour(n.colours.MENUCOLOR));
+}
+
+TEST(RecipeListHover, OneRedrawPerChangeOfRow)
+{
+    Nav n;
+    n.addRecipes(4);
+    n.start();
+    struct Step {
+        const char *why;
+        TPoint at; // {-1, -1}: the pointer leaves the list
+        bool redraw;
+        qint32 row;
+    } steps[] = {
+        {"onto row 0", {100, 10}, true, 0},
+        {"inside row 0", {120, 30}, false, 0},
+        {"the gap under row 0 still belongs to it", {120, 51}, false, 0},
+        {"onto row 1", {120, 52}, true, 1},
+        {"below the last row", {120, 4 * 52 + 10}, true, -1},
+        {"further below", {120, 4 * 52 + 20}, false, -1},
+        {"onto row 3", {120, 3 * 52 + 5}, true, 3},
+        {"leaving", {-1, -1}, true, -1},
+        {"leaving again", {-1, -1}, false, -1},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.why);
+        const qint64 before = picture(n).cacheKey();
+        if (st.at.X < 0)
+            n.list.Image2MouseLeave();
+        else
+            n.list.Image2MouseMove(st.at);
+        EXPECT_EQ(picture(n).cacheKey() != before, st.redraw);
+        EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, st.row);
+    }
+
+    // Leaving while the page tab is selected clears the hover without a draw.
+    n.list.Image2MouseMove({100, 10});
+    n.tabs.SELECTTAB = 1;
+    const qint64 before = picture(n).cacheKey();
+    n.list.Image2MouseLeave();
+    EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, -1);
+    EXPECT_EQ(picture(n).cacheKey(), before);
+}
+
+TEST(RecipeListClick, LeftClickOpensTheRecipeOnThePage)
+{
+    Nav n;
+    n.addRecipes(5);
+    n.start();
+    const int passes = n.desktop.eventPasses;
+    n.list.Image2MouseUp(Qt::LeftButton, {200, 2 * 52 + 10});
+
+    EXPECT_TRUE(n.dialogs.asked.isEmpty());
+    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.tabs.SWBOX.COUNT, 9);
+    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 2);
+    EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010003"));
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("料理03"));
+    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_FALSE(n.page.Panel1->isHidden());
+    EXPECT_TRUE(n.list.Panel0->isHidden());
+    EXPECT_TRUE(n.Edit4->isHidden());
+    // The photo stays disabled until Timer1 fires a second later.
+    EXPECT_FALSE(n.page.Image1->isEnabled());
+    EXPECT_TRUE(n.Timer1.isActive());
+    EXPECT_EQ(n.Timer1.interval(), 1000);
+    EXPECT_GT(n.desktop.eventPasses, passes);
+}
+
+TEST(RecipeListClick, ARecipeWhoseFolderHasGoneKeepsTheListAndRefreshesIt)
+{
+    Nav n;
+    n.addRecipes(5);
+    n.start();
+    ASSERT_TRUE(QDir(n.tmp.folders.DATA_FOLDER + QStringLiteral("202601010002")).removeRecursively());
+    n.list.Image2MouseUp(Qt::LeftButton, {200, 52 + 10});
+
+    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_FALSE(n.Edit4->isHidden());
+    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 4);
+    EXPECT_FALSE(n.list.RECIPEMENU.RECIPEDIR.mid(0, 4).contains(QStringLiteral("202601010002")));
+    EXPECT_FALSE(n.list.Panel0->isHidden());
+    EXPECT_TRUE(n.page.Panel1->isHidden());
+    EXPECT_TRUE(n.page.Image1->isEnabled());
+    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+}
+
+TEST(RecipeListClick, RightClickChoosesTheRowColour)
+{
+    Nav n;
+    n.addRecipes(3);
+    n.start();
+    const TColor before = n.colours.MENUCOLOR;
+
+    n.dialogs.answerColour(std::nullopt);
+    n.list.Image2MouseUp(Qt::RightButton, {200, 10});
+    ASSERT_EQ(n.dialogs.asked.size(), 1);
+    EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("colour"));
+    EXPECT_EQ(n.dialogs.asked[0].initialColour, before);
+    EXPECT_EQ(n.colours.MENUCOLOR, before);
+
+    n.dialogs.answerColour(Colours::RGB(255, 200, 200));
+    n.list.Image2MouseUp(Qt::RightButton, {200, 60});
+    EXPECT_EQ(n.colours.MENUCOLOR, Colours::RGB(255, 200, 200));
+    EXPECT_EQ(rowFill(n, 0), Nav::rgb(255, 200, 200));
+    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+
+    // No row under the pointer, or another button: nothing.
+    n.list.Image2MouseUp(Qt::RightButton, {200, 3 * 52 + 30});
+    n.list.Image2MouseUp(Qt::MiddleButton, {200, 10});
+    EXPECT_EQ(n.dialogs.asked.size(), 2);
+    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+}
+
+TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
+{
+    Nav n;
+    n.addRecipes(30);
+    n.listPanelHeight(520);
+    n.start();
+    struct Step {
+        const char *why;
+        int delta;
+        int top;
+    } steps[] = {
+        {"up at the top stays", 120, 0},
+        {"down one notch", -120, 1},
+        {"a large delta is still one row", -480, 2},
+        {"a tiny delta is one row", -1, 3},
+        {"zero does nothing", 0, 3},
+        {"up one", 120, 2},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.why);
+        EXPECT_TRUE(n.list.Image2MouseWheel(st.delta));
+        EXPECT_EQ(n.list.ScrollBar1->value(), st.top);
+        EXPECT_EQ(n.list.RECIPEMENU.TOPROW, st.top);
+    }
+    n.list.ScrollBar1->setValue(20);
+    EXPECT_TRUE(n.list.Image2MouseWheel(-120));
+    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 20);
+
+    Nav small;
+    small.addRecipes(3);
+    small.start();
+    ASSERT_TRUE(small.list.ScrollBar1->isHidden());
+    const qint64 before = small.list.Image2->picture().cacheKey();
+    EXPECT_TRUE(small.list.Image2MouseWheel(-120)) << "handled, so the window does not scroll";
+    EXPECT_EQ(small.list.RECIPEMENU.TOPROW, 0);
+    EXPECT_EQ(small.list.Image2->picture().cacheKey(), before);
+}
+
+TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingFullWidthSpaces)
+{
+    Nav n;
+    n.addRecipe(QStringLiteral("1"), QStringLiteral("夏の　カレー　ライス"));
+    n.addRecipe(QStringLiteral("2"), QStringLiteral("カレーうどん"));
+    n.addRecipe(QStringLiteral("3"), QStringLiteral("ハヤシライス"));
+    n.start();
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 3);
+
+    type(n.Edit4, QStringLiteral("  \u3000カレー\u3000 "));
+    ASSERT_EQ(n.Edit4->text(), QStringLiteral("  \u3000カレー\u3000 "));
+    const int busy = n.desktop.busyCalls;
+    releaseKey(n.Edit4, Qt::Key_A);
+    EXPECT_EQ(n.desktop.busyCalls, busy) << "only Enter searches";
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
+
+    releaseKey(n.Edit4, Qt::Key_Return);
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("\u3000カレー\u3000"));
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("夏の　カレー　ライス"));
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTYPE, 0);
+
+    // The search button trims the same way.
+    n.Edit4->setText(QStringLiteral("\t カレー  "));
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("カレー"));
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 2);
+}

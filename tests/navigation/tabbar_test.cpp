@@ -1,0 +1,680 @@
+// The tab bar: layout from text widths, placement in the window, the frame
+// rules by state, hint boxes, hover redraws and the commands of both strips.
+#include "navfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const FontSpec F = TabBar::image5Font();
+
+QString saveQuestion()
+{
+    return QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？");
+}
+
+// The pixel (x, y) of Image5 in its plain colour.
+QColor px(const Nav &n, int x, int y)
+{
+    return n.image5().pixelColor(x, y);
+}
+
+// A page view holding a recipe with an unsaved change.
+void editPage(Nav &n, const QString &title = QStringLiteral("肉じゃが"))
+{
+    n.page.Edit1->setText(title);
+    n.page.DATACHANGED = 1;
+}
+
+} // namespace
+
+TEST(TabBarLayout, TabsFollowTheirCaptionWidthsAndHaveTenOutlinePoints)
+{
+    Nav n;
+    n.start();
+    const int w0 = Nav::textWidth(F, QStringLiteral(" メニュー ")) + 25;
+    const int w1 = Nav::textWidth(F, QStringLiteral(" レシピ ")) + 25;
+    const int r0 = 5 + 8 + w0 + 8;
+    EXPECT_EQ(n.tabs.MYTAB[0].BOX, (TRect{5, 0, r0, 25}));
+    EXPECT_EQ(n.tabs.MYTAB[1].BOX, (TRect{r0 + 2, 0, r0 + 2 + 8 + w1 + 8, 25}));
+    EXPECT_EQ(n.tabs.MYTAB[0].CAP, QStringLiteral(" メニュー "));
+    EXPECT_EQ(n.tabs.MYTAB[1].CAP, QStringLiteral(" レシピ "));
+    EXPECT_EQ(n.tabs.MYTAB[0].IMAGEID, 1);
+    EXPECT_EQ(n.tabs.MYTAB[1].IMAGEID, 0);
+
+    const TRect b = n.tabs.MYTAB[1].BOX;
+    const int L = b.LEFT, R = b.RIGHT;
+    const QVector<TPoint> outline = {{L, 25},    {L + 4, 4},  {L + 5, 2},  {L + 6, 1},  {L + 8, 0},
+                                     {R - 8, 0}, {R - 6, 1}, {R - 5, 2}, {R - 4, 4}, {R, 25}};
+    EXPECT_EQ(n.tabs.MYTAB[1].POINTS, outline);
+    EXPECT_EQ(n.tabs.MYTAB[0].COUNT, 10);
+    EXPECT_EQ(n.tabs.MYTAB[1].COUNT, 10);
+    EXPECT_EQ(n.tabs.MOVETAB, -1);
+
+    // The selected tab is white and open into the frame below; the other one
+    // is light grey with the frame's grey line under it.
+    const TRect t0 = n.tabs.MYTAB[0].BOX;
+    EXPECT_EQ(px(n, t0.LEFT + 6, 20), Nav::rgb(255, 255, 255));
+    EXPECT_EQ(px(n, t0.LEFT + 6, 25), Nav::rgb(255, 255, 255));
+    EXPECT_EQ(px(n, L + 6, 20), Nav::rgb(240, 240, 240));
+    EXPECT_EQ(px(n, L + 6, 25), Nav::rgb(128, 128, 128));
+}
+
+TEST(TabBarLayout, Image5AndTheViewPanelFollowTheWindowWidth)
+{
+    struct Row {
+        const char *why;
+        int clientWidth;
+        int left;
+    } rows[] = {
+        {"800 wide centres the bar", 800, 20},
+        {"770 wide would give 5 anyway", 770, 5},
+        {"765 wide rounds down to 2, kept at 5", 765, 5},
+        {"760 wide leaves no margin, kept at 5", 760, 5},
+        {"narrower than the bar still starts at 5", 600, 5},
+        {"1000 wide centres the bar", 1000, 120},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        Nav n;
+        n.client = QSize(r.clientWidth, 900);
+        n.tabs.SELECTTAB = 0;
+        n.tabs.DESIGNTAB();
+        EXPECT_EQ(n.Image5->geometry(), QRect(r.left, 5, 760, 890));
+        EXPECT_EQ(n.list.Panel0->geometry(), QRect(r.left + 2, 35, 756, 890 - 35 - 5));
+
+        n.tabs.SELECTTAB = 1;
+        n.tabs.DESIGNTAB();
+        EXPECT_EQ(n.Image5->geometry(), QRect(r.left, 5, 760, 1112));
+        EXPECT_EQ(n.page.Panel1->geometry(), QRect(r.left + 1, 35, 758, 1076));
+        EXPECT_EQ(n.page.Image4->geometry(), QRect(0, 0, 758, 1076));
+        EXPECT_TRUE(n.Edit4->isHidden());
+    }
+}
+
+TEST(TabBarLayout, CommandStripIsLaidFromTheRightEdge)
+{
+    Nav n;
+    n.start(1);
+    const MySwBox &s = n.tabs.SWBOX;
+    ASSERT_EQ(s.COUNT, 9);
+    auto box = [](int right, int width) { return TRect{right - width, 0, right, 22}; };
+    EXPECT_EQ(s.BOX[0], box(760, 24));
+    EXPECT_EQ(s.BOX[7], box(731, 24));
+    EXPECT_EQ(s.BOX[1], box(702, 24));
+    EXPECT_EQ(s.BOX[2], box(673, 24));
+    EXPECT_EQ(s.BOX[3], box(644, 24));
+    const int wDelete = Nav::textWidth(F, QStringLiteral("削除")) + 20;
+    const int wNew = Nav::textWidth(F, QStringLiteral("新しいレシピ")) + 20;
+    const int wSave = Nav::textWidth(F, QStringLiteral("レシピに保存")) + 20;
+    EXPECT_EQ(s.BOX[4], box(610, wDelete));
+    const int r8 = 610 - wDelete - 4;
+    EXPECT_EQ(s.BOX[8], box(r8, 22));
+    EXPECT_EQ(s.BOX[5], box(r8 - 23, wNew));
+    EXPECT_EQ(s.BOX[6], box(r8 - 23 - wNew - 4, wSave));
+
+    const QVector<qint32> icons = {3, 9, 10, 11, -1, -1, -1, 12, 13};
+    const QVector<qint32> styles = {TabBar::RECT_NONESW, TabBar::RECT_NONESW, TabBar::RECT_NONESW,
+                                    TabBar::RECT_NONESW, TabBar::RECT_SW,     TabBar::RECT_SW,
+                                    TabBar::RECT_SW,     TabBar::RECT_NONESW, TabBar::RECT_SW};
+    EXPECT_EQ(s.IMAGEID, icons);
+    EXPECT_EQ(s.STYLE, styles);
+    EXPECT_EQ(s.CAP[4], QStringLiteral("削除"));
+    EXPECT_EQ(s.CAP[5], QStringLiteral("新しいレシピ"));
+    EXPECT_EQ(s.CAP[6], QStringLiteral("レシピに保存"));
+    EXPECT_EQ(s.MOVEITEM, -1);
+    EXPECT_EQ(s.SELECTITEM, -1);
+}
+
+TEST(TabBarLayout, SearchBoxIsLaidFromTheRightEdgeWithTheEntryInside)
+{
+    Nav n;
+    n.start();
+    const MyBoxSet &s = n.tabs.SARCHBOX;
+    ASSERT_EQ(s.COUNT, 6);
+    EXPECT_EQ(s.BOX[4], (TRect{738, 0, 760, 22}));
+    EXPECT_EQ(s.BOX[3], (TRect{508, 0, 708, 22}));
+    const int wKey = Nav::textWidth(F, QStringLiteral("キーワード")) + 10;
+    const int wName = Nav::textWidth(F, QStringLiteral("名前")) + 10;
+    const int wLabel = Nav::textWidth(F, QStringLiteral("検索")) + 5;
+    EXPECT_EQ(s.BOX[2], (TRect{505 - wKey, 0, 505, 22}));
+    EXPECT_EQ(s.BOX[1], (TRect{502 - wKey - wName, 0, 502 - wKey, 22}));
+    EXPECT_EQ(s.BOX[0], (TRect{499 - wKey - wName - wLabel, 0, 499 - wKey - wName, 22}));
+    EXPECT_EQ(s.BOX[5], (TRect{684, 1, 708, 21}));
+    EXPECT_EQ(s.IMAGEID[5], 5);
+    EXPECT_EQ(s.MOVEID[5], 7);
+    EXPECT_EQ(s.IMAGEID[4], 3);
+    const QVector<qint32> styles = {TabBar::RECT_NONE, TabBar::RECT_SW,     TabBar::RECT_SW,
+                                    TabBar::RECT_ROUNDBOX, TabBar::RECT_NONESW, TabBar::RECT_INTERSW};
+    EXPECT_EQ(s.STYLE, styles);
+
+    // The entry sits inside the frame and overlaps the search button by 2.
+    EXPECT_FALSE(n.Edit4->isHidden());
+    EXPECT_EQ(n.Edit4->geometry(), QRect(20 + 508 + 2, 5 + 1, 176, 20));
+}
+
+TEST(TabBarDrawing, SearchTypeButtonsShowTheSelectedType)
+{
+    Nav n;
+    n.addRecipes(2);
+    n.start();
+    const TRect name = n.tabs.SARCHBOX.BOX[1];
+    const TRect key = n.tabs.SARCHBOX.BOX[2];
+    const QColor lightOrange = Nav::rgb(233, 175, 99);
+    // At start "名前" is selected: black; "キーワード" white with its orange frame.
+    EXPECT_EQ(n.tabs.SARCHBOX.SELECTITEM, 1);
+    EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(0, 0, 0));
+    EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(255, 255, 255));
+    EXPECT_EQ(px(n, (key.LEFT + key.RIGHT) / 2, 0), lightOrange);
+
+    const int busy = n.desktop.busyCalls;
+    const int shown = n.list.RECIPEMENU.COUNT;
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(key));
+    n.tabs.Image5MouseLeave();
+    EXPECT_EQ(n.index.RECIPEMENU.SARCHTYPE, 1);
+    EXPECT_EQ(n.tabs.SARCHBOX.SELECTITEM, 2);
+    EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(0, 0, 0));
+    EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(255, 255, 255));
+    // Choosing the type does not search again.
+    EXPECT_EQ(n.desktop.busyCalls, busy);
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, shown);
+
+    // Under the pointer the button takes MOVECOLOR, selected or not.
+    n.colours.MOVECOLOR = Colours::RGB(10, 200, 30);
+    n.tabs.Image5MouseMove(centre(key));
+    EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(10, 200, 30));
+    n.tabs.Image5MouseMove(centre(name));
+    EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(10, 200, 30));
+    EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(0, 0, 0));
+}
+
+TEST(TabBarDrawing, HoveredTabIsBlackWithTheWhitePotUnlessSelected)
+{
+    Nav n;
+    n.start();
+    const TRect t1 = n.tabs.MYTAB[1].BOX;
+    const QColor potBefore = px(n, t1.LEFT + 19, 15);
+    n.tabs.Image5MouseMove({t1.LEFT + 20, 12});
+    EXPECT_EQ(n.tabs.MOVETAB, 1);
+    EXPECT_EQ(px(n, t1.LEFT + 6, 20), Nav::rgb(0, 0, 0));
+    const QColor pot = px(n, t1.LEFT + 19, 15);
+    EXPECT_GE(qGray(pot.rgb()), 240) << "the pot turns white on the black tab";
+    EXPECT_NE(pot, potBefore);
+
+    // Over the selected tab the fill stays white.
+    const TRect t0 = n.tabs.MYTAB[0].BOX;
+    n.tabs.Image5MouseMove({t0.LEFT + 20, 12});
+    EXPECT_EQ(n.tabs.MOVETAB, 0);
+    EXPECT_EQ(px(n, t0.LEFT + 6, 20), Nav::rgb(255, 255, 255));
+    EXPECT_EQ(px(n, t1.LEFT + 6, 20), Nav::rgb(240, 240, 240));
+}
+
+TEST(TabBarDrawing, CommandStripFramesByState)
+{
+    Nav n;
+    n.start(1);
+    const MySwBox &s = n.tabs.SWBOX;
+    const QColor back = Nav::colour(n.colours.BACKCOLOR);
+    const QColor hover = Nav::colour(Colours::clInactiveCaption);
+    const QColor grey = Nav::rgb(128, 128, 128);
+    const TRect del = s.BOX[4];
+    const TRect print = s.BOX[3];
+    const TRect tool = s.BOX[7];
+
+    // A caption button at rest: orange frame, white inside. An icon button at
+    // rest: no frame at all.
+    EXPECT_EQ(px(n, (del.LEFT + del.RIGHT) / 2, 0), Nav::rgb(227, 156, 60));
+    EXPECT_EQ(px(n, del.LEFT + 3, 11), Nav::rgb(255, 255, 255));
+    EXPECT_EQ(px(n, print.LEFT, 11), back);
+    EXPECT_EQ(px(n, print.LEFT + 1, 11), back);
+
+    n.tabs.Image5MouseMove(centre(del));
+    EXPECT_EQ(px(n, (del.LEFT + del.RIGHT) / 2, 0), grey);
+    EXPECT_EQ(px(n, del.LEFT + 3, 11), hover);
+
+    n.tabs.Image5MouseMove(centre(print));
+    EXPECT_EQ(px(n, print.LEFT, 11), grey);
+    EXPECT_EQ(px(n, print.LEFT + 1, 11), hover);
+    EXPECT_EQ(px(n, (del.LEFT + del.RIGHT) / 2, 0), Nav::rgb(227, 156, 60));
+
+    // The switched-on setting tool is framed without the pointer.
+    n.tabs.Image5MouseLeave();
+    EXPECT_EQ(px(n, tool.LEFT + 1, 11), back);
+    n.tabs.SWBOX.SELECTITEM = 7;
+    n.tabs.DRAWTAB();
+    EXPECT_EQ(px(n, tool.LEFT, 11), grey);
+    EXPECT_EQ(px(n, tool.LEFT + 1, 11), hover);
+}
+
+TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
+{
+    struct Row {
+        const char *why;
+        int tab;
+        int item;
+        int below;
+        const char16_t *hint;
+        bool gapIsBackground; // the 5 pixels between box and button show the window
+    } rows[] = {
+        {"page help button", 1, 0, 8, u"オンラインヘルプを開きます", true},
+        {"page theme button, over the button beside it", 1, 8, 8, u"新しいレシピの配色を選択します", false},
+        {"page setting tool while off", 1, 7, 8, u"設定ツールをONにして文字や色を設定します", true},
+        {"list name button", 0, 1, 7, u"名前の一部で検索します", true},
+        {"list help button", 0, 4, 7, u"ヘルプ", true},
+    };
+    const FontSpec hintFont = TabBar::hintFont();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        Nav n;
+        n.start(r.tab);
+        const TRect b = r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SARCHBOX.BOX[r.item];
+        n.tabs.Image5MouseMove(centre(b));
+        const QString hint = QString::fromUtf16(r.hint);
+        ASSERT_EQ(n.tabs.hintText(r.item), hint);
+        const int tw = Nav::textWidth(hintFont, hint) + 4;
+        const int th = Nav::textHeight(hintFont);
+        const TRect expected{b.LEFT - tw - 5, b.TOP + r.below, b.LEFT - 5, b.TOP + r.below + th};
+        EXPECT_EQ(n.tabs.hintBox(r.item, tw - 4, th), expected);
+        const int midY = expected.TOP + th / 2;
+        EXPECT_EQ(px(n, expected.RIGHT - 2, midY), Nav::colour(Colours::clCream));
+        EXPECT_EQ(px(n, expected.RIGHT - 1, midY), Nav::rgb(128, 128, 128));
+        EXPECT_EQ(px(n, expected.LEFT, midY), Nav::rgb(128, 128, 128));
+        if (r.gapIsBackground) {
+            EXPECT_EQ(px(n, expected.RIGHT + 2, midY), Nav::colour(n.colours.BACKCOLOR));
+        }
+    }
+}
+
+TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndCaptionButtonsHaveNone)
+{
+    Nav n;
+    n.start(1);
+    n.tabs.SWBOX.SELECTITEM = 7;
+    EXPECT_EQ(n.tabs.hintText(7), QStringLiteral("設定ツールをOFFにします"));
+    for (int item : {4, 5, 6})
+        EXPECT_TRUE(n.tabs.hintText(item).isEmpty()) << item;
+
+    // Hovering "削除" changes its own box and nothing else: no hint box.
+    const TRect del = n.tabs.SWBOX.BOX[4];
+    n.tabs.DRAWTAB();
+    const QImage rest = n.image5();
+    n.tabs.Image5MouseMove(centre(del));
+    const QImage hovered = n.image5();
+    int changedOutside = 0, changedInside = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < rest.width(); ++x)
+            if (rest.pixel(x, y) != hovered.pixel(x, y))
+                ++(PTINRECT(del, {x, y}) ? changedInside : changedOutside);
+    EXPECT_GT(changedInside, 0);
+    EXPECT_EQ(changedOutside, 0);
+
+    n.tabs.SELECTTAB = 0;
+    n.tabs.DESIGNTAB();
+    for (int item : {0, 3, 5})
+        EXPECT_TRUE(n.tabs.hintText(item).isEmpty()) << item;
+}
+
+TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
+{
+    Nav n;
+    n.start();
+    const MyBoxSet &s = n.tabs.SARCHBOX;
+    const TRect tab1 = n.tabs.MYTAB[1].BOX;
+    struct Step {
+        const char *why;
+        TPoint at; // {-1, -1}: the pointer leaves Image5
+        bool redraw;
+        qint32 moveTab;
+        qint32 moveItem;
+    } steps[] = {
+        {"empty band", {300, 12}, false, -1, -1},
+        {"onto 名前", centre(s.BOX[1]), true, -1, 1},
+        {"inside 名前", {centre(s.BOX[1]).X + 1, 13}, false, -1, 1},
+        {"onto キーワード", centre(s.BOX[2]), true, -1, 2},
+        {"onto the label, which does not hover", centre(s.BOX[0]), true, -1, -1},
+        {"onto the entry frame, which does not hover", {s.BOX[3].LEFT + 20, 11}, false, -1, -1},
+        {"onto the search button", centre(s.BOX[5]), true, -1, 5},
+        {"onto the help button", centre(s.BOX[4]), true, -1, 4},
+        {"onto the recipe tab", {tab1.LEFT + 20, 12}, true, 1, -1},
+        {"inside the recipe tab", {tab1.LEFT + 21, 13}, false, 1, -1},
+        {"into the content area", {300, 400}, true, -1, -1},
+        {"back onto キーワード", centre(s.BOX[2]), true, -1, 2},
+        {"leaving", {-1, -1}, true, -1, -1},
+        {"leaving again", {-1, -1}, false, -1, -1},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.why);
+        const qint64 before = n.image5().cacheKey();
+        if (st.at.X < 0)
+            n.tabs.Image5MouseLeave();
+        else
+            n.tabs.Image5MouseMove(st.at);
+        EXPECT_EQ(n.image5().cacheKey() != before, st.redraw);
+        EXPECT_EQ(n.tabs.MOVETAB, st.moveTab);
+        EXPECT_EQ(s.MOVEITEM, st.moveItem);
+    }
+    // The search button shows its hover icon while under the pointer.
+    n.tabs.Image5MouseMove(centre(s.BOX[5]));
+    const QImage hovered = n.image5().copy(s.BOX[5].toQRect());
+    n.tabs.Image5MouseLeave();
+    EXPECT_NE(n.image5().copy(s.BOX[5].toQRect()), hovered);
+}
+
+TEST(TabBarCommands, OnlyTheLeftButtonActs)
+{
+    Nav n;
+    n.start(1);
+    editPage(n);
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        n.tabs.Image5MouseUp(b, centre(n.tabs.SWBOX.BOX[6]));  // save
+        n.tabs.Image5MouseUp(b, centre(n.tabs.SWBOX.BOX[5]));  // new recipe
+        n.tabs.Image5MouseUp(b, centre(n.tabs.SWBOX.BOX[7]));  // setting tool
+        n.tabs.Image5MouseUp(b, centre(n.tabs.MYTAB[0].BOX));  // list tab
+    }
+    EXPECT_TRUE(n.dialogs.asked.isEmpty());
+    EXPECT_TRUE(n.toolSwitches.isEmpty());
+    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.page.DATACHANGED, 1);
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("肉じゃが"));
+    EXPECT_TRUE(n.Label1->isHidden());
+
+    n.tabs.SELECTTAB = 0;
+    n.tabs.DESIGNTAB();
+    n.tabs.Image5MouseUp(Qt::RightButton, centre(n.tabs.SARCHBOX.BOX[2]));
+    EXPECT_EQ(n.index.RECIPEMENU.SARCHTYPE, 0);
+}
+
+TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
+{
+    Nav n;
+    n.addRecipes(3);
+    n.start(1);
+    editPage(n);
+    n.dialogs.answerMessage(MessageResult::No);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
+
+    ASSERT_EQ(n.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(n.dialogs.messageTexts().first(), saveQuestion());
+    EXPECT_EQ(n.toolSwitches, QList<bool>{false});
+    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
+    EXPECT_FALSE(n.list.Panel0->isHidden());
+    EXPECT_TRUE(n.page.Panel1->isHidden());
+    EXPECT_EQ(QDir(n.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+
+    // Coming back shows a new empty recipe, without another question.
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
+    EXPECT_EQ(n.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_FALSE(n.page.Panel1->isHidden());
+    EXPECT_TRUE(n.list.Panel0->isHidden());
+}
+
+TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
+{
+    Nav n;
+    n.start(1);
+    editPage(n, QStringLiteral("親子丼"));
+    n.dialogs.answerMessage(MessageResult::Yes);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
+    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("親子丼"));
+    EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
+}
+
+TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
+{
+    Nav n;
+    n.start(1);
+    editPage(n);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    EXPECT_EQ(n.toolSwitches, QList<bool>{true});
+    EXPECT_EQ(n.tabs.SWBOX.SELECTITEM, 7);
+
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
+    EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false}));
+    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.page.DATACHANGED, 1);
+    EXPECT_TRUE(n.dialogs.asked.isEmpty());
+
+    // The tool's button switches it on and off again.
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false, true, false}));
+
+    // A new layout (a resize) shows the tool off without switching it.
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.DESIGNTAB();
+    EXPECT_EQ(n.tabs.SWBOX.SELECTITEM, -1);
+    EXPECT_TRUE(n.toolOn);
+}
+
+TEST(TabBarCommands, SwitchingToThePageWithoutAStoredRecipeGivesANewOne)
+{
+    Nav n;
+    n.start();
+    n.page.Edit1->setText(QStringLiteral("途中"));
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
+    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_FALSE(n.page.Panel1->isHidden());
+    EXPECT_TRUE(n.Edit4->isHidden());
+}
+
+TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
+{
+    Nav n;
+    n.start(1);
+    editPage(n);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    EXPECT_TRUE(n.dialogs.asked.isEmpty()) << "the save command does not ask";
+    EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_EQ(n.toolSwitches, QList<bool>{false});
+    EXPECT_FALSE(n.Label1->isHidden());
+    EXPECT_EQ(n.Label1->text(), QStringLiteral("保存しました"));
+    EXPECT_EQ(n.Label1->x(), n.Image5->x() + n.tabs.SWBOX.BOX[6].LEFT - n.Label1->width() - 10);
+    EXPECT_EQ(n.Label1->y(), 5);
+    EXPECT_TRUE(n.Timer2.isActive());
+    EXPECT_EQ(n.Timer2.interval(), 1000);
+
+    // Nothing changed since: nothing written, no notice.
+    n.Label1->hide();
+    n.Timer2.stop();
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    EXPECT_TRUE(n.Label1->isHidden());
+    EXPECT_FALSE(n.Timer2.isActive());
+
+    // A refused save (no dish name) shows its warning and no notice.
+    editPage(n, QStringLiteral("  "));
+    n.dialogs.answerMessage(MessageResult::Ok);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    EXPECT_EQ(n.dialogs.messageTexts(), QStringList{QStringLiteral("料理の名前を入力して下さい")});
+    EXPECT_TRUE(n.Label1->isHidden());
+    EXPECT_FALSE(n.Timer2.isActive());
+}
+
+TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
+{
+    struct Row {
+        const char *why;
+        bool stored;
+        bool changed;
+    } rows[] = {
+        {"a new recipe", false, false},
+        {"a new recipe with changes", false, true},
+        {"a stored recipe with changes", true, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        Nav n;
+        n.start(1);
+        if (r.stored) {
+            editPage(n);
+            ASSERT_TRUE(n.store.SAVERECIPE(false));
+        }
+        if (r.changed)
+            n.page.DATACHANGED = 1;
+        n.dialogs.answerMessage(MessageResult::Ok);
+        n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[1]));
+        ASSERT_EQ(n.dialogs.asked.size(), 1);
+        EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("message"));
+        EXPECT_EQ(n.dialogs.asked[0].messageKind, MessageKind::Warning);
+        EXPECT_EQ(n.dialogs.asked[0].text, QStringLiteral("レシピに保存してから実行して下さい"));
+    }
+}
+
+TEST(TabBarCommands, SaveToFileWritesTheChosenFormatAndRemembersTheFilter)
+{
+    Nav n;
+    n.start(1);
+    editPage(n, QStringLiteral("茶碗蒸し"));
+    ASSERT_TRUE(n.store.SAVERECIPE(false));
+    const TPoint button = centre(n.tabs.SWBOX.BOX[1]);
+
+    const QString kch = n.tmp.file(QStringLiteral("out/茶碗蒸し.kch"));
+    QDir().mkpath(QFileInfo(kch).absolutePath());
+    n.dialogs.answerFile(FileChoice{kch, 1});
+    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    ASSERT_EQ(n.dialogs.asked.size(), 1);
+    const AskedDialog &first = n.dialogs.asked[0];
+    EXPECT_EQ(first.kind, QStringLiteral("save"));
+    EXPECT_EQ(first.text, QStringLiteral("キッチョラファイル (*.kch)|*.kch|ビットマップファイル\u3000(*.bmp)|*.bmp|"
+                                         "JPGファイル (*.jpg)|*.jpg"));
+    EXPECT_EQ(first.proposedName, QStringLiteral("茶碗蒸し"));
+    EXPECT_EQ(first.filterIndex, 1);
+    EXPECT_TRUE(QFileInfo(kch).size() > 0);
+
+    const QString bmp = n.tmp.file(QStringLiteral("out/page.bmp"));
+    n.dialogs.answerFile(FileChoice{bmp, 2});
+    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    EXPECT_EQ(n.dialogs.asked[1].filterIndex, 1);
+    EXPECT_EQ(LoadBmp(bmp).size(), QSize(768, 1086));
+
+    const QString jpg = n.tmp.file(QStringLiteral("out/page.jpg"));
+    n.dialogs.answerFile(FileChoice{jpg, 3});
+    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    EXPECT_EQ(n.dialogs.asked[2].filterIndex, 2);
+    EXPECT_EQ(LoadJpeg(jpg).size(), QSize(768, 1086));
+
+    // Cancelled: nothing written, the last filter still remembered.
+    n.dialogs.answerFile(std::nullopt);
+    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    n.dialogs.answerFile(std::nullopt);
+    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    EXPECT_EQ(n.dialogs.asked[4].filterIndex, 3);
+    EXPECT_EQ(QDir(n.tmp.file(QStringLiteral("out"))).entryList(QDir::Files).size(), 3);
+}
+
+TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
+{
+    Nav n;
+    n.start(1);
+    editPage(n);
+    n.index.RECIPEMENU.SELINDEX = 4;
+    n.dialogs.answerMessage(MessageResult::No);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[5]));
+    EXPECT_EQ(n.dialogs.messageTexts(), QStringList{saveQuestion()});
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.toolSwitches, QList<bool>{false});
+}
+
+TEST(TabBarCommands, DeleteRemovesTheStoredRecipeAfterConfirmation)
+{
+    Nav n;
+    n.start(1);
+    editPage(n, QStringLiteral("煮物"));
+    ASSERT_TRUE(n.store.SAVERECIPE(false));
+    const QString folder = n.tmp.folders.DATA_FOLDER + n.page.CURRECIPEDIR;
+    n.index.RECIPEMENU.SELINDEX = 2;
+
+    n.dialogs.answerMessage(MessageResult::No);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, 2);
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("煮物"));
+
+    n.dialogs.answerMessage(MessageResult::Yes);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+}
+
+TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
+{
+    Nav n;
+    n.start(1);
+    editPage(n);
+    n.dialogs.answerMessage(MessageResult::No);
+    n.dialogs.answerFile(std::nullopt);
+    const int passes = n.desktop.eventPasses;
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
+    ASSERT_EQ(n.dialogs.asked.size(), 2);
+    EXPECT_EQ(n.dialogs.asked[0].text, saveQuestion());
+    EXPECT_EQ(n.dialogs.asked[1].kind, QStringLiteral("open"));
+    EXPECT_EQ(n.dialogs.asked[1].text, QStringLiteral("キッチョラファイル (*.kch)|*.kch"));
+    EXPECT_GT(n.desktop.eventPasses, passes);
+    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_TRUE(n.imported.isEmpty());
+
+    n.dialogs.answerFile(FileChoice{QStringLiteral("/somewhere/煮物.kch"), 1});
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
+    EXPECT_EQ(n.dialogs.asked.size(), 3) << "no changes: no question";
+    EXPECT_EQ(n.imported, QStringList{QStringLiteral("/somewhere/煮物.kch")});
+}
+
+TEST(TabBarCommands, HelpAndThemeButtons)
+{
+    Nav n;
+    n.start(1);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[0]));
+    EXPECT_EQ(n.helpOpened, 1);
+    EXPECT_EQ(n.toolSwitches, QList<bool>{false});
+
+    // The theme button leaves the tool alone and opens the chooser.
+    n.index.RECIPEMENU.SELINDEX = 3;
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    EXPECT_EQ(n.toolSwitches, QList<bool>{false});
+    EXPECT_TRUE(n.chooser.isOpen());
+    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+
+    n.tabs.SELECTTAB = 0;
+    n.tabs.DESIGNTAB();
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[4]));
+    EXPECT_EQ(n.helpOpened, 2);
+    // The label and the entry frame do not react.
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[0]));
+    n.tabs.Image5MouseUp(Qt::LeftButton, {n.tabs.SARCHBOX.BOX[3].LEFT + 10, 11});
+    EXPECT_EQ(n.helpOpened, 2);
+}
+
+TEST(Icons, EachIconIsItsOwnNineteenPixelPicture)
+{
+    QList<QImage> seen;
+    for (int i = 0; i < Icons::Count; ++i) {
+        const QImage &icon = Icons::icon(i);
+        ASSERT_EQ(icon.size(), QSize(19, 19)) << i;
+        int opaque = 0;
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 19; ++x)
+                opaque += qAlpha(icon.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 20) << i;
+        EXPECT_LT(opaque, 19 * 19) << i << " keeps a transparent surround";
+        for (const QImage &other : seen)
+            EXPECT_NE(icon, other) << i;
+        seen << icon;
+    }
+    EXPECT_TRUE(Icons::icon(-1).isNull());
+    EXPECT_TRUE(Icons::icon(Icons::Count).isNull());
+}
