@@ -2,6 +2,8 @@
 // hit test and hover, clicks, wheel, scrolling and the search entry.
 #include "navfixture.h"
 
+#include "common/errors.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -261,6 +263,23 @@ TEST(RecipeListClick, ARecipeWhoseFolderHasGoneKeepsTheListAndRefreshesIt)
     EXPECT_FALSE(n.list.RECIPEMENU.RECIPEDIR.mid(0, 4).contains(QStringLiteral("202601010002")));
     EXPECT_FALSE(n.list.Panel0->isHidden());
     EXPECT_TRUE(n.page.Panel1->isHidden());
+    EXPECT_TRUE(n.page.Image1->isEnabled());
+    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+}
+
+TEST(RecipeListClick, ARecipeThatCannotBeReadKeepsTheListAndThePhotoBoxUsable)
+{
+    Nav n;
+    n.addRecipes(3);
+    n.start();
+    const QString ini = n.tmp.folders.DATA_FOLDER + QStringLiteral("202601010002/VeDividi.ini");
+    WriteTextLines(ini, {QStringLiteral("TITLE    = 料理02"), QStringLiteral("SECTION2_TOP")});
+    EXPECT_THROW(n.list.Image2MouseUp(Qt::LeftButton, {200, 52 + 10}), KitchoraError);
+
+    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_FALSE(n.Edit4->isHidden());
+    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
+    EXPECT_FALSE(n.list.Panel0->isHidden());
     EXPECT_TRUE(n.page.Image1->isEnabled());
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
 }

@@ -634,7 +634,7 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
     EXPECT_EQ(n.imported, QStringList{QStringLiteral("/somewhere/煮物.kch")});
 }
 
-TEST(TabBarCommands, HelpAndThemeButtons)
+TEST(TabBarCommands, HelpPrintAndThemeButtons)
 {
     Nav n;
     n.start(1);
@@ -642,10 +642,17 @@ TEST(TabBarCommands, HelpAndThemeButtons)
     EXPECT_EQ(n.helpOpened, 1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
 
+    n.dialogs.answerPrint(false);
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[3]));
+    ASSERT_EQ(n.dialogs.asked.size(), 1);
+    EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("print"));
+    EXPECT_EQ(n.toolSwitches, (QList<bool>{false, false}));
+    n.toolSwitches.clear();
+
     // The theme button leaves the tool alone and opens the chooser.
     n.index.RECIPEMENU.SELINDEX = 3;
     n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
-    EXPECT_EQ(n.toolSwitches, QList<bool>{false});
+    EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_TRUE(n.chooser.isOpen());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
 
