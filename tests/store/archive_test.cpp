@@ -1,13 +1,20 @@
 #include "common/errors.h"
 #include "common/picture.h"
+#include "common/textfile.h"
+#include "page/recipepage.h"
 #include "store/recipearchive.h"
+#include "store/recipeindex.h"
+#include "store/recipesettings.h"
+#include "store/recipestore.h"
 #include "support/fakedesktop.h"
+#include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
 #include <QDirIterator>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
@@ -210,6 +217,39 @@ struct Installation {
     RecipeArchive archive{tmp.folders, desktop};
 };
 
+// An installation with its page and store, for the whole way from a saved
+// recipe to an imported one.
+struct StoreInstallation : Installation {
+    StoreInstallation()
+    {
+        window.resize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
+        store.DEFAULTRECIPE();
+    }
+    // What the import callers do: empty the scratch folder, unpack, open the
+    // folder found there as a new, changed recipe.
+    bool import(const QString &archivePath)
+    {
+        QDir(tmp.folders.TEMP_FOLDER).removeRecursively();
+        QDir().mkpath(tmp.folders.TEMP_FOLDER);
+        const QString folder = archive.OPENRECIPEZIPFILE(archivePath);
+        if (!store.OPENRECIPE(tmp.folders.TEMP_FOLDER + QLatin1Char('/') + folder))
+            return false;
+        page.CURRECIPEDIR.clear();
+        page.DRAWRECIPE();
+        page.DATACHANGED = 1;
+        return true;
+    }
+    QStringList recipeFolders() const { return QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    ScriptedDialogs dialogs;
+    AppColours colours;
+    QWidget window;
+    RecipePage page{&window};
+    RecipeSettings settings{page, colours};
+    RecipeIndex index{tmp.folders, desktop};
+    RecipeStore store{page, settings, index, tmp.folders, dialogs, desktop};
+};
+
 } // namespace
 
 // ------------------------------------------------------------------ export
@@ -328,6 +368,60 @@ TEST(ArchiveImport, RoundTripIntoASecondInstallationKeepsEveryByte)
     b.tmp.write("TEMP/" + kId + "/Memo1.txt", "changed");
     EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(out), kId);
     EXPECT_EQ(b.tmp.read("TEMP/" + kId + "/Memo1.txt"), original.value("Memo1.txt"));
+}
+
+TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
+{
+    StoreInstallation a;
+    a.page.Edit1->setText(QStringLiteral("肉じゃが"));
+    a.page.Edit3->setText(QStringLiteral("煮物"));
+    a.page.Memo2->setLines({QStringLiteral("じゃがいもを切る"), QString(), QStringLiteral("弱火で20分煮る")});
+    a.page.Memo3->setLines({QStringLiteral("牛肉 200g @350")});
+    a.page.SECTIONSET2.COLOR = Colours::RGB(10, 120, 200);
+    a.page.Memo1->FONT.HEIGHT = -19;
+    a.tmp.write("photo.jpg", noisyJpeg());
+    a.store.OPENIMAGEJPG(a.tmp.file("photo.jpg"));
+    a.page.DATACHANGED = 1;
+    ASSERT_TRUE(a.store.SAVERECIPE(false));
+    const QString id = a.page.CURRECIPEDIR;
+    const QString photoName = a.page.CURIMAGEFILENAME;
+    const QByteArray photo = a.tmp.read("DATA/" + id + "/" + photoName);
+    ASSERT_FALSE(photo.isEmpty());
+    a.archive.SAVERECIPEZIPFILE(id, a.tmp.file("recipe.kch"));
+
+    StoreInstallation b;
+    b.desktop.clock = a.desktop.clock.addDays(3);
+    ASSERT_TRUE(b.import(a.tmp.file("recipe.kch")));
+    a.page.DRAWRECIPE();
+    EXPECT_EQ(b.page.Edit1->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(b.page.Edit3->text(), QStringLiteral("煮物"));
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(b.page.memo(n)->lines(), a.page.memo(n)->lines()) << n;
+        EXPECT_EQ(b.page.memo(n)->FONT, a.page.memo(n)->FONT) << n;
+    }
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(b.page.section(n).COLOR, a.page.section(n).COLOR) << n;
+        EXPECT_EQ(b.page.section(n).BOX, a.page.section(n).BOX) << n;
+    }
+    EXPECT_EQ(b.page.CURRECIPEDIR, QString());
+    EXPECT_EQ(b.page.DATACHANGED, 1);
+
+    // Saving it there gives it an ID of its own, with the same photo bytes.
+    ASSERT_TRUE(b.store.SAVERECIPE(false));
+    EXPECT_FALSE(b.page.CURRECIPEDIR.isEmpty());
+    EXPECT_NE(b.page.CURRECIPEDIR, id);
+    EXPECT_EQ(b.recipeFolders(), QStringList{b.page.CURRECIPEDIR});
+    EXPECT_EQ(b.tmp.read("DATA/" + b.page.CURRECIPEDIR + "/" + b.page.CURIMAGEFILENAME), photo);
+
+    // Imported back where it came from, it is saved beside the original,
+    // which stays as it was.
+    const auto before = filesBelow(a.tmp.folders.DATA_FOLDER + id);
+    a.desktop.clock = a.desktop.clock.addSecs(60);
+    ASSERT_TRUE(a.import(a.tmp.file("recipe.kch")));
+    ASSERT_TRUE(a.store.SAVERECIPE(false));
+    EXPECT_EQ(a.recipeFolders().size(), 2);
+    EXPECT_NE(a.page.CURRECIPEDIR, id);
+    EXPECT_TRUE(filesBelow(a.tmp.folders.DATA_FOLDER + id) == before);
 }
 
 TEST(ArchiveImport, ArchivesFromOtherWriters)
