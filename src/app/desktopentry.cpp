@@ -45,7 +45,7 @@ QStringList DesktopEntryLines(const QString &name, const QString &program, const
     return {
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
-        QStringLiteral("Version=1.5"),
+        QStringLiteral("Version=1.4"),
         QStringLiteral("Name=") + DesktopEntryEscape(name),
         QStringLiteral("Name[ja]=キッチョラ"),
         QStringLiteral("Comment=レシピノート"),
@@ -54,6 +54,14 @@ QStringList DesktopEntryLines(const QString &name, const QString &program, const
         QStringLiteral("Icon=") + DesktopEntryEscape(icon),
         QStringLiteral("Terminal=false"),
     };
+}
+
+QByteArray DesktopEntryBytes(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += line.toUtf8() + '\n';
+    return out;
 }
 
 QString DesktopEntryIcon(const QString &program)

@@ -1,5 +1,7 @@
 #pragma once
-// Desktop entry files (freedesktop.org Desktop Entry Specification 1.5).
+// Desktop entry files (freedesktop.org Desktop Entry Specification; version 1.4, the newest
+// that desktop-file-validate of Debian 12 knows).
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,10 @@ QString DesktopExecArgument(const QString &argument);
 // `arguments` in the program's own folder.
 QStringList DesktopEntryLines(const QString &name, const QString &program, const QStringList &arguments,
                               const QString &icon);
+
+// The file's bytes: UTF-8, every line ended by a line feed alone (desktop
+// entries do not take carriage returns).
+QByteArray DesktopEntryBytes(const QStringList &lines);
 
 // The icon for a launcher of `program`: the "kitchora.png" beside it when
 // there is one, else the installed icon's name.

@@ -7,7 +7,6 @@
 #include "common/errors.h"
 #include "common/font.h"
 #include "common/icons.h"
-#include "common/textfile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -77,7 +76,7 @@ void TFormIcon::CREATEDESKTOPSHORTCUT(const QString &TARGETPATH, const QStringLi
         throw FileError(QStringLiteral("デスクトップのフォルダが見つからないため、ショートカットを作成できませんでした。\n%1")
                             .arg(folder));
     const QString path = QDir(folder).filePath(NAME + QStringLiteral(".desktop"));
-    WriteTextLines(path, DesktopEntryLines(NAME, TARGETPATH, ARGUMENTS, DesktopEntryIcon(TARGETPATH)));
+    AtomicWrite(path, DesktopEntryBytes(DesktopEntryLines(NAME, TARGETPATH, ARGUMENTS, DesktopEntryIcon(TARGETPATH))));
     // Launchers on the desktop only start when they are executable.
     const QFileDevice::Permissions exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
