@@ -1,9 +1,11 @@
 #include "pictures.h"
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace datagen {
@@ -88,50 +90,50 @@ QImage PhotoPicture(int width, int height, quint64 seed)
 namespace {
 
 struct JpegErrorTrap : jpeg_error_mgr {
+    std::jmp_buf escape;
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-[[noreturn]] void ThrowJpegError(j_common_ptr cinfo)
+// libjpeg is C: an error leaves it through longjmp, never an exception.
+void EscapeJpegError(j_common_ptr cinfo)
 {
     auto *trap = static_cast<JpegErrorTrap *>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, trap->message);
-    throw std::runtime_error(trap->message);
+    std::longjmp(trap->escape, 1);
 }
 
 } // namespace
 
 QByteArray EncodeJpegLibjpeg(const QImage &rgb888, int quality)
 {
-    if (rgb888.format() != QImage::Format_RGB888)
+    if (rgb888.format() != QImage::Format_RGB888 || rgb888.isNull())
         throw std::invalid_argument("EncodeJpegLibjpeg takes an RGB888 picture");
     jpeg_compress_struct cinfo;
     JpegErrorTrap trap;
     cinfo.err = jpeg_std_error(&trap);
-    trap.error_exit = ThrowJpegError;
-    jpeg_create_compress(&cinfo);
+    trap.error_exit = EscapeJpegError;
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
-    QByteArray out;
-    try {
-        jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = static_cast<JDIMENSION>(rgb888.width());
-        cinfo.image_height = static_cast<JDIMENSION>(rgb888.height());
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, quality, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(rgb888.constScanLine(static_cast<int>(cinfo.next_scanline)));
-            jpeg_write_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        out = QByteArray(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));
-    } catch (...) {
+    if (setjmp(trap.escape)) {
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);
-        throw;
+        throw std::runtime_error(std::string("libjpeg: ") + trap.message);
     }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(rgb888.width());
+    cinfo.image_height = static_cast<JDIMENSION>(rgb888.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb888.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return out;

@@ -1,0 +1,122 @@
+#pragma once
+// The program's areas put together as the main window does, over one
+// installation folder, with the real desktop and dialogs that answer every
+// question with Yes. The list panel is 1040 pixels high (21 rows).
+#include "common/appstate.h"
+#include "common/dialogs.h"
+#include "common/picturebox.h"
+#include "common/qtdesktop.h"
+#include "navigation/recipelist.h"
+#include "navigation/tabbar.h"
+#include "output/pageoutput.h"
+#include "page/recipepage.h"
+#include "store/recipearchive.h"
+#include "store/recipeindex.h"
+#include "store/recipesettings.h"
+#include "store/recipestore.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace bench {
+
+// Counts the paint events a widget receives, so that a figure that claims to
+// include painting can check that something was painted.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class YesDialogs : public Dialogs {
+public:
+    MessageResult message(MessageKind, const QString &, MessageButtons buttons) override
+    {
+        return buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
+    }
+    std::optional<TColor> chooseColour(TColor, const QList<TColor> &) override { return std::nullopt; }
+    std::optional<FontSpec> chooseFont(const FontSpec &) override { return std::nullopt; }
+    std::optional<FileChoice> openFile(const QString &, int) override { return std::nullopt; }
+    std::optional<FileChoice> openPicture(const QString &, int) override { return std::nullopt; }
+    std::optional<FileChoice> saveFile(const QString &, int, const QString &) override { return std::nullopt; }
+    bool print(QPrinter &) override { return false; }
+};
+
+struct BenchWindow {
+    static constexpr int LISTHEIGHT = 1040;
+
+    explicit BenchWindow(const QString &appFolder) : folders(AppFolders::under(appFolder))
+    {
+        window.resize(client);
+        Label1->hide();
+        tabs.SELECTTAB = 0;
+        tabs.DESIGNTAB();
+        tabs.DRAWTAB();
+        store.DEFAULTRECIPE();
+        window.show();
+        // The window is painted only once the platform has exposed it.
+        QCoreApplication::processEvents();
+    }
+
+    AppFolders folders;
+    YesDialogs dialogs;
+    QtDesktop desktop;
+    AppColours colours;
+    QWidget window;
+    // The tab bar above the list takes 50 pixels of the client height.
+    QSize client{800, LISTHEIGHT + 50};
+    RecipePage page{&window};
+    RecipeSettings settings{page, colours};
+    RecipeIndex index{folders, desktop};
+    RecipeStore store{page, settings, index, folders, dialogs, desktop};
+    RecipeArchive archive{folders, desktop};
+    PageOutput output{page, dialogs};
+    PictureBox *Image5 = new PictureBox(&window);
+    QLineEdit *Edit4 = new QLineEdit(&window);
+    QLabel *Label1 = new QLabel(&window);
+    QTimer Timer1;
+    QTimer Timer2;
+    TabBar tabs{{Image5, Edit4, Label1, &Timer2}, page, store, index, archive, output, colours, dialogs, desktop,
+                hooks()};
+    RecipeList list{tabs, &window, &Timer1, page, store, index, colours, folders, dialogs, desktop};
+
+    TabBarHooks hooks()
+    {
+        TabBarHooks h;
+        h.TOOLCOLORSET = [](bool) {};
+        h.importArchive = [](const QString &) {};
+        h.OPENONLINEHELP = [] {};
+        h.clientSize = [this] { return client; };
+        return h;
+    }
+
+    // What one activation of the window does in the list view: the index
+    // rebuilt from the folders, read, laid out and drawn.
+    void activate()
+    {
+        index.RESETINDEXFILE(folders.INDEXFILENAME);
+        index.OPENINDEX(list.RECIPEMENU.SARCHTEXT);
+        list.DESIGNMENU();
+        list.DRAWMENU2();
+    }
+
+    // Paint the list view or the page now, as the screen would show them.
+    void paintList() { list.Panel0->repaint(); }
+    void paintPage() { page.Panel1->repaint(); }
+
+    PaintCounter listPaints{list.Panel0};
+    PaintCounter pagePaints{page.Panel1};
+};
+
+} // namespace bench

@@ -1,0 +1,21 @@
+#pragma once
+// The floors the benchmarks are measured against: the least work a program
+// could do for the same result.
+#include <string>
+
+namespace bench {
+
+// The index rebuild done as plainly as C++ allows: readdir of the data
+// folder, for each sub-folder open its "VeDividi.ini" and read its first
+// 4 KB, take the title and keyword lines, and write all index lines to
+// `outFile` with one write. Returns the number of lines.
+int ReaddirFloor(const std::string &dataFolder, const std::string &outFile);
+
+// GNU `sort -f -u FILE`, run as a process with its output thrown away;
+// returns when it has finished. Throws when it cannot run or fails.
+void SortFloor(const std::string &file);
+
+// The collation locale the sort process runs under (from the environment).
+std::string SortLocale();
+
+} // namespace bench

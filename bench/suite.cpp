@@ -1,0 +1,487 @@
+#include "suite.h"
+
+#include "benchwindow.h"
+#include "datagen/datagen.h"
+#include "datagen/pictures.h"
+#include "floors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <set>
+
+namespace bench {
+
+namespace {
+
+QString DataFolder(const DataSet &set)
+{
+    return AppFolders::under(set.appFolder).DATA_FOLDER;
+}
+
+QString Name(const QString &what, int recipes)
+{
+    return recipes > 0 ? QStringLiteral("%1/%2").arg(what).arg(recipes) : what;
+}
+
+// Iterations for a figure that reads the whole collection: enough for a
+// stable median, few enough for the suite to stay short.
+int CollectionIterations(int recipes)
+{
+    return recipes <= 2000 ? 31 : recipes <= 20000 ? 15 : 7;
+}
+
+// The recipe with the most text among the first ones: a full page.
+datagen::GeneratedRecipe FullRecipe(int recipes, quint64 seed)
+{
+    const std::vector<datagen::GeneratedRecipe> all = datagen::MakeRecipes(std::min(recipes, 500), seed);
+    auto lines = [](const datagen::GeneratedRecipe &r) {
+        qsizetype n = 0;
+        for (const QStringList &m : r.memo)
+            n += m.size();
+        return n;
+    };
+    return *std::max_element(all.begin(), all.end(), [&](const auto &a, const auto &b) {
+        return lines(a) < lines(b) || (lines(a) == lines(b) && a.portrait && !b.portrait);
+    });
+}
+
+// Opens a generated recipe on the page, as a click in the list does.
+void OpenOnPage(BenchWindow &w, const DataSet &set, const QString &id)
+{
+    if (!w.store.OPENRECIPE(DataFolder(set) + id))
+        throw std::runtime_error("cannot open recipe " + id.toStdString());
+    w.page.CURRECIPEDIR = id;
+    w.page.DRAWRECIPE();
+    w.page.DATACHANGED = 0;
+}
+
+// Runs the body of a benchmark, turning an exception into a skipped
+// benchmark with its message.
+template <typename F> void Guarded(benchmark::State &state, F &&body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void FlushEvents()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+Suite::Suite(std::vector<DataSet> dataSets, QString scratchFolder, quint64 seed)
+    : m_sets(std::move(dataSets)), m_scratch(std::move(scratchFolder)), m_seed(seed)
+{
+    m_windows.resize(m_sets.size());
+}
+
+Suite::~Suite() = default;
+
+BenchWindow &Suite::window(size_t dataSet)
+{
+    if (!m_windows[dataSet])
+        m_windows[dataSet] = std::make_unique<BenchWindow>(m_sets[dataSet].appFolder);
+    return *m_windows[dataSet];
+}
+
+bool Suite::checkData() const
+{
+    for (const DataSet &set : m_sets) {
+        const std::vector<datagen::GeneratedRecipe> recipes = datagen::MakeRecipes(set.recipes, m_seed);
+        BenchWindow w(set.appFolder);
+
+        // The rebuilt index holds exactly the generated lines.
+        w.index.RESETINDEXFILE(w.folders.INDEXFILENAME);
+        QFile file(w.folders.INDEXFILENAME);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "check: no index after the rebuild in %s\n", qPrintable(set.appFolder));
+            return false;
+        }
+        const QStringList rebuilt = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const std::set<QString> got(rebuilt.begin(), rebuilt.end());
+        std::set<QString> expected;
+        for (const auto &r : recipes)
+            expected.insert(datagen::IndexLine(r));
+        if (got != expected || rebuilt.size() != set.recipes) {
+            std::fprintf(stderr,
+                         "check: the rebuilt index of %s does not hold the generated lines (%lld lines, %zu expected);"
+                         " was it made with another seed?\n",
+                         qPrintable(set.appFolder), static_cast<long long>(rebuilt.size()), expected.size());
+            return false;
+        }
+
+        // Every line is listed once, and equal titles are neighbours.
+        w.list.RECIPEMENU.SARCHTYPE = 0;
+        if (w.index.OPENINDEX(QString()) != set.recipes) {
+            std::fprintf(stderr, "check: OPENINDEX lists %d of %d recipes\n", w.list.RECIPEMENU.COUNT, set.recipes);
+            return false;
+        }
+
+        // A recipe opens with the texts it was written with.
+        const datagen::GeneratedRecipe &r = recipes[recipes.size() / 2];
+        OpenOnPage(w, set, r.id);
+        const int photoWidth = w.page.photoBox.width(), photoHeight = w.page.photoBox.height();
+        const bool ok = w.page.Edit1->text() == r.title && w.page.Edit3->text() == r.keyword &&
+                        w.page.Memo3->lines() == r.memo[2] && w.page.DATERENEW == r.dateRenew &&
+                        w.page.CURIMAGEFILENAME == r.photoFileName() &&
+                        photoWidth == (r.portrait ? 255 : 340) && photoHeight == (r.portrait ? 340 : 255);
+        if (!ok) {
+            std::fprintf(stderr, "check: recipe %s does not open as it was written (title \"%s\", photo %dx%d)\n",
+                         qPrintable(r.id), qPrintable(w.page.Edit1->text()), photoWidth, photoHeight);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Suite::registerAll()
+{
+    if (m_sets.empty())
+        return;
+    // Figures that do not depend on the size of the collection run once, on
+    // the largest one; the others run on each.
+    const size_t largest = static_cast<size_t>(
+        std::max_element(m_sets.begin(), m_sets.end(), [](auto &a, auto &b) { return a.recipes < b.recipes; }) -
+        m_sets.begin());
+    addDrawRecipe(m_sets[largest], largest);
+    addHover(m_sets[largest], largest);
+    addRecipeToJpg(m_sets[largest], largest);
+    addSaveRecipe(m_sets[largest], false);
+    addSaveRecipe(m_sets[largest], true);
+    for (size_t i = 0; i < m_sets.size(); ++i) {
+        addResetIndex(m_sets[i], i);
+        addOpenIndex(m_sets[i], i);
+        addActivation(m_sets[i], i);
+        addSearch(m_sets[i], i);
+    }
+}
+
+void Suite::addDrawRecipe(const DataSet &set, size_t wi)
+{
+    Figure *plain = &m_report.add(Figure(QStringLiteral("`DRAWRECIPE` of a full page")).msTarget(5));
+    Figure *painted = &m_report.add(Figure(QStringLiteral("`DRAWRECIPE` of a full page, painted on screen"))
+                                        .withNote(QStringLiteral("includes the posted layout events and a "
+                                                                 "synchronous repaint of the page panel")));
+    const QString id = FullRecipe(set.recipes, m_seed).id;
+    for (Figure *f : {plain, painted}) {
+        const bool paint = f == painted;
+        benchmark::RegisterBenchmark(paint ? "DRAWRECIPE/painted" : "DRAWRECIPE",
+                                     [this, f, wi, set, id, paint](benchmark::State &state) {
+                                         Guarded(state, [&] {
+                                             BenchWindow &w = window(wi);
+                                             OpenOnPage(w, set, id);
+                                             FlushEvents();
+                                             w.pagePaints.count = 0;
+                                             f->subject.clear();
+                                             for (auto _ : state) {
+                                                 const double t = TimeIt([&] {
+                                                     w.page.DRAWRECIPE();
+                                                     if (paint) {
+                                                         FlushEvents();
+                                                         w.paintPage();
+                                                     }
+                                                 });
+                                                 f->record(state, t);
+                                                 FlushEvents();
+                                             }
+                                             if (paint && w.pagePaints.count < state.iterations())
+                                                 throw std::runtime_error("the page was not painted");
+                                             f->publish(state);
+                                         });
+                                     })
+            ->UseManualTime()
+            ->Iterations(201)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void Suite::addHover(const DataSet &set, size_t wi)
+{
+    Figure *f = &m_report.add(Figure(QStringLiteral("`DRAWMENU2`, 21 rows, a hover that changes row"))
+                                  .msTarget(3)
+                                  .withNote(QStringLiteral("`Image2MouseMove` onto another row of the 1040-pixel "
+                                                           "list: 21 thumbnails and \"Memo1.txt\" files read, rows "
+                                                           "painted")));
+    Q_UNUSED(set);
+    benchmark::RegisterBenchmark("DRAWMENU2/hover", [this, f, wi](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            w.list.RECIPEMENU.SARCHTEXT.clear();
+            w.activate();
+            if (w.list.Image2->height() != 21 * RecipeList::ROWPITCH)
+                throw std::runtime_error("the list picture does not hold 21 rows");
+            FlushEvents();
+            f->subject.clear();
+            int step = 0;
+            for (auto _ : state) {
+                const int row = step++ % 20;
+                const TPoint P{100, row * RecipeList::ROWPITCH + 10};
+                f->record(state, TimeIt([&] { w.list.Image2MouseMove(P); }));
+                if (w.list.RECIPEMENU.MOVINDEX != row)
+                    throw std::runtime_error("the hover did not reach the row");
+                FlushEvents();
+            }
+            f->publish(state);
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(401)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addRecipeToJpg(const DataSet &set, size_t wi)
+{
+    Figure *f = &m_report.add(Figure(QStringLiteral("`RECIPETOJPG`"))
+                                  .against(QStringLiteral("libjpeg encode of the 768 × 1086 picture, quality 75"))
+                                  .ratioTarget(2.0));
+    const QString id = FullRecipe(set.recipes, m_seed).id;
+    const QString target = m_scratch + QStringLiteral("/page.jpg");
+    benchmark::RegisterBenchmark("RECIPETOJPG", [this, f, wi, set, id, target](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            OpenOnPage(w, set, id);
+            FlushEvents();
+            const QImage picture = w.output.pagePicture().convertToFormat(QImage::Format_RGB888);
+            if (picture.size() != QSize(768, 1086))
+                throw std::runtime_error("the page picture is not 768 x 1086");
+            w.output.RECIPETOJPG(target);
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] { benchmark::DoNotOptimize(datagen::EncodeJpegLibjpeg(picture, 75)); });
+                const double t = TimeIt([&] { w.output.RECIPETOJPG(target); });
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(31)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addSaveRecipe(const DataSet &set, bool encode)
+{
+    Figure *f = &m_report.add(
+        Figure(encode ? QStringLiteral("`SAVERECIPE`, a changed 4000 × 3000 photo (encoded)")
+                      : QStringLiteral("`SAVERECIPE`, a new 4000 × 3000 JPEG photo"),
+               set.recipes)
+            .against(QStringLiteral("libjpeg encode of the same 4000 × 3000 picture, quality 75"))
+            .ratioTarget(1.5)
+            .withNote(encode ? QStringLiteral("the photo's picture was replaced in memory, so the save must encode it")
+                             : QStringLiteral("the photo was loaded from a JPEG file (`OPENIMAGEJPG`, not timed); "
+                                              "a later save of a stored recipe, whose index has all the "
+                                              "collection's lines")));
+    const QString scratch = m_scratch + (encode ? QStringLiteral("/save-encode") : QStringLiteral("/save-file"));
+    const QString id = FullRecipe(set.recipes, m_seed).id;
+    benchmark::RegisterBenchmark(Name(encode ? QStringLiteral("SAVERECIPE/encoded") : QStringLiteral("SAVERECIPE/new-jpeg"),
+                                      set.recipes)
+                                     .toStdString().c_str(),
+                                 [this, f, set, id, scratch, encode](benchmark::State &state) {
+        Guarded(state, [&] {
+            // A stored recipe in an installation of its own, whose index is a
+            // copy of the collection's, so the save rewrites an index of that
+            // size.
+            QDir(scratch).removeRecursively();
+            if (!QDir().mkpath(scratch + QStringLiteral("/DATA")))
+                throw std::runtime_error("cannot make " + scratch.toStdString());
+            BenchWindow w(scratch);
+            if (!QFile::copy(DataFolder(set) + QStringLiteral("VeDividi.idx"), w.folders.INDEXFILENAME))
+                throw std::runtime_error("cannot copy the index");
+            OpenOnPage(w, set, id);
+
+            const QImage picture = datagen::PhotoPicture(4000, 3000, m_seed);
+            const QString photoFile = scratch + QStringLiteral("/photo-4000x3000.jpg");
+            {
+                QFile out(photoFile);
+                if (!out.open(QIODevice::WriteOnly) || out.write(datagen::EncodeJpegLibjpeg(picture, 92)) < 0)
+                    throw std::runtime_error("cannot write the photo");
+            }
+            auto prepare = [&] {
+                w.store.OPENIMAGEJPG(photoFile);
+                if (encode) {
+                    w.page.setPhoto(picture);
+                    w.page.PHOTOFILEBYTES.clear();
+                }
+                w.page.DATACHANGED = 1;
+            };
+            prepare();
+            if (!w.store.SAVERECIPE(false))
+                throw std::runtime_error("SAVERECIPE did not save");
+            if (w.page.photoBox.width() != 340 || w.page.photoBox.height() != 255)
+                throw std::runtime_error("the photo box is not 340 x 255");
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                prepare();
+                FlushEvents();
+                const double floor = TimeIt([&] { benchmark::DoNotOptimize(datagen::EncodeJpegLibjpeg(picture, 75)); });
+                bool saved = false;
+                const double t = TimeIt([&] { saved = w.store.SAVERECIPE(false); });
+                if (!saved)
+                    throw std::runtime_error("SAVERECIPE did not save");
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+        QDir(scratch).removeRecursively();
+    })
+        ->UseManualTime()
+        ->Iterations(9)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addResetIndex(const DataSet &set, size_t wi)
+{
+    Figure *f = &m_report.add(
+        Figure(QStringLiteral("`RESETINDEXFILE`"), set.recipes)
+            .against(QStringLiteral("readdir of `DATA`, first 4 KB of each \"VeDividi.ini\", lines written"))
+            .ratioTarget(1.3, 10000));
+    const std::string floorOut = (set.appFolder + QStringLiteral("/floor.idx")).toStdString();
+    benchmark::RegisterBenchmark(Name(QStringLiteral("RESETINDEXFILE"), set.recipes).toStdString().c_str(),
+                                 [this, f, wi, floorOut](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            const std::string data = w.folders.DATA_FOLDER.toStdString();
+            ReaddirFloor(data, floorOut);
+            w.index.RESETINDEXFILE(w.folders.INDEXFILENAME);
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] { ReaddirFloor(data, floorOut); });
+                const double t = TimeIt([&] { w.index.RESETINDEXFILE(w.folders.INDEXFILENAME); });
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(CollectionIterations(set.recipes))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addOpenIndex(const DataSet &set, size_t wi)
+{
+    Figure *f = &m_report.add(
+        Figure(QStringLiteral("`OPENINDEX` (read, sort, drop equal lines, filter)"), set.recipes)
+            .against(QStringLiteral("GNU `sort -f -u` of the index (%1)").arg(QString::fromStdString(SortLocale())))
+            .ratioTarget(1.0, 100000));
+    benchmark::RegisterBenchmark(Name(QStringLiteral("OPENINDEX"), set.recipes).toStdString().c_str(),
+                                 [this, f, wi](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
+            w.list.RECIPEMENU.SARCHTYPE = 0;
+            SortFloor(indexFile);
+            w.index.OPENINDEX(QString());
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] { SortFloor(indexFile); });
+                const double t = TimeIt([&] { w.index.OPENINDEX(QString()); });
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(CollectionIterations(set.recipes))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addActivation(const DataSet &set, size_t wi)
+{
+    Figure figure = Figure(QStringLiteral("one activation in the list view"), set.recipes)
+                        .against(QStringLiteral("the two floors above added"))
+                        .withNote(QStringLiteral("`RESETINDEXFILE`, `OPENINDEX`, `DESIGNMENU`, `DRAWMENU2` and the "
+                                                 "synchronous repaint of the list panel"));
+    // Under 100 ms at 10,000; within 1.5 times the floors at 100,000.
+    if (set.recipes >= 100000)
+        figure.ratioTarget(1.5, 100000);
+    else
+        figure.msTarget(100, 10000);
+    Figure *f = &m_report.add(figure);
+    const std::string floorOut = (set.appFolder + QStringLiteral("/floor.idx")).toStdString();
+    benchmark::RegisterBenchmark(Name(QStringLiteral("activation"), set.recipes).toStdString().c_str(),
+                                 [this, f, wi, floorOut](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            const std::string data = w.folders.DATA_FOLDER.toStdString();
+            const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
+            w.list.RECIPEMENU.SARCHTEXT.clear();
+            w.list.RECIPEMENU.SARCHTYPE = 0;
+            w.activate();
+            w.paintList();
+            w.listPaints.count = 0;
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] {
+                    ReaddirFloor(data, floorOut);
+                    SortFloor(indexFile);
+                });
+                FlushEvents();
+                const double t = TimeIt([&] {
+                    w.activate();
+                    w.paintList();
+                });
+                f->record(state, t, floor);
+            }
+            if (w.listPaints.count < state.iterations())
+                throw std::runtime_error("the list was not painted");
+            f->publish(state);
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(CollectionIterations(set.recipes))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addSearch(const DataSet &set, size_t wi)
+{
+    Figure *f = &m_report.add(Figure(QStringLiteral("a search from the Enter key to the painted list"), set.recipes)
+                                  .msTarget(80, 100000)
+                                  .withNote(QStringLiteral("\"カレー\" by part of the name: `Edit4KeyUp` "
+                                                           "(`OPENINDEX`, `DESIGNMENU`, `DRAWMENU2`) and the repaint "
+                                                           "of the list panel")));
+    benchmark::RegisterBenchmark(Name(QStringLiteral("search"), set.recipes).toStdString().c_str(),
+                                 [this, f, wi](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            w.list.RECIPEMENU.SARCHTYPE = 0;
+            w.Edit4->setText(QStringLiteral("カレー"));
+            w.list.Edit4KeyUp(Qt::Key_Return);
+            if (w.list.RECIPEMENU.COUNT < 1)
+                throw std::runtime_error("the search found nothing");
+            w.paintList();
+            w.listPaints.count = 0;
+            f->subject.clear();
+            for (auto _ : state) {
+                FlushEvents();
+                f->record(state, TimeIt([&] {
+                    w.list.Edit4KeyUp(Qt::Key_Return);
+                    w.paintList();
+                }));
+            }
+            if (w.listPaints.count < state.iterations())
+                throw std::runtime_error("the list was not painted");
+            f->publish(state);
+            w.Edit4->clear();
+            w.list.RECIPEMENU.SARCHTEXT.clear();
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(CollectionIterations(set.recipes))
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace bench

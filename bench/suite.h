@@ -1,0 +1,50 @@
+#pragma once
+// The benchmarks of kitchora-bench over one or more generated collections.
+#include "harness.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+struct BenchWindow;
+
+struct DataSet {
+    QString appFolder; // holds DATA
+    int recipes = 0;
+};
+
+class Suite {
+public:
+    Suite(std::vector<DataSet> dataSets, QString scratchFolder, quint64 seed);
+    ~Suite();
+
+    // Checks that the program reads the generated collections as they were
+    // written; false, with the reason on stderr, when it does not.
+    bool checkData() const;
+
+    // Registers every benchmark with Google Benchmark.
+    void registerAll();
+
+    const Report &report() const { return m_report; }
+
+private:
+    BenchWindow &window(size_t dataSet);
+    void addDrawRecipe(const DataSet &set, size_t w);
+    void addRecipeToJpg(const DataSet &set, size_t w);
+    void addHover(const DataSet &set, size_t w);
+    void addSaveRecipe(const DataSet &set, bool encode);
+    void addResetIndex(const DataSet &set, size_t w);
+    void addOpenIndex(const DataSet &set, size_t w);
+    void addActivation(const DataSet &set, size_t w);
+    void addSearch(const DataSet &set, size_t w);
+
+    std::vector<DataSet> m_sets;
+    QString m_scratch;
+    quint64 m_seed;
+    Report m_report;
+    std::vector<std::unique_ptr<BenchWindow>> m_windows;
+};
+
+} // namespace bench
