@@ -11,7 +11,17 @@
 #include "common/font.h"
 #include "common/icons.h"
 #include "common/picturebox.h"
+#include "navigation/recipelist.h"
+#include "navigation/tabbar.h"
+#include "navigation/themechooser.h"
+#include "output/pageoutput.h"
+#include "page/pageediting.h"
+#include "page/pricetotal.h"
 #include "page/recipepage.h"
+#include "store/recipearchive.h"
+#include "store/recipeindex.h"
+#include "store/recipesettings.h"
+#include "store/recipestore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,16 +40,11 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
 const QString Caption = QStringLiteral("キッチョラ Ver1.0.2.1");
-
-// The colours the colour dialog offers as its custom colours.
-const QList<TColor> CustomColours = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080, 0xC0C0C0, 0x0000FF,
-    0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0,
-};
 
 // The content of the scrolling client; reports mouse releases on its own
 // background, not on the controls lying on it.
@@ -74,14 +79,6 @@ QString Extension(const QString &path)
     return dot < 0 ? QString() : path.mid(dot);
 }
 
-void PaintWhite(QWidget *w)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    w->setPalette(p);
-}
-
 // Runs the action when the scope ends, also when an error passes through.
 template <typename F> class AtScopeEnd {
 public:
@@ -97,7 +94,8 @@ private:
 } // namespace
 
 TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &place, QWidget *parent)
-    : QWidget(parent), settings(colours, desktop), m_dialogs(dialogs), m_desktop(desktop), m_place(place)
+    : QWidget(parent), folders(AppFolders::under(place.appFolder)), settings(colours, desktop), m_dialogs(dialogs),
+      m_desktop(desktop), m_place(place)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(Caption);
@@ -129,23 +127,6 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     Edit4->setFrame(false);
     Edit4->hide();
 
-    Panel0 = new QWidget(Client);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    PaintWhite(Panel0);
-
-    page = new RecipePage(Client);
-    Panel1 = page->Panel1;
-    page->Panel0 = Panel0;
-    FontSpec pageFont;
-    pageFont.HEIGHT = -15;
-    Panel1->setFont(ToQFont(pageFont));
-
-    Panel2 = new QFrame(Client);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::Box);
-    Panel2->setLineWidth(1);
-    PaintWhite(Panel2);
-
     Label1 = new QLabel(QStringLiteral("保存しました"), Client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAutoFillBackground(true);
@@ -171,7 +152,45 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
 
-    help = new OnlineHelp(dialogs, desktop, place.executable);
+    // The areas, each given the others it calls.
+    page = new RecipePage(Client);
+    Panel1 = page->Panel1;
+    FontSpec pageFont;
+    pageFont.HEIGHT = -15;
+    Panel1->setFont(ToQFont(pageFont));
+    recipeSettings = std::make_unique<RecipeSettings>(*page, colours);
+    index = std::make_unique<RecipeIndex>(folders, desktop);
+    store = std::make_unique<RecipeStore>(*page, *recipeSettings, *index, folders, dialogs, desktop);
+    archive = std::make_unique<RecipeArchive>(folders, desktop);
+    output = std::make_unique<PageOutput>(*page, dialogs);
+    help = std::make_unique<OnlineHelp>(dialogs, desktop, place.executable);
+
+    PageEditorHooks editing;
+    editing.OPENIMAGEJPG = [this](const QString &path) { store->OPENIMAGEJPG(path); };
+    editing.OPENIMAGEBMP = [this](const QString &path) { store->OPENIMAGEBMP(path); };
+    editing.setToolItem = [this](int item) { tabs->SWBOX.SELECTITEM = item; };
+    editing.DRAWTAB = [this] { tabs->DRAWTAB(); };
+    editing.hideSavedNotice = [this] { Label1->hide(); };
+    editing.selectedTab = [this] { return tabs->SELECTTAB; };
+    editing.scrollWindowBy = [this](int dy) { scrollBy(dy); };
+    editing.processEvents = [this] { m_desktop.processEvents(); };
+    editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
+    price = std::make_unique<PriceTotal>(*page);
+
+    TabBarHooks commands;
+    commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
+    commands.importArchive = [this](const QString &path) { importArchive(path, false); };
+    commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
+    commands.clientSize = [this] { return clientSize(); };
+    tabs = std::make_unique<TabBar>(TabBarWidgets{Image5, Edit4, Label1, Timer2}, *page, *store, *index, *archive,
+                                    *output, colours, dialogs, desktop, commands);
+    list = std::make_unique<RecipeList>(*tabs, Client, Timer1, *page, *store, *index, colours, folders, dialogs,
+                                        desktop);
+    Panel0 = list->Panel0;
+    chooser = std::make_unique<ThemeChooser>(*tabs, Client, *page, *store);
+    Panel2 = chooser->Panel2;
+    // The notice lies over everything else.
+    Label1->raise();
 
     FormIcon = new TFormIcon(desktop, place.executable, this);
     FormIcon->hide();
@@ -186,7 +205,6 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
-    delete help;
 }
 
 QSize TFormMain::clientSize() const
@@ -244,6 +262,8 @@ void TFormMain::FormCreate()
     drawFont.BOLD = false;
     Image5->setFont(ToQFont(drawFont));
     page->Image4->setFont(ToQFont(drawFont));
+    list->Image2->setFont(ToQFont(drawFont));
+    chooser->Image3->setFont(ToQFont(drawFont));
     Panel0->hide();
     Panel1->hide();
     Panel2->hide();
@@ -252,7 +272,6 @@ void TFormMain::FormCreate()
 
     // 4. Folders. The lock is looked at before TEMP is emptied, so that a
     // refused second start leaves the running copy's TEMP alone.
-    folders = AppFolders::under(m_place.appFolder);
     if (!QDir().mkpath(folders.DATA_FOLDER))
         throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.DATA_FOLDER));
     RUNFILENEME = folders.APP_PATH + QStringLiteral("Kitchora.run");
@@ -293,10 +312,21 @@ void TFormMain::FormCreate()
         StartupSettings::SAVERUNNINGFILE(RUNFILENEME);
 
     // 11. The view: the page when an archive is to be opened.
-    SELECTTAB = DROPUPFILENAME.isEmpty() ? 0 : 1;
+    tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? 0 : 1;
+    tabs->DESIGNTAB();
+    tabs->DRAWTAB();
 
-    // 13. The search entry.
+    // 12. A new, empty recipe on the page.
+    store->CURDEFAULTTHEMA = 0;
+    store->DEFAULTRECIPE();
+
+    // 13. The search.
     Edit4->clear();
+    VeDividiMenu &menu = index->RECIPEMENU;
+    menu.SARCHTYPE = 0;
+    menu.SARCHTEXT.clear();
+    menu.MOVINDEX = -1;
+    menu.SELINDEX = -1;
 
     // 14. Dragging the lower headings moves the dividers.
     for (PictureBox *img : {page->SectionImage2, page->SectionImage3, page->SectionImage4})
@@ -329,6 +359,14 @@ void TFormMain::FormActivate()
         return;
     }
 
+    // 2. The index from the folders as they are now, and the list from it.
+    index->RESETINDEXFILE(folders.INDEXFILENAME);
+    if (tabs->SELECTTAB == 0) {
+        index->OPENINDEX(index->RECIPEMENU.SARCHTEXT);
+        list->DESIGNMENU();
+        list->DRAWMENU2();
+    }
+
     // 3. The agreement, until it is accepted.
     if (STARTUPDLG > 0) {
         FormDlg->DLGCANCEL = true;
@@ -340,6 +378,15 @@ void TFormMain::FormActivate()
             return;
         }
         STARTUPDLG = 0;
+    }
+
+    // 4. An archive named on the command line. The name is taken first, so
+    // that an archive that cannot be opened is tried once, not at every
+    // activation.
+    if (!DROPUPFILENAME.isEmpty()) {
+        const QString archiveFile = DROPUPFILENAME;
+        DROPUPFILENAME.clear();
+        importArchive(archiveFile, false);
     }
 
     // 5. The shortcut offer.
@@ -354,12 +401,35 @@ void TFormMain::FormResize()
 {
     if (!m_created)
         return;
+    tabs->DESIGNTAB();
+    tabs->DRAWTAB();
+    if (tabs->SELECTTAB == 0) {
+        list->DESIGNMENU();
+        list->DRAWMENU2();
+    }
     updateClientExtent();
 }
 
-bool TFormMain::importArchive(const QString &, bool)
+bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
 {
-    return false;
+    // What is left in TEMP would be taken for the unpacked recipe.
+    if (!EmptyFolder(folders.TEMP_FOLDER))
+        throw FileError(QStringLiteral("作業用のフォルダ「%1」を空にできないため、レシピファイルを開けません。")
+                            .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER)));
+    const QString name = archive->OPENRECIPEZIPFILE(FILENAME);
+    if (name.isEmpty()) {
+        if (!QFileInfo::exists(FILENAME))
+            throw ArchiveError(QStringLiteral("レシピファイル「%1」が見つかりません。").arg(FILENAME));
+        throw ArchiveError(QStringLiteral("レシピファイル「%1」には、レシピが入っていません。").arg(FILENAME));
+    }
+    if (!store->OPENRECIPE(folders.TEMP_FOLDER + QLatin1Char('/') + name))
+        return false;
+    page->CURRECIPEDIR.clear();
+    if (redrawTabs)
+        tabs->DRAWTAB();
+    page->DRAWRECIPE();
+    page->DATACHANGED = 1;
+    return true;
 }
 
 void TFormMain::FormDropFiles(const QStringList &FILENAMES)
@@ -371,12 +441,30 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
     const QString ext = Extension(DROPUPFILENAME);
 
     if (ext == QLatin1String(".kch")) {
-        if (SELECTTAB == 0)
-            SELECTTAB = 1;
+        if (tabs->SELECTTAB == 0) {
+            tabs->SELECTTAB = 1;
+            tabs->DESIGNTAB();
+            tabs->DRAWTAB();
+        } else if (page->DATACHANGED > 0) {
+            if (!store->SAVERECIPE(true)) {
+                store->DEFAULTRECIPE();
+                tabs->DRAWTAB();
+                page->DRAWRECIPE();
+                index->RECIPEMENU.SELINDEX = -1;
+            }
+            page->DATACHANGED = 0;
+        }
+        m_desktop.processEvents();
+        importArchive(DROPUPFILENAME, true);
         return;
     }
-    if (ext.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0)
+    if (ext.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
+        // Only over the photo, whichever view is shown; elsewhere ignored.
+        const QRect photo(page->Image1->mapToGlobal(QPoint(0, 0)), page->Image1->size());
+        if (photo.contains(m_desktop.cursorPos()))
+            editor->replacePhoto(DROPUPFILENAME, false);
         return;
+    }
     m_dialogs.message(MessageKind::Information, QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です"),
                       MessageButtons::Ok);
 }
@@ -385,6 +473,7 @@ void TFormMain::FormCloseQuery()
 {
     if (RUNFILENEME.isEmpty())
         return;
+    store->SAVERECIPE(true);
     readBounds();
     // The settings must not keep the window open: an error writing them is
     // shown and the close goes on.
@@ -419,11 +508,12 @@ void TFormMain::FormMouseUp(Qt::MouseButton Button, QPoint)
 {
     if (Button != Qt::RightButton)
         return;
-    const std::optional<TColor> chosen = m_dialogs.chooseColour(colours.BACKCOLOR, CustomColours);
+    const std::optional<TColor> chosen = m_dialogs.chooseColour(colours.BACKCOLOR, PageEditor::customColours());
     if (!chosen)
         return;
     colours.BACKCOLOR = *chosen;
     applyBackColour();
+    tabs->DRAWTAB();
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -490,6 +580,13 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         if (watched->isWidgetType())
             return handleFileDrag(static_cast<QWidget *>(watched), event);
         break;
+    case QEvent::Wheel:
+        // The window's own background scrolls as the page does.
+        if (watched == ScrollBox->viewport()) {
+            editor->pageWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+            return true;
+        }
+        break;
     case QEvent::Resize:
         if (watched == ScrollBox->viewport())
             FormResize();
@@ -506,6 +603,12 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void TFormMain::scrollBy(int dy)
+{
+    QScrollBar *bar = ScrollBox->verticalScrollBar();
+    bar->setValue(bar->value() + dy);
 }
 
 void TFormMain::scheduleClientExtent()

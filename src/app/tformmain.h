@@ -6,25 +6,35 @@
 
 #include "common/appstate.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class Desktop;
 class Dialogs;
 class OnlineHelp;
+class PageEditor;
+class PageOutput;
 class PictureBox;
+class PriceTotal;
 class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QTimer;
+class RecipeArchive;
+class RecipeIndex;
+class RecipeList;
 class RecipePage;
+class RecipeSettings;
+class RecipeStore;
+class TabBar;
 class TFormDlg;
 class TFormIcon;
+class ThemeChooser;
 
 // What the program was started with.
 struct LaunchPlace {
@@ -52,19 +62,15 @@ public:
 
     PictureBox *Image5 = nullptr; // tab bar, command strip and search box
     QLineEdit *Edit4 = nullptr;   // search entry
-    QWidget *Panel0 = nullptr;    // recipe list container
+    QLabel *Panel0 = nullptr;     // recipe list container (the list's own)
     QWidget *Panel1 = nullptr;    // recipe page container (the page's own)
-    QFrame *Panel2 = nullptr;     // colour-theme chooser pop-up
+    QFrame *Panel2 = nullptr;     // colour-theme chooser pop-up (the chooser's own)
     QLabel *Label1 = nullptr;     // the "saved" notice
     QTimer *Timer1 = nullptr;     // re-enables the photo box
     QTimer *Timer2 = nullptr;     // hides the notice
 
     TFormIcon *FormIcon = nullptr; // desktop-shortcut offer
     TFormDlg *FormDlg = nullptr;   // start-up agreement
-
-    // Areas.
-    RecipePage *page = nullptr;
-    OnlineHelp *help = nullptr;
 
     // State of the start.
     AppFolders folders;
@@ -74,8 +80,20 @@ public:
     bool DOUPLICATIONRUN = false;
     QString DROPUPFILENAME;
     qint32 STARTUPDLG = 0;
-    // The shown view: 0 = recipe list, 1 = recipe page.
-    qint32 SELECTTAB = 0;
+
+    // Areas.
+    RecipePage *page = nullptr; // owned by the client, as its controls are
+    std::unique_ptr<RecipeSettings> recipeSettings;
+    std::unique_ptr<RecipeIndex> index;
+    std::unique_ptr<RecipeStore> store;
+    std::unique_ptr<RecipeArchive> archive;
+    std::unique_ptr<PageOutput> output;
+    std::unique_ptr<OnlineHelp> help;
+    std::unique_ptr<PageEditor> editor;
+    std::unique_ptr<PriceTotal> price;
+    std::unique_ptr<TabBar> tabs;
+    std::unique_ptr<RecipeList> list;
+    std::unique_ptr<ThemeChooser> chooser;
 
     // Shows a dialog modally. Tests replace it to press the dialog's buttons.
     std::function<void(QDialog &)> showModal;
@@ -95,7 +113,9 @@ public:
     void FormMouseUp(Qt::MouseButton Button, QPoint pos);
 
     // Empties TEMP, unpacks the archive there and shows its recipe as a new
-    // recipe with unsaved changes. False when the recipe could not be opened.
+    // recipe with unsaved changes; with redrawTabs the tab bar is drawn just
+    // before the page. Throws when TEMP cannot be emptied or the file holds
+    // no recipe; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
 
     // The window's client size (the visible part of the scrolling area).
@@ -113,6 +133,8 @@ private:
     void applyBounds();
     void readBounds();
     void updateClientExtent();
+    // Moves the window's vertical scroll position (positive: down).
+    void scrollBy(int dy);
     void scheduleClientExtent();
     bool handleFileDrag(QWidget *target, QEvent *event);
 
