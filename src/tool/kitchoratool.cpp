@@ -1,0 +1,344 @@
+#include "kitchoratool.h"
+
+#include "common/atomicfile.h"
+#include "common/errors.h"
+#include "common/picture.h"
+#include "common/textfile.h"
+#include "page/pricetotal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <vector>
+
+namespace {
+
+const QString kSettingsFile = QStringLiteral("VeDividi.ini");
+const QString kDefaultPhoto = QStringLiteral("image.jpg");
+const QString kTotalPrefix = QStringLiteral("@合計=");
+
+// A field of a printed line: control characters (a tab typed into a title)
+// would break the tab-separated columns, so they print as blanks.
+QString Column(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
+    return out;
+}
+
+QString Extension(const QString &file)
+{
+    return QFileInfo(file).suffix().toLower();
+}
+
+// A scratch folder of the tool's own, removed with everything in it when the
+// command ends (also through an error).
+QTemporaryDir ScratchFolder()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kitchora-tool-XXXXXX"));
+    if (!dir.isValid())
+        throw FileError(QStringLiteral("作業フォルダを作れません: %1").arg(dir.errorString()));
+    return dir;
+}
+
+} // namespace
+
+KitchoraTool::KitchoraTool(const AppFolders &folders, Output output)
+    : m_folders(folders), m_output(std::move(output))
+{
+    // The page of a window that is never shown, sized as the window's.
+    m_window.resize(800, 1200);
+    m_store.DEFAULTRECIPE();
+}
+
+AppFolders KitchoraTool::foldersForData(const QString &dataFolder)
+{
+    const QFileInfo info(dataFolder);
+    if (!info.isDir())
+        throw FileError(QStringLiteral("レシピのフォルダがありません: %1").arg(dataFolder));
+    const QString data = QDir(info.absoluteFilePath()).absolutePath();
+    // The program's own folder holds DATA and TEMP beside each other; taking
+    // it for the data folder would list DATA and TEMP as recipes.
+    if (QFileInfo(data + QStringLiteral("/DATA")).isDir() &&
+        (QFileInfo(data + QStringLiteral("/TEMP")).isDir() || QFileInfo::exists(data + QStringLiteral("/StartUp.ini"))))
+        throw FileError(QStringLiteral("%1 はキッチョラのフォルダです。レシピのフォルダは %1/DATA です。").arg(data));
+    AppFolders f;
+    f.DATA_FOLDER = data.endsWith(QLatin1Char('/')) ? data : data + QLatin1Char('/');
+    f.APP_PATH = QFileInfo(data).absolutePath();
+    if (!f.APP_PATH.endsWith(QLatin1Char('/')))
+        f.APP_PATH += QLatin1Char('/');
+    f.TEMP_FOLDER = f.APP_PATH + QStringLiteral("TEMP");
+    f.INDEXFILENAME = f.DATA_FOLDER + QStringLiteral("VeDividi.idx");
+    return f;
+}
+
+QStringList KitchoraTool::recipeFolderNames() const
+{
+    // Every folder counts, as for the index rebuild.
+    return QDir(m_folders.DATA_FOLDER)
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+QString KitchoraTool::recipeFolder(const QString &ID) const
+{
+    const QString folder = m_folders.DATA_FOLDER + ID;
+    if (!RecipeStore::isPlainName(ID) || !QFileInfo(folder).isDir())
+        throw FileError(QStringLiteral("その ID のレシピはありません: %1").arg(ID));
+    return folder;
+}
+
+void KitchoraTool::rebuildIndex()
+{
+    // With no recipe folder left the rebuild would delete every file in the
+    // data folder; here only the index goes, since the folder may be one the
+    // user named with --data and holds other files.
+    if (recipeFolderNames().isEmpty()) {
+        const QString &index = m_folders.INDEXFILENAME;
+        if (QFileInfo(index).isFile() && !QFile::remove(index))
+            throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(index));
+        m_index.RECIPEMENU.COUNT = 0;
+        return;
+    }
+    m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
+}
+
+void KitchoraTool::list(qint32 SARCHTYPE, const QString &TEXT)
+{
+    rebuildIndex();
+    if (!QFileInfo(m_folders.INDEXFILENAME).isFile())
+        return;
+    VeDividiMenu &menu = m_index.RECIPEMENU;
+    menu.SARCHTYPE = SARCHTYPE;
+    menu.SARCHTEXT = TrimBlanks(TEXT);
+    const qint32 count = m_index.OPENINDEX(menu.SARCHTEXT);
+    for (qint32 i = 0; i < count; ++i)
+        m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
+                 Column(menu.KEYWORD.at(i)));
+}
+
+void KitchoraTool::openStored(const QString &ID)
+{
+    const QString folder = recipeFolder(ID);
+    m_store.DEFAULTRECIPE();
+    if (!m_store.OPENRECIPE(folder))
+        throw FileError(QStringLiteral("その ID のレシピはありません: %1").arg(ID));
+    m_page.CURRECIPEDIR = ID;
+    m_page.DRAWRECIPE();
+    m_page.DATACHANGED = 0;
+    m_dialogs.raiseUnexpected();
+}
+
+void KitchoraTool::printPdf(const QString &target)
+{
+    const QTemporaryDir scratch = ScratchFolder();
+    const QString pdf = scratch.filePath(QStringLiteral("page.pdf"));
+    m_dialogs.pdfOutput = pdf;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        try {
+            m_pageOutput.PRINTRECIPE(printer);
+        } catch (...) {
+            m_dialogs.pdfOutput.clear();
+            throw;
+        }
+    }
+    m_dialogs.pdfOutput.clear();
+    m_dialogs.raiseUnexpected();
+    const QByteArray bytes = QFileInfo(pdf).isFile() ? ReadFileBytes(pdf) : QByteArray();
+    if (!bytes.startsWith("%PDF"))
+        throw FileError(QStringLiteral("PDF を作れませんでした: %1").arg(target));
+    AtomicWrite(target, bytes);
+}
+
+void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
+{
+    const QString ext = Extension(FILE);
+    if (ext != QLatin1String("kch") && ext != QLatin1String("bmp") && ext != QLatin1String("jpg") &&
+        ext != QLatin1String("jpeg") && ext != QLatin1String("pdf"))
+        throw FileError(
+            QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです: %1").arg(FILE));
+    const QString target = QFileInfo(FILE).absoluteFilePath();
+
+    if (ext == QLatin1String("kch")) {
+        recipeFolder(ID);
+        // The archive is made beside the tool first: the writer leaves the
+        // target alone for a folder without files, which must not pass for
+        // a finished export.
+        const QTemporaryDir scratch = ScratchFolder();
+        const QString made = scratch.filePath(QStringLiteral("recipe.kch"));
+        m_archive.SAVERECIPEZIPFILE(ID, made);
+        if (!QFileInfo(made).isFile())
+            throw ArchiveError(QStringLiteral("レシピのフォルダにファイルがありません: %1").arg(ID));
+        AtomicWrite(target, ReadFileBytes(made));
+        return;
+    }
+
+    openStored(ID);
+    if (ext == QLatin1String("bmp"))
+        m_pageOutput.RECIPETOBITMAP(target);
+    else if (ext == QLatin1String("pdf"))
+        printPdf(target);
+    else
+        m_pageOutput.RECIPETOJPG(target);
+    m_dialogs.raiseUnexpected();
+}
+
+void KitchoraTool::openImported(const QString &folder, const QString &archive)
+{
+    // As the window imports an archive at start-up: onto a new page, then
+    // treated as a new, edited recipe.
+    m_store.DEFAULTRECIPE();
+    if (!m_store.OPENRECIPE(folder))
+        throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(archive));
+    m_page.CURRECIPEDIR.clear();
+    m_page.DRAWRECIPE();
+    m_page.DATACHANGED = 1;
+    m_dialogs.raiseUnexpected();
+}
+
+void KitchoraTool::importArchives(const QStringList &FILES)
+{
+    const QTemporaryDir scratch = ScratchFolder();
+
+    // Everything is unpacked and read before anything is saved.
+    struct Unpacked {
+        QString archive;
+        QString folder;
+    };
+    std::vector<Unpacked> recipes;
+    for (qsizetype i = 0; i < FILES.size(); ++i) {
+        const QString &file = FILES.at(i);
+        const QFileInfo info(file);
+        if (!info.isFile())
+            throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
+        if (Extension(file) != QLatin1String("kch"))
+            throw ArchiveError(QStringLiteral("キッチョラファイル (*.kch) ではありません: %1").arg(file));
+
+        // Each archive in an empty scratch folder of its own.
+        AppFolders folders = m_folders;
+        folders.TEMP_FOLDER = scratch.filePath(QString::number(i));
+        if (!QDir().mkpath(folders.TEMP_FOLDER))
+            throw FileError(QStringLiteral("フォルダを作れません: %1").arg(folders.TEMP_FOLDER));
+        RecipeArchive archive(folders, m_desktop);
+        const QString D = archive.OPENRECIPEZIPFILE(info.absoluteFilePath());
+        const QString folder = folders.TEMP_FOLDER + QLatin1Char('/') + D;
+
+        openImported(folder, file);
+        if (TrimBlanks(m_page.Edit1->text()).isEmpty())
+            throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
+        recipes.push_back({file, folder});
+    }
+
+    for (const Unpacked &r : recipes) {
+        openImported(r.folder, r.archive);
+        bool saved = false;
+        try {
+            saved = m_store.SAVERECIPE(false);
+            if (!saved) {
+                m_dialogs.raiseUnexpected();
+                throw FileError(QStringLiteral("レシピを保存できませんでした: %1").arg(r.archive));
+            }
+        } catch (...) {
+            // A first save that failed part-way leaves a folder and an index
+            // line behind; neither may stay as a broken recipe.
+            const QString id = m_page.CURRECIPEDIR;
+            if (!id.isEmpty() && RecipeStore::isPlainName(id)) {
+                QDir(m_folders.DATA_FOLDER + id).removeRecursively();
+                try {
+                    rebuildIndex();
+                } catch (const KitchoraError &) {
+                    // The original error is the one to report.
+                }
+            }
+            m_dialogs.unexpected.clear();
+            throw;
+        }
+        m_output(m_page.CURRECIPEDIR);
+    }
+}
+
+void KitchoraTool::total(const QString &ID)
+{
+    openStored(ID);
+    PriceTotal label(m_page);
+    label.TotalLabelClick();
+    const QString caption = m_page.TotalLabel->text();
+    if (!caption.startsWith(kTotalPrefix))
+        throw KitchoraError(QStringLiteral("合計を計算できませんでした: %1").arg(ID));
+    m_output(caption.mid(kTotalPrefix.size()));
+}
+
+QStringList KitchoraTool::problemsOf(const QString &name)
+{
+    QStringList problems;
+    if (!RecipeStore::isPlainName(name)) {
+        problems << QStringLiteral("フォルダの名前がファイル名として使えません");
+        return problems;
+    }
+    const QString folder = m_folders.DATA_FOLDER + name + QLatin1Char('/');
+
+    // The settings file, read as opening the recipe reads it.
+    RecipeSettingsValues values;
+    const QString ini = folder + kSettingsFile;
+    if (!QFileInfo(ini).isFile()) {
+        problems << QStringLiteral("設定ファイル %1 がありません").arg(kSettingsFile);
+    } else {
+        try {
+            RecipeSettings::readFile(ini, values);
+        } catch (const KitchoraError &e) {
+            problems << QStringLiteral("設定ファイルを読めません: %1").arg(OneLine(e.message()));
+            return problems;
+        }
+        if (TrimBlanks(values.CURTITLE).isEmpty())
+            problems << QStringLiteral("料理の名前がありません");
+    }
+
+    // The photo: a plain file name of a JPEG or BMP file that decodes.
+    const QString photo = values.CURIMAGEFILENAME.isEmpty() ? kDefaultPhoto : values.CURIMAGEFILENAME;
+    const QString ext = Extension(photo);
+    if (RecipeStore::photoFileName(photo) != photo) {
+        problems << QStringLiteral("写真のファイル名が使えません: %1").arg(Column(photo));
+    } else if (ext != QLatin1String("jpg") && ext != QLatin1String("bmp")) {
+        problems << QStringLiteral("写真が .jpg でも .bmp でもありません: %1").arg(photo);
+    } else if (!QFileInfo(folder + photo).isFile()) {
+        problems << QStringLiteral("写真がありません: %1").arg(photo);
+    } else {
+        try {
+            if (ext == QLatin1String("jpg"))
+                m_store.OPENIMAGEJPG(folder + photo);
+            else
+                m_store.OPENIMAGEBMP(folder + photo);
+        } catch (const KitchoraError &e) {
+            problems << QStringLiteral("写真を読めません: %1").arg(OneLine(e.message()));
+        }
+    }
+
+    // The rest of the folder, opened as the list opens it (the text files).
+    if (problems.isEmpty()) {
+        try {
+            m_store.DEFAULTRECIPE();
+            m_store.OPENRECIPE(folder);
+        } catch (const KitchoraError &e) {
+            problems << OneLine(e.message());
+        }
+    }
+    m_dialogs.unexpected.clear();
+    return problems;
+}
+
+int KitchoraTool::check()
+{
+    int bad = 0;
+    for (const QString &name : recipeFolderNames()) {
+        const QStringList problems = problemsOf(name);
+        for (const QString &p : problems)
+            m_output(Column(name) + QLatin1Char('\t') + p);
+        if (!problems.isEmpty())
+            ++bad;
+    }
+    return bad;
+}

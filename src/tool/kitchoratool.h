@@ -1,0 +1,72 @@
+#pragma once
+// The commands of kitchora-tool over one data folder. They run the store,
+// page and output routines of the window program on a page that is never
+// shown, so a recipe is read, saved and drawn exactly as the window does it.
+#include "tooldialogs.h"
+
+#include "common/appstate.h"
+#include "common/qtdesktop.h"
+#include "output/pageoutput.h"
+#include "page/recipepage.h"
+#include "store/recipearchive.h"
+#include "store/recipeindex.h"
+#include "store/recipesettings.h"
+#include "store/recipestore.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class KitchoraTool {
+public:
+    // Receives each line the command prints, as soon as it is known.
+    using Output = std::function<void(const QString &line)>;
+
+    // `folders` names the data folder and its index; TEMP_FOLDER is not used
+    // (imports unpack into a scratch folder of their own).
+    KitchoraTool(const AppFolders &folders, Output output);
+
+    // The data folder's layout for DIR given with --data: DIR holds the
+    // recipe folders and the index.
+    static AppFolders foldersForData(const QString &dataFolder);
+
+    // Rebuilds the index and prints "ID<TAB>title<TAB>keyword" for each
+    // recipe matching TEXT (trimmed) under SARCHTYPE, in the list's order.
+    void list(qint32 SARCHTYPE, const QString &TEXT);
+    // Writes the recipe to FILE, the format chosen by FILE's extension.
+    void exportRecipe(const QString &ID, const QString &FILE);
+    // Imports every archive as a new recipe and prints the new IDs. All are
+    // read before the first is saved, so an unreadable one imports nothing.
+    void importArchives(const QStringList &FILES);
+    // Prints the ingredient total of the recipe.
+    void total(const QString &ID);
+    // Prints "ID<TAB>problem" for every problem of every recipe folder;
+    // returns how many recipes have one. Writes nothing.
+    int check();
+
+private:
+    // The folder of a stored recipe; throws when there is none of that ID.
+    QString recipeFolder(const QString &ID) const;
+    QStringList recipeFolderNames() const;
+    // Puts a stored recipe on the page as the list opens it.
+    void openStored(const QString &ID);
+    // Puts an unpacked archive's recipe on the page as a new, edited recipe.
+    void openImported(const QString &folder, const QString &archive);
+    void rebuildIndex();
+    void printPdf(const QString &target);
+    QStringList problemsOf(const QString &name);
+
+    AppFolders m_folders;
+    Output m_output;
+    ToolDialogs m_dialogs;
+    QtDesktop m_desktop;
+    AppColours m_colours;
+    QWidget m_window;
+    RecipePage m_page{&m_window};
+    RecipeSettings m_settings{m_page, m_colours};
+    RecipeIndex m_index{m_folders, m_desktop};
+    RecipeStore m_store{m_page, m_settings, m_index, m_folders, m_dialogs, m_desktop};
+    PageOutput m_pageOutput{m_page, m_dialogs};
+    RecipeArchive m_archive{m_folders, m_desktop};
+};

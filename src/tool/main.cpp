@@ -1,0 +1,118 @@
+// kitchora-tool: the recipe notebook from the command line. It needs no
+// display: Qt runs offscreen unless the environment names a platform.
+#include "kitchoratool.h"
+#include "toolarguments.h"
+#include "tooldialogs.h"
+
+#include "app/appfolder.h"
+#include "common/errors.h"
+#include "common/font.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+enum ExitStatus { Success = 0, Failure = 1, UsageError = 2 };
+
+void Print(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int Fail(const QString &message, int status = Failure)
+{
+    Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(message)));
+    return status;
+}
+
+// Qt's own warnings (fonts, the offscreen platform) would mix with the
+// one-line error a script reads from standard error.
+void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        Print(stderr, message + QLatin1Char('\n'));
+}
+
+// The data folder the window program uses: DATA in the folder it chooses
+// beside the executable or in the user's data folder, created when missing
+// as the window does at start-up.
+AppFolders WindowDataFolders()
+{
+    const QString folder = ChooseAppFolder(QCoreApplication::applicationDirPath(),
+                                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (folder.isEmpty())
+        throw FileError(QStringLiteral("レシピを保存するフォルダがありません (%1 にもホームフォルダにも書き込めません)。")
+                            .arg(QCoreApplication::applicationDirPath()));
+    AppFolders f = AppFolders::under(folder);
+    if (!QDir().mkpath(f.DATA_FOLDER))
+        throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(f.DATA_FOLDER));
+    return f;
+}
+
+int Run(const ToolArguments &args)
+{
+    const AppFolders folders =
+        args.dataFolder.isEmpty() ? WindowDataFolders() : KitchoraTool::foldersForData(args.dataFolder);
+    KitchoraTool tool(folders, [](const QString &line) { Print(stdout, line + QLatin1Char('\n')); });
+
+    const QString &command = args.command;
+    const QStringList &ops = args.operands;
+    if (command == QLatin1String("list")) {
+        tool.list(args.searchType, args.searchText);
+    } else if (command == QLatin1String("export")) {
+        tool.exportRecipe(ops.at(0), ops.at(1));
+    } else if (command == QLatin1String("import")) {
+        tool.importArchives(ops);
+    } else if (command == QLatin1String("total")) {
+        tool.total(ops.at(0));
+    } else if (command == QLatin1String("check")) {
+        const int bad = tool.check();
+        if (bad > 0)
+            return Fail(QStringLiteral("%1 件のレシピに問題があります。").arg(bad));
+    }
+    return Success;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The arguments are read before Qt sees any: a file named like one of
+    // Qt's own options stays a file name.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const ToolArguments args = ParseToolArguments(arguments);
+    if (args.help) {
+        Print(stdout, ToolUsage());
+        return Success;
+    }
+    if (!args.error.isEmpty())
+        return Fail(args.error, UsageError);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    // The same name as the window program, for the same user data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("Kitchora"));
+    InstallFontSubstitutions();
+
+    try {
+        return Run(args);
+    } catch (const KitchoraError &e) {
+        return Fail(e.message());
+    } catch (const std::bad_alloc &) {
+        return Fail(QStringLiteral("メモリが足りません。"));
+    } catch (const std::exception &e) {
+        return Fail(QString::fromLocal8Bit(e.what()));
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The command line of kitchora-tool.
+#include <QString>
+#include <QStringList>
+
+struct ToolArguments {
+    bool help = false;
+    QString command;      // "list", "export", "import", "total" or "check"
+    QStringList operands; // what follows the command, options taken out
+    QString dataFolder;   // --data DIR; empty: the window program's folder
+    qint32 searchType = 0; // list: 0 = --name (part of the name), 1 = --keyword
+    QString searchText;    // list: the text searched for; empty lists all
+    // Set when the command line cannot be run; a one-line reason.
+    QString error;
+};
+
+// Reads the arguments after the program name. Options may stand before or
+// after the command, as "--data DIR" or "--data=DIR"; "--" ends the options.
+ToolArguments ParseToolArguments(const QStringList &arguments);
+
+// The --help text.
+QString ToolUsage();

@@ -1,0 +1,551 @@
+// kitchora-tool run as a separate process, without a display, on data
+// folders made here with the store's own routines or written by hand.
+#include "common/picture.h"
+#include "common/textfile.h"
+#include "output/pageoutput.h"
+#include "page/recipepage.h"
+#include "store/recipeindex.h"
+#include "store/recipesettings.h"
+#include "store/recipestore.h"
+#include "support/fakedesktop.h"
+#include "support/scripteddialogs.h"
+#include "support/tempfolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct ToolResult {
+    int code = -1;
+    QString out;
+    QString err;
+    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// Runs the tool with neither a platform nor a display named, so it has to
+// go offscreen by itself.
+ToolResult RunTool(const QStringList &args, const QString &program = QStringLiteral(KITCHORA_TOOL_PATH))
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000)) << args.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    ToolResult r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Every file below a folder with its bytes.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        out.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<folder>"));
+    }
+    return out;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+struct Recipe {
+    QString title;
+    QString keyword;
+    QStringList memo[4];
+};
+
+// The page, store and output of the window program, for making recipes and
+// for reading back what the tool wrote.
+struct Rig {
+    explicit Rig(const AppFolders &f) : folders(f) { window.resize(800, 1200); store.DEFAULTRECIPE(); }
+    AppFolders folders;
+    FakeDesktop desktop;
+    ScriptedDialogs dialogs;
+    AppColours colours;
+    QWidget window;
+    RecipePage page{&window};
+    RecipeSettings settings{page, colours};
+    RecipeIndex index{folders, desktop};
+    RecipeStore store{page, settings, index, folders, dialogs, desktop};
+    PageOutput output{page, dialogs};
+
+    // Opens a recipe folder (full path) as the list opens a stored recipe.
+    void open(const QString &folder, const QString &id)
+    {
+        store.DEFAULTRECIPE();
+        ASSERT_TRUE(store.OPENRECIPE(folder)) << folder.toStdString();
+        page.CURRECIPEDIR = id;
+        page.DRAWRECIPE();
+        page.DATACHANGED = 0;
+    }
+};
+
+class ToolTest : public ::testing::Test {
+protected:
+    QString data(const QString &relative = QString()) const { return tmp.folders.DATA_FOLDER + relative; }
+    QString out(const QString &name) const { return outDir.filePath(name); }
+    ToolResult tool(const QStringList &args) const
+    {
+        return RunTool(QStringList{QStringLiteral("--data"), data()} + args);
+    }
+
+    // A first save through the store, one second after the last one.
+    QString save(const Recipe &r)
+    {
+        RecipeStore &store = rig.store;
+        RecipePage &page = rig.page;
+        store.DEFAULTRECIPE();
+        page.Edit1->setText(r.title);
+        page.Edit3->setText(r.keyword);
+        for (int n = 1; n <= 4; ++n)
+            page.memo(n)->setLines(r.memo[n - 1]);
+        page.DATACHANGED = 1;
+        rig.desktop.clock = rig.desktop.clock.addSecs(1);
+        EXPECT_TRUE(store.SAVERECIPE(false));
+        return page.CURRECIPEDIR;
+    }
+
+    // The texts of a stored recipe, read back through the store.
+    Recipe read(const QString &folder)
+    {
+        Rig reader(tmp.folders);
+        reader.open(folder, QFileInfo(folder).fileName());
+        Recipe r{reader.page.Edit1->text(), reader.page.Edit3->text(), {}};
+        for (int n = 1; n <= 4; ++n)
+            r.memo[n - 1] = reader.page.memo(n)->lines();
+        return r;
+    }
+
+    void expectSameTexts(const Recipe &got, const Recipe &want)
+    {
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.keyword, want.keyword);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(got.memo[n], want.memo[n]) << "Memo" << n + 1;
+    }
+
+    // Replaces one line of a recipe's settings file.
+    void editSettings(const QString &id, const QString &prefix, const QString &line)
+    {
+        const QString path = data(id + QStringLiteral("/VeDividi.ini"));
+        QStringList lines = ReadTextLines(path);
+        bool found = false;
+        for (QString &l : lines)
+            if (l.startsWith(prefix)) {
+                l = line;
+                found = true;
+            }
+        ASSERT_TRUE(found) << prefix.toStdString();
+        WriteTextLines(path, lines);
+    }
+
+    TempFolder tmp;
+    QTemporaryDir outDir;
+    Rig rig{tmp.folders};
+};
+
+const Recipe kCurry{QStringLiteral("カレーライス"),
+                    QStringLiteral("洋食"),
+                    {{QStringLiteral("甘口の家庭カレー"), QString(), QStringLiteral("二行目")},
+                     {QStringLiteral("1. 玉ねぎを炒める"), QStringLiteral("2. 煮込む")},
+                     {QStringLiteral("玉ねぎ 2個 @50円"), QStringLiteral("牛肉 300g ＠４００円")},
+                     {QStringLiteral("翌日の方がおいしい")}}};
+
+// ---------------------------------------------------------------- list
+
+TEST_F(ToolTest, ListPrintsTheListOrderAndSearchesByNameOrKeyword)
+{
+    const QString cherry = save({QStringLiteral("cherry tart"), QStringLiteral("洋食"), {}});
+    const QString banana = save({QStringLiteral("Banana Bread"), QStringLiteral("洋食"), {}});
+    const QString curry1 = save({QStringLiteral("カレーライス"), QStringLiteral("洋食"), {}});
+    const QString chicken = save({QStringLiteral("チキンカレー"), QStringLiteral("洋食風"), {}});
+    const QString curry2 = save({QStringLiteral("カレーライス"), QStringLiteral("和食"), {}});
+    const QString pork = save({QStringLiteral("ポークカレー丼"), QStringLiteral("和食"), {}});
+    const QString apple = save({QStringLiteral("apple pie"), QString(), {}});
+    // A folder the index does not know yet, whose title holds a tab, and an
+    // index line whose folder is gone: the rebuild picks up the one and
+    // drops the other.
+    WriteBytes(data(QStringLiteral("7000/VeDividi.ini")),
+               QByteArray("TITLE    = タブ\tカレー\r\nKEYWORD  = 和食\r\n"));
+    WriteTextLines(tmp.folders.INDEXFILENAME,
+                   ReadTextLines(tmp.folders.INDEXFILENAME) << QStringLiteral("消えたカレー,123,和食"));
+
+    QMap<QString, QString> line;
+    line[cherry] = cherry + QStringLiteral("\tcherry tart\t洋食");
+    line[banana] = banana + QStringLiteral("\tBanana Bread\t洋食");
+    line[curry1] = curry1 + QStringLiteral("\tカレーライス\t洋食");
+    line[chicken] = chicken + QStringLiteral("\tチキンカレー\t洋食風");
+    line[curry2] = curry2 + QStringLiteral("\tカレーライス\t和食");
+    line[pork] = pork + QStringLiteral("\tポークカレー丼\t和食");
+    line[apple] = apple + QStringLiteral("\tapple pie\t");
+    line[QStringLiteral("7000")] = QStringLiteral("7000\tタブ カレー\t和食");
+    const QString tab = QStringLiteral("7000");
+
+    struct Case {
+        const char *why;
+        QStringList args;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"everything, letter case ignored in the order, equal titles by ID",
+         {},
+         {apple, banana, cherry, curry1, curry2, tab, chicken, pork}},
+        {"part of the name at the start, the end or the middle",
+         {QStringLiteral("--name"), QStringLiteral("カレー")},
+         {curry1, curry2, tab, chicken, pork}},
+        {"the search text is trimmed as the search box trims it",
+         {QStringLiteral("--name=  カレー ")},
+         {curry1, curry2, tab, chicken, pork}},
+        {"hiragana does not find katakana", {QStringLiteral("--name"), QStringLiteral("かれー")}, {}},
+        {"letter case counts in the search", {QStringLiteral("--name"), QStringLiteral("Cherry")}, {}},
+        {"the whole keyword, not a part of it",
+         {QStringLiteral("--keyword"), QStringLiteral("洋食")},
+         {banana, cherry, curry1}},
+        {"a part of a keyword finds nothing", {QStringLiteral("--keyword"), QStringLiteral("洋")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const ToolResult r = tool(QStringList{QStringLiteral("list")} + c.args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, QString());
+        QStringList want;
+        for (const QString &id : c.ids)
+            want << line.value(id);
+        EXPECT_EQ(r.lines(), want);
+    }
+}
+
+TEST_F(ToolTest, ListOfAFolderWithoutRecipesRemovesOnlyTheStaleIndex)
+{
+    // The window's rebuild empties its own data folder of stray files; a
+    // folder named with --data may be anyone's, so its files stay.
+    WriteBytes(data(QStringLiteral("notes.txt")), "mine");
+    WriteBytes(tmp.folders.INDEXFILENAME, "古い料理,1,\r\n");
+    const ToolResult r = tool({QStringLiteral("list")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(FileBytes(data(QStringLiteral("notes.txt"))), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.folders.INDEXFILENAME));
+}
+
+// ---------------------------------------------------------------- export
+
+TEST_F(ToolTest, ExportWritesTheFormatTheExtensionNames)
+{
+    const QString id = save(kCurry);
+
+    // The picture is the window's own drawing of the page, pixel for pixel.
+    Rig window(tmp.folders);
+    window.open(data(id), id);
+    const QImage drawn = window.output.pagePicture();
+
+    ToolResult r = tool({QStringLiteral("export"), id, out(QStringLiteral("page.BMP"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out + r.err, QString());
+    const QImage bmp = DecodeBmp(FileBytes(out(QStringLiteral("page.BMP"))));
+    EXPECT_EQ(bmp.size(), QSize(768, 1086));
+    EXPECT_TRUE(bmp.convertToFormat(QImage::Format_RGB888) == drawn.convertToFormat(QImage::Format_RGB888));
+
+    r = tool({QStringLiteral("export"), id, out(QStringLiteral("page.jpg"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(DecodeJpeg(FileBytes(out(QStringLiteral("page.jpg")))).size(), QSize(768, 1086));
+
+    // An existing file is replaced.
+    WriteBytes(out(QStringLiteral("print.pdf")), "old");
+    r = tool({QStringLiteral("export"), id, out(QStringLiteral("print.pdf"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray pdf = FileBytes(out(QStringLiteral("print.pdf")));
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 1);
+
+    r = tool({QStringLiteral("export"), id, out(QStringLiteral("recipe.Kch"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(FileBytes(out(QStringLiteral("recipe.Kch"))).startsWith("PK\x03\x04"));
+}
+
+TEST_F(ToolTest, AnExportedArchiveImportsBackAsANewRecipeWithTheSameTexts)
+{
+    const QString id = save(kCurry);
+    ASSERT_EQ(tool({QStringLiteral("export"), id, out(QStringLiteral("curry.kch"))}).code, 0);
+
+    // On another installation.
+    TempFolder other;
+    ToolResult r = RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("import"),
+                            out(QStringLiteral("curry.kch"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.lines().size(), 1);
+    const QString imported = r.lines().first();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(imported).hasMatch()) << imported.toStdString();
+    expectSameTexts(read(other.folders.DATA_FOLDER + imported), kCurry);
+    EXPECT_TRUE(QFileInfo::exists(other.folders.DATA_FOLDER + imported + QStringLiteral("/Thumbnail.bmp")));
+
+    // Beside the recipe it was made from, which stays as it was.
+    const QMap<QString, QByteArray> source = Snapshot(data(id));
+    r = tool({QStringLiteral("import"), out(QStringLiteral("curry.kch"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.lines().size(), 1);
+    EXPECT_NE(r.lines().first(), id);
+    EXPECT_EQ(Snapshot(data(id)), source);
+    expectSameTexts(read(data(r.lines().first())), kCurry);
+    EXPECT_EQ(tool({QStringLiteral("list")}).lines().size(), 2);
+}
+
+// ---------------------------------------------------------------- import
+
+TEST_F(ToolTest, ImportSavesEachArchiveUnderItsOwnId)
+{
+    const Recipe soup{QStringLiteral("味噌汁"), QStringLiteral("和食"), {{QStringLiteral("毎朝")}, {}, {}, {}}};
+    ASSERT_EQ(tool({QStringLiteral("export"), save(kCurry), out(QStringLiteral("a.kch"))}).code, 0);
+    ASSERT_EQ(tool({QStringLiteral("export"), save(soup), out(QStringLiteral("b.kch"))}).code, 0);
+
+    // Three imports well within one second, one archive twice.
+    TempFolder other;
+    const ToolResult r =
+        RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("import"),
+                 out(QStringLiteral("a.kch")), out(QStringLiteral("b.kch")), out(QStringLiteral("a.kch"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList ids = r.lines();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+    expectSameTexts(read(other.folders.DATA_FOLDER + ids[0]), kCurry);
+    expectSameTexts(read(other.folders.DATA_FOLDER + ids[1]), soup);
+    expectSameTexts(read(other.folders.DATA_FOLDER + ids[2]), kCurry);
+    // Each has its line in the index.
+    const QStringList listed =
+        RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("list")}).lines();
+    EXPECT_EQ(listed.size(), 3);
+}
+
+TEST_F(ToolTest, AnImportThatFailsLeavesTheDataFolderAsItWas)
+{
+    ASSERT_EQ(tool({QStringLiteral("export"), save(kCurry), out(QStringLiteral("good.kch"))}).code, 0);
+    WriteBytes(out(QStringLiteral("broken.kch")), "PK\x03\x04 but no archive");
+
+    // One unreadable archive among good ones: none is imported.
+    QMap<QString, QByteArray> before = Snapshot(data());
+    ToolResult r = tool({QStringLiteral("import"), out(QStringLiteral("good.kch")), out(QStringLiteral("broken.kch"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(Snapshot(data()), before);
+
+    // A save that fails half-way (the index cannot be written) takes back
+    // the recipe folder it had made.
+    QFile::remove(tmp.folders.INDEXFILENAME);
+    QDir().mkdir(tmp.folders.INDEXFILENAME);
+    before = Snapshot(data());
+    r = tool({QStringLiteral("import"), out(QStringLiteral("good.kch"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("VeDividi.idx"))) << r.err.toStdString();
+    EXPECT_EQ(Snapshot(data()), before);
+}
+
+// ---------------------------------------------------------------- total
+
+TEST_F(ToolTest, TotalIsWhatTheIngredientLabelShows)
+{
+    struct Case {
+        const char *why;
+        QStringList ingredients;
+        QString total;
+    };
+    const Case cases[] = {
+        {"no ingredients", {}, QStringLiteral("0")},
+        {"ASCII and full-width prices", {QStringLiteral("卵 2個 @30円"), QStringLiteral("牛乳 200ml ＠１５０円")},
+         QStringLiteral("180")},
+        {"a comma ends the price", {QStringLiteral("砂糖 @1,200")}, QStringLiteral("1")},
+        {"an at sign at the end of a line takes the next line's digits",
+         {QStringLiteral("材料A @"), QStringLiteral("80円")}, QStringLiteral("80")},
+        {"two prices on one line", {QStringLiteral("@120@30")}, QStringLiteral("150")},
+        {"a blank after the at sign", {QStringLiteral("豚肉 @ 350円")}, QStringLiteral("0")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString id = save({QStringLiteral("材料の多い料理"), QString(), {{}, {}, c.ingredients, {}}});
+        const ToolResult r = tool({QStringLiteral("total"), id});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.total + QLatin1Char('\n'));
+    }
+}
+
+// ---------------------------------------------------------------- check
+
+TEST_F(ToolTest, CheckReportsTheRecipesThatCannotBeReadAndChangesNothing)
+{
+    const QString good = save(kCurry);
+    ToolResult r = tool({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out + r.err, QString());
+
+    const QString badValue = save({QStringLiteral("設定が壊れた料理"), QString(), {}});
+    editSettings(badValue, QStringLiteral("FONTHEIGHT0"), QStringLiteral("FONTHEIGHT0 = big"));
+    const QString noPhoto = save({QStringLiteral("写真のない料理"), QString(), {}});
+    QFile::remove(data(noPhoto + QStringLiteral("/image.jpg")));
+    const QString badPhoto = save({QStringLiteral("写真の壊れた料理"), QString(), {}});
+    WriteBytes(data(badPhoto + QStringLiteral("/image.jpg")), QByteArray("\xFF\xD8 not really a JPEG"));
+    const QString outside = save({QStringLiteral("外を指す料理"), QString(), {}});
+    editSettings(outside, QStringLiteral("IMAGE "), QStringLiteral("IMAGE    = ../") + good + QStringLiteral("/image.jpg"));
+    QDir().mkdir(data(QStringLiteral("stray")));
+
+    const QMap<QString, QByteArray> before = Snapshot(data());
+    r = tool({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, QStringLiteral("kitchora-tool: 5 件のレシピに問題があります。\n"));
+    EXPECT_EQ(Snapshot(data()), before);
+
+    QMap<QString, QStringList> reported;
+    for (const QString &l : r.lines())
+        reported[l.section(QLatin1Char('\t'), 0, 0)] << l.section(QLatin1Char('\t'), 1);
+    EXPECT_FALSE(reported.contains(good));
+    EXPECT_EQ(reported.size(), 5) << r.out.toStdString();
+    auto says = [&reported](const QString &id, const QString &what) {
+        for (const QString &p : reported.value(id))
+            if (p.contains(what))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(says(badValue, QStringLiteral("big"))) << r.out.toStdString();
+    EXPECT_TRUE(says(noPhoto, QStringLiteral("写真がありません: image.jpg")));
+    EXPECT_TRUE(says(badPhoto, QStringLiteral("写真を読めません")));
+    EXPECT_TRUE(says(outside, QStringLiteral("写真のファイル名が使えません: ../")));
+    EXPECT_TRUE(says(QStringLiteral("stray"), QStringLiteral("VeDividi.ini がありません")));
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(ToolTest, EveryFailureGivesOneLineOnStandardErrorAndAStatus)
+{
+    const QString id = save(kCurry);
+    WriteBytes(out(QStringLiteral("junk.kch")), "this is not an archive");
+    WriteBytes(out(QStringLiteral("photo.jpg")), "\xFF\xD8");
+
+    struct Case {
+        const char *why;
+        QStringList args;
+        int code;
+        QString message;
+        QString mustNotExist;
+    };
+    const QString png = out(QStringLiteral("page.png"));
+    const QString deep = out(QStringLiteral("no/such/folder/page.bmp"));
+    const Case cases[] = {
+        {"unknown ID", {QStringLiteral("total"), QStringLiteral("19990101000000")}, 1,
+         QStringLiteral("その ID のレシピはありません: 19990101000000"), {}},
+        {"an ID that is a path", {QStringLiteral("export"), QStringLiteral("../DATA"), out(QStringLiteral("x.bmp"))}, 1,
+         QStringLiteral("その ID のレシピはありません: ../DATA"), out(QStringLiteral("x.bmp"))},
+        {"a format the tool does not write", {QStringLiteral("export"), id, png}, 1,
+         QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです"), png},
+        {"a file that cannot be written", {QStringLiteral("export"), id, deep}, 1,
+         QStringLiteral("ファイルを書き込めません"), deep},
+        {"an archive that is not a ZIP", {QStringLiteral("import"), out(QStringLiteral("junk.kch"))}, 1,
+         QStringLiteral("レシピファイルを読み込めません"), {}},
+        {"an archive that is not there", {QStringLiteral("import"), out(QStringLiteral("gone.kch"))}, 1,
+         QStringLiteral("ファイルがありません"), {}},
+        {"a file that is not an archive", {QStringLiteral("import"), out(QStringLiteral("photo.jpg"))}, 1,
+         QStringLiteral("キッチョラファイル (*.kch) ではありません"), {}},
+        {"a data folder that is not there",
+         {QStringLiteral("--data"), out(QStringLiteral("nowhere")), QStringLiteral("list")}, 1,
+         QStringLiteral("レシピのフォルダがありません"), out(QStringLiteral("nowhere"))},
+        {"the program's folder instead of its data folder",
+         {QStringLiteral("--data"), tmp.path(), QStringLiteral("list")}, 1,
+         QStringLiteral("キッチョラのフォルダです"), tmp.file(QStringLiteral("VeDividi.idx"))},
+        {"no command", {}, 2, QStringLiteral("コマンドがありません"), {}},
+        {"unknown command", {QStringLiteral("delete"), id}, 2, QStringLiteral("知らないコマンドです: delete"), {}},
+        {"unknown option", {QStringLiteral("list"), QStringLiteral("--all")}, 2,
+         QStringLiteral("知らないオプションです: --all"), {}},
+        {"both searches", {QStringLiteral("list"), QStringLiteral("--name"), QStringLiteral("a"),
+                           QStringLiteral("--keyword"), QStringLiteral("b")}, 2,
+         QStringLiteral("--name と --keyword は一つだけ"), {}},
+        {"an operand missing", {QStringLiteral("export"), id}, 2,
+         QStringLiteral("使い方: kitchora-tool export ID FILE"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const ToolResult r = tool(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: "))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QLatin1Char('\n')));
+        if (!c.mustNotExist.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.mustNotExist));
+        }
+    }
+}
+
+TEST_F(ToolTest, AFailedExportKeepsTheFileItWouldHaveReplaced)
+{
+    QDir().mkdir(data(QStringLiteral("20260101000000"))); // a recipe folder with no file in it
+    WriteBytes(out(QStringLiteral("old.kch")), "the old archive");
+    const ToolResult r = tool({QStringLiteral("export"), QStringLiteral("20260101000000"), out(QStringLiteral("old.kch"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ファイルがありません"))) << r.err.toStdString();
+    EXPECT_EQ(FileBytes(out(QStringLiteral("old.kch"))), QByteArray("the old archive"));
+}
+
+// ---------------------------------------------------------------- the program
+
+TEST_F(ToolTest, HelpNamesEveryCommand)
+{
+    const ToolResult r = RunTool({QStringLiteral("--help")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, QString());
+    for (const char *word : {"list [--name TEXT | --keyword WORD]", "export ID FILE", "import FILE.kch...",
+                             "total ID", "check", "--data DIR"})
+        EXPECT_TRUE(r.out.contains(QLatin1String(word))) << word;
+}
+
+TEST_F(ToolTest, WithoutDataItUsesTheDataFolderBesideTheProgram)
+{
+    ASSERT_EQ(tool({QStringLiteral("export"), save(kCurry), out(QStringLiteral("curry.kch"))}).code, 0);
+    // A copy of the program in a folder of its own, as a portable copy of
+    // the window program keeps DATA beside itself.
+    QTemporaryDir place;
+    const QString program = place.filePath(QStringLiteral("kitchora-tool"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KITCHORA_TOOL_PATH), program));
+    QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const ToolResult r = RunTool({QStringLiteral("import"), out(QStringLiteral("curry.kch"))}, program);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.lines().size(), 1);
+    EXPECT_TRUE(QFileInfo(place.filePath(QStringLiteral("DATA/") + r.lines().first() + QStringLiteral("/VeDividi.ini")))
+                    .isFile());
+    EXPECT_EQ(RunTool({QStringLiteral("list")}, program).lines().size(), 1);
+}
+
+} // namespace
