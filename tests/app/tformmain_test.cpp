@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace {
 
@@ -409,4 +410,37 @@ TEST(ErrorBoundary, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
     EXPECT_EQ(dialogs.asked[0].messageKind, MessageKind::Error);
     EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("「DATA」に書き込めません。"));
     EXPECT_EQ(t.handled, 1);
+}
+
+TEST(Resize, TheStripFollowsTheClientAndTheWheelScrollsByTen)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", "WIN_LEFT = 0\r\nWIN_TOP = 0\r\nWIN_WIDTH = 1000\r\nWIN_HEIGHT = 800\r\n"
+                               "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n");
+    TFormMain &f = s.start();
+    f.show();
+    QCoreApplication::processEvents();
+    const QSize client = f.clientSize();
+    EXPECT_EQ(client, QSize(1000, 800));
+    EXPECT_EQ(f.Image5->geometry(), QRect((1000 - 760) / 2, 5, 760, 790));
+
+    f.resize(900, 780);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Image5->geometry(), QRect((900 - 760) / 2, 5, 760, 770));
+    EXPECT_EQ(f.Edit4->isVisible(), true);
+
+    // The page is taller than the window: it scrolls, 10 pixels a wheel step.
+    f.tabs->SELECTTAB = 1;
+    f.tabs->DESIGNTAB();
+    f.tabs->DRAWTAB();
+    f.page->DRAWRECIPE();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = f.ScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    QWidget *viewport = f.ScrollBox->viewport();
+    QWheelEvent down(QPointF(2, 2), viewport->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(bar->value(), 10);
+    f.close();
 }
