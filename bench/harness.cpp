@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QStringList>
 
 namespace bench {
 
@@ -88,7 +89,15 @@ QString Report::table(const QString &header) const
     QString out = header + QStringLiteral("\n\n");
     out += QStringLiteral("| What | Recipes | Median | Floor (same run) | Floor median | Ratio | Target | Result |\n");
     out += QStringLiteral("|---|---:|---:|---|---:|---:|---|---|\n");
-    for (const Figure &f : m_figures) {
+    std::vector<const Figure *> order;
+    for (const Figure &f : m_figures)
+        if (!f.subject.empty())
+            order.push_back(&f);
+    std::stable_sort(order.begin(), order.end(), [](const Figure *a, const Figure *b) {
+        return a->rank != b->rank ? a->rank < b->rank : a->recipes < b->recipes;
+    });
+    for (const Figure *fp : order) {
+        const Figure &f = *fp;
         out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
                    .arg(f.what, f.recipes > 0 ? QStringLiteral("%L1").arg(f.recipes) : QStringLiteral("—"),
                         f.subject.empty() ? QStringLiteral("—") : Ms(f.subjectMs()),
@@ -99,14 +108,16 @@ QString Report::table(const QString &header) const
                         f.targetText(), f.verdict());
     }
     bool notes = false;
-    for (const Figure &f : m_figures) {
-        if (f.note.isEmpty())
+    QStringList noted;
+    for (const Figure *fp : order) {
+        const Figure &f = *fp;
+        if (f.note.isEmpty() || noted.contains(f.what))
             continue;
+        noted << f.what;
         if (!notes)
             out += QLatin1Char('\n');
         notes = true;
-        out += QStringLiteral("- %1%2: %3\n")
-                   .arg(f.what, f.recipes > 0 ? QStringLiteral(" (%L1)").arg(f.recipes) : QString(), f.note);
+        out += QStringLiteral("- %1: %2\n").arg(f.what, f.note);
     }
     return out;
 }

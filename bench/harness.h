@@ -49,6 +49,13 @@ struct Figure {
         note = std::move(note_);
         return *this;
     }
+    // Where the figure stands in the table; figures of equal rank are
+    // ordered by the size of the collection.
+    Figure &ranked(int rank_)
+    {
+        rank = rank_;
+        return *this;
+    }
 
     QString what;
     int recipes = 0; // 0: the figure does not depend on the collection's size
@@ -59,6 +66,7 @@ struct Figure {
     double targetMs = 0;
     int targetFrom = 0;
     QString note;
+    int rank = 0;
 
     std::vector<double> subject; // seconds, one per iteration
     std::vector<double> floor;

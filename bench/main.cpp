@@ -2,7 +2,7 @@
 // collections, each against a floor measured in the same run.
 //
 //   kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--seed=N]
-//                  [--no-check] [--benchmark_...]
+//                  [--iterations=N] [--no-check] [--benchmark_...]
 //
 // DIR is an installation folder holding DATA, as kitchora-datagen makes it.
 // At the end the table of figures is printed (and written to FILE).
@@ -57,6 +57,7 @@ int main(int argc, char **argv)
     QString tableFile;
     quint64 seed = datagen::kDefaultSeed;
     bool check = true;
+    int iterations = 0;
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -66,6 +67,8 @@ int main(int argc, char **argv)
             tableFile = QString::fromStdString(arg.substr(8));
         else if (arg.rfind("--seed=", 0) == 0)
             seed = std::stoull(arg.substr(7));
+        else if (arg.rfind("--iterations=", 0) == 0)
+            iterations = std::stoi(arg.substr(13));
         else if (arg == "--no-check")
             check = false;
         else
@@ -83,7 +86,7 @@ int main(int argc, char **argv)
         return 2;
     if (sets.empty()) {
         std::fprintf(stderr, "usage: kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--seed=N] "
-                             "[--no-check] [--benchmark_...]\n");
+                             "[--iterations=N] [--no-check] [--benchmark_...]\n");
         return 2;
     }
     for (bench::DataSet &set : sets) {
@@ -100,7 +103,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make a scratch folder\n");
         return 1;
     }
-    bench::Suite suite(sets, scratch.path(), seed);
+    bench::Suite suite(sets, scratch.path(), seed, iterations);
     if (check && !suite.checkData())
         return 1;
     suite.registerAll();

@@ -78,13 +78,19 @@ void FlushEvents()
 
 } // namespace
 
-Suite::Suite(std::vector<DataSet> dataSets, QString scratchFolder, quint64 seed)
-    : m_sets(std::move(dataSets)), m_scratch(std::move(scratchFolder)), m_seed(seed)
+Suite::Suite(std::vector<DataSet> dataSets, QString scratchFolder, quint64 seed, int iterationsOverride)
+    : m_sets(std::move(dataSets)), m_scratch(std::move(scratchFolder)), m_seed(seed),
+      m_iterationsOverride(iterationsOverride)
 {
     m_windows.resize(m_sets.size());
 }
 
 Suite::~Suite() = default;
+
+int Suite::iterations(int usual) const
+{
+    return m_iterationsOverride > 0 ? m_iterationsOverride : usual;
+}
 
 BenchWindow &Suite::window(size_t dataSet)
 {
@@ -167,8 +173,9 @@ void Suite::registerAll()
 
 void Suite::addDrawRecipe(const DataSet &set, size_t wi)
 {
-    Figure *plain = &m_report.add(Figure(QStringLiteral("`DRAWRECIPE` of a full page")).msTarget(5));
+    Figure *plain = &m_report.add(Figure(QStringLiteral("`DRAWRECIPE` of a full page")).msTarget(5).ranked(50));
     Figure *painted = &m_report.add(Figure(QStringLiteral("`DRAWRECIPE` of a full page, painted on screen"))
+                                        .ranked(51)
                                         .withNote(QStringLiteral("includes the posted layout events and a "
                                                                  "synchronous repaint of the page panel")));
     const QString id = FullRecipe(set.recipes, m_seed).id;
@@ -199,7 +206,7 @@ void Suite::addDrawRecipe(const DataSet &set, size_t wi)
                                          });
                                      })
             ->UseManualTime()
-            ->Iterations(201)
+            ->Iterations(iterations(201))
             ->Unit(benchmark::kMillisecond);
     }
 }
@@ -207,6 +214,7 @@ void Suite::addDrawRecipe(const DataSet &set, size_t wi)
 void Suite::addHover(const DataSet &set, size_t wi)
 {
     Figure *f = &m_report.add(Figure(QStringLiteral("`DRAWMENU2`, 21 rows, a hover that changes row"))
+                                  .ranked(40)
                                   .msTarget(3)
                                   .withNote(QStringLiteral("`Image2MouseMove` onto another row of the 1040-pixel "
                                                            "list: 21 thumbnails and \"Memo1.txt\" files read, rows "
@@ -234,13 +242,14 @@ void Suite::addHover(const DataSet &set, size_t wi)
         });
     })
         ->UseManualTime()
-        ->Iterations(401)
+        ->Iterations(iterations(401))
         ->Unit(benchmark::kMillisecond);
 }
 
 void Suite::addRecipeToJpg(const DataSet &set, size_t wi)
 {
     Figure *f = &m_report.add(Figure(QStringLiteral("`RECIPETOJPG`"))
+                                  .ranked(70)
                                   .against(QStringLiteral("libjpeg encode of the 768 × 1086 picture, quality 75"))
                                   .ratioTarget(2.0));
     const QString id = FullRecipe(set.recipes, m_seed).id;
@@ -265,7 +274,7 @@ void Suite::addRecipeToJpg(const DataSet &set, size_t wi)
         });
     })
         ->UseManualTime()
-        ->Iterations(31)
+        ->Iterations(iterations(31))
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -277,6 +286,7 @@ void Suite::addSaveRecipe(const DataSet &set, bool encode)
                set.recipes)
             .against(QStringLiteral("libjpeg encode of the same 4000 × 3000 picture, quality 75"))
             .ratioTarget(1.5)
+            .ranked(encode ? 61 : 60)
             .withNote(encode ? QStringLiteral("the photo's picture was replaced in memory, so the save must encode it")
                              : QStringLiteral("the photo was loaded from a JPEG file (`OPENIMAGEJPG`, not timed); "
                                               "a later save of a stored recipe, whose index has all the "
@@ -336,7 +346,7 @@ void Suite::addSaveRecipe(const DataSet &set, bool encode)
         QDir(scratch).removeRecursively();
     })
         ->UseManualTime()
-        ->Iterations(9)
+        ->Iterations(iterations(9))
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -345,7 +355,8 @@ void Suite::addResetIndex(const DataSet &set, size_t wi)
     Figure *f = &m_report.add(
         Figure(QStringLiteral("`RESETINDEXFILE`"), set.recipes)
             .against(QStringLiteral("readdir of `DATA`, first 4 KB of each \"VeDividi.ini\", lines written"))
-            .ratioTarget(1.3, 10000));
+            .ratioTarget(1.3, 10000)
+            .ranked(10));
     const std::string floorOut = (set.appFolder + QStringLiteral("/floor.idx")).toStdString();
     benchmark::RegisterBenchmark(Name(QStringLiteral("RESETINDEXFILE"), set.recipes).toStdString().c_str(),
                                  [this, f, wi, floorOut](benchmark::State &state) {
@@ -365,7 +376,7 @@ void Suite::addResetIndex(const DataSet &set, size_t wi)
         });
     })
         ->UseManualTime()
-        ->Iterations(CollectionIterations(set.recipes))
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -374,7 +385,8 @@ void Suite::addOpenIndex(const DataSet &set, size_t wi)
     Figure *f = &m_report.add(
         Figure(QStringLiteral("`OPENINDEX` (read, sort, drop equal lines, filter)"), set.recipes)
             .against(QStringLiteral("GNU `sort -f -u` of the index (%1)").arg(QString::fromStdString(SortLocale())))
-            .ratioTarget(1.0, 100000));
+            .ratioTarget(1.0, 100000)
+            .ranked(20));
     benchmark::RegisterBenchmark(Name(QStringLiteral("OPENINDEX"), set.recipes).toStdString().c_str(),
                                  [this, f, wi](benchmark::State &state) {
         Guarded(state, [&] {
@@ -394,7 +406,7 @@ void Suite::addOpenIndex(const DataSet &set, size_t wi)
         });
     })
         ->UseManualTime()
-        ->Iterations(CollectionIterations(set.recipes))
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -402,6 +414,7 @@ void Suite::addActivation(const DataSet &set, size_t wi)
 {
     Figure figure = Figure(QStringLiteral("one activation in the list view"), set.recipes)
                         .against(QStringLiteral("the two floors above added"))
+                        .ranked(30)
                         .withNote(QStringLiteral("`RESETINDEXFILE`, `OPENINDEX`, `DESIGNMENU`, `DRAWMENU2` and the "
                                                  "synchronous repaint of the list panel"));
     // Under 100 ms at 10,000; within 1.5 times the floors at 100,000.
@@ -442,7 +455,7 @@ void Suite::addActivation(const DataSet &set, size_t wi)
         });
     })
         ->UseManualTime()
-        ->Iterations(CollectionIterations(set.recipes))
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -450,6 +463,7 @@ void Suite::addSearch(const DataSet &set, size_t wi)
 {
     Figure *f = &m_report.add(Figure(QStringLiteral("a search from the Enter key to the painted list"), set.recipes)
                                   .msTarget(80, 100000)
+                                  .ranked(80)
                                   .withNote(QStringLiteral("\"カレー\" by part of the name: `Edit4KeyUp` "
                                                            "(`OPENINDEX`, `DESIGNMENU`, `DRAWMENU2`) and the repaint "
                                                            "of the list panel")));
@@ -480,7 +494,7 @@ void Suite::addSearch(const DataSet &set, size_t wi)
         });
     })
         ->UseManualTime()
-        ->Iterations(CollectionIterations(set.recipes))
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
 }
 

@@ -17,7 +17,9 @@ struct DataSet {
 
 class Suite {
 public:
-    Suite(std::vector<DataSet> dataSets, QString scratchFolder, quint64 seed);
+    // iterationsOverride > 0 runs every benchmark that many times (for
+    // profiling and quick checks) instead of its usual count.
+    Suite(std::vector<DataSet> dataSets, QString scratchFolder, quint64 seed, int iterationsOverride = 0);
     ~Suite();
 
     // Checks that the program reads the generated collections as they were
@@ -31,6 +33,7 @@ public:
 
 private:
     BenchWindow &window(size_t dataSet);
+    int iterations(int usual) const;
     void addDrawRecipe(const DataSet &set, size_t w);
     void addRecipeToJpg(const DataSet &set, size_t w);
     void addHover(const DataSet &set, size_t w);
@@ -43,6 +46,7 @@ private:
     std::vector<DataSet> m_sets;
     QString m_scratch;
     quint64 m_seed;
+    int m_iterationsOverride;
     Report m_report;
     std::vector<std::unique_ptr<BenchWindow>> m_windows;
 };
