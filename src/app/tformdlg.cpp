@@ -112,7 +112,6 @@ TFormDlg::TFormDlg(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &TFormDlg::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormDlg::Button2Click);
     FormShow();
-    DLGCANCEL = true;
 }
 
 void TFormDlg::FormShow()

@@ -125,6 +125,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     Edit4 = new QLineEdit(Client);
     Edit4->setObjectName(QStringLiteral("Edit4"));
     Edit4->setFrame(false);
+    Edit4->setFont(ToQFont(FontSpec()));
     Edit4->hide();
 
     Label1 = new QLabel(QStringLiteral("保存しました"), Client);
@@ -360,11 +361,21 @@ void TFormMain::FormActivate()
     }
 
     // 2. The index from the folders as they are now, and the list from it.
-    index->RESETINDEXFILE(folders.INDEXFILENAME);
-    if (tabs->SELECTTAB == 0) {
-        index->OPENINDEX(index->RECIPEMENU.SARCHTEXT);
-        list->DESIGNMENU();
-        list->DRAWMENU2();
+    // Closing an error box activates the window again: a failure that stays
+    // is shown once, not at every activation, and the start goes on.
+    try {
+        index->RESETINDEXFILE(folders.INDEXFILENAME);
+        if (tabs->SELECTTAB == 0) {
+            index->OPENINDEX(index->RECIPEMENU.SARCHTEXT);
+            list->DESIGNMENU();
+            list->DRAWMENU2();
+        }
+        m_indexErrorShown = false;
+    } catch (const KitchoraError &e) {
+        if (!m_indexErrorShown) {
+            m_indexErrorShown = true;
+            m_dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
+        }
     }
 
     // 3. The agreement, until it is accepted.

@@ -143,6 +143,7 @@ private:
     LaunchPlace m_place;
     bool m_created = false;
     bool m_activating = false;
+    bool m_indexErrorShown = false;
     bool m_closed = false;
     bool m_extentPending = false;
 };

@@ -303,3 +303,26 @@ TEST(Commands, HelpButtonsOpenTheHelpBesideTheProgram)
     ASSERT_EQ(s.desktop.opened.size(), 1);
     EXPECT_EQ(s.desktop.opened[0].toLocalFile(), QFileInfo(s.tmp.file("help/index.html")).canonicalFilePath());
 }
+
+TEST(Activation, AnIndexThatCannotBeWrittenIsReportedOnceAndTheStartGoesOn)
+{
+    Shell s;
+    TFormMain &f = s.start();
+    // A folder where the index file belongs: it cannot be replaced.
+    QDir().mkpath(s.tmp.folders.INDEXFILENAME);
+    s.modal = {Press("Button1"), Press("Button2")};
+    f.FormActivate();
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
+    EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
+    f.FormActivate();
+    f.FormActivate();
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+
+    // Once it can be written again, a later failure is shown again.
+    QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
+    f.FormActivate();
+    QDir().mkpath(s.tmp.folders.INDEXFILENAME);
+    f.FormActivate();
+    EXPECT_EQ(s.dialogs.asked.size(), 2);
+}
