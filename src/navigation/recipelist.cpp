@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -124,13 +125,16 @@ void RecipeList::DRAWMENU2()
     }
     const qint32 width = Image2->width();
     const qint32 height = Image2->height();
-    QImage picture = NewPicture(qMax(1, width), qMax(1, height));
+    // 32-bit RGB without alpha: QPainter's fast path, and the picture is only
+    // ever shown.
+    QImage picture(qMax(1, width), qMax(1, height), QImage::Format_RGB32);
+    picture.fill(Qt::white);
     if (RECIPEMENU.BOX.size() < RECIPEMENU.COUNT)
         RECIPEMENU.BOX.resize(RECIPEMENU.COUNT);
+    if (m_texts.size() > TEXTCACHELIMIT)
+        m_texts.clear();
     {
         Canvas c(&picture);
-        const QFont name = nameFont();
-        const QFont description = descriptionFont();
         qint32 T = 0;
         for (qint32 I = RECIPEMENU.TOPROW; I < RECIPEMENU.COUNT; ++I) {
             if (height < T)
@@ -145,7 +149,12 @@ void RecipeList::DRAWMENU2()
                     colour = m_colours.MOVECOLOR;
                 else if (I == RECIPEMENU.SELINDEX)
                     colour = m_colours.SELECTCOLOR;
-                c.roundRect({0, T, width, T + ROWHEIGHT}, 6, colour, colour);
+                // The row box, 50 high with 6 x 6 rounded corners: at this
+                // size a rounding takes one pixel off each end of the first
+                // and the last line.
+                c.fillRect({1, T, width - 1, T + 1}, colour);
+                c.fillRect({0, T + 1, width, T + ROWHEIGHT - 1}, colour);
+                c.fillRect({1, T + ROWHEIGHT - 1, width - 1, T + ROWHEIGHT}, colour);
 
                 const QString folder = m_folders.DATA_FOLDER + RECIPEMENU.RECIPEDIR.value(I) + QLatin1Char('/');
                 const QString thumbnail = folder + QStringLiteral("Thumbnail.bmp");
@@ -157,10 +166,9 @@ void RecipeList::DRAWMENU2()
                     } catch (const KitchoraError &) {
                     }
                 }
-                c.setFont(name, clBlack);
-                c.textOut(52, T + 1, RECIPEMENU.NAME.value(I));
-                c.setFont(description, I == RECIPEMENU.MOVINDEX ? clBlack : clGray);
-                c.textOut(52, T + 21, RecipeStore::OPENRECIPECAP(folder + QStringLiteral("Memo1.txt")));
+                drawText(c, 52, T + 1, RECIPEMENU.NAME.value(I), true, clBlack);
+                const QString line = RecipeStore::OPENRECIPECAP(folder + QStringLiteral("Memo1.txt"));
+                drawText(c, 52, T + 21, line, false, I == RECIPEMENU.MOVINDEX ? clBlack : clGray);
             }
             T += ROWPITCH;
         }
@@ -168,6 +176,31 @@ void RecipeList::DRAWMENU2()
     Image2->setPicture(picture);
     Image2->show();
     Panel0->setText(QString());
+}
+
+void RecipeList::drawText(Canvas &c, int x, int y, const QString &text, bool isName, TColor colour)
+{
+    if (text.isEmpty())
+        return;
+    const QString key = QString::number(isName) + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':') + text;
+    auto it = m_texts.find(key);
+    if (it == m_texts.end()) {
+        // Rendered once onto a transparent strip with a small margin for
+        // glyphs that reach left of their origin.
+        const QFont font = isName ? nameFont() : descriptionFont();
+        const QFontMetrics metrics(font);
+        QImage strip(metrics.horizontalAdvance(text) + 2 * TEXTMARGIN, metrics.height(),
+                     QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        {
+            QPainter p(&strip);
+            p.setFont(font);
+            p.setPen(ResolveColour(colour));
+            p.drawText(TEXTMARGIN, metrics.ascent(), text);
+        }
+        it = m_texts.insert(key, strip);
+    }
+    c.draw(x - TEXTMARGIN, y, *it);
 }
 
 qint32 RecipeList::rowAt(const TPoint &P) const

@@ -6,10 +6,15 @@
 // their hit rectangles in RECIPEMENU, the model the index search fills.
 #include "common/geometry.h"
 
+#include "common/colour.h"
+
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QString>
 
+class Canvas;
 class Desktop;
 class Dialogs;
 class PictureBox;
@@ -67,6 +72,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Draws a row's name (isName) or description with the cell's top-left
+    // at (x, y). Blending glyphs costs far more than the rest of a row, and
+    // a hover redraw paints the same texts again, so each text is rendered
+    // once per colour and kept; the files behind the texts are still read at
+    // every draw.
+    void drawText(Canvas &c, int x, int y, const QString &text, bool isName, TColor colour);
+    static constexpr qsizetype TEXTCACHELIMIT = 400;
+    static constexpr int TEXTMARGIN = 4;
+
     void openRow(qint32 row);
     void backToList();
     void refresh();
@@ -80,4 +94,5 @@ private:
     const AppFolders &m_folders;
     Dialogs &m_dialogs;
     Desktop &m_desktop;
+    QHash<QString, QImage> m_texts;
 };
