@@ -47,5 +47,9 @@ int main(int argc, char **argv)
     window.show();
     window.raise();
     window.activateWindow();
-    return app.exec();
+    const int result = app.exec();
+    // Errors while the window is taken down go to standard error.
+    app.setDialogs(nullptr);
+    dialogs.setParentWidget(nullptr);
+    return result;
 }
