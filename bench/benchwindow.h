@@ -2,8 +2,8 @@
 // The program's areas put together as the main window does, over one
 // installation folder, with the real desktop and dialogs that answer every
 // question with Yes. The list panel is 1040 pixels high (21 rows).
+#include "benchsupport.h"
 #include "common/appstate.h"
-#include "common/dialogs.h"
 #include "common/picturebox.h"
 #include "common/qtdesktop.h"
 #include "navigation/recipelist.h"
@@ -22,36 +22,6 @@
 #include <QWidget>
 
 namespace bench {
-
-// Counts the paint events a widget receives, so that a figure that claims to
-// include painting can check that something was painted.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-class YesDialogs : public Dialogs {
-public:
-    MessageResult message(MessageKind, const QString &, MessageButtons buttons) override
-    {
-        return buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
-    }
-    std::optional<TColor> chooseColour(TColor, const QList<TColor> &) override { return std::nullopt; }
-    std::optional<FontSpec> chooseFont(const FontSpec &) override { return std::nullopt; }
-    std::optional<FileChoice> openFile(const QString &, int) override { return std::nullopt; }
-    std::optional<FileChoice> openPicture(const QString &, int) override { return std::nullopt; }
-    std::optional<FileChoice> saveFile(const QString &, int, const QString &) override { return std::nullopt; }
-    bool print(QPrinter &) override { return false; }
-};
 
 struct BenchWindow {
     static constexpr int LISTHEIGHT = 1040;

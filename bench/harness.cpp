@@ -28,8 +28,8 @@ QString Figure::targetText() const
     QString text;
     if (targetRatio > 0)
         text = QStringLiteral("≤ %1×").arg(targetRatio, 0, 'f', 1);
-    else if (targetMs > 0)
-        text = QStringLiteral("< %1 ms").arg(targetMs);
+    else if (targetValue > 0)
+        text = QStringLiteral("< %1 %2").arg(targetValue).arg(unit);
     else
         return QStringLiteral("—");
     if (targetFrom > 0)
@@ -45,8 +45,8 @@ QString Figure::verdict() const
         return QStringLiteral("—");
     if (targetRatio > 0)
         return ratio() <= targetRatio ? QStringLiteral("met") : QStringLiteral("MISSED");
-    if (targetMs > 0)
-        return subjectMs() < targetMs ? QStringLiteral("met") : QStringLiteral("MISSED");
+    if (targetValue > 0)
+        return subjectValue() < targetValue ? QStringLiteral("met") : QStringLiteral("MISSED");
     return QStringLiteral("—");
 }
 
@@ -60,9 +60,10 @@ void Figure::record(benchmark::State &state, double subjectSeconds, double floor
 
 void Figure::publish(benchmark::State &state) const
 {
-    state.counters["median_ms"] = subjectMs();
+    const std::string u = unit.toStdString();
+    state.counters["median_" + u] = subjectValue();
     if (hasFloor()) {
-        state.counters["floor_ms"] = floorMs();
+        state.counters["floor_" + u] = floorValue();
         state.counters["ratio"] = ratio();
     }
 }
@@ -75,11 +76,11 @@ Figure &Report::add(const Figure &figure)
 
 namespace {
 
-QString Ms(double ms)
+QString Value(double v, const QString &unit)
 {
-    if (std::isnan(ms))
+    if (std::isnan(v))
         return QStringLiteral("—");
-    return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms < 10 ? 2 : ms < 100 ? 1 : 0);
+    return QStringLiteral("%1 %2").arg(v, 0, 'f', v < 10 ? 2 : v < 100 ? 1 : 0).arg(unit);
 }
 
 } // namespace
@@ -100,9 +101,9 @@ QString Report::table(const QString &header) const
         const Figure &f = *fp;
         out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
                    .arg(f.what, f.recipes > 0 ? QStringLiteral("%L1").arg(f.recipes) : QStringLiteral("—"),
-                        f.subject.empty() ? QStringLiteral("—") : Ms(f.subjectMs()),
+                        Value(f.subjectValue(), f.unit),
                         f.hasFloor() ? f.floorName : QStringLiteral("—"),
-                        f.hasFloor() && !f.floor.empty() ? Ms(f.floorMs()) : QStringLiteral("—"),
+                        f.hasFloor() ? Value(f.floorValue(), f.unit) : QStringLiteral("—"),
                         f.hasFloor() && !f.subject.empty() ? QStringLiteral("%1×").arg(f.ratio(), 0, 'f', 2)
                                                            : QStringLiteral("—"),
                         f.targetText(), f.verdict());

@@ -40,7 +40,16 @@ struct Figure {
     }
     Figure &msTarget(double ms, int from = 0)
     {
-        targetMs = ms;
+        targetValue = ms;
+        targetFrom = from;
+        return *this;
+    }
+    // A figure of memory: samples are megabytes, not seconds.
+    Figure &inMegabytes(double target, int from = 0)
+    {
+        unit = QStringLiteral("MB");
+        scale = 1;
+        targetValue = target;
         targetFrom = from;
         return *this;
     }
@@ -60,20 +69,23 @@ struct Figure {
     QString what;
     int recipes = 0; // 0: the figure does not depend on the collection's size
     QString floorName;
-    // Target: a ratio to the floor (> 0), or a median time in ms (> 0), or
-    // none; `targetFrom` is the smallest collection the target applies to.
+    // Target: a ratio to the floor (> 0), or a median below targetValue (in
+    // `unit`, > 0), or none; `targetFrom` is the smallest collection the
+    // target applies to.
     double targetRatio = 0;
-    double targetMs = 0;
+    double targetValue = 0;
+    QString unit = QStringLiteral("ms");
+    double scale = 1e3; // from a sample to `unit`
     int targetFrom = 0;
     QString note;
     int rank = 0;
 
-    std::vector<double> subject; // seconds, one per iteration
+    std::vector<double> subject; // one per iteration: seconds (or MB)
     std::vector<double> floor;
 
     bool hasFloor() const { return !floorName.isEmpty(); }
-    double subjectMs() const { return Median(subject) * 1e3; }
-    double floorMs() const { return Median(floor) * 1e3; }
+    double subjectValue() const { return Median(subject) * scale; }
+    double floorValue() const { return Median(floor) * scale; }
     double ratio() const;
     QString targetText() const;
     // "met", "MISSED", or "-" when no target applies at this size.

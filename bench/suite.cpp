@@ -4,6 +4,7 @@
 #include "datagen/datagen.h"
 #include "datagen/pictures.h"
 #include "floors.h"
+#include "probe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,6 +169,7 @@ void Suite::registerAll()
         addOpenIndex(m_sets[i], i);
         addActivation(m_sets[i], i);
         addSearch(m_sets[i], i);
+        addStartup(m_sets[i]);
     }
 }
 
@@ -495,6 +497,44 @@ void Suite::addSearch(const DataSet &set, size_t wi)
     })
         ->UseManualTime()
         ->Iterations(iterations(CollectionIterations(set.recipes)))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addStartup(const DataSet &set)
+{
+    Figure *time = &m_report.add(Figure(QStringLiteral("start of the program to the first painted list"), set.recipes)
+                                     .msTarget(400, 10000)
+                                     .ranked(90)
+                                     .withNote(QStringLiteral("kitchora-startup: the main window started as the "
+                                                              "program starts it, without a display, timed from "
+                                                              "just before the process starts")));
+    Figure *memory = &m_report.add(Figure(QStringLiteral("peak memory (resident) in the list view"), set.recipes)
+                                       .inMegabytes(120, 100000)
+                                       .ranked(100)
+                                       .withNote(QStringLiteral("VmHWM of kitchora-startup once the list is "
+                                                                "painted")));
+    const std::string probe = (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-startup")).toStdString();
+    const std::string folder = set.appFolder.toStdString();
+    const std::string errors = (m_scratch + QStringLiteral("/startup-stderr.txt")).toStdString();
+    benchmark::RegisterBenchmark(Name(QStringLiteral("startup"), set.recipes).toStdString().c_str(),
+                                 [time, memory, probe, folder, errors, set](benchmark::State &state) {
+        Guarded(state, [&] {
+            RunStartupProbe(probe, folder, errors); // warm-up
+            time->subject.clear();
+            memory->subject.clear();
+            for (auto _ : state) {
+                const StartupResult r = RunStartupProbe(probe, folder, errors);
+                if (r.recipes != set.recipes)
+                    throw std::runtime_error("the started window lists " + std::to_string(r.recipes) + " recipes");
+                time->record(state, r.seconds);
+                memory->subject.push_back(r.peakMb);
+            }
+            time->publish(state);
+            memory->publish(state);
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(iterations(set.recipes >= 100000 ? 5 : 9))
         ->Unit(benchmark::kMillisecond);
 }
 

@@ -42,6 +42,7 @@ private:
     void addOpenIndex(const DataSet &set, size_t w);
     void addActivation(const DataSet &set, size_t w);
     void addSearch(const DataSet &set, size_t w);
+    void addStartup(const DataSet &set);
 
     std::vector<DataSet> m_sets;
     QString m_scratch;
