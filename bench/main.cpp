@@ -38,6 +38,15 @@ int CountRecipes(const QString &appFolder)
     return n;
 }
 
+// The 1-minute load average, as a note on how busy the machine was.
+QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly))
+        return QString::fromLatin1(f.readAll().split(' ').value(0));
+    return QStringLiteral("?");
+}
+
 QString CpuName()
 {
     QFile f(QStringLiteral("/proc/cpuinfo"));
@@ -110,11 +119,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const QString header = QStringLiteral("kitchora-bench, %1, %2 (%3 hardware threads), Qt %4, medians")
-                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                    CpuName())
-                               .arg(std::thread::hardware_concurrency())
-                               .arg(QString::fromLatin1(qVersion()));
+    const QString header =
+        QStringLiteral("kitchora-bench, %1, %2 (%3 hardware threads), Qt %4, load average %5 at the end; medians")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), CpuName())
+            .arg(std::thread::hardware_concurrency())
+            .arg(QString::fromLatin1(qVersion()), LoadAverage());
     const QString table = suite.report().table(header);
     std::printf("\n%s", table.toUtf8().constData());
     if (!tableFile.isEmpty()) {
