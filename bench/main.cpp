@@ -1,11 +1,12 @@
 // kitchora-bench: the program's routines timed on generated recipe
 // collections, each against a floor measured in the same run.
 //
-//   kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--seed=N]
-//                  [--iterations=N] [--no-check] [--benchmark_...]
+//   kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--label=TEXT]
+//                  [--seed=N] [--iterations=N] [--no-check] [--benchmark_...]
 //
 // DIR is an installation folder holding DATA, as kitchora-datagen makes it.
-// At the end the table of figures is printed (and written to FILE).
+// At the end the table of figures is printed (and written to FILE), headed by
+// the date, the machine and TEXT.
 #include "common/font.h"
 #include "datagen/datagen.h"
 #include "suite.h"
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     // Our own options first; the rest goes to Google Benchmark.
     std::vector<bench::DataSet> sets;
     QString tableFile;
+    QString label;
     quint64 seed = datagen::kDefaultSeed;
     bool check = true;
     int iterations = 0;
@@ -74,6 +76,8 @@ int main(int argc, char **argv)
             sets.push_back({QDir(QString::fromStdString(arg.substr(7))).absolutePath(), 0});
         else if (arg.rfind("--table=", 0) == 0)
             tableFile = QString::fromStdString(arg.substr(8));
+        else if (arg.rfind("--label=", 0) == 0)
+            label = QString::fromStdString(arg.substr(8));
         else if (arg.rfind("--seed=", 0) == 0)
             seed = std::stoull(arg.substr(7));
         else if (arg.rfind("--iterations=", 0) == 0)
@@ -94,7 +98,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 2;
     if (sets.empty()) {
-        std::fprintf(stderr, "usage: kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--seed=N] "
+        std::fprintf(stderr, "usage: kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--label=TEXT] [--seed=N] "
                              "[--iterations=N] [--no-check] [--benchmark_...]\n");
         return 2;
     }
@@ -123,7 +127,8 @@ int main(int argc, char **argv)
         QStringLiteral("kitchora-bench, %1, %2 (%3 hardware threads), Qt %4, load average %5 at the end; medians")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), CpuName())
             .arg(std::thread::hardware_concurrency())
-            .arg(QString::fromLatin1(qVersion()), LoadAverage());
+            .arg(QString::fromLatin1(qVersion()), LoadAverage()) +
+        (label.isEmpty() ? QString() : QStringLiteral("; ") + label);
     const QString table = suite.report().table(header);
     std::printf("\n%s", table.toUtf8().constData());
     if (!tableFile.isEmpty()) {

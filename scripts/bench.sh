@@ -43,5 +43,12 @@ for n in "${sizes[@]}"; do
   data_args+=("--data=$dir")
 done
 
+# The table says which code was measured.
+label="commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+if ! git diff --quiet HEAD -- src 2>/dev/null; then
+  label+=" with uncommitted changes in src/"
+fi
+
 export QT_QPA_PLATFORM=offscreen
-"$build/kitchora-bench" "${data_args[@]}" --table="$build/bench-table.md" "${passthrough[@]}"
+"$build/kitchora-bench" "${data_args[@]}" --table="$build/bench-table.md" --label="$label" "${passthrough[@]}"
+echo "The table is in $build/bench-table.md"
