@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -160,7 +159,7 @@ void Suite::registerAll()
         std::max_element(m_sets.begin(), m_sets.end(), [](auto &a, auto &b) { return a.recipes < b.recipes; }) -
         m_sets.begin());
     addDrawRecipe(m_sets[largest], largest);
-    addHover(m_sets[largest], largest);
+    addHover(largest);
     addRecipeToJpg(m_sets[largest], largest);
     addSaveRecipe(m_sets[largest], false);
     addSaveRecipe(m_sets[largest], true);
@@ -213,39 +212,54 @@ void Suite::addDrawRecipe(const DataSet &set, size_t wi)
     }
 }
 
-void Suite::addHover(const DataSet &set, size_t wi)
+void Suite::addHover(size_t wi)
 {
-    Figure *f = &m_report.add(Figure(QStringLiteral("`DRAWMENU2`, 21 rows, a hover that changes row"))
-                                  .ranked(40)
-                                  .msTarget(3)
-                                  .withNote(QStringLiteral("`Image2MouseMove` onto another row of the 1040-pixel "
-                                                           "list: 21 thumbnails and \"Memo1.txt\" files read, rows "
-                                                           "painted")));
-    Q_UNUSED(set);
-    benchmark::RegisterBenchmark("DRAWMENU2/hover", [this, f, wi](benchmark::State &state) {
-        Guarded(state, [&] {
-            BenchWindow &w = window(wi);
-            w.list.RECIPEMENU.SARCHTEXT.clear();
-            w.activate();
-            if (w.list.Image2->height() != 21 * RecipeList::ROWPITCH)
-                throw std::runtime_error("the list picture does not hold 21 rows");
-            FlushEvents();
-            f->subject.clear();
-            int step = 0;
-            for (auto _ : state) {
-                const int row = step++ % 20;
-                const TPoint P{100, row * RecipeList::ROWPITCH + 10};
-                f->record(state, TimeIt([&] { w.list.Image2MouseMove(P); }));
-                if (w.list.RECIPEMENU.MOVINDEX != row)
-                    throw std::runtime_error("the hover did not reach the row");
+    Figure *plain = &m_report.add(Figure(QStringLiteral("`DRAWMENU2`, 21 rows, a hover that changes row"))
+                                      .ranked(40)
+                                      .msTarget(3)
+                                      .withNote(QStringLiteral("`Image2MouseMove` onto another row of the 1040-pixel "
+                                                               "list, which redraws it with `DRAWMENU2`")));
+    Figure *painted = &m_report.add(Figure(QStringLiteral("`DRAWMENU2` hover, painted on screen"))
+                                        .ranked(41)
+                                        .withNote(QStringLiteral("the same, with the posted events and a synchronous "
+                                                                 "repaint of the list panel")));
+    for (Figure *f : {plain, painted}) {
+        const bool paint = f == painted;
+        benchmark::RegisterBenchmark(paint ? "DRAWMENU2/hover/painted" : "DRAWMENU2/hover",
+                                     [this, f, wi, paint](benchmark::State &state) {
+            Guarded(state, [&] {
+                BenchWindow &w = window(wi);
+                w.list.RECIPEMENU.SARCHTEXT.clear();
+                w.activate();
+                if (w.list.Image2->height() != 21 * RecipeList::ROWPITCH)
+                    throw std::runtime_error("the list picture does not hold 21 rows");
                 FlushEvents();
-            }
-            f->publish(state);
-        });
-    })
-        ->UseManualTime()
-        ->Iterations(iterations(401))
-        ->Unit(benchmark::kMillisecond);
+                w.listPaints.count = 0;
+                f->subject.clear();
+                int step = 0;
+                for (auto _ : state) {
+                    const int row = step++ % 20;
+                    const TPoint P{100, row * RecipeList::ROWPITCH + 10};
+                    f->record(state, TimeIt([&] {
+                        w.list.Image2MouseMove(P);
+                        if (paint) {
+                            FlushEvents();
+                            w.paintList();
+                        }
+                    }));
+                    if (w.list.RECIPEMENU.MOVINDEX != row)
+                        throw std::runtime_error("the hover did not reach the row");
+                    FlushEvents();
+                }
+                if (paint && w.listPaints.count < state.iterations())
+                    throw std::runtime_error("the list was not painted");
+                f->publish(state);
+            });
+        })
+            ->UseManualTime()
+            ->Iterations(iterations(401))
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 void Suite::addRecipeToJpg(const DataSet &set, size_t wi)

@@ -36,7 +36,7 @@ private:
     int iterations(int usual) const;
     void addDrawRecipe(const DataSet &set, size_t w);
     void addRecipeToJpg(const DataSet &set, size_t w);
-    void addHover(const DataSet &set, size_t w);
+    void addHover(size_t w);
     void addSaveRecipe(const DataSet &set, bool encode);
     void addResetIndex(const DataSet &set, size_t w);
     void addOpenIndex(const DataSet &set, size_t w);
