@@ -4,6 +4,10 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 [[noreturn]] void fail(const QString &path, const QString &why)
 {
@@ -14,11 +18,17 @@ namespace {
 void AtomicWriteWith(const QString &path, const std::function<bool(QIODevice &)> &writer)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a full disk fails the write that meets it: a write
+    // still in the buffer fails only inside commit(), whose own flush does not
+    // report it, and the empty or partial file would replace the target.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(path, file.errorString());
-    if (!writer(file)) {
+    const bool written = writer(file) && file.error() == QFileDevice::NoError;
+    // A file system that allocates late reports a full disk only here.
+    if (!written || ::fsync(file.handle()) != 0) {
+        const QString why = written ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         file.cancelWriting();
-        fail(path, file.errorString());
+        fail(path, why);
     }
     if (!file.commit())
         fail(path, file.errorString());
