@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 // A colour value, or nothing when the text is not colour text.
@@ -89,6 +91,10 @@ qint32 StartupSettings::OPENSTARTUPFILE(const QString &FILENAME)
     top = qMax(top, 0);
     width = qMax(width, 760);
     height = qMax(height, 760);
+    // Left and top have no upper limit, but the window's right and bottom
+    // edges must still be numbers.
+    left = qMin(left, std::numeric_limits<qint32>::max() - width);
+    top = qMin(top, std::numeric_limits<qint32>::max() - height);
     BOUNDS = QRect(left, top, width, height);
     return APPMODE;
 }
