@@ -3,11 +3,15 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include <limits>
+
 QFont ToQFont(const FontSpec &font)
 {
     QFont f(font.NAME.isEmpty() ? QFont().family() : font.NAME);
     if (font.HEIGHT < 0) {
-        f.setPixelSize(-font.HEIGHT);
+        // The smallest integer has no negative: the largest stands in.
+        f.setPixelSize(font.HEIGHT == std::numeric_limits<qint32>::min() ? std::numeric_limits<int>::max()
+                                                                         : -font.HEIGHT);
     } else if (font.HEIGHT > 0) {
         // A cell height: find the character height whose line is this tall.
         int px = font.HEIGHT;
