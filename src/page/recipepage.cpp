@@ -228,19 +228,22 @@ void RecipePage::RESIZERECIPE()
     TRect &h1 = SECTIONSET1.BOX;
     h1 = TRect::bounds(rightLeft, photoBox.TOP, W - rightLeft - 5, lineHeight(SECTIONSET1.FONT, SECTIONSET1.CAP));
 
+    // A divider read from a file may hold any 32-bit value; far off the sheet
+    // it is held at a distance where the sums below stay numbers.
+    constexpr int kFar = 1 << 24;
     TRect &h2 = SECTIONSET2.BOX;
-    int top2 = h2.TOP;
+    int top2 = qBound(-kFar, h2.TOP, kFar);
     if (top2 - h1.BOTTOM < 60)
         top2 = h1.BOTTOM + 60;
     h2 = TRect::bounds(rightLeft, top2, W - rightLeft - 5, lineHeight(SECTIONSET2.FONT, SECTIONSET2.CAP));
 
     TRect &h4 = SECTIONSET4.BOX;
-    int top4 = h4.TOP;
+    int top4 = qBound(-kFar, h4.TOP, kFar);
     if (top4 - h2.BOTTOM < 60)
         top4 = h2.BOTTOM + 60;
 
     TRect &h3 = SECTIONSET3.BOX;
-    int top3 = h3.TOP;
+    int top3 = qBound(-kFar, h3.TOP, kFar);
     if (photoBox.BOTTOM + 5 > top3)
         top3 = photoBox.BOTTOM + 5;
     h3 = TRect::bounds(photoBox.LEFT, top3, IMAGESIZE, lineHeight(SECTIONSET3.FONT, SECTIONSET3.CAP));
