@@ -16,6 +16,10 @@ if [ "${1:-}" = "--desktop" ]; then
   # Starting the program needs a display: a virtual one is used when there is none.
   packages+=(xvfb xauth)
 fi
+if [[ " $* " == *" --fuzz "* ]]; then
+  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
+  packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
