@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTransform>
 
 #include <csetjmp>
@@ -130,6 +131,16 @@ QImage decodeJpegOrThrow(const QByteArray &bytes)
                  static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    // A few hundred bytes can claim 65500 x 65500 pixels: the picture alone
+    // would take gigabytes, and a progressive file is worked through whole
+    // before its first line comes out. Such sizes are refused up front, at
+    // the limit Qt sets for the pictures it reads (BMP included).
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limit > 0 && qint64(cinfo.image_width) * qint64(cinfo.image_height) * 3 > limit) {
+        std::snprintf(err.message, sizeof err.message, "picture too large (%u x %u)", cinfo.image_width,
+                      cinfo.image_height);
+        longjmp(err.escape, 1);
+    }
     orientation = exifOrientation(cinfo);
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
