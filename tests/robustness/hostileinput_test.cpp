@@ -4,10 +4,14 @@
 #include "storerig.h"
 
 #include "app/startupsettings.h"
+#include "common/errors.h"
 #include "common/font.h"
+#include "common/picture.h"
 #include "common/textfile.h"
 #include "support/tempfolder.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -87,6 +91,46 @@ TEST(HostileInput, DividersAtTheEndsOfTheRangeLayOutInOrder)
         for (int n = 1; n <= 4; ++n)
             EXPECT_GE(rig.page.memoBox(n).height(), 0) << "block " << n;
     }
+}
+
+// A JPEG of a few hundred bytes whose header claims 60000 x 60000 pixels.
+QByteArray HugeClaim(bool progressive)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(NewPicture(16, 16)));
+    const qsizetype sof = jpeg.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    EXPECT_GT(sof, 0);
+    for (const int at : {5, 7}) {
+        jpeg[sof + at] = char(60000 >> 8);
+        jpeg[sof + at + 1] = char(60000 & 0xFF);
+    }
+    return jpeg;
+}
+
+// Refused before the picture is made: neither gigabytes of memory nor, for
+// a progressive file, many seconds of decoding.
+TEST(HostileInput, JpegClaimingAHugeSizeIsRefusedUpFront)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        try {
+            DecodeJpeg(HugeClaim(progressive));
+            ADD_FAILURE() << "decoded";
+        } catch (const PictureError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("60000 x 60000"))) << e.message().toStdString();
+        }
+    }
+    // A recipe with such a photo opens with the placeholder.
+    TempFolder tmp;
+    StoreRig rig(tmp.folders);
+    tmp.write(QStringLiteral("DATA/1/image.jpg"), HugeClaim(true));
+    ASSERT_TRUE(rig.store.OPENRECIPE(tmp.folders.DATA_FOLDER + QStringLiteral("1")));
+    EXPECT_EQ(rig.page.photoBox.width(), 340);
+    EXPECT_EQ(rig.page.photoBox.height(), 340);
 }
 
 } // namespace
