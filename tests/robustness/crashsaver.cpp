@@ -42,7 +42,7 @@ int main(int argc, char **argv)
         rig.desktop.clock = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(g);
         const QStringList ids = QDir(folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         QString id;
-        if (ids.size() < 4 || random.bounded(5) == 0) {
+        if (ids.size() < 4 || random.bounded(20) == 0) {
             rig.store.DEFAULTRECIPE();
         } else {
             id = ids.at(random.bounded(int(ids.size())));
