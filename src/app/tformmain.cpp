@@ -458,6 +458,8 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             tabs->DRAWTAB();
         } else if (page->DATACHANGED > 0) {
             if (!store->SAVERECIPE(true)) {
+                if (store->SAVEREFUSED)
+                    return;
                 store->DEFAULTRECIPE();
                 tabs->DRAWTAB();
                 page->DRAWRECIPE();
@@ -480,11 +482,12 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
                       MessageButtons::Ok);
 }
 
-void TFormMain::FormCloseQuery()
+bool TFormMain::FormCloseQuery()
 {
     if (RUNFILENEME.isEmpty())
-        return;
-    store->SAVERECIPE(true);
+        return true;
+    if (!store->SAVERECIPE(true) && store->SAVEREFUSED)
+        return false;
     readBounds();
     // The settings must not keep the window open: an error writing them is
     // shown and the close goes on.
@@ -493,6 +496,7 @@ void TFormMain::FormCloseQuery()
     } catch (const KitchoraError &e) {
         m_dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
     }
+    return true;
 }
 
 void TFormMain::FormClose()
@@ -550,7 +554,10 @@ void TFormMain::closeEvent(QCloseEvent *event)
         return;
     }
     try {
-        FormCloseQuery();
+        if (!FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
     } catch (...) {
         // The recipe could not be saved: keep the window and its changes.
         event->ignore();

@@ -104,8 +104,9 @@ public:
     void FormDropFiles(const QStringList &FILENAMES);
     // Saves what the user wants saved and the start-up settings; the close
     // goes on afterwards. Throws when the recipe's save fails, so the changes
-    // are not lost with the window.
-    void FormCloseQuery();
+    // are not lost with the window. False keeps the window open: the user
+    // asked to save a recipe that has no dish name yet.
+    bool FormCloseQuery();
     void FormClose();
     void Timer1Timer();
     void Timer2Timer();

@@ -448,6 +448,8 @@ void TabBar::Image5MouseUp(Qt::MouseButton Button, const TPoint &P)
         if (tab != SELECTTAB) {
             if (SELECTTAB == 1 && m_page.DATACHANGED > 0) {
                 if (!m_store.SAVERECIPE(true)) {
+                    if (m_store.SAVEREFUSED)
+                        return; // stay on the page so the dish name can be typed
                     m_store.DEFAULTRECIPE();
                     m_index.RECIPEMENU.SELINDEX = -1;
                 }
@@ -498,7 +500,8 @@ void TabBar::pageCommand(qint32 ITEM)
         }
         break;
     case 5:
-        m_store.SAVERECIPE(true);
+        if (!m_store.SAVERECIPE(true) && m_store.SAVEREFUSED)
+            break;
         m_store.DEFAULTRECIPE();
         DRAWTAB();
         m_page.DRAWRECIPE();
@@ -520,7 +523,8 @@ void TabBar::pageCommand(qint32 ITEM)
             m_hooks.TOOLCOLORSET(SWBOX.SELECTITEM != 7);
         break;
     case 8:
-        m_store.SAVERECIPE(true);
+        if (!m_store.SAVERECIPE(true) && m_store.SAVEREFUSED)
+            break;
         if (m_chooser) {
             m_chooser->DESIGNTHEMASELBOX();
             m_chooser->DRAWTHEMASELBOX();
@@ -554,6 +558,8 @@ void TabBar::openRecipeFile()
 {
     if (m_page.DATACHANGED > 0) {
         if (!m_store.SAVERECIPE(true)) {
+            if (m_store.SAVEREFUSED)
+                return;
             m_store.DEFAULTRECIPE();
             DRAWTAB();
             m_page.DRAWRECIPE();

@@ -387,6 +387,7 @@ void RecipeStore::removeObsoletePhotos(const QString &folder)
 bool RecipeStore::SAVERECIPE(bool MESSAGEON)
 {
     RecipePage &p = m_page;
+    SAVEREFUSED = false;
     if (p.DATACHANGED < 1)
         return false;
     if (MESSAGEON) {
@@ -400,6 +401,7 @@ bool RecipeStore::SAVERECIPE(bool MESSAGEON)
     p.CURTITLE = TrimBlanks(p.Edit1->text());
     if (p.CURTITLE.isEmpty()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("料理の名前を入力して下さい"), MessageButtons::Ok);
+        SAVEREFUSED = true;
         return false;
     }
     p.CURKEYWORD = TrimBlanks(p.Edit3->text());

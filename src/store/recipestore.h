@@ -51,6 +51,10 @@ public:
     // True only when the recipe was written. A failure part-way raises the
     // error and leaves DATACHANGED as it was.
     bool SAVERECIPE(bool MESSAGEON);
+    // True when the last SAVERECIPE was refused for a blank dish name after
+    // the user had asked to save. A caller about to replace or leave the page
+    // stops then, so the edits are not thrown away behind the warning.
+    bool SAVEREFUSED = false;
     // Asks, then deletes the shown recipe's folder and rebuilds the index.
     bool DELETERECIPE();
 

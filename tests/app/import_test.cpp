@@ -274,6 +274,27 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     EXPECT_FALSE(StoredTitle(s.tmp).isEmpty());
 }
 
+TEST(Close, YesWithoutADishNameKeepsTheWindowAndItsChanges)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    TFormMain &f = s.start();
+    f.FormActivate();
+    f.page->Edit1->setText(QStringLiteral("   "));
+    f.page->Memo3->setPlainText(QStringLiteral("じゃがいも @120"));
+    s.dialogs.answerMessage(MessageResult::Yes);
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(s.dialogs.messageTexts(), (QStringList{SaveQuestion, QStringLiteral("料理の名前を入力して下さい")}));
+    EXPECT_TRUE(s.locked());
+    EXPECT_EQ(f.page->Memo3->toPlainText(), QStringLiteral("じゃがいも @120"));
+    EXPECT_EQ(f.page->DATACHANGED, 1);
+
+    // Answering No the next time lets the window go.
+    s.dialogs.answerMessage(MessageResult::No);
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(s.locked());
+}
+
 TEST(Activation, RebuildsTheIndexAndTheListFromTheFolders)
 {
     Shell s;

@@ -685,3 +685,35 @@ TEST(Icons, EachIconIsItsOwnNineteenPixelPicture)
     EXPECT_TRUE(Icons::icon(-1).isNull());
     EXPECT_TRUE(Icons::icon(Icons::Count).isNull());
 }
+
+TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
+{
+    // The user asks to save, but the dish name is blank: the warning is shown
+    // and the command stops, leaving the typed texts on the page.
+    struct Row {
+        const char *why;
+        bool tab;  // the list tab, else a strip item
+        int item;
+    } rows[] = {
+        {"switching to the list", true, 0},
+        {"a new recipe", false, 5},
+        {"the theme chooser", false, 8},
+        {"opening a recipe file", false, 2},
+    };
+    for (const Row &row : rows) {
+        Nav n;
+        n.start(1);
+        editPage(n, QStringLiteral("  "));
+        n.page.Memo2->setPlainText(QStringLiteral("弱火で煮る"));
+        n.dialogs.answerMessage(MessageResult::Yes);
+        n.dialogs.answerMessage(MessageResult::Ok);
+        n.tabs.Image5MouseUp(Qt::LeftButton, centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
+        EXPECT_EQ(n.dialogs.messageTexts(), (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}))
+            << row.why;
+        EXPECT_EQ(n.tabs.SELECTTAB, 1) << row.why;
+        EXPECT_EQ(n.page.Memo2->toPlainText(), QStringLiteral("弱火で煮る")) << row.why;
+        EXPECT_EQ(n.page.DATACHANGED, 1) << row.why;
+        EXPECT_TRUE(n.imported.isEmpty()) << row.why;
+        EXPECT_TRUE(n.dialogs.allAnswered()) << row.why;
+    }
+}
