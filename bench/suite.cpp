@@ -132,6 +132,19 @@ bool Suite::checkData() const
             return false;
         }
 
+        // The list shows the generated thumbnails: the top row's picture
+        // has the thumbnail file's pixels where DRAWMENU2 puts it.
+        w.list.DESIGNMENU();
+        w.list.DRAWMENU2();
+        const QImage thumbnail(DataFolder(set) + w.list.RECIPEMENU.RECIPEDIR.value(0) + QStringLiteral("/Thumbnail.bmp"));
+        const QImage &listPicture = w.list.Image2->picture();
+        if (thumbnail.isNull() || listPicture.isNull() ||
+            listPicture.pixel(2 + thumbnail.width() / 2, 1 + thumbnail.height() / 2) !=
+                thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)) {
+            std::fprintf(stderr, "check: the list does not show the thumbnail of its first recipe\n");
+            return false;
+        }
+
         // A recipe opens with the texts it was written with.
         const datagen::GeneratedRecipe &r = recipes[recipes.size() / 2];
         OpenOnPage(w, set, r.id);
