@@ -1,10 +1,13 @@
 // A ".kch" archive from any bytes, as another user may send one: it unpacks
 // below TEMP or is refused with an ArchiveError or FileError, never writes
-// outside TEMP, and names a folder that is there.
+// outside TEMP, and names a folder that is there; that folder then opens
+// onto the page (or is refused with one of the program's errors) and the
+// page draws, as the import does.
 #include "fuzzsupport.h"
 
 #include "common/errors.h"
 #include "store/recipearchive.h"
+#include "robustness/storerig.h"
 #include "support/fakedesktop.h"
 
 #include <QDir>
@@ -53,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(QFileInfo(folders.TEMP_FOLDER + QLatin1Char('/') + folder).isDir());
     } catch (const ArchiveError &) {
     } catch (const FileError &) {
+    }
+
+    if (!folder.isEmpty()) {
+        static StoreRig *rig = new StoreRig(folders);
+        rig->store.DEFAULTRECIPE();
+        try {
+            if (rig->store.OPENRECIPE(folders.TEMP_FOLDER + QLatin1Char('/') + folder))
+                rig->page.DRAWRECIPE();
+        } catch (const KitchoraError &) {
+        }
     }
 
     // Nothing but TEMP's content changed.
