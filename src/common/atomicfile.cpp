@@ -2,10 +2,13 @@
 
 #include "errors.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,14 @@ void AtomicWriteWith(const QString &path, const std::function<bool(QIODevice &)>
     }
     if (!file.commit())
         fail(path, file.errorString());
+    // The rename is on the disk once its folder is: without this a power cut
+    // just after a save could bring back the old file, or none.
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 void AtomicWrite(const QString &path, const QByteArray &data)
