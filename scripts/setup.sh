@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkgconf
-  qt6-base-dev libqt6svg6
+  qt6-base-dev qt6-translations-l10n
   libjpeg-dev zlib1g-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk

@@ -8,11 +8,19 @@
 #include "common/qtdesktop.h"
 #include "common/qtdialogs.h"
 
+#include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     KitchoraApplication app(argc, argv);
+    // The standard dialogs (colour, font, files, print, message buttons)
+    // speak Japanese like the rest of the program.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtJapanese);
     QtDialogs dialogs;
     QtDesktop desktop;
     app.setDialogs(&dialogs);
