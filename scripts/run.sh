@@ -3,7 +3,11 @@
 # Arguments are passed on to the program (a ".kch" file to open, for example).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --desktop
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  scripts/setup.sh --virtual-display
+else
+  scripts/setup.sh
+fi
 scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Kitchora on a virtual display (xvfb-run)."

@@ -12,10 +12,12 @@ packages=(
   fonts-noto-cjk
   poppler-utils desktop-file-utils
 )
-if [ "${1:-}" = "--desktop" ]; then
-  # Starting the program needs a display: a virtual one is used when there is none.
-  packages+=(xvfb xauth)
-fi
+for arg in "$@"; do
+  case "$arg" in
+    # Starting the program without a display: a virtual one is used.
+    --virtual-display) packages+=(xvfb xauth) ;;
+  esac
+done
 if [[ " $* " == *" --fuzz "* ]]; then
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev llvm-14)
