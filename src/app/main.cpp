@@ -1,6 +1,6 @@
 // The program entry: the application with its error boundary, the real
 // dialogs and desktop, and the main window.
-#include "appfolder.h"
+#include "common/appfolder.h"
 #include "application.h"
 #include "tformmain.h"
 

@@ -1,6 +1,6 @@
 #include "tformmain.h"
 
-#include "appfolder.h"
+#include "common/appfolder.h"
 #include "onlinehelp.h"
 #include "tformdlg.h"
 #include "tformicon.h"

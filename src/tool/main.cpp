@@ -4,7 +4,7 @@
 #include "toolarguments.h"
 #include "tooldialogs.h"
 
-#include "app/appfolder.h"
+#include "common/appfolder.h"
 #include "common/errors.h"
 #include "common/font.h"
 

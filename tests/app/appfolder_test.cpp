@@ -1,4 +1,4 @@
-#include "app/appfolder.h"
+#include "common/appfolder.h"
 #include "support/tempfolder.h"
 
 #include <QFile>

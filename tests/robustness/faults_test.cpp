@@ -5,7 +5,7 @@
 #include "mounts.h"
 #include "storerig.h"
 
-#include "app/appfolder.h"
+#include "common/appfolder.h"
 #include "common/errors.h"
 #include "common/picture.h"
 #include "common/textfile.h"
