@@ -11,10 +11,10 @@ namespace {
 
 QFont PictureFont(int pixelHeight, bool bold)
 {
-    FontSpec spec;
-    spec.HEIGHT = -pixelHeight;
-    spec.BOLD = bold;
-    return ToQFont(spec);
+    FontSpec font;
+    font.HEIGHT = -pixelHeight;
+    font.BOLD = bold;
+    return ToQFont(font);
 }
 
 // Draws a wrapped paragraph from the top of `box` and returns the y below it.
