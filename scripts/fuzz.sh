@@ -54,7 +54,10 @@ for t in "${targets[@]}"; do
   status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   time=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' | tail -1)
-  if [ $status -ne 0 ]; then
+  if [ -z "$runs" ]; then
+    failed+=("$t")
+    summary+=("$t: did not run, see $log")
+  elif [ $status -ne 0 ]; then
     failed+=("$t")
     summary+=("$t: FINDING after ${runs:-?} inputs, see $artifacts")
   else
