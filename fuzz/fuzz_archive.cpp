@@ -28,11 +28,20 @@ QStringList listing(const QString &folder)
     return out;
 }
 
+// The page the import opens onto, made before the first input so that
+// libFuzzer's leak check per input does not take it for a leak.
+StoreRig &TheRig()
+{
+    static StoreRig *rig = new StoreRig(AppFolders::under(fuzz::Scratch()));
+    return *rig;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::StartQt(argc, argv);
+    TheRig();
     return 0;
 }
 
@@ -59,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     if (!folder.isEmpty()) {
-        static StoreRig *rig = new StoreRig(folders);
+        StoreRig *rig = &TheRig();
         rig->store.DEFAULTRECIPE();
         try {
             if (rig->store.OPENRECIPE(folders.TEMP_FOLDER + QLatin1Char('/') + folder))

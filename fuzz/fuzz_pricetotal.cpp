@@ -76,11 +76,20 @@ struct Rig {
     PriceTotal total{page};
 };
 
+// Made before the first input, so that libFuzzer's leak check per input
+// does not take it for a leak.
+Rig &TheRig()
+{
+    static Rig *rig = new Rig;
+    return *rig;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::StartQt(argc, argv);
+    TheRig();
     return 0;
 }
 
@@ -126,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // sixteen: the text block is slow to fill).
     if (data[0] % 32 >= 2)
         return 0;
-    static Rig *rig = new Rig;
+    Rig *rig = &TheRig();
     rig->page.Memo3->setLines(lines);
     rig->total.TotalLabelClick();
     FUZZ_CHECK(rig->page.TotalLabel->text() == QStringLiteral("@合計=") + PriceTotal::TOTAL(rig->page.Memo3->lines()));

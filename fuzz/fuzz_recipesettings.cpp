@@ -68,17 +68,26 @@ struct Rig {
     }
 };
 
+// Made before the first input, so that libFuzzer's leak check per input
+// does not take it for a leak.
+Rig &TheRig()
+{
+    static Rig *rig = new Rig;
+    return *rig;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::StartQt(argc, argv);
+    TheRig();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static Rig *rig = new Rig;
+    Rig *rig = &TheRig();
     rig->settings.apply(RecipeSettingsValues()); // every input starts from the same page
     const QString path = fuzz::WriteInput(QStringLiteral("VeDividi.ini"), data, size);
 
