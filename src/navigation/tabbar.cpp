@@ -509,6 +509,8 @@ void TabBar::pageCommand(qint32 ITEM)
         break;
     case 6:
         if (m_store.SAVERECIPE(false)) {
+            // The title strip shows the new ID and update date at once.
+            m_page.DRAWRECIPE();
             QLabel *label = m_w.Label1;
             label->setText(QStringLiteral("保存しました"));
             label->adjustSize();

@@ -472,6 +472,8 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     Nav n;
     n.start(1);
     editPage(n);
+    n.page.DRAWRECIPE();
+    const int idTextBefore = n.page.idCaptionX;
     n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
     EXPECT_TRUE(n.dialogs.asked.isEmpty()) << "the save command does not ask";
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
@@ -479,6 +481,8 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
     EXPECT_FALSE(n.Label1->isHidden());
     EXPECT_EQ(n.Label1->text(), QStringLiteral("保存しました"));
+    // The title strip was painted again with the new, longer ID text.
+    EXPECT_LT(n.page.idCaptionX, idTextBefore);
     EXPECT_EQ(n.Label1->x(), n.Image5->x() + n.tabs.SWBOX.BOX[6].LEFT - n.Label1->width() - 10);
     EXPECT_EQ(n.Label1->y(), 5);
     EXPECT_TRUE(n.Timer2.isActive());
