@@ -18,6 +18,12 @@
 #include <numeric>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 qint32 SPLITCSV(const QString &LINE, MyTextArray &TEXTS)
 {
     TEXTS.clear();
@@ -223,20 +229,51 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     return menu.COUNT;
 }
 
+namespace {
+
+// The recipe folders in DATA in the order the file system lists them,
+// hidden ones too; "." and ".." are not recipes.
+QStringList RecipeFolders(const QString &data)
+{
+    QStringList folders;
+#ifdef Q_OS_UNIX
+    DIR *dir = ::opendir(QFile::encodeName(data).constData());
+    if (!dir)
+        return folders;
+    const int handle = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        // A link to a folder counts as one; some file systems leave the
+        // type to be asked for.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            isFolder = ::fstatat(handle, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder)
+            folders << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+#else
+    QDirIterator it(data, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        folders << it.fileName();
+    }
+#endif
+    return folders;
+}
+
+} // namespace
+
 void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
 {
     BusyPointer busy(m_desktop);
     const QString data = m_folders.DATA_FOLDER;
 
-    QStringList folders;
-    {
-        QDirIterator it(data, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-        while (it.hasNext()) {
-            it.next();
-            folders << it.fileName();
-        }
-    }
-
+    const QStringList folders = RecipeFolders(data);
     if (folders.isEmpty()) {
         // No recipe left: the index and any stray files go.
         QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -249,13 +286,15 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
         return;
     }
 
-    QStringList lines;
-    lines.reserve(folders.size());
+    QByteArray bytes;
+    bytes.reserve(folders.size() * 64);
     QString keyword;
+    IniTitleReader reader(data);
+    const QString settingsFile = QStringLiteral("/VeDividi.ini");
     for (const QString &folder : folders) {
-        const QString title =
-            RecipeSettings::GETTITLEONINIFILE(data + folder + QStringLiteral("/VeDividi.ini"), keyword);
-        lines << INDEXLINE(title, folder, keyword);
+        const QString title = reader.title(folder + settingsFile, keyword);
+        bytes += INDEXLINE(title, folder, keyword).toUtf8();
+        bytes += "\r\n";
     }
-    WriteTextLines(INDEXFILENAME, lines);
+    AtomicWrite(INDEXFILENAME, bytes);
 }

@@ -8,6 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kEq = QStringLiteral("=");
@@ -134,80 +143,95 @@ void applyLine(const IniLine &l, RecipeSettingsValues &v)
     // not ours.
 }
 
-// Reads a text file a piece at a time, handing out whole lines (CR LF, LF or
-// CR), so that a reader that has what it needs can stop early.
-class LineReader {
-public:
-    explicit LineReader(const QString &path) : m_file(path), m_path(path) {}
+// Scans a settings file for its TITLE and KEYWORD lines, reading it a piece
+// at a time through `read` (bytes read, 0 at the end, -1 on an error) and
+// handing out whole lines (CR LF, LF or CR; a leading byte-order mark
+// dropped). Stops after the line where both were seen, so a later TITLE is
+// not read, while a second TITLE before the keyword replaces the first.
+// False when a read failed.
+template <typename Read>
+bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword)
+{
+    bool titleSeen = false;
+    bool keywordSeen = false;
+    // One line: only a key of TITLE or KEYWORD is decoded. The key is what
+    // comes before the first "=" without the blanks (code 32 or below)
+    // around it; neither "=" nor those blanks ever appear inside a UTF-8
+    // sequence, so the bytes say it as well as the decoded text would.
+    auto takeLine = [&](const char *p, qsizetype n) {
+        const char *eq = static_cast<const char *>(std::memchr(p, '=', static_cast<size_t>(n)));
+        qsizetype from = 0;
+        qsizetype to = eq ? eq - p : n;
+        while (from < to && static_cast<uchar>(p[from]) <= 32)
+            ++from;
+        while (to > from && static_cast<uchar>(p[to - 1]) <= 32)
+            --to;
+        const QByteArrayView key(p + from, to - from);
+        if (key == QByteArrayView("TITLE")) {
+            title = COPYSTRTOSTR(QString::fromUtf8(p, n), kEq, QString());
+            titleSeen = true;
+        } else if (key == QByteArrayView("KEYWORD")) {
+            keyword = COPYSTRTOSTR(QString::fromUtf8(p, n), kEq, QString());
+            keywordSeen = true;
+        }
+        return titleSeen && keywordSeen;
+    };
 
-    // False when there is no such file; FileError when it cannot be read.
-    bool open()
-    {
-        if (m_file.open(QIODevice::ReadOnly))
+    qsizetype size = 0;  // bytes held
+    qsizetype start = 0; // start of the line being read
+    qsizetype scan = 0;  // where the search for its end goes on
+    bool atEnd = false;
+    bool markChecked = false;
+    for (;;) {
+        const char *data = buffer.constData();
+        while (scan < size) {
+            const char c = data[scan];
+            if (c != '\r' && c != '\n') {
+                ++scan;
+                continue;
+            }
+            if (c == '\r' && scan + 1 == size && !atEnd)
+                break; // an LF may follow in the next piece
+            if (takeLine(data + start, scan - start))
+                return true;
+            ++scan;
+            if (c == '\r' && scan < size && data[scan] == '\n')
+                ++scan;
+            start = scan;
+        }
+        if (atEnd) {
+            if (start < size)
+                takeLine(data + start, size - start);
             return true;
-        if (!QFileInfo(m_path).isFile())
+        }
+        // Keep the unfinished line and read the next piece: the first one
+        // holds a whole settings file as the program writes it.
+        if (start > 0) {
+            std::memmove(buffer.data(), data + start, static_cast<size_t>(size - start));
+            size -= start;
+            scan -= start;
+            start = 0;
+        }
+        const qsizetype piece = markChecked ? 16384 : 4096;
+        if (buffer.size() < size + piece)
+            buffer.resize(size + piece);
+        const qsizetype got = read(buffer.data() + size, piece);
+        if (got < 0)
             return false;
-        fail();
-    }
-
-    bool next(QString &line)
-    {
-        for (;;) {
-            for (qsizetype i = m_pos; i < m_buffer.size(); ++i) {
-                const char c = m_buffer.at(i);
-                if (c != '\r' && c != '\n')
-                    continue;
-                if (c == '\r' && i + 1 == m_buffer.size() && !m_atEnd) {
-                    break; // an LF may follow in the next piece
-                }
-                line = QString::fromUtf8(m_buffer.constData() + m_pos, i - m_pos);
-                m_pos = i + 1;
-                if (c == '\r' && m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
-                    ++m_pos;
-                return true;
-            }
-            if (m_atEnd) {
-                if (m_pos >= m_buffer.size())
-                    return false;
-                line = QString::fromUtf8(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
-                m_pos = m_buffer.size();
-                return true;
-            }
-            readMore();
+        atEnd = got == 0;
+        size += got;
+        if (!markChecked && size >= 3) {
+            markChecked = true;
+            if (std::memcmp(buffer.constData(), "\xEF\xBB\xBF", 3) == 0)
+                start = scan = 3;
         }
     }
+}
 
-private:
-    void readMore()
-    {
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
-        const QByteArray piece = m_file.read(8192);
-        if (piece.isEmpty()) {
-            if (m_file.error() != QFileDevice::NoError)
-                fail();
-            m_atEnd = true;
-        }
-        m_buffer += piece;
-        if (m_first && m_buffer.size() >= 3) {
-            if (m_buffer.startsWith("\xEF\xBB\xBF"))
-                m_buffer.remove(0, 3);
-            m_first = false;
-        }
-    }
-
-    [[noreturn]] void fail()
-    {
-        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(m_path, m_file.errorString()));
-    }
-
-    QFile m_file;
-    QString m_path;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    bool m_atEnd = false;
-    bool m_first = true;
-};
+[[noreturn]] void FailToRead(const QString &path, const QString &why)
+{
+    throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, why));
+}
 
 } // namespace
 
@@ -336,25 +360,92 @@ void RecipeSettings::SAVEINIFILE(const QString &FILENAME)
 
 QString RecipeSettings::GETTITLEONINIFILE(const QString &FILENAME, QString &KEYWORD)
 {
+    IniTitleReader reader;
+    return reader.title(FILENAME, KEYWORD);
+}
+
+#ifdef Q_OS_UNIX
+
+IniTitleReader::IniTitleReader(const QString &FOLDER) : m_folder(FOLDER)
+{
+    if (!m_folder.isEmpty()) {
+        do {
+            m_folderHandle = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (m_folderHandle < 0 && errno == EINTR);
+    }
+}
+
+IniTitleReader::~IniTitleReader()
+{
+    if (m_folderHandle >= 0)
+        ::close(m_folderHandle);
+}
+
+QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
+{
     QString title;
     KEYWORD.clear();
-    LineReader reader(FILENAME);
-    if (!reader.open())
-        return title;
-    bool titleSeen = false;
-    bool keywordSeen = false;
-    QString text;
-    while (reader.next(text)) {
-        const IniLine line(text);
-        if (line.key == QLatin1String("TITLE")) {
-            title = line.text();
-            titleSeen = true;
-        } else if (line.key == QLatin1String("KEYWORD")) {
-            KEYWORD = line.text();
-            keywordSeen = true;
-        }
-        if (titleSeen && keywordSeen)
-            break;
+    // Without the folder's handle the whole path is opened.
+    const int at = m_folderHandle >= 0 ? m_folderHandle : AT_FDCWD;
+    const QByteArray path = QFile::encodeName(m_folderHandle >= 0 ? SUBPATH : m_folder + SUBPATH);
+    int fd;
+    do {
+        fd = ::openat(at, path.constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        // Only a file that is there and cannot be opened is an error.
+        struct stat info;
+        if (error == ENOENT || error == ENOTDIR || ::fstatat(at, path.constData(), &info, 0) != 0 ||
+            !S_ISREG(info.st_mode))
+            return title;
+        FailToRead(m_folder + SUBPATH, qt_error_string(error));
+    }
+    bool readAny = false;
+    int error = 0;
+    auto read = [&](char *to, qsizetype n) -> qsizetype {
+        ssize_t got;
+        do {
+            got = ::read(fd, to, static_cast<size_t>(n));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0)
+            error = errno;
+        else
+            readAny = readAny || got > 0;
+        return got;
+    };
+    const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD);
+    ::close(fd);
+    if (!ok) {
+        // A folder of that name is no settings file.
+        if (error == EISDIR && !readAny)
+            return QString();
+        FailToRead(m_folder + SUBPATH, qt_error_string(error));
     }
     return title;
 }
+
+#else
+
+IniTitleReader::IniTitleReader(const QString &FOLDER) : m_folder(FOLDER) {}
+
+IniTitleReader::~IniTitleReader() = default;
+
+QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
+{
+    QString title;
+    KEYWORD.clear();
+    const QString path = m_folder + SUBPATH;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo(path).isFile())
+            return title;
+        FailToRead(path, file.errorString());
+    }
+    auto read = [&file](char *to, qsizetype n) -> qsizetype { return file.read(to, n); };
+    if (!ScanTitleAndKeyword(read, m_buffer, title, KEYWORD))
+        FailToRead(path, file.errorString());
+    return title;
+}
+
+#endif

@@ -55,3 +55,26 @@ private:
     RecipePage &m_page;
     AppColours &m_colours;
 };
+
+// Reads the titles and keywords of many settings files under one folder, one
+// file after another, each exactly as GETTITLEONINIFILE reads it. The folder
+// is opened once and each file by its path under it; the read buffer is
+// kept from one file to the next.
+class IniTitleReader {
+public:
+    // FOLDER ends with a separator; an empty FOLDER takes paths as they are.
+    explicit IniTitleReader(const QString &FOLDER = QString());
+    ~IniTitleReader();
+    IniTitleReader(const IniTitleReader &) = delete;
+    IniTitleReader &operator=(const IniTitleReader &) = delete;
+
+    // The title of the file at FOLDER + SUBPATH, and its keyword into
+    // KEYWORD; both empty when there is no such file. FileError when the
+    // file is there but cannot be read.
+    QString title(const QString &SUBPATH, QString &KEYWORD);
+
+private:
+    QString m_folder;
+    int m_folderHandle = -1;
+    QByteArray m_buffer;
+};

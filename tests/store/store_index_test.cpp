@@ -218,6 +218,24 @@ TEST_F(IndexTest, RebuildReadsEveryFolderAndKeepsCommaTitlesReachable)
     EXPECT_EQ(search(1, QStringLiteral("魚,焼き物")), 1);
 }
 
+TEST_F(IndexTest, RebuildListsFoldersByWhatTheyAreNotHowTheyAreNamed)
+{
+    recipeFolder(QStringLiteral(".隠し"), "TITLE = 隠し\r\nKEYWORD = k\r\n");
+    recipeFolder(QStringLiteral("レシピ"), "KEYWORD = 和\nTITLE = 名前\n");
+    recipeFolder(QStringLiteral("dir-ini"), QByteArray());
+    QDir().mkpath(data(QStringLiteral("dir-ini/VeDividi.ini"))); // a folder, not a settings file
+    tmp.write("outside/VeDividi.ini", "TITLE = 外\r\n");
+    ASSERT_TRUE(QFile::link(tmp.file("outside"), data(QStringLiteral("linked"))));
+    ASSERT_TRUE(QFile::link(tmp.file("outside/VeDividi.ini"), data(QStringLiteral("file-link"))));
+    ASSERT_TRUE(QFile::link(tmp.file("nowhere"), data(QStringLiteral("broken-link"))));
+    tmp.write("DATA/stray.txt", "x");
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    QStringList lines = indexLines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral(",dir-ini,"), QStringLiteral("名前,レシピ,和"),
+                                  QStringLiteral("外,linked,"), QStringLiteral("隠し,.隠し,k")}));
+}
+
 TEST_F(IndexTest, RebuildWithoutRecipeFoldersEmptiesTheDataFolder)
 {
     writeIndex({QStringLiteral("a,1,k")});

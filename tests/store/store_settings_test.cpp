@@ -301,6 +301,41 @@ TEST_F(StoreTest, GetTitleOnIniFile)
     }
 }
 
+TEST_F(StoreTest, TitleReaderTakesNothingFromOneFileIntoTheNext)
+{
+    // The first file ends inside a long line with no keyword; the second has
+    // its keyword first. Paths are under the reader's folder.
+    tmp.write("r/a/VeDividi.ini", "TITLE = a\r\nKEYWORD" + QByteArray(20000, ' '));
+    tmp.write("r/b/VeDividi.ini", "\xEF\xBB\xBFKEYWORD = k\rTITLE = b");
+    QDir().mkpath(tmp.file("r/c/VeDividi.ini")); // a folder of that name
+    IniTitleReader reader(tmp.file("r/"));
+    struct Row {
+        const char *path;
+        const char *title;
+        const char *keyword;
+    };
+    const Row rows[] = {
+        {"a/VeDividi.ini", "a", ""}, {"b/VeDividi.ini", "b", "k"},       {"missing/VeDividi.ini", "", ""},
+        {"c/VeDividi.ini", "", ""},  {"a/VeDividi.ini", "a", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path);
+        QString keyword = QStringLiteral("stale");
+        EXPECT_EQ(reader.title(QString::fromUtf8(row.path), keyword), QString::fromUtf8(row.title));
+        EXPECT_EQ(keyword, QString::fromUtf8(row.keyword));
+    }
+#ifdef Q_OS_LINUX
+    // A file that opens but cannot be read is an error naming it.
+    QString keyword;
+    try {
+        RecipeSettings::GETTITLEONINIFILE(QStringLiteral("/proc/self/mem"), keyword);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("/proc/self/mem"))) << e.message().toStdString();
+    }
+#endif
+}
+
 TEST_F(StoreTest, GetTitleStopsEarlyOnALongFileAndReadsLinesAcrossPieces)
 {
     // The keyword line straddles the reader's pieces; the file is far larger
