@@ -57,6 +57,11 @@ QStringList SplitLines(const QString &text)
 
 QStringList ReadTextLines(const QString &path)
 {
+    return SplitLines(ReadTextFile(path));
+}
+
+QString ReadTextFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
@@ -64,8 +69,8 @@ QStringList ReadTextLines(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return SplitLines(QString::fromUtf8(bytes));
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    return QString::fromUtf8(bytes);
 }
 
 QByteArray EncodeTextLines(const QStringList &lines)

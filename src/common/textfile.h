@@ -20,6 +20,8 @@ QStringList SplitLines(const QString &text);
 // Reads a UTF-8 text file (a leading byte-order mark dropped) into lines.
 // Throws FileError when the file cannot be read.
 QStringList ReadTextLines(const QString &path);
+// The same text in one piece, its lines not yet split.
+QString ReadTextFile(const QString &path);
 
 // The bytes written for these lines: UTF-8 without a byte-order mark, CR LF
 // after every line, the last one included.

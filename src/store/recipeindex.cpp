@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <numeric>
@@ -137,6 +138,68 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
     WriteTextLines(path, lines);
 }
 
+// Where the index lines met so far sort: the rank of each distinct line's
+// sort key among them, equal keys taking equal ranks. It follows from the
+// lines' texts and the collation alone, so keeping it from one search to
+// the next cannot change a result; only lines never seen need sort keys.
+struct RecipeIndex::SortOrder {
+    struct Entry {
+        qsizetype from; // the line's text in `text`
+        qsizetype size;
+        size_t hash;
+        qint32 rank;
+    };
+
+    QLocale locale;
+    QString text;
+    std::vector<Entry> entries;
+    std::vector<qint32> buckets; // into entries, -1 for a free bucket; a power of two long
+    qint32 ranks = 0;          // every rank is below this
+
+    // The entry holding `line`, or where it would go (a free bucket) as the
+    // negative -1 - bucket.
+    qint64 find(QStringView line, size_t hash) const
+    {
+        const size_t mask = buckets.size() - 1;
+        for (size_t b = hash & mask;; b = (b + 1) & mask) {
+            const qint32 e = buckets[b];
+            if (e < 0)
+                return -1 - static_cast<qint64>(b);
+            const Entry &entry = entries[static_cast<size_t>(e)];
+            if (entry.hash == hash && QStringView(text).mid(entry.from, entry.size) == line)
+                return e;
+        }
+    }
+
+    // Holds exactly the lines of `lineText`, each with its rank.
+    void rebuild(const QString &lineText, const std::vector<QStringView> &lines, const std::vector<size_t> &hashes,
+                 const std::vector<qint32> &rank, qint32 rankCount)
+    {
+        text = lineText;
+        entries.clear();
+        entries.reserve(lines.size());
+        size_t size = 64;
+        while (size < lines.size() * 2)
+            size *= 2;
+        buckets.assign(size, -1);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const qint64 at = find(lines[i], hashes[i]);
+            if (at >= 0)
+                continue; // the same text again
+            buckets[static_cast<size_t>(-1 - at)] = static_cast<qint32>(entries.size());
+            entries.push_back({lines[i].data() - text.constData(), lines[i].size(), hashes[i], rank[i]});
+        }
+        ranks = rankCount;
+    }
+};
+
+RecipeIndex::RecipeIndex(const AppFolders &folders, Desktop &desktop)
+    : m_folders(folders), m_desktop(desktop), m_sortOrder(std::make_unique<SortOrder>())
+{
+}
+
+RecipeIndex::~RecipeIndex() = default;
+
 qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
 {
     const QString &path = m_folders.INDEXFILENAME;
@@ -146,44 +209,120 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     menu.COUNT = 0;
     BusyPointer busy(m_desktop);
 
-    const QStringList lines = ReadTextLines(path);
-    const qsizetype n = lines.size();
+    const QString text = ReadTextFile(path);
+    // The lines as ReadTextLines splits them.
+    std::vector<QStringView> lines;
+    {
+        const QChar *data = text.constData();
+        const qsizetype n = text.size();
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = data[i].unicode();
+            if (c != u'\r' && c != u'\n')
+                continue;
+            lines.emplace_back(data + from, i - from);
+            if (c == u'\r' && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
+                ++i;
+            from = i + 1;
+        }
+        if (from < n)
+            lines.emplace_back(data + from, n - from);
+    }
+    const size_t n = lines.size();
+
     // The user's locale; under the bare C locale, whose sort keys know no
     // letter case, the Japanese one the program speaks.
     QLocale locale;
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::Japanese, QLocale::Japan);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(static_cast<size_t>(n));
-    MyTextArray fields;
-    for (const QString &line : lines) {
-        // Lines sort by what they say, so a quoted title sorts by its text.
-        if (line.contains(kQuote)) {
-            SPLITINDEXLINE(line, fields);
-            keys.push_back(collator.sortKey(fields.join(kComma)));
-        } else {
-            keys.push_back(collator.sortKey(line));
+
+    // Each line's rank, from the lines met before when all of them were.
+    SortOrder &order = *m_sortOrder;
+    std::vector<size_t> hashes(n);
+    std::vector<qint32> rank(n);
+    bool known = order.locale == locale && !order.buckets.empty();
+    std::vector<bool> used(known ? order.entries.size() : 0);
+    size_t usedCount = 0;
+    for (size_t i = 0; i < n; ++i) {
+        hashes[i] = qHash(lines[i]);
+        if (!known)
+            continue;
+        const qint64 e = order.find(lines[i], hashes[i]);
+        if (e < 0) {
+            known = false;
+            continue;
+        }
+        rank[i] = order.entries[static_cast<size_t>(e)].rank;
+        if (!used[static_cast<size_t>(e)]) {
+            used[static_cast<size_t>(e)] = true;
+            ++usedCount;
         }
     }
-    std::vector<qsizetype> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
-    });
+    if (!known) {
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        MyTextArray fields;
+        for (const QStringView line : lines) {
+            const QString lineText = QString::fromRawData(line.data(), line.size());
+            // Lines sort by what they say, so a quoted title sorts by its text.
+            if (line.contains(kQuote)) {
+                SPLITINDEXLINE(lineText, fields);
+                keys.push_back(collator.sortKey(fields.join(kComma)));
+            } else {
+                keys.push_back(collator.sortKey(lineText));
+            }
+        }
+        std::vector<qint32> sorted(n);
+        std::iota(sorted.begin(), sorted.end(), 0);
+        std::stable_sort(sorted.begin(), sorted.end(), [&keys](qint32 a, qint32 b) {
+            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+        });
+        qint32 r = -1;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = static_cast<size_t>(sorted[k]);
+            if (k == 0 || keys[i].compare(keys[static_cast<size_t>(sorted[k - 1])]) != 0)
+                ++r;
+            rank[i] = r;
+        }
+        order.locale = locale;
+        order.rebuild(text, lines, hashes, rank, r + 1);
+    } else if (usedCount + usedCount / 4 + 64 < order.entries.size()) {
+        // Many of the lines met before are gone: forget them.
+        order.rebuild(text, lines, hashes, rank, order.ranks);
+    }
 
-    qsizetype previous = -1;
-    for (const qsizetype i : order) {
-        // A line equal to the one before it (letter case aside) is the same
-        // recipe listed twice.
-        if (previous >= 0 && keys[static_cast<size_t>(i)].compare(keys[static_cast<size_t>(previous)]) == 0)
+    // Lines whose sort keys are equal (letter case aside) are the same
+    // recipe listed more than once: the first of them in the file stands
+    // for all, in the place its rank gives.
+    std::vector<qint32> first(static_cast<size_t>(order.ranks), -1);
+    for (size_t i = 0; i < n; ++i) {
+        qint32 &f = first[static_cast<size_t>(rank[i])];
+        if (f < 0)
+            f = static_cast<qint32>(i);
+    }
+
+    // The result goes into the list's arrays in place: an entry that holds
+    // the same text already is kept, so a list shown again costs no copies.
+    qsizetype count = 0;
+    auto put = [&count](QStringList &list, QStringView value) {
+        if (count < list.size()) {
+            const QString &had = list.at(count);
+            if (had.isNull() != value.isNull() || had != value)
+                list[count] = value.toString();
+        } else {
+            list.append(value.toString());
+        }
+    };
+    MyTextArray fields;
+    for (const qint32 i : first) {
+        if (i < 0)
             continue;
-        previous = i;
-        const QString &line = lines.at(i);
+        const QStringView line = lines[static_cast<size_t>(i)];
         QStringView field[3];
         if (line.contains(kQuote)) {
-            if (SPLITINDEXLINE(line, fields) < 3)
+            if (SPLITINDEXLINE(line.toString(), fields) < 3)
                 continue;
             for (int k = 0; k < 3; ++k)
                 field[k] = fields.at(k);
@@ -194,7 +333,7 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
             for (; k < 3; ++k) {
                 const qsizetype comma = line.indexOf(kComma, from);
                 const qsizetype end = comma < 0 ? line.size() : comma;
-                field[k] = QStringView(line).mid(from, end - from);
+                field[k] = line.mid(from, end - from);
                 if (comma < 0)
                     break;
                 from = comma + 1;
@@ -211,21 +350,22 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
             match = field[2] == KEYWORD;
         if (!match)
             continue;
-        ++menu.COUNT;
-        const qsizetype count = menu.COUNT;
-        menu.BOX.resize(count);
+        put(menu.NAME, field[0]);
+        put(menu.RECIPEDIR, field[1]);
+        put(menu.KEYWORD, field[2]);
+        ++count;
+    }
+
+    // No match leaves the arrays of the last result as they were.
+    if (count > 0) {
         menu.NAME.resize(count);
-        menu.COMENT.resize(count);
         menu.RECIPEDIR.resize(count);
         menu.KEYWORD.resize(count);
-        menu.ROWDATA.resize(count);
-        menu.BOX[count - 1] = TRect();
-        menu.COMENT[count - 1].clear();
-        menu.ROWDATA[count - 1] = 0;
-        menu.NAME[count - 1] = field[0].toString();
-        menu.RECIPEDIR[count - 1] = field[1].toString();
-        menu.KEYWORD[count - 1] = field[2].toString();
+        menu.BOX.fill(TRect(), count);
+        menu.COMENT.fill(QString(), count);
+        menu.ROWDATA.fill(0, count);
     }
+    menu.COUNT = static_cast<qint32>(count);
     return menu.COUNT;
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class Desktop;
 
 using MyTextArray = QStringList;
@@ -46,7 +48,10 @@ qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS);
 
 class RecipeIndex {
 public:
-    RecipeIndex(const AppFolders &folders, Desktop &desktop) : m_folders(folders), m_desktop(desktop) {}
+    RecipeIndex(const AppFolders &folders, Desktop &desktop);
+    ~RecipeIndex();
+    RecipeIndex(const RecipeIndex &) = delete;
+    RecipeIndex &operator=(const RecipeIndex &) = delete;
 
     VeDividiMenu RECIPEMENU;
 
@@ -62,6 +67,11 @@ public:
     void RESETINDEXFILE(const QString &INDEXFILENAME);
 
 private:
+    struct SortOrder;
+
     const AppFolders &m_folders;
     Desktop &m_desktop;
+    // Where the index lines met so far sort, kept from one search to the
+    // next so that lines seen before need no new sort keys.
+    std::unique_ptr<SortOrder> m_sortOrder;
 };

@@ -2,6 +2,9 @@
 // the folders, and the search into the list model.
 #include "store_rig.h"
 
+#include <QRandomGenerator>
+#include <utility>
+
 namespace {
 
 class IndexTest : public StoreTest {
@@ -138,6 +141,91 @@ TEST_F(IndexTest, OpenIndexSortsIgnoringCaseAndDropsEqualLines)
     // The busy pointer came and went.
     EXPECT_EQ(desktop.busyCalls, 1);
     EXPECT_EQ(desktop.busyDepth, 0);
+}
+
+// Each search reads the index anew: what an earlier search learnt about the
+// order of its lines must not show once the lines or the locale change.
+TEST_F(IndexTest, SearchAfterTheIndexChangedListsOnlyWhatItHoldsNow)
+{
+    writeIndex({QStringLiteral("banana,3,k"), QStringLiteral("apple,1,k"), QStringLiteral("Cherry,5,k")});
+    EXPECT_EQ(search(0, QString()), 3);
+    EXPECT_EQ(ids(), (QStringList{"1", "3", "5"}));
+
+    // A line equal but for letter case, now first in the file, stands for
+    // both; a search matching only the other one finds nothing.
+    writeIndex({QStringLiteral("Apple,1,K"), QStringLiteral("banana,3,k"), QStringLiteral("apple,1,k"),
+                QStringLiteral("Cherry,5,k")});
+    EXPECT_EQ(search(0, QString()), 3);
+    EXPECT_EQ(names(), (QStringList{"Apple", "banana", "Cherry"}));
+    EXPECT_EQ(index.RECIPEMENU.KEYWORD.at(0), QStringLiteral("K"));
+    EXPECT_EQ(search(0, QStringLiteral("pple")), 1);
+    EXPECT_EQ(names(), QStringList{"Apple"});
+    EXPECT_EQ(search(0, QStringLiteral("app")), 0);
+    EXPECT_EQ(search(1, QStringLiteral("k")), 2);
+    EXPECT_EQ(names(), (QStringList{"banana", "Cherry"}));
+
+    // Lines gone and new ones between the old.
+    writeIndex({QStringLiteral("cherry,5,k"), QStringLiteral("aardvark,9,k"), QStringLiteral("blueberry,2,k")});
+    EXPECT_EQ(search(0, QString()), 3);
+    EXPECT_EQ(names(), (QStringList{"aardvark", "blueberry", "cherry"}));
+
+    // The same lines under a locale that sorts them otherwise.
+    const QLocale before;
+    writeIndex({QStringLiteral("zebra,1,k"), QStringLiteral("öl,2,k")});
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(search(0, QString()), 2);
+    EXPECT_EQ(ids(), (QStringList{"2", "1"}));
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    EXPECT_EQ(search(0, QString()), 2);
+    EXPECT_EQ(ids(), (QStringList{"1", "2"}));
+    QLocale::setDefault(before);
+}
+
+// A long run of searches over an index that keeps changing, against a
+// search that has never seen the file.
+TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
+{
+    QRandomGenerator random(20261213);
+    const QStringList words{"カレー", "かれー", "Curry", "curry", "CURRY", "鮭", "\"鮭, 焼き\"", "ｶﾚｰ", "Apple", "apple", ""};
+    auto pick = [&](const QStringList &from) { return from.at(random.bounded(static_cast<int>(from.size()))); };
+    QStringList lines;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        // Some lines go, some come (often a variant of another), some move.
+        for (int n = 0; n < 15; ++n) {
+            if (!lines.isEmpty() && random.bounded(3) == 0)
+                lines.removeAt(random.bounded(static_cast<int>(lines.size())));
+            const QString line = pick(words) + pick(words) + QLatin1Char(',') +
+                                 QString::number(random.bounded(6)) + QLatin1Char(',') + pick(words);
+            lines.insert(random.bounded(static_cast<int>(lines.size()) + 1),
+                         random.bounded(4) == 0 ? line.toUpper() : line);
+        }
+        if (random.bounded(4) == 0)
+            lines << QStringLiteral("too,few") << QString();
+        writeIndex(lines);
+        for (const auto &[type, keyword] : {std::pair{0, QString()}, std::pair{0, QStringLiteral("カレー")},
+                                            std::pair{0, QStringLiteral("urr")}, std::pair{1, QStringLiteral("鮭")}}) {
+            RecipeIndex fresh(tmp.folders, desktop);
+            fresh.RECIPEMENU.SARCHTYPE = type;
+            const qint32 count = fresh.OPENINDEX(keyword);
+            // The list lays out and marks the rows it shows.
+            VeDividiMenu &menu = index.RECIPEMENU;
+            for (qint32 i = 0; i < menu.COUNT; ++i) {
+                menu.BOX[i] = {0, i, 10, i + 1};
+                menu.COMENT[i] = QStringLiteral("shown");
+                menu.ROWDATA[i] = 1;
+            }
+            ASSERT_EQ(search(type, keyword), count) << keyword.toStdString();
+            if (count == 0)
+                continue;
+            EXPECT_EQ(menu.NAME, fresh.RECIPEMENU.NAME);
+            EXPECT_EQ(menu.RECIPEDIR, fresh.RECIPEMENU.RECIPEDIR);
+            EXPECT_EQ(menu.KEYWORD, fresh.RECIPEMENU.KEYWORD);
+            EXPECT_EQ(menu.COMENT, fresh.RECIPEMENU.COMENT);
+            EXPECT_EQ(menu.ROWDATA, fresh.RECIPEMENU.ROWDATA);
+            EXPECT_EQ(menu.BOX, fresh.RECIPEMENU.BOX);
+        }
+    }
 }
 
 TEST_F(IndexTest, SearchByPartOfTheNameIsExact)
