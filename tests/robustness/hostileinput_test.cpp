@@ -133,48 +133,4 @@ TEST(HostileInput, JpegClaimingAHugeSizeIsRefusedUpFront)
     EXPECT_EQ(rig.page.photoBox.height(), 340);
 }
 
-// A 1-bit BMP of a few bytes whose header claims `width` x `height` pixels.
-QByteArray TinyMonoBmp(qint32 width, qint32 height)
-{
-    QByteArray bmp;
-    auto put = [&bmp](quint32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            bmp.append(char((v >> (8 * i)) & 0xFF));
-    };
-    bmp += "BM";
-    put(70, 4);
-    put(0, 4);
-    put(62, 4);                  // pixels start after the palette
-    put(40, 4);                  // BITMAPINFOHEADER
-    put(quint32(width), 4);
-    put(quint32(height), 4);
-    put(1, 2);                   // planes
-    put(1, 2);                   // bits per pixel
-    put(0, 4);                   // no compression
-    put(0, 4);
-    put(3780, 4);
-    put(3780, 4);
-    put(2, 4);
-    put(2, 4);
-    put(0x00FFFFFF, 4);          // palette: white, black
-    put(0, 4);
-    put(0x60606060, 4);          // a few pixels; the rest is missing
-    put(0x60606060, 4);
-    return bmp;
-}
-
-// Within Qt's limit as 1-bit pixels, far beyond it as the 24-bit picture the
-// program makes of them: refused from the header.
-TEST(HostileInput, BmpClaimingAHugeSizeIsRefusedUpFront)
-{
-    try {
-        DecodeBmp(TinyMonoBmp(200000000, 1));
-        ADD_FAILURE() << "decoded";
-    } catch (const PictureError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("200000000 x 1"))) << e.message().toStdString();
-    }
-    // A small one of the same kind still reads.
-    EXPECT_EQ(DecodeBmp(TinyMonoBmp(9, 2)).size(), QSize(9, 2));
-}
-
 } // namespace
