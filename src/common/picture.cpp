@@ -213,26 +213,10 @@ QByteArray EncodeJpeg(const QImage &picture, int quality)
 
 QImage DecodeBmp(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "BMP");
-    // Qt holds a 1-bit picture to its limit in its own 1-bit form; a 70-byte
-    // file can still claim millions of pixels, three bytes each once they are
-    // 24-bit. The size in the header is held to the limit as 24-bit pixels.
-    const QSize size = reader.size();
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limit > 0 && qint64(size.width()) * qint64(size.height()) * 3 > limit)
-        throw PictureError(QStringLiteral("BMP画像を読めません: picture too large (%1 x %2)")
-                               .arg(size.width())
-                               .arg(size.height()));
     QImage img;
-    if (!reader.read(&img) || img.isNull())
+    if (!img.loadFromData(bytes, "BMP") || img.isNull())
         throw PictureError(QStringLiteral("BMP画像を読めません"));
-    img = img.convertToFormat(QImage::Format_RGB888);
-    if (img.isNull())
-        throw PictureError(QStringLiteral("BMP画像を読めません: picture too large"));
-    return img;
+    return img.convertToFormat(QImage::Format_RGB888);
 }
 
 QByteArray EncodeBmp(const QImage &picture)
