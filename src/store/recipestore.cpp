@@ -367,7 +367,15 @@ void RecipeStore::writePhoto(const QString &folder)
     // A very long, thin photo still gets a thumbnail of at least one pixel.
     tw = qMax(tw, 1);
     th = qMax(th, 1);
-    const QImage thumbnail = picture.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A large photo is first brought down to four times the thumbnail by
+    // picking pixels, and only that is smoothed: smoothing the whole photo
+    // would copy all of it to 32 bits first.
+    QImage source = picture;
+    const int pw = qMin(picture.width(), 4 * tw);
+    const int ph = qMin(picture.height(), 4 * th);
+    if (pw < picture.width() || ph < picture.height())
+        source = picture.scaled(pw, ph, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage thumbnail = source.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     SaveBmp(thumbnail, folder + kThumbnail);
 }
 

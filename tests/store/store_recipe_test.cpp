@@ -242,6 +242,14 @@ TEST_F(RecipeTest, PhotoBoxAndThumbnailFollowThePhotoProportions)
         ASSERT_TRUE(store.SAVERECIPE(false));
         const QString f = folderOf(page.CURRECIPEDIR);
         EXPECT_EQ(PictureSize(f + "Thumbnail.bmp"), row.thumbnail);
+        // It shows the photo: red on the left, blue on the right.
+        const QImage thumbnail = LoadBmp(f + "Thumbnail.bmp");
+        const QColor left = thumbnail.pixelColor(0, thumbnail.height() / 2);
+        const QColor right = thumbnail.pixelColor(thumbnail.width() - 1, thumbnail.height() / 2);
+        EXPECT_GT(left.red(), 170);
+        EXPECT_LT(left.blue(), 60);
+        EXPECT_GT(right.blue(), 170);
+        EXPECT_LT(right.red(), 60);
         // The photo is stored at its own size, as it was loaded.
         EXPECT_EQ(ReadFileBytes(f + "p.jpg"), ReadFileBytes(tmp.file("in/p.jpg")));
     }
