@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -122,12 +123,77 @@ void RecipeIndex::SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, c
     AtomicWrite(path, bytes);
 }
 
+namespace {
+
+// Where the first line of `bytes` whose ID is `id` starts and ends (its line
+// end not included), as SPLITINDEXLINE reads the fields; false when no line
+// has it. The bytes are an index as EncodeTextLines writes it: UTF-8, each
+// line ended by CR LF. False with `canonical` cleared when they are not.
+bool FindIdLine(const QByteArray &bytes, const QString &id, qsizetype &start, qsizetype &end, bool &canonical)
+{
+    canonical = !bytes.startsWith("\xEF\xBB\xBF") && (bytes.isEmpty() || bytes.endsWith("\r\n")) &&
+                QByteArrayView(bytes).isValidUtf8();
+    if (!canonical)
+        return false;
+    const QByteArray idBytes = id.toUtf8();
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    MyTextArray fields;
+    for (qsizetype from = 0; from < size;) {
+        const char *lf = static_cast<const char *>(std::memchr(data + from, '\n', static_cast<size_t>(size - from)));
+        const qsizetype to = (lf ? lf - data : size) - 1; // where its CR is
+        const QByteArrayView line(data + from, to - from);
+        if (to < from || data[to] != '\r' || line.contains('\r')) {
+            canonical = false; // a line end other than CR LF
+            return false;
+        }
+        bool found = false;
+        if (line.contains('"')) {
+            found = SPLITINDEXLINE(QString::fromUtf8(line), fields) >= 2 && fields.at(1) == id;
+        } else if (const qsizetype comma = line.indexOf(','); comma >= 0) {
+            qsizetype next = line.indexOf(',', comma + 1);
+            if (next < 0)
+                next = line.size();
+            found = line.sliced(comma + 1, next - comma - 1) == QByteArrayView(idBytes);
+        }
+        if (found) {
+            start = from;
+            end = to;
+            return true;
+        }
+        from = to + 2;
+    }
+    return false;
+}
+
+} // namespace
+
 void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
     const QString &path = m_folders.INDEXFILENAME;
     if (!QFileInfo::exists(path))
         return;
-    QStringList lines = ReadTextLines(path);
+    const QByteArray bytes = ReadFileBytes(path);
+    // An index as the program writes it takes the new line in place of the
+    // old one and keeps every other byte; any other file is written in that
+    // form, line by line.
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool canonical = false;
+    if (FindIdLine(bytes, FOLDERNAME, start, end, canonical)) {
+        QByteArray out;
+        const QByteArray line = INDEXLINE(ONTITLE, FOLDERNAME, KEYWORD).toUtf8();
+        out.reserve(bytes.size() - (end - start) + line.size());
+        out.append(QByteArrayView(bytes).first(start)).append(line).append(QByteArrayView(bytes).sliced(end));
+        AtomicWrite(path, out);
+        return;
+    }
+    if (canonical) {
+        AtomicWrite(path, bytes); // no line of that ID: as it was
+        return;
+    }
+    const QByteArrayView text = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : bytes;
+    QStringList lines = SplitLines(QString::fromUtf8(text));
     MyTextArray fields;
     for (QString &line : lines) {
         if (SPLITINDEXLINE(line, fields) >= 2 && fields.at(1) == FOLDERNAME) {

@@ -115,6 +115,34 @@ TEST_F(IndexTest, RenewIndexReplacesTheFirstLineOfTheId)
     EXPECT_FALSE(QFileInfo::exists(tmp.folders.INDEXFILENAME));
 }
 
+TEST_F(IndexTest, RenewIndexFindsTheIdAsTheFieldsSayAndKeepsTheFileForm)
+{
+    struct Row {
+        const char *why;
+        const char *id;
+        QByteArray before, after;
+    };
+    const Row rows[] = {
+        {"a quoted title holding the ID and a comma", "1", "\"x,1\",2,k\r\na,1,k\r\n", "\"x,1\",2,k\r\n新,1,kw\r\n"},
+        {"an ID that starts another", "1", "a,12,k\r\nb,1,k\r\nc,1,k\r\n", "a,12,k\r\n新,1,kw\r\nc,1,k\r\n"},
+        {"a line of two fields, an empty line, a non-ASCII ID", "レシピ", "\r\nx,レシピ\r\n", "\r\n新,レシピ,kw\r\n"},
+        {"a quoted ID", "1", "\"a\",\"1\",k\r\n", "新,1,kw\r\n"},
+        {"no such ID: the bytes stay", "9", "a,1,k\r\n\"b\",2\r\n", "a,1,k\r\n\"b\",2\r\n"},
+        // Other files are written in the program's form.
+        {"LF line ends", "2", "a,1,k\nb,2,k\n", "a,1,k\r\n新,2,kw\r\n"},
+        {"a last line without its end", "9", "a,1,k\r\nb,2,k", "a,1,k\r\nb,2,k\r\n"},
+        {"a byte-order mark", "1", "\xEF\xBB\xBF" "a,1,k\r\n", "新,1,kw\r\n"},
+        {"a lone CR", "2", "a,1,k\rb,2,k\r\n", "a,1,k\r\n新,2,kw\r\n"},
+        {"bytes that are no UTF-8", "9", "a\xff,1,k\r\n", "a\xEF\xBF\xBD,1,k\r\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        tmp.write("DATA/VeDividi.idx", row.before);
+        index.RENEWINDEX(QString::fromUtf8(row.id), QStringLiteral("新"), QStringLiteral("kw"));
+        EXPECT_EQ(tmp.read("DATA/VeDividi.idx"), row.after);
+    }
+}
+
 TEST_F(IndexTest, OpenIndexSortsIgnoringCaseAndDropsEqualLines)
 {
     writeIndex({
