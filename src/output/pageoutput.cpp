@@ -15,9 +15,8 @@ QImage PageOutput::pagePicture() const
     const PageMapping mapping = PageMapping::forPicture();
     const int width = RecipePage::PAGEWIDTH + 2 * mapping.MARGINX;
     const int height = RecipePage::PAGEHEIGHT + 2 * mapping.MARGINY;
-    QImage picture = NewPicture(width, height);
+    QImage picture = NewPicture(width, height); // white, margins included
     Canvas canvas(&picture);
-    canvas.fillRect(TRect::bounds(0, 0, width, height), Colours::clWhite);
     DRAWRECIPEPAGE(canvas, m_page, mapping, PhotoOrder::AfterTitle);
     return picture;
 }
