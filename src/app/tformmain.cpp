@@ -193,11 +193,6 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     // The notice lies over everything else.
     Label1->raise();
 
-    FormIcon = new TFormIcon(desktop, place.executable, this);
-    FormIcon->hide();
-    FormDlg = new TFormDlg(this);
-    FormDlg->hide();
-
     // Drops and the geometry of the client's controls are watched for the
     // whole window, whichever control is under the pointer.
     qApp->installEventFilter(this);
@@ -380,6 +375,10 @@ void TFormMain::FormActivate()
 
     // 3. The agreement, until it is accepted.
     if (STARTUPDLG > 0) {
+        if (!FormDlg) {
+            FormDlg = new TFormDlg(this);
+            FormDlg->hide();
+        }
         FormDlg->DLGCANCEL = true;
         showModal(*FormDlg);
         if (FormDlg->DLGCANCEL) {
@@ -403,6 +402,10 @@ void TFormMain::FormActivate()
     // 5. The shortcut offer.
     if (settings.ICONDLGVISIBLE) {
         settings.ICONDLGVISIBLE = false;
+        if (!FormIcon) {
+            FormIcon = new TFormIcon(m_desktop, m_place.executable, this);
+            FormIcon->hide();
+        }
         showModal(*FormIcon);
         settings.ICONDLGSTARTUP = !FormIcon->CheckBox1->isChecked();
     }

@@ -69,6 +69,7 @@ public:
     QTimer *Timer1 = nullptr;     // re-enables the photo box
     QTimer *Timer2 = nullptr;     // hides the notice
 
+    // Made when first shown: most starts show neither.
     TFormIcon *FormIcon = nullptr; // desktop-shortcut offer
     TFormDlg *FormDlg = nullptr;   // start-up agreement
 
