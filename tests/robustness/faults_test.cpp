@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 // Every file below `folder` with its bytes, by path relative to it.
@@ -163,6 +165,7 @@ TEST_F(Faults, FullDiskAtAnyPointOfASaveLeavesEveryFileWhole)
         ASSERT_TRUE(filler.resize(size));
     }
     EXPECT_TRUE(saved);
+    std::printf("[ full disk ] %d saves failed on a full disk before one fitted, no file torn\n", failures);
     EXPECT_GT(failures, 3) << "the disk never filled in the middle of a save";
     ExpectWholeRecipe(folder, newMemo, QStringLiteral("新しいカレー"));
     EXPECT_EQ(Snapshot(data(other)), otherFiles);
