@@ -415,4 +415,30 @@ TEST_F(Faults, TempThatCannotBeEmptiedOrWritten)
     EXPECT_EQ(Snapshot(data()), dataFiles);
 }
 
+// An archive that unpacks to more than the disk holds (a few kilobytes of
+// deflated zeros): the import fails with a FileError, DATA is untouched, and
+// TEMP can be emptied for the next one.
+TEST_F(Faults, ImportLargerThanTheDiskFailsClearly)
+{
+    REQUIRE_MOUNTS();
+    StoreRig rig(tmp.folders);
+    const QString id = saveNew(rig, QStringLiteral("大きい"), {QStringLiteral("本文")});
+    tmp.write(QStringLiteral("DATA/%1/zeros.bin").arg(id), QByteArray(4 * 1024 * 1024, '\0'));
+    const QString kch = tmp.file(QStringLiteral("big.kch"));
+    rig.archive.SAVERECIPEZIPFILE(id, kch);
+    ASSERT_LT(QFileInfo(kch).size(), 64 * 1024);
+    const auto dataFiles = Snapshot(data());
+
+    Mounts mounts;
+    ASSERT_MOUNTED(mounts.tmpfs(tmp.folders.TEMP_FOLDER, 1024 * 1024));
+    try {
+        rig.archive.OPENRECIPEZIPFILE(kch);
+        ADD_FAILURE() << "the import reported success";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().contains(tmp.folders.TEMP_FOLDER)) << e.message().toStdString();
+    }
+    EXPECT_EQ(Snapshot(data()), dataFiles);
+    EXPECT_TRUE(EmptyFolder(tmp.folders.TEMP_FOLDER));
+}
+
 } // namespace
