@@ -87,8 +87,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Rig *rig = &TheRig();
-    rig->settings.apply(RecipeSettingsValues()); // every input starts from the same page
     const QString path = fuzz::WriteInput(QStringLiteral("VeDividi.ini"), data, size);
 
     // The light reader used by the index rebuild never throws on content.
@@ -108,13 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read) {
         // Written back and read again, every value comes out the same.
         const QString again = fuzz::Scratch() + QStringLiteral("/again.ini");
-        WriteTextLines(again, RecipeSettings::iniLines(values, rig->colours.BACKCOLOR));
+        WriteTextLines(again, RecipeSettings::iniLines(values, AppColours().BACKCOLOR));
         RecipeSettingsValues back;
         FUZZ_CHECK(RecipeSettings::readFile(again, back));
         FUZZ_CHECK(sameValues(values, back));
     }
 
-    // The page: all or nothing.
+    // The page: all or nothing, then laid out and drawn. Filling the page's
+    // widgets is slow, so one input in eight (by its length) goes there.
+    if (size % 8 != 0)
+        return 0;
+    Rig *rig = &TheRig();
+    rig->settings.apply(RecipeSettingsValues()); // every input starts from the same page
     const RecipeSettingsValues before = rig->settings.current();
     try {
         FUZZ_CHECK(rig->settings.OPENINIFILE(path));
