@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPalette>
+#include <future>
 #include <optional>
 
 namespace {
@@ -338,7 +339,15 @@ QString RecipeStore::newRecipeFolder()
     }
 }
 
-void RecipeStore::writePhoto(const QString &folder)
+bool RecipeStore::photoToEncode(const QString &name) const
+{
+    if (m_page.photoBox.width() < 1 || m_page.photoBox.height() < 1)
+        return false; // no photo is written
+    const QByteArray &loaded = m_page.PHOTOFILEBYTES;
+    return loaded.isEmpty() || !bytesMatchName(loaded, name);
+}
+
+void RecipeStore::writePhoto(const QString &folder, std::future<QByteArray> &encoded)
 {
     const int w = m_page.photoBox.width();
     const int h = m_page.photoBox.height();
@@ -346,14 +355,6 @@ void RecipeStore::writePhoto(const QString &folder)
         return;
     const QImage &picture = m_page.photo();
     const QString &name = m_page.CURIMAGEFILENAME;
-    const QString path = folder + name;
-    const QByteArray &loaded = m_page.PHOTOFILEBYTES;
-    if (!loaded.isEmpty() && bytesMatchName(loaded, name))
-        AtomicWrite(path, loaded); // unchanged since it was loaded
-    else if (isBmpName(name))
-        SaveBmp(picture, path);
-    else
-        SaveJpeg(picture, path);
 
     // The thumbnail takes the box's proportions, its longer side 48.
     int tw, th;
@@ -376,6 +377,16 @@ void RecipeStore::writePhoto(const QString &folder)
     if (pw < picture.width() || ph < picture.height())
         source = picture.scaled(pw, ph, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QImage thumbnail = source.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    // The photo first, then its thumbnail.
+    const QString path = folder + name;
+    const QByteArray &loaded = m_page.PHOTOFILEBYTES;
+    if (!photoToEncode(name))
+        AtomicWrite(path, loaded); // unchanged since it was loaded
+    else if (encoded.valid())
+        AtomicWrite(path, encoded.get());
+    else
+        AtomicWrite(path, isBmpName(name) ? EncodeBmp(picture) : EncodeJpeg(picture));
     SaveBmp(thumbnail, folder + kThumbnail);
 }
 
@@ -415,6 +426,20 @@ bool RecipeStore::SAVERECIPE(bool MESSAGEON)
     p.CURKEYWORD = TrimBlanks(p.Edit3->text());
     p.DATERENEW = dateText(m_desktop.now());
 
+    // Only a plain name of a JPEG or BMP file is written.
+    QString photoName = photoFileName(p.CURIMAGEFILENAME.isEmpty() ? kDefaultPhoto : p.CURIMAGEFILENAME);
+    if (!isJpegName(photoName) && !isBmpName(photoName))
+        photoName = kDefaultPhoto;
+    // A photo to be encoded is encoded on another thread while the index
+    // and the folder are written; the files are still written in order.
+    std::future<QByteArray> encoded;
+    if (photoToEncode(photoName)) {
+        encoded = std::async(std::launch::async | std::launch::deferred,
+                             [picture = p.photo(), bmp = isBmpName(photoName)] {
+                                 return bmp ? EncodeBmp(picture) : EncodeJpeg(picture);
+                             });
+    }
+
     // A folder name that is not a plain name inside the data folder is not
     // ours to write into: the recipe is stored as a new one.
     if (p.CURRECIPEDIR.isEmpty() || !isPlainName(p.CURRECIPEDIR)) {
@@ -430,14 +455,9 @@ bool RecipeStore::SAVERECIPE(bool MESSAGEON)
 
     if (p.DATENEW.isEmpty())
         p.DATENEW = p.DATERENEW;
-    if (p.CURIMAGEFILENAME.isEmpty())
-        p.CURIMAGEFILENAME = kDefaultPhoto;
-    // Only a plain name of a JPEG or BMP file is written.
-    p.CURIMAGEFILENAME = photoFileName(p.CURIMAGEFILENAME);
-    if (!isJpegName(p.CURIMAGEFILENAME) && !isBmpName(p.CURIMAGEFILENAME))
-        p.CURIMAGEFILENAME = kDefaultPhoto;
+    p.CURIMAGEFILENAME = photoName;
 
-    writePhoto(folder);
+    writePhoto(folder, encoded);
     m_settings.SAVEINIFILE(folder + kSettingsFile);
     for (int n = 1; n <= 4; ++n)
         WriteTextLines(folder + memoFile(n), p.memo(n)->lines());

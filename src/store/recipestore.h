@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <future>
+
 class Desktop;
 class Dialogs;
 class RecipeIndex;
@@ -78,7 +80,12 @@ private:
     void openImage(const QString &FILENAME, bool jpeg);
     // The first free ID from the clock, its folder made: digits only.
     QString newRecipeFolder();
-    void writePhoto(const QString &folder);
+    // Whether the photo named `name` is written from its picture rather than
+    // from the file bytes it was loaded with.
+    bool photoToEncode(const QString &name) const;
+    // Writes the photo, from `encoded` when that holds its bytes, and the
+    // thumbnail.
+    void writePhoto(const QString &folder, std::future<QByteArray> &encoded);
     void removeObsoletePhotos(const QString &folder);
 
     RecipePage &m_page;
