@@ -142,11 +142,11 @@ bool FindIdLine(const QByteArray &bytes, const QString &id, qsizetype &start, qs
     for (qsizetype from = 0; from < size;) {
         const char *lf = static_cast<const char *>(std::memchr(data + from, '\n', static_cast<size_t>(size - from)));
         const qsizetype to = (lf ? lf - data : size) - 1; // where its CR is
-        const QByteArrayView line(data + from, to - from);
-        if (to < from || data[to] != '\r' || line.contains('\r')) {
+        if (to < from || data[to] != '\r' || std::memchr(data + from, '\r', static_cast<size_t>(to - from))) {
             canonical = false; // a line end other than CR LF
             return false;
         }
+        const QByteArrayView line(data + from, to - from);
         bool found = false;
         if (line.contains('"')) {
             found = SPLITINDEXLINE(QString::fromUtf8(line), fields) >= 2 && fields.at(1) == id;
@@ -219,8 +219,8 @@ struct RecipeIndex::SortOrder {
     QLocale locale;
     QString text;
     std::vector<Entry> entries;
-    std::vector<qint32> buckets; // into entries, -1 for a free bucket; a power of two long
-    qint32 ranks = 0;          // every rank is below this
+    std::vector<qint32> buckets; // into entries, -1 when free; a power of two long
+    qint32 ranks = 0;            // every rank is below this
 
     // The entry holding `line`, or where it would go (a free bucket) as the
     // negative -1 - bucket.
