@@ -18,14 +18,6 @@ namespace {
 
 // ---------------------------------------------------------------- randomness
 
-quint64 Mix(quint64 x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 // A deterministic stream: the same seed gives the same recipes everywhere
 // (the standard distributions are not the same across libraries).
 class Stream {

@@ -10,8 +10,6 @@
 
 namespace datagen {
 
-namespace {
-
 // splitmix64: small, fast and the same on every platform.
 quint64 Mix(quint64 x)
 {
@@ -20,6 +18,8 @@ quint64 Mix(quint64 x)
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     return x ^ (x >> 31);
 }
+
+namespace {
 
 quint8 Clamp(double v)
 {
@@ -88,7 +88,6 @@ QImage PhotoPicture(int width, int height, quint64 seed)
 }
 
 namespace {
-
 struct JpegErrorTrap : jpeg_error_mgr {
     std::jmp_buf escape;
     char message[JMSG_LENGTH_MAX] = {};

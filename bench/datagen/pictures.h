@@ -8,6 +8,9 @@
 
 namespace datagen {
 
+// One step of the generator's random stream (splitmix64).
+quint64 Mix(quint64 x);
+
 // A 24-bit (RGB888) picture that compresses like a photo: smooth light
 // gradients, a plate with food-coloured blobs on it and fine grain. The same
 // seed gives the same picture.
