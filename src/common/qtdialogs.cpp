@@ -1,13 +1,13 @@
 #include "qtdialogs.h"
 
+#include "colourdialog.h"
 #include "errors.h"
+#include "fontdialog.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -68,24 +68,29 @@ MessageResult QtDialogs::message(MessageKind kind, const QString &text, MessageB
     return MessageResult::Cancel;
 }
 
+QList<TColor> QtDialogs::offeredColours(const QList<TColor> &given)
+{
+    // Like one dialog shared by the whole program: colours given once are
+    // offered until others are given.
+    if (!given.isEmpty())
+        m_customColours = given;
+    return m_customColours.isEmpty() ? StandardCustomColours() : m_customColours;
+}
+
 std::optional<TColor> QtDialogs::chooseColour(TColor initial, const QList<TColor> &customColours)
 {
-    for (int i = 0; i < customColours.size() && i < QColorDialog::customCount(); ++i)
-        QColorDialog::setCustomColor(i, ResolveColour(customColours.at(i)));
-    const QColor c = QColorDialog::getColor(ResolveColour(initial), m_parent, QStringLiteral("色の設定"));
-    if (!c.isValid())
+    ColourDialog dialog(initial, offeredColours(customColours), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return Colours::RGB(c.red(), c.green(), c.blue());
+    return dialog.colour();
 }
 
 std::optional<FontSpec> QtDialogs::chooseFont(const FontSpec &initial)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, ToQFont(initial), m_parent, QStringLiteral("フォントの設定"));
-    if (!ok)
+    FontDialog dialog(initial, offeredColours({}), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FontSpec s = FromQFont(f, initial.COLOR);
-    return s;
+    return dialog.font();
 }
 
 int NameFilterIndex(const QStringList &shown, const QStringList &given, const QString &selected)

@@ -29,6 +29,7 @@ private:
     std::optional<FileChoice> runFileDialog(FileKind kind, const QString &filter, int filterIndex,
                                             const QString &proposed);
     QString startFolder(FileKind kind) const;
+    QList<TColor> offeredColours(const QList<TColor> &given);
 
     QWidget *m_parent;
     QString m_lastFolder;
