@@ -89,7 +89,8 @@ FontDialog::FontDialog(const FontSpec &initial, const QList<TColor> &customColou
     QStringList names{ProgramFamily()};
     if (!initial.NAME.isEmpty() && initial.NAME != ProgramFamily())
         names << initial.NAME;
-    for (const QString &f : QFontDatabase::families()) {
+    // Families that write Japanese before the others.
+    for (const QString &f : QFontDatabase::families(QFontDatabase::Japanese) + QFontDatabase::families()) {
         if (!QFontDatabase::isPrivateFamily(f) && !names.contains(f))
             names << f;
     }
