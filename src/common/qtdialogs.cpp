@@ -182,12 +182,14 @@ public:
         setDefaultSuffix(extensionOf(index));
     }
 
-    // The proposed name with the extension of the chosen type.
+    // The proposed name with the extension of the chosen type. A slash in
+    // it (a dish "和風/洋風") would name a folder: it is shown full-width.
     void proposeName(const QString &name)
     {
         if (name.isEmpty())
             return;
-        selectFile(acceptMode() == AcceptSave ? withExtension(name, chosenType(), false) : name);
+        const QString plain = QString(name).replace(QLatin1Char('/'), QChar(0xFF0F));
+        selectFile(acceptMode() == AcceptSave ? withExtension(plain, chosenType(), false) : plain);
     }
 
     void accept() override

@@ -156,6 +156,8 @@ TEST_F(FileDialogs, ExportDialogReturnsTheChosenTypeAndGivesTheNameItsExtension)
          "茶碗蒸し.kch"},
         {"a dot inside the proposed name is no extension", 1, 1, "No.1カレー", "No.1カレー.kch", "", false, 2,
          "No.1カレー.bmp"},
+        {"a slash in the dish name names no folder", 1, -1, "和風/洋風", "和風／洋風.kch", "", false, 1,
+         "和風／洋風.kch"},
         {"a typed name without extension gets the type's", 1, 1, "茶碗蒸し", "茶碗蒸し.kch", "煮物", false, 2,
          "煮物.bmp"},
         {"a typed dotted name survives a change of type", 1, 1, "茶碗蒸し", "茶碗蒸し.kch", "Ver.2", true, 2,
