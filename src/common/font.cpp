@@ -28,20 +28,6 @@ QFont ToQFont(const FontSpec &font)
     return f;
 }
 
-FontSpec FromQFont(const QFont &font, TColor colour)
-{
-    FontSpec s;
-    s.NAME = font.family();
-    if (font.pixelSize() > 0)
-        s.HEIGHT = -font.pixelSize();
-    else
-        s.HEIGHT = -qRound(font.pointSizeF() * 96.0 / 72.0);
-    s.COLOR = colour;
-    s.BOLD = font.bold();
-    s.ITALIC = font.italic();
-    return s;
-}
-
 void InstallFontSubstitutions()
 {
     QFont::insertSubstitutions(QStringLiteral("メイリオ"),

@@ -19,9 +19,6 @@ struct FontSpec {
 // The QFont that draws this font. Its colour is not part of a QFont.
 QFont ToQFont(const FontSpec &font);
 
-// The inverse, for a font chosen in a font dialog: keeps the colour given.
-FontSpec FromQFont(const QFont &font, TColor colour);
-
 // Points the program's typeface "メイリオ" at installed Japanese fonts. Call
 // once, after the application object exists.
 void InstallFontSubstitutions();

@@ -1,11 +1,20 @@
 #include "qtdialogs.h"
 
-#include <QColorDialog>
+#include "colourdialog.h"
+#include "errors.h"
+#include "fontdialog.h"
+
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
-#include <QFontDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 QString NormaliseLineBreaks(const QString &text)
 {
@@ -59,63 +68,264 @@ MessageResult QtDialogs::message(MessageKind kind, const QString &text, MessageB
     return MessageResult::Cancel;
 }
 
+QList<TColor> QtDialogs::offeredColours(const QList<TColor> &given)
+{
+    // Like one dialog shared by the whole program: colours given once are
+    // offered until others are given.
+    if (!given.isEmpty())
+        m_customColours = given;
+    return m_customColours.isEmpty() ? StandardCustomColours() : m_customColours;
+}
+
 std::optional<TColor> QtDialogs::chooseColour(TColor initial, const QList<TColor> &customColours)
 {
-    for (int i = 0; i < customColours.size() && i < QColorDialog::customCount(); ++i)
-        QColorDialog::setCustomColor(i, ResolveColour(customColours.at(i)));
-    const QColor c = QColorDialog::getColor(ResolveColour(initial), m_parent, QStringLiteral("色の設定"));
-    if (!c.isValid())
+    ColourDialog dialog(initial, offeredColours(customColours), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return Colours::RGB(c.red(), c.green(), c.blue());
+    return dialog.colour();
 }
 
 std::optional<FontSpec> QtDialogs::chooseFont(const FontSpec &initial)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, ToQFont(initial), m_parent, QStringLiteral("フォントの設定"));
-    if (!ok)
+    FontDialog dialog(initial, offeredColours({}), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FontSpec s = FromQFont(f, initial.COLOR);
-    return s;
+    return dialog.font();
+}
+
+int NameFilterIndex(const QStringList &shown, const QStringList &given, const QString &selected)
+{
+    const qsizetype i = shown.indexOf(selected);
+    if (i >= 0 && (shown.size() == given.size() || given.isEmpty()))
+        return static_cast<int>(i) + 1;
+    const QString wanted = selected.simplified();
+    for (qsizetype j = 0; j < given.size(); ++j) {
+        if (given.at(j).simplified() == wanted)
+            return static_cast<int>(j) + 1;
+    }
+    throw KitchoraError(QStringLiteral("選ばれたファイルの種類「%1」が分かりません。\n"
+                                       "もう一度、一覧からファイルの種類を選んでください。")
+                            .arg(selected));
 }
 
 namespace {
-std::optional<FileChoice> runFileDialog(QWidget *parent, const QString &filter, int filterIndex, bool save,
-                                        const QString &proposed, const QString &title)
+
+// A file type of the program's filter text: its caption and the extensions
+// of its patterns ("*.kch" gives "kch").
+struct TypeEntry {
+    QString caption;
+    QStringList extensions;
+};
+
+QList<TypeEntry> TypeEntries(const QString &filter)
 {
-    QFileDialog dialog(parent, title);
+    const QStringList captions = QtNameFilters(filter);
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QList<TypeEntry> types;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        TypeEntry t;
+        t.caption = captions.at(i);
+        for (const QString &pattern : parts.at(2 * i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            if (p.startsWith(QStringLiteral("*.")) && p.size() > 2 && !p.mid(2).contains(QLatin1Char('*')))
+                t.extensions << p.mid(2);
+        }
+        types << t;
+    }
+    return types;
+}
+
+// The Qt file dialog (never the desktop's own, whose file-type list and
+// names follow other rules) with the file-type rules of a save dialog: the
+// name carries the extension of the chosen type.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget *parent, const QString &title, const QList<TypeEntry> &types)
+        : QFileDialog(parent, title), m_types(types)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        QStringList captions;
+        for (const TypeEntry &t : types)
+            captions << t.caption;
+        setNameFilters(captions);
+        m_given = captions;
+        m_nameEdit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (auto *combo = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+            // Qt rewrites the name as soon as another type is chosen, and
+            // takes anything after a dot for an extension ("No.1カレー"
+            // becomes "No.bmp"): the name before the change is kept here and
+            // given the new type's extension by our own rule.
+            connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+                if (m_nameEdit)
+                    m_nameBefore = m_nameEdit->text();
+            });
+        }
+        connect(this, &QFileDialog::filterSelected, this, [this] { typeChosen(); });
+    }
+
+    // The 1-based position of the chosen file type.
+    int chosenType() const
+    {
+        if (m_types.isEmpty())
+            return 1;
+        return NameFilterIndex(nameFilters(), m_given, selectedNameFilter());
+    }
+
+    void selectType(int index)
+    {
+        const QStringList shown = nameFilters();
+        if (shown.isEmpty())
+            return;
+        selectNameFilter(shown.at(index - 1));
+        if (chosenType() != index)
+            throw KitchoraError(QStringLiteral("ファイルの種類「%1」を選んでおけませんでした。").arg(shown.at(index - 1)));
+        setDefaultSuffix(extensionOf(index));
+    }
+
+    // The proposed name with the extension of the chosen type. A slash in
+    // it (a dish "和風/洋風") would name a folder: it is shown full-width.
+    void proposeName(const QString &name)
+    {
+        if (name.isEmpty())
+            return;
+        const QString plain = QString(name).replace(QLatin1Char('/'), QChar(0xFF0F));
+        selectFile(acceptMode() == AcceptSave ? withExtension(plain, chosenType(), false) : plain);
+    }
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave && m_nameEdit) {
+            try {
+                const int index = chosenType();
+                setDefaultSuffix(extensionOf(index));
+                const QString text = m_nameEdit->text();
+                // A quoted list or a folder is Qt's to handle.
+                if (!text.isEmpty() && !text.startsWith(QLatin1Char('"')) &&
+                    !QFileInfo(QDir(directory()).absoluteFilePath(text)).isDir())
+                    setName(withExtension(text, index, false));
+            } catch (const KitchoraError &) {
+                // The caller reports the type it cannot tell.
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString extensionOf(int index) const
+    {
+        if (index < 1 || index > m_types.size() || m_types.at(index - 1).extensions.isEmpty())
+            return QString();
+        return m_types.at(index - 1).extensions.constFirst();
+    }
+
+    // The extension of any type of this dialog that the name ends with.
+    QString listedExtension(const QString &name) const
+    {
+        for (const TypeEntry &t : m_types) {
+            for (const QString &e : t.extensions) {
+                if (name.size() > e.size() + 1 && name.endsWith(QLatin1Char('.') + e, Qt::CaseInsensitive))
+                    return name.right(e.size());
+            }
+        }
+        return QString();
+    }
+
+    // The name as the file of type `index`: a name without an extension of
+    // this dialog's types gets that type's; one with such an extension keeps
+    // it, or has it replaced when `replace` (the user chose another type).
+    QString withExtension(const QString &name, int index, bool replace) const
+    {
+        const QString wanted = extensionOf(index);
+        if (wanted.isEmpty() || name.endsWith(QLatin1Char('/')))
+            return name;
+        const QString has = listedExtension(name);
+        if (has.isEmpty())
+            return name + QLatin1Char('.') + wanted;
+        if (replace)
+            return name.left(name.size() - has.size()) + wanted;
+        return name;
+    }
+
+    void typeChosen()
+    {
+        if (acceptMode() != AcceptSave || !m_nameEdit)
+            return;
+        const int index = chosenType();
+        setDefaultSuffix(extensionOf(index));
+        const QString before = m_nameBefore;
+        if (before.isEmpty() || listedExtension(before).isEmpty())
+            setName(before);
+        else
+            setName(withExtension(before, index, true));
+    }
+
+    void setName(const QString &name)
+    {
+        if (m_nameEdit->text() == name)
+            return;
+        // A file picked in the list would win over the typed name.
+        if (auto *list = findChild<QListView *>(QStringLiteral("listView")))
+            list->selectionModel()->clear();
+        m_nameEdit->setText(name);
+    }
+
+    QList<TypeEntry> m_types;
+    QStringList m_given;
+    QLineEdit *m_nameEdit = nullptr;
+    QString m_nameBefore;
+};
+
+} // namespace
+
+QString QtDialogs::startFolder(FileKind kind) const
+{
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    const QString usual = QStandardPaths::writableLocation(kind == FileKind::Picture ? QStandardPaths::PicturesLocation
+                                                                                     : QStandardPaths::DocumentsLocation);
+    if (!usual.isEmpty() && QFileInfo(usual).isDir())
+        return QDir(usual).absolutePath();
+    return QDir::homePath();
+}
+
+std::optional<FileChoice> QtDialogs::runFileDialog(FileKind kind, const QString &filter, int filterIndex,
+                                                   const QString &proposed)
+{
+    const QList<TypeEntry> types = TypeEntries(filter);
+    const bool save = kind == FileKind::Save;
+    const QString title = save                       ? QStringLiteral("名前を付けて保存")
+                          : kind == FileKind::Picture ? QStringLiteral("画像を開く")
+                                                      : QStringLiteral("開く");
+    FileDialog dialog(m_parent, title, types);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = QtNameFilters(filter);
-    dialog.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size())
-        dialog.selectNameFilter(filters.at(filterIndex - 1));
-    if (!proposed.isEmpty())
-        dialog.selectFile(proposed);
+    if (save)
+        dialog.setViewMode(QFileDialog::Detail);
+    dialog.setDirectory(startFolder(kind));
+    dialog.selectType(filterIndex >= 1 && filterIndex <= types.size() ? filterIndex : 1);
+    dialog.proposeName(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     FileChoice choice;
     choice.path = dialog.selectedFiles().constFirst();
-    choice.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (choice.filterIndex < 1)
-        choice.filterIndex = 1;
+    choice.filterIndex = dialog.chosenType();
+    m_lastFolder = QFileInfo(choice.path).absolutePath();
     return choice;
 }
-} // namespace
 
 std::optional<FileChoice> QtDialogs::openFile(const QString &filter, int filterIndex)
 {
-    return runFileDialog(m_parent, filter, filterIndex, false, QString(), QStringLiteral("開く"));
+    return runFileDialog(FileKind::Open, filter, filterIndex, QString());
 }
 
 std::optional<FileChoice> QtDialogs::openPicture(const QString &filter, int filterIndex)
 {
-    return runFileDialog(m_parent, filter, filterIndex, false, QString(), QStringLiteral("画像を開く"));
+    return runFileDialog(FileKind::Picture, filter, filterIndex, QString());
 }
 
 std::optional<FileChoice> QtDialogs::saveFile(const QString &filter, int filterIndex, const QString &proposedName)
 {
-    return runFileDialog(m_parent, filter, filterIndex, true, proposedName, QStringLiteral("名前を付けて保存"));
+    return runFileDialog(FileKind::Save, filter, filterIndex, proposedName);
 }
 
 bool QtDialogs::print(QPrinter &printer)
