@@ -22,10 +22,7 @@
 // Folder of the hand-written fixtures beside this file.
 inline QString FixturePath(const QString &relative)
 {
-    QString base = qEnvironmentVariable("KITCHORA_TEST_DATA");
-    if (base.isEmpty())
-        base = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath();
-    return base + QStringLiteral("/fixtures/") + relative;
+    return QStringLiteral(KITCHORA_TEST_SOURCE_DIR "/fixtures/") + relative;
 }
 
 inline QByteArray FixtureBytes(const QString &relative)
