@@ -6,13 +6,15 @@
 #include <QFile>
 #include <QStringDecoder>
 
-QString TrimBlanks(const QString &text)
+QString TrimBlanks(const QString &text, TrailingFullWidthSpace trailing)
 {
+    const bool dropFullWidth = trailing == TrailingFullWidthSpace::Drop;
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 32)
         ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
+    while (end > begin &&
+           (text.at(end - 1).unicode() <= 32 || (dropFullWidth && text.at(end - 1).unicode() == 0x3000)))
         --end;
     return text.mid(begin, end - begin);
 }

@@ -4,9 +4,15 @@
 #include <QString>
 #include <QStringList>
 
-// Removes leading and trailing characters of code 32 or below, nothing else
-// (a full-width space stays).
-QString TrimBlanks(const QString &text);
+// Whether TrimBlanks also drops full-width spaces (U+3000) at the end.
+enum class TrailingFullWidthSpace {
+    Keep,
+    Drop, // the search text: an input method leaves one behind
+};
+
+// Removes leading and trailing characters of code 32 or below, nothing else:
+// a full-width space stays, except at the end with TrailingFullWidthSpace::Drop.
+QString TrimBlanks(const QString &text, TrailingFullWidthSpace trailing = TrailingFullWidthSpace::Keep);
 
 // Returns the trimmed piece of LINETEXT after the first STARTSTR (from the
 // start when STARTSTR is empty) up to, not including, the first ENDSTR. An

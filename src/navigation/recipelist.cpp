@@ -320,7 +320,7 @@ void RecipeList::Edit4KeyUp(int Key)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
-    RECIPEMENU.SARCHTEXT = TrimBlanks(m_tabs.Edit4()->text());
+    RECIPEMENU.SARCHTEXT = TrimBlanks(m_tabs.Edit4()->text(), TrailingFullWidthSpace::Drop);
     refresh();
 }
 

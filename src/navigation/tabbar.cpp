@@ -593,7 +593,7 @@ void TabBar::listCommand(qint32 ITEM)
             m_hooks.OPENONLINEHELP();
         break;
     case 5:
-        m_index.RECIPEMENU.SARCHTEXT = TrimBlanks(m_w.Edit4->text());
+        m_index.RECIPEMENU.SARCHTEXT = TrimBlanks(m_w.Edit4->text(), TrailingFullWidthSpace::Drop);
         refreshList();
         break;
     default: break;

@@ -43,7 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrimBlanks, OnlyCodesUpTo32)
 {
     EXPECT_EQ(TrimBlanks(QString::fromUtf8(" \t\r\n\x1f" "a b" " \x7f")), QString::fromUtf8("a b \x7f"));
-    EXPECT_EQ(TrimBlanks(QString::fromUtf8("\xE3\x80\x80" "a")), QString::fromUtf8("\xE3\x80\x80" "a"));
+    EXPECT_EQ(TrimBlanks(QStringLiteral("\u3000a\u3000")), QStringLiteral("\u3000a\u3000"));
+}
+
+TEST(TrimBlanks, TheSearchTextAlsoLosesTrailingFullWidthSpaces)
+{
+    const auto search = [](const QString &text) { return TrimBlanks(text, TrailingFullWidthSpace::Drop); };
+    EXPECT_EQ(search(QStringLiteral("カレー\u3000")), QStringLiteral("カレー"));
+    EXPECT_EQ(search(QStringLiteral(" カレー\u3000 \u3000\t")), QStringLiteral("カレー"));
+    EXPECT_EQ(search(QStringLiteral("\u3000夏の\u3000カレー\u3000")), QStringLiteral("\u3000夏の\u3000カレー"));
+    EXPECT_EQ(search(QStringLiteral("\u3000\u3000")), QString());
 }
 
 TEST(TextLines, ReadsEveryLineEndAndDropsTheMark)

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -349,7 +350,7 @@ TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
     EXPECT_EQ(small.list.Image2->picture().cacheKey(), before);
 }
 
-TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingFullWidthSpaces)
+TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingALeadingFullWidthSpace)
 {
     Nav n;
     n.addRecipe(QStringLiteral("1"), QStringLiteral("夏の　カレー　ライス"));
@@ -366,7 +367,7 @@ TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingFullWidthSpaces)
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
 
     releaseKey(n.Edit4, Qt::Key_Return);
-    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("\u3000カレー\u3000"));
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("\u3000カレー"));
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("夏の　カレー　ライス"));
     EXPECT_EQ(n.list.RECIPEMENU.SARCHTYPE, 0);
@@ -376,4 +377,28 @@ TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingFullWidthSpaces)
     n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
     EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("カレー"));
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 2);
+}
+
+TEST(RecipeListSearch, AFullWidthSpaceLeftByTheInputMethodIsTrimmed)
+{
+    Nav n;
+    n.addRecipe(QStringLiteral("1"), QStringLiteral("カレーうどん"));
+    n.addRecipe(QStringLiteral("2"), QStringLiteral("ハヤシライス"));
+    n.start();
+    // The input method commits the word with the full-width space after it.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("カレー\u3000"));
+    QApplication::sendEvent(n.Edit4, &commit);
+    ASSERT_EQ(n.Edit4->text(), QStringLiteral("カレー\u3000"));
+    releaseKey(n.Edit4, Qt::Key_Return);
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("カレー"));
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("カレーうどん"));
+
+    // The search button likewise.
+    n.Edit4->setText(QStringLiteral("ハヤシ\u3000 "));
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("ハヤシ"));
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("ハヤシライス"));
 }
