@@ -173,6 +173,41 @@ TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
     EXPECT_GE(darkest(picture(n), descriptionBand(2)), 120);
 }
 
+TEST(RecipeListDrawing, RowsHaveSixBySixRoundedCorners)
+{
+    Nav n;
+    n.colours.MENUCOLOR = Colours::RGB(255, 250, 205);
+    n.addRecipe(QStringLiteral("100"), QStringLiteral("料理A"));
+    n.addRecipe(QStringLiteral("200"), QStringLiteral("料理B"));
+    n.start();
+    n.list.Image2MouseMove({300, 52 + 30});
+    const QColor white = Nav::rgb(255, 255, 255);
+    const int w = n.list.Image2->width();
+    struct Row {
+        int slot;
+        QColor fill;
+    };
+    for (const Row r : {Row{0, Nav::rgb(255, 250, 205)}, Row{1, Nav::colour(n.colours.MOVECOLOR)}}) {
+        SCOPED_TRACE(r.slot);
+        const int top = r.slot * 52;
+        const int bottom = top + 49; // the last line of the 50-pixel box
+        // Each corner, seen from its own side: (along the edge, in from it).
+        struct Corner {
+            int x0, dx, y0, dy;
+        } corners[] = {{0, 1, top, 1}, {w - 1, -1, top, 1}, {0, 1, bottom, -1}, {w - 1, -1, bottom, -1}};
+        for (const Corner &c : corners) {
+            const auto at = [&](int along, int in) { return picture(n).pixelColor(c.x0 + c.dx * along, c.y0 + c.dy * in); };
+            EXPECT_EQ(at(0, 0), white);
+            EXPECT_EQ(at(1, 0), white);
+            EXPECT_EQ(at(0, 1), white);
+            EXPECT_EQ(at(2, 0), r.fill);
+            EXPECT_EQ(at(1, 1), r.fill);
+            EXPECT_EQ(at(0, 2), r.fill);
+            EXPECT_EQ(at(3, 3), r.fill);
+        }
+    }
+}
+
 TEST(RecipeListDrawing, ADamagedThumbnailLeavesTheRowWithoutAPicture)
 {
     Nav n;
