@@ -4,14 +4,17 @@
 #include "errors.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
-QString TrimBlanks(const QString &text)
+QString TrimBlanks(const QString &text, TrailingFullWidthSpace trailing)
 {
+    const bool dropFullWidth = trailing == TrailingFullWidthSpace::Drop;
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 32)
         ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
+    while (end > begin &&
+           (text.at(end - 1).unicode() <= 32 || (dropFullWidth && text.at(end - 1).unicode() == 0x3000)))
         --end;
     return text.mid(begin, end - begin);
 }
@@ -62,15 +65,46 @@ QStringList ReadTextLines(const QString &path)
 
 QString ReadTextFile(const QString &path)
 {
+    return ReadDecodedTextFile(path).text;
+}
+
+DecodedText DecodeText(const QByteArray &bytes)
+{
+    DecodedText out;
+    out.bytes = bytes;
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView utf8 = marked ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    if (utf8.isValidUtf8()) {
+        out.text = QString::fromUtf8(utf8);
+        return out;
+    }
+    // A file with the UTF-8 mark was meant as UTF-8. Stateless: bytes cut
+    // off at the end are an error, not a character still to come.
+    if (!marked) {
+        QStringDecoder cp932("CP932", QStringDecoder::Flag::Stateless);
+        if (cp932.isValid()) {
+            QString text = cp932.decode(bytes);
+            if (!cp932.hasError()) {
+                out.text = std::move(text);
+                out.encoding = TextEncoding::Cp932;
+                return out;
+            }
+        }
+    }
+    out.text = QString::fromUtf8(utf8);
+    out.encoding = TextEncoding::Unknown;
+    return out;
+}
+
+DecodedText ReadDecodedTextFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    return QString::fromUtf8(bytes);
+    return DecodeText(bytes);
 }
 
 QByteArray EncodeTextLines(const QStringList &lines)

@@ -149,12 +149,15 @@ void RecipeList::DRAWMENU2()
                     colour = m_colours.MOVECOLOR;
                 else if (I == RECIPEMENU.SELINDEX)
                     colour = m_colours.SELECTCOLOR;
-                // The row box, 50 high with 6 x 6 rounded corners: at this
-                // size a rounding takes one pixel off each end of the first
-                // and the last line.
-                c.fillRect({1, T, width - 1, T + 1}, colour);
-                c.fillRect({0, T + 1, width, T + ROWHEIGHT - 1}, colour);
-                c.fillRect({1, T + ROWHEIGHT - 1, width - 1, T + ROWHEIGHT}, colour);
+                // The row box, 50 high with 6 x 6 rounded corners, drawn in
+                // solid lines: the rounding takes two pixels off each end of
+                // the first and the last line and one off the lines next to
+                // them, as the rounded boxes of the strip look.
+                c.fillRect({2, T, width - 2, T + 1}, colour);
+                c.fillRect({1, T + 1, width - 1, T + 2}, colour);
+                c.fillRect({0, T + 2, width, T + ROWHEIGHT - 2}, colour);
+                c.fillRect({1, T + ROWHEIGHT - 2, width - 1, T + ROWHEIGHT - 1}, colour);
+                c.fillRect({2, T + ROWHEIGHT - 1, width - 2, T + ROWHEIGHT}, colour);
 
                 const QString folder = m_folders.DATA_FOLDER + RECIPEMENU.RECIPEDIR.value(I) + QLatin1Char('/');
                 const QString thumbnail = folder + QStringLiteral("Thumbnail.bmp");
@@ -320,7 +323,7 @@ void RecipeList::Edit4KeyUp(int Key)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
-    RECIPEMENU.SARCHTEXT = TrimBlanks(m_tabs.Edit4()->text());
+    RECIPEMENU.SARCHTEXT = TrimBlanks(m_tabs.Edit4()->text(), TrailingFullWidthSpace::Drop);
     refresh();
 }
 

@@ -241,15 +241,19 @@ QString TabBar::hintText(qint32 ITEM) const
 TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
 {
     const TRect &b = SELECTTAB == 1 ? SWBOX.BOX[ITEM] : SARCHBOX.BOX[ITEM];
+    // The theme drop-down is part of the "新しいレシピ" button: its hint
+    // stands left of the whole button rather than over its caption.
+    const qint32 left = (SELECTTAB == 1 && ITEM == 8) ? SWBOX.BOX[5].LEFT : b.LEFT;
     const qint32 d = SELECTTAB == 1 ? 8 : 7;
     const qint32 tw = textWidth + 4;
-    return {b.LEFT - tw - 5, b.TOP + d, b.LEFT - 5, b.TOP + d + textHeight};
+    return {left - tw - 5, b.TOP + d, left - 5, b.TOP + d + textHeight};
 }
 
 void TabBar::drawHint(Canvas &c, qint32 ITEM)
 {
     const QString hint = hintText(ITEM);
-    if (hint.isEmpty())
+    // No hint reaches over the open theme chooser.
+    if (hint.isEmpty() || (m_chooser && m_chooser->isOpen()))
         return;
     FontSpec f = hintFont();
     c.setFont(f);
@@ -530,6 +534,7 @@ void TabBar::pageCommand(qint32 ITEM)
         if (m_chooser) {
             m_chooser->DESIGNTHEMASELBOX();
             m_chooser->DRAWTHEMASELBOX();
+            DRAWTAB(); // without the hint, now that the chooser is open
         }
         m_index.RECIPEMENU.SELINDEX = -1;
         break;
@@ -593,7 +598,7 @@ void TabBar::listCommand(qint32 ITEM)
             m_hooks.OPENONLINEHELP();
         break;
     case 5:
-        m_index.RECIPEMENU.SARCHTEXT = TrimBlanks(m_w.Edit4->text());
+        m_index.RECIPEMENU.SARCHTEXT = TrimBlanks(m_w.Edit4->text(), TrailingFullWidthSpace::Drop);
         refreshList();
         break;
     default: break;

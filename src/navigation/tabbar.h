@@ -102,7 +102,9 @@ public:
 
     // The hint of strip item ITEM of the shown view; empty for none.
     QString hintText(qint32 ITEM) const;
-    // Where the hint box of item ITEM stands, for the given text size.
+    // Where the hint box of item ITEM stands, for the given text size: left
+    // of the button it describes (for the theme drop-down, left of the
+    // "新しいレシピ" button it belongs to).
     TRect hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const;
 
     PictureBox *Image5() const { return m_w.Image5; }

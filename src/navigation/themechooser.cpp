@@ -178,11 +178,16 @@ bool ThemeChooser::isOpen() const
 
 void ThemeChooser::close()
 {
+    const bool wasOpen = isOpen();
     Panel2->hide();
     if (m_watching) {
         qApp->removeEventFilter(this);
         m_watching = false;
     }
+    // The strip shows no hint while the chooser is open: the hint of the
+    // button under the pointer comes back now.
+    if (wasOpen)
+        m_tabs.DRAWTAB();
 }
 
 bool ThemeChooser::eventFilter(QObject *watched, QEvent *event)

@@ -89,9 +89,12 @@ void DRAWRECIPEPAGE(Canvas &canvas, const RecipePage &page, const PageMapping &m
         const qint32 pitch = PageMapping::linePitch(font.HEIGHT);
         const qint32 x = m.mapX(bounds.LEFT);
         qint32 y = m.mapY(bounds.TOP);
+        // A line separator (U+2028) breaks the line on the page as well.
         for (const QString &line : block->lines()) {
-            canvas.textOut(x, y, line);
-            y += pitch;
+            for (const QString &part : line.split(QChar::LineSeparator)) {
+                canvas.textOut(x, y, part);
+                y += pitch;
+            }
         }
     }
 }

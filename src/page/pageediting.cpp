@@ -388,9 +388,15 @@ bool PageEditor::eventFilter(QObject *watched, QEvent *event)
         pageWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     case QEvent::FocusIn:
-        // A read-only entry never shows a caret while the tool is on.
-        if (toolOn())
+        // A read-only entry hands the focus straight on while the tool is on.
+        // The entry's own focus-in never runs: it would come after the
+        // focus-out that the hand-over sends, leave the entry believing it has
+        // the focus, and once the tool is off show a caret there while the
+        // keys go to Edit2.
+        if (toolOn()) {
             m_page.Edit2->setFocus();
+            return true;
+        }
         break;
     case QEvent::ContextMenu:
         // The right button opens the colour dialog instead.

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <QTextBlock>
+#include <QTextDocument>
 
 PageLineEdit::PageLineEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -29,6 +30,11 @@ PageMemo::PageMemo(QWidget *parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(false);
     setFocusPolicy(Qt::ClickFocus);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        m_edited = true;
+        m_loaded.clear();
+        m_fileBytes.clear();
+    });
 }
 
 void PageMemo::applyLook()
@@ -42,17 +48,24 @@ void PageMemo::applyLook()
 
 QStringList PageMemo::lines() const
 {
+    if (!m_edited)
+        return m_loaded;
     QStringList out;
-    const QString text = toPlainText();
-    if (text.isEmpty())
+    const QTextDocument *doc = document();
+    if (doc->isEmpty())
         return out;
-    out = text.split(QLatin1Char('\n'));
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        out << block.text();
     return out;
 }
 
-void PageMemo::setLines(const QStringList &lines)
+void PageMemo::setLines(const QStringList &lines, const QByteArray &fileBytes)
 {
     setPlainText(lines.join(QLatin1Char('\n')));
+    // After the change signal of setPlainText, which counts as an edit.
+    m_loaded = lines;
+    m_fileBytes = fileBytes;
+    m_edited = false;
 }
 
 RecipePage::RecipePage(QWidget *parent) : QObject(parent)

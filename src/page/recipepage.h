@@ -46,9 +46,23 @@ public:
     FontSpec FONT;
     TColor COLOR = Colours::clWhite;
     void applyLook();
-    // The block's stored lines (paragraphs), and setting them.
+    // The block's lines (paragraphs), character for character: until the user
+    // edits the block, the lines it was given; after that, the paragraphs'
+    // own text (not toPlainText(), which turns U+00A0 into a blank and U+2028
+    // into a line break).
     QStringList lines() const;
-    void setLines(const QStringList &lines);
+    // Shows `lines`. `fileBytes` are the bytes of the file they were read
+    // from when a save is to write that file back as it was for as long as
+    // the block stays unedited; empty when the lines are to be written.
+    void setLines(const QStringList &lines, const QByteArray &fileBytes = QByteArray());
+    // The file bytes given to setLines while the block is unedited; empty
+    // once it was edited.
+    const QByteArray &untouchedFileBytes() const { return m_fileBytes; }
+
+private:
+    QStringList m_loaded;
+    QByteArray m_fileBytes;
+    bool m_edited = true; // true: lines() reads the document
 };
 
 class RecipePage : public QObject {

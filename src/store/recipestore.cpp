@@ -218,10 +218,18 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     }
 
     QStringList memoLines[4];
+    QByteArray memoBytes[4];
     for (int n = 1; n <= 4; ++n) {
         const QString path = inFolder(RECIPEDIR, memoFile(n));
-        if (QFileInfo(path).isFile())
-            memoLines[n - 1] = ReadTextLines(path);
+        if (QFileInfo(path).isFile()) {
+            const DecodedText memo = ReadDecodedTextFile(path);
+            memoLines[n - 1] = SplitLines(memo.text);
+            // A file that is not UTF-8 (one saved by another editor as
+            // CP932, or bytes that decode as nothing) keeps its bytes until
+            // its block is edited.
+            if (memo.encoding != TextEncoding::Utf8)
+                memoBytes[n - 1] = memo.bytes;
+        }
     }
 
     m_settings.apply(values);
@@ -237,7 +245,7 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     m_page.TotalLabel->setText(QStringLiteral("@合計"));
     m_page.TotalLabel->adjustSize();
     for (int n = 1; n <= 4; ++n)
-        m_page.memo(n)->setLines(memoLines[n - 1]);
+        m_page.memo(n)->setLines(memoLines[n - 1], memoBytes[n - 1]);
     return true;
 }
 
@@ -459,8 +467,13 @@ bool RecipeStore::SAVERECIPE(bool MESSAGEON)
 
     writePhoto(folder, encoded);
     m_settings.SAVEINIFILE(folder + kSettingsFile);
-    for (int n = 1; n <= 4; ++n)
-        WriteTextLines(folder + memoFile(n), p.memo(n)->lines());
+    for (int n = 1; n <= 4; ++n) {
+        const PageMemo *memo = p.memo(n);
+        if (!memo->untouchedFileBytes().isEmpty())
+            AtomicWrite(folder + memoFile(n), memo->untouchedFileBytes());
+        else
+            WriteTextLines(folder + memoFile(n), memo->lines());
+    }
 
     p.DATACHANGED = 0;
     removeObsoletePhotos(folder);

@@ -43,7 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrimBlanks, OnlyCodesUpTo32)
 {
     EXPECT_EQ(TrimBlanks(QString::fromUtf8(" \t\r\n\x1f" "a b" " \x7f")), QString::fromUtf8("a b \x7f"));
-    EXPECT_EQ(TrimBlanks(QString::fromUtf8("\xE3\x80\x80" "a")), QString::fromUtf8("\xE3\x80\x80" "a"));
+    EXPECT_EQ(TrimBlanks(QStringLiteral("\u3000a\u3000")), QStringLiteral("\u3000a\u3000"));
+}
+
+TEST(TrimBlanks, TheSearchTextAlsoLosesTrailingFullWidthSpaces)
+{
+    const auto search = [](const QString &text) { return TrimBlanks(text, TrailingFullWidthSpace::Drop); };
+    EXPECT_EQ(search(QStringLiteral("カレー\u3000")), QStringLiteral("カレー"));
+    EXPECT_EQ(search(QStringLiteral(" カレー\u3000 \u3000\t")), QStringLiteral("カレー"));
+    EXPECT_EQ(search(QStringLiteral("\u3000夏の\u3000カレー\u3000")), QStringLiteral("\u3000夏の\u3000カレー"));
+    EXPECT_EQ(search(QStringLiteral("\u3000\u3000")), QString());
 }
 
 TEST(TextLines, ReadsEveryLineEndAndDropsTheMark)
@@ -55,6 +64,41 @@ TEST(TextLines, ReadsEveryLineEndAndDropsTheMark)
     tmp.write("empty.txt", "");
     EXPECT_TRUE(ReadTextLines(tmp.file("empty.txt")).isEmpty());
     EXPECT_THROW(ReadTextLines(tmp.file("missing.txt")), FileError);
+}
+
+TEST(TextLines, NotUtf8IsReadAsCp932WhenItIsCp932)
+{
+    struct Row {
+        const char *why;
+        QByteArray bytes;
+        const char16_t *text; // nullptr: not checked
+        TextEncoding encoding;
+    };
+    const Row rows[] = {
+        {"plain ASCII", "abc\r\n", u"abc\r\n", TextEncoding::Utf8},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF\xE3\x82\xAB\xE3\x83\xAC\xE3\x83\xBC", u"カレー", TextEncoding::Utf8},
+        {"CP932 as a Windows editor saves it", "\x83\x4A\x83\x8C\x81\x5B\x82\xF0\x8E\xCF\x82\xE9\r\n",
+         u"カレーを煮る\r\n", TextEncoding::Cp932},
+        {"CP932 with a backslash as second byte", "\x95\x5C\x5C", u"表\\", TextEncoding::Cp932},
+        {"CP932 half-width kana", "\xB6\xDA\xB0", u"ｶﾚｰ", TextEncoding::Cp932},
+        {"a CP932 character cut off at the end", "\x83\x4A\x83", nullptr, TextEncoding::Unknown},
+        {"a byte neither knows", "\x83\x4A\xFF", nullptr, TextEncoding::Unknown},
+        {"UTF-8 mark before bytes that are not UTF-8", "\xEF\xBB\xBF\x83\x4A", nullptr, TextEncoding::Unknown},
+    };
+    TempFolder tmp;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        tmp.write("memo.txt", r.bytes);
+        const DecodedText read = ReadDecodedTextFile(tmp.file("memo.txt"));
+        EXPECT_EQ(read.encoding, r.encoding);
+        EXPECT_EQ(read.bytes, r.bytes);
+        if (r.text) {
+            EXPECT_EQ(read.text, QString::fromUtf16(r.text));
+        }
+        if (r.encoding == TextEncoding::Unknown) {
+            EXPECT_TRUE(read.text.contains(QChar::ReplacementCharacter));
+        }
+    }
 }
 
 TEST(TextLines, WritesUtf8WithCrLfAfterEveryLine)

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -170,6 +171,41 @@ TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
     EXPECT_EQ(rowFill(n, 1), moving);
     EXPECT_LT(darkest(picture(n), descriptionBand(1)), 60);
     EXPECT_GE(darkest(picture(n), descriptionBand(2)), 120);
+}
+
+TEST(RecipeListDrawing, RowsHaveSixBySixRoundedCorners)
+{
+    Nav n;
+    n.colours.MENUCOLOR = Colours::RGB(255, 250, 205);
+    n.addRecipe(QStringLiteral("100"), QStringLiteral("料理A"));
+    n.addRecipe(QStringLiteral("200"), QStringLiteral("料理B"));
+    n.start();
+    n.list.Image2MouseMove({300, 52 + 30});
+    const QColor white = Nav::rgb(255, 255, 255);
+    const int w = n.list.Image2->width();
+    struct Row {
+        int slot;
+        QColor fill;
+    };
+    for (const Row r : {Row{0, Nav::rgb(255, 250, 205)}, Row{1, Nav::colour(n.colours.MOVECOLOR)}}) {
+        SCOPED_TRACE(r.slot);
+        const int top = r.slot * 52;
+        const int bottom = top + 49; // the last line of the 50-pixel box
+        // Each corner, seen from its own side: (along the edge, in from it).
+        struct Corner {
+            int x0, dx, y0, dy;
+        } corners[] = {{0, 1, top, 1}, {w - 1, -1, top, 1}, {0, 1, bottom, -1}, {w - 1, -1, bottom, -1}};
+        for (const Corner &c : corners) {
+            const auto at = [&](int along, int in) { return picture(n).pixelColor(c.x0 + c.dx * along, c.y0 + c.dy * in); };
+            EXPECT_EQ(at(0, 0), white);
+            EXPECT_EQ(at(1, 0), white);
+            EXPECT_EQ(at(0, 1), white);
+            EXPECT_EQ(at(2, 0), r.fill);
+            EXPECT_EQ(at(1, 1), r.fill);
+            EXPECT_EQ(at(0, 2), r.fill);
+            EXPECT_EQ(at(3, 3), r.fill);
+        }
+    }
 }
 
 TEST(RecipeListDrawing, ADamagedThumbnailLeavesTheRowWithoutAPicture)
@@ -349,7 +385,7 @@ TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
     EXPECT_EQ(small.list.Image2->picture().cacheKey(), before);
 }
 
-TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingFullWidthSpaces)
+TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingALeadingFullWidthSpace)
 {
     Nav n;
     n.addRecipe(QStringLiteral("1"), QStringLiteral("夏の　カレー　ライス"));
@@ -366,7 +402,7 @@ TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingFullWidthSpaces)
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
 
     releaseKey(n.Edit4, Qt::Key_Return);
-    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("\u3000カレー\u3000"));
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("\u3000カレー"));
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("夏の　カレー　ライス"));
     EXPECT_EQ(n.list.RECIPEMENU.SARCHTYPE, 0);
@@ -376,4 +412,28 @@ TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingFullWidthSpaces)
     n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
     EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("カレー"));
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 2);
+}
+
+TEST(RecipeListSearch, AFullWidthSpaceLeftByTheInputMethodIsTrimmed)
+{
+    Nav n;
+    n.addRecipe(QStringLiteral("1"), QStringLiteral("カレーうどん"));
+    n.addRecipe(QStringLiteral("2"), QStringLiteral("ハヤシライス"));
+    n.start();
+    // The input method commits the word with the full-width space after it.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("カレー\u3000"));
+    QApplication::sendEvent(n.Edit4, &commit);
+    ASSERT_EQ(n.Edit4->text(), QStringLiteral("カレー\u3000"));
+    releaseKey(n.Edit4, Qt::Key_Return);
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("カレー"));
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("カレーうどん"));
+
+    // The search button likewise.
+    n.Edit4->setText(QStringLiteral("ハヤシ\u3000 "));
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
+    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("ハヤシ"));
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("ハヤシライス"));
 }

@@ -258,7 +258,8 @@ TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
         bool gapIsBackground; // the 5 pixels between box and button show the window
     } rows[] = {
         {"page help button", 1, 0, 8, u"オンラインヘルプを開きます", true},
-        {"page theme button, over the button beside it", 1, 8, 8, u"新しいレシピの配色を選択します", false},
+        {"page theme button: left of the 新しいレシピ button it belongs to", 1, 8, 8, u"新しいレシピの配色を選択します",
+         true},
         {"page setting tool while off", 1, 7, 8, u"設定ツールをONにして文字や色を設定します", true},
         {"list name button", 0, 1, 7, u"名前の一部で検索します", true},
         {"list help button", 0, 4, 7, u"ヘルプ", true},
@@ -274,7 +275,8 @@ TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
         ASSERT_EQ(n.tabs.hintText(r.item), hint);
         const int tw = Nav::textWidth(hintFont, hint) + 4;
         const int th = Nav::textHeight(hintFont);
-        const TRect expected{b.LEFT - tw - 5, b.TOP + r.below, b.LEFT - 5, b.TOP + r.below + th};
+        const int left = r.tab == 1 && r.item == 8 ? n.tabs.SWBOX.BOX[5].LEFT : b.LEFT;
+        const TRect expected{left - tw - 5, b.TOP + r.below, left - 5, b.TOP + r.below + th};
         EXPECT_EQ(n.tabs.hintBox(r.item, tw - 4, th), expected);
         const int midY = expected.TOP + th / 2;
         EXPECT_EQ(px(n, expected.RIGHT - 2, midY), Nav::colour(Colours::clCream));
@@ -284,6 +286,60 @@ TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
             EXPECT_EQ(px(n, expected.RIGHT + 2, midY), Nav::colour(n.colours.BACKCOLOR));
         }
     }
+}
+
+TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
+{
+    const auto overlap = [](const TRect &a, const TRect &b) {
+        return a.LEFT < b.RIGHT && b.LEFT < a.RIGHT && a.TOP < b.BOTTOM && b.TOP < a.BOTTOM;
+    };
+    const FontSpec hintFont = TabBar::hintFont();
+    struct Row {
+        int tab;
+        int item;
+    };
+    for (const Row r : {Row{1, 0}, Row{1, 1}, Row{1, 2}, Row{1, 3}, Row{1, 7}, Row{1, 8}, Row{0, 1}, Row{0, 2}, Row{0, 4}}) {
+        SCOPED_TRACE(testing::Message() << "view " << r.tab << ", item " << r.item);
+        Nav n;
+        n.start(r.tab);
+        const QString hint = n.tabs.hintText(r.item);
+        ASSERT_FALSE(hint.isEmpty());
+        const TRect box = n.tabs.hintBox(r.item, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
+        // The theme drop-down is part of the "新しいレシピ" button.
+        QList<TRect> described{r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SARCHBOX.BOX[r.item]};
+        if (r.tab == 1 && r.item == 8)
+            described << n.tabs.SWBOX.BOX[5];
+        for (const TRect &button : described)
+            EXPECT_FALSE(overlap(box, button));
+    }
+
+    // What the user sees of the "新しいレシピ" button while the pointer is on
+    // its drop-down.
+    Nav n;
+    n.start(1);
+    const TRect newRecipe = n.tabs.SWBOX.BOX[5];
+    const TRect theme = n.tabs.SWBOX.BOX[8];
+    const QImage untouched = n.image5().copy(newRecipe.toQRect());
+    n.tabs.Image5MouseMove(centre(theme));
+    EXPECT_EQ(n.image5().copy(newRecipe.toQRect()), untouched);
+    const QString hint = n.tabs.hintText(8);
+    const TRect box = n.tabs.hintBox(8, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
+    const TPoint inHint{box.LEFT + 1, box.BOTTOM - 2};
+    ASSERT_EQ(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream)) << "the hint is shown";
+
+    // Opening the chooser takes the hint away, and moving on the button
+    // while it is open does not bring it back.
+    n.tabs.Image5MouseUp(Qt::LeftButton, centre(theme));
+    ASSERT_TRUE(n.chooser.isOpen());
+    EXPECT_NE(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream));
+    n.tabs.Image5MouseMove({centre(theme).X + 1, centre(theme).Y});
+    n.tabs.Image5MouseMove({theme.LEFT - 1, 5});
+    n.tabs.Image5MouseMove(centre(theme));
+    EXPECT_NE(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream));
+
+    // Once it has closed, the hint of the button under the pointer is back.
+    n.chooser.close();
+    EXPECT_EQ(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream));
 }
 
 TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndCaptionButtonsHaveNone)

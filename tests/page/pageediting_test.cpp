@@ -11,9 +11,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -181,6 +186,106 @@ TEST_F(PageEditing, ReadOnlyEntriesHandTheFocusOn)
     editor.TOOLCOLORSET(false);
     page.Memo2->setFocus();
     EXPECT_TRUE(page.Memo2->hasFocus());
+}
+
+TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
+{
+    // With blinking off a shown caret is always drawn; the entries are empty
+    // on white, so anything dark in one of them is its caret.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int flash = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+    QApplication::setActiveWindow(&window);
+    QWidget *const entries[] = {page.Edit1, page.Edit3, page.Memo1, page.Memo2, page.Memo3, page.Memo4};
+    const auto caretShown = [](QWidget *w) {
+        const QImage img = w->grab().toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    const auto text = [](QWidget *w) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        return static_cast<PageMemo *>(w)->toPlainText();
+    };
+    // A key as the window system hands it over: to the window, which passes
+    // it to its focus widget.
+    const auto typeKey = [this] { QTest::keyClick(window.windowHandle(), Qt::Key_X); };
+    // A click the way the window system delivers it, so it moves the focus.
+    const auto press = [](QWidget *w, Qt::MouseButton button) { QTest::mouseClick(w, button, {}, QPoint(3, 3)); };
+
+    struct Row {
+        const char *why;
+        std::function<void()> steps;
+    };
+    const Row rows[] = {
+        {"typing in a block, then the tool on and off",
+         [&] {
+             press(page.Memo2->viewport(), Qt::LeftButton);
+             editor.TOOLCOLORSET(true);
+             editor.TOOLCOLORSET(false);
+         }},
+        {"tool on, right click on a block, colour dialog cancelled, tool off",
+         [&] {
+             editor.TOOLCOLORSET(true);
+             dialogs.answerColour(std::nullopt);
+             press(page.Memo3->viewport(), Qt::RightButton);
+             editor.TOOLCOLORSET(false);
+         }},
+        {"tool on, left click on the dish name, font dialog cancelled, tool off",
+         [&] {
+             editor.TOOLCOLORSET(true);
+             dialogs.answerFont(std::nullopt);
+             press(page.Edit1, Qt::LeftButton);
+             editor.TOOLCOLORSET(false);
+         }},
+        {"tool on, left click on the keyword, font dialog cancelled, tool off",
+         [&] {
+             editor.TOOLCOLORSET(true);
+             dialogs.answerFont(std::nullopt);
+             press(page.Edit3, Qt::LeftButton);
+             editor.TOOLCOLORSET(false);
+         }},
+        {"after the tool, a click on a block puts the caret there",
+         [&] {
+             editor.TOOLCOLORSET(true);
+             dialogs.answerColour(std::nullopt);
+             press(page.Memo1->viewport(), Qt::RightButton);
+             editor.TOOLCOLORSET(false);
+             press(page.Memo4->viewport(), Qt::LeftButton);
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        page.Edit2->setFocus();
+        page.Edit1->clear();
+        for (QWidget *w : entries)
+            w->clearFocus();
+        r.steps();
+        QApplication::processEvents();
+        QWidget *withCaret = nullptr;
+        for (QWidget *w : entries) {
+            if (caretShown(w)) {
+                EXPECT_EQ(withCaret, nullptr) << "a second caret in " << w->objectName().toStdString();
+                withCaret = w;
+            }
+        }
+        QStringList before;
+        for (QWidget *w : entries)
+            before << text(w);
+        typeKey();
+        for (int i = 0; i < 6; ++i) {
+            QWidget *w = entries[i];
+            EXPECT_EQ(text(w), w == withCaret ? before[i] + QStringLiteral("x") : before[i])
+                << w->objectName().toStdString();
+        }
+        page.Edit3->clear();
+        for (int n = 1; n <= 4; ++n)
+            page.memo(n)->clear();
+    }
+    hints->setCursorFlashTime(flash);
 }
 
 TEST_F(PageEditing, NoContextMenuWhileTheToolIsOn)

@@ -4,6 +4,9 @@
 
 #include "common/errors.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace {
 
 const QString kAskSave = QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？");
@@ -508,6 +511,63 @@ TEST_F(RecipeTest, HandWrittenRecipeFolderOpensRight)
     EXPECT_EQ(page.Edit3->COLOR, Colours::RGB(252, 241, 228));
     EXPECT_EQ(page.headingPicture(1).pixelColor(page.headingPicture(1).width() - 2, 1),
               ResolveColour(Colours::RGB(244, 213, 176)));
+}
+
+TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
+{
+    const QString id = QStringLiteral("20250101120000");
+    const QString f = folderOf(id);
+    const QString nbsp = QStringLiteral("塩\u00A0少々");
+    const QString separated = QStringLiteral("一行目\u2028二行目");
+    // As the program writes it, holding a no-break space and a line separator.
+    const QByteArray special = EncodeTextLines({nbsp, separated, QString()});
+    // "カレーを煮る" and "手順" in CP932, as a Windows editor saves them.
+    const QByteArray cp932("\x83\x4A\x83\x8C\x81\x5B\x82\xF0\x8E\xCF\x82\xE9\r\n\x8E\xE8\x8F\x87\r\n");
+    // Neither UTF-8 nor CP932.
+    const QByteArray neither("\x83\x4A\xFF\xFE text\r\n\x82");
+    QDir().mkpath(data(id));
+    WriteTextLines(f + "VeDividi.ini", {QStringLiteral("TITLE    = カレー")});
+    tmp.write("DATA/" + id + "/Memo1.txt", special);
+    tmp.write("DATA/" + id + "/Memo2.txt", cp932);
+    tmp.write("DATA/" + id + "/Memo3.txt", neither);
+    tmp.write("DATA/" + id + "/Memo4.txt", special);
+
+    ASSERT_TRUE(store.OPENRECIPE(data(id)));
+    page.CURRECIPEDIR = id;
+    page.DRAWRECIPE();
+    EXPECT_EQ(page.Memo2->lines(), (QStringList{QStringLiteral("カレーを煮る"), QStringLiteral("手順")}));
+    EXPECT_EQ(RecipeStore::OPENRECIPECAP(f + "Memo2.txt"), QStringLiteral("カレーを煮る"));
+
+    // Only the dish name changed: every text block is written back as it was.
+    edit(QStringLiteral("カレー2"));
+    ASSERT_TRUE(store.SAVERECIPE(false));
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo1.txt"), special);
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo2.txt"), cp932) << "an untouched CP932 file stays as it is";
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo3.txt"), neither);
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo4.txt"), special);
+
+    // Typed into: the block is written as UTF-8 from what it holds, its
+    // no-break space and line separator included.
+    const auto typeAtStart = [](PageMemo *memo) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
+        QApplication::sendEvent(memo, &key);
+    };
+    typeAtStart(page.Memo2);
+    typeAtStart(page.Memo4);
+    ASSERT_TRUE(store.SAVERECIPE(false));
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo2.txt"),
+              EncodeTextLines({QStringLiteral("ねカレーを煮る"), QStringLiteral("手順")}));
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo4.txt"), EncodeTextLines({QStringLiteral("ね") + nbsp, separated, QString()}));
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo3.txt"), neither) << "still untouched";
+
+    // Reopened, then saved through a new recipe (an imported one is saved so).
+    ASSERT_TRUE(store.OPENRECIPE(data(id)));
+    page.CURRECIPEDIR.clear();
+    page.DATACHANGED = 1;
+    ASSERT_TRUE(store.SAVERECIPE(false));
+    ASSERT_NE(page.CURRECIPEDIR, id);
+    EXPECT_EQ(tmp.read("DATA/" + page.CURRECIPEDIR + "/Memo1.txt"), special);
+    EXPECT_EQ(tmp.read("DATA/" + page.CURRECIPEDIR + "/Memo3.txt"), neither);
 }
 
 TEST_F(RecipeTest, OpenRecipeWithoutAFolderOrSettingsFile)
