@@ -272,11 +272,26 @@ void TFormMain::FormCreate()
         throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.DATA_FOLDER));
     RUNFILENEME = folders.APP_PATH + QStringLiteral("Kitchora.run");
     DOUPLICATIONRUN = QFileInfo::exists(RUNFILENEME);
-    if (QFileInfo(folders.TEMP_FOLDER).isDir()) {
-        if (!DOUPLICATIONRUN)
-            EmptyFolder(folders.TEMP_FOLDER);
-    } else if (!QDir().mkpath(folders.TEMP_FOLDER)) {
-        throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.TEMP_FOLDER));
+    if (!DOUPLICATIONRUN) {
+        const QFileInfo temp(folders.TEMP_FOLDER);
+        if (temp.isSymLink()) {
+            // Emptying it would delete whatever the link points to: it stays
+            // as it is, and archives are unpacked elsewhere.
+            scratch.setParent(QDir::tempPath());
+            m_tempNotice =
+                QStringLiteral("作業用のフォルダ「%1」がシンボリックリンクになっているため、その中のファイルは削除しません。\n"
+                               "レシピファイルを読み込むときは、代わりに「%2」の中に作業用のフォルダを作って使います。\n"
+                               "「%1」をふつうのフォルダにすると、このメッセージは表示されなくなります。")
+                    .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER), QDir::toNativeSeparators(QDir::tempPath()));
+        } else {
+            // Scratch folders of processes still running (kitchora-tool)
+            // stay.
+            if (temp.isDir())
+                EmptyFolder(folders.TEMP_FOLDER);
+            else if (!QDir().mkpath(folders.TEMP_FOLDER))
+                throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.TEMP_FOLDER));
+            scratch.setParent(folders.TEMP_FOLDER);
+        }
     }
 
     // 5. Defaults before the settings are read: 800 x 1080, top-centre.
@@ -390,6 +405,13 @@ void TFormMain::FormActivate()
         STARTUPDLG = 0;
     }
 
+    // TEMP is a symbolic link: said once, when the start is through.
+    if (!m_tempNotice.isEmpty()) {
+        const QString notice = m_tempNotice;
+        m_tempNotice.clear();
+        m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
+    }
+
     // 4. An archive named on the command line. The name is taken first, so
     // that an archive that cannot be opened is tried once, not at every
     // activation.
@@ -426,24 +448,10 @@ void TFormMain::FormResize()
 
 bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
 {
-    // What is left in TEMP would be taken for the unpacked recipe.
-    if (!EmptyFolder(folders.TEMP_FOLDER))
-        throw FileError(QStringLiteral("作業用のフォルダ「%1」を空にできないため、レシピファイルを開けません。")
-                            .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER)));
-    const QString name = archive->OPENRECIPEZIPFILE(FILENAME);
-    if (name.isEmpty()) {
-        if (!QFileInfo::exists(FILENAME))
-            throw ArchiveError(QStringLiteral("レシピファイル「%1」が見つかりません。").arg(FILENAME));
-        throw ArchiveError(QStringLiteral("レシピファイル「%1」には、レシピが入っていません。").arg(FILENAME));
-    }
-    if (!store->OPENRECIPE(folders.TEMP_FOLDER + QLatin1Char('/') + name))
-        return false;
-    page->CURRECIPEDIR.clear();
+    std::function<void()> beforeDraw;
     if (redrawTabs)
-        tabs->DRAWTAB();
-    page->DRAWRECIPE();
-    page->DATACHANGED = 1;
-    return true;
+        beforeDraw = [this] { tabs->DRAWTAB(); };
+    return !ImportRecipeArchive(FILENAME, scratch.path(), *store, *page, m_desktop, beforeDraw).isEmpty();
 }
 
 void TFormMain::FormDropFiles(const QStringList &FILENAMES)
@@ -504,6 +512,7 @@ bool TFormMain::FormCloseQuery()
 
 void TFormMain::FormClose()
 {
+    scratch.remove();
     if (!RUNFILENEME.isEmpty() && QFileInfo::exists(RUNFILENEME))
         QFile::remove(RUNFILENEME);
 }

@@ -4,6 +4,7 @@
 // runs the program's start, activation, file drops and close.
 #include "startupsettings.h"
 
+#include "common/appfolder.h"
 #include "common/appstate.h"
 
 #include <QString>
@@ -79,6 +80,9 @@ public:
     StartupSettings settings;
     QString RUNFILENEME;
     bool DOUPLICATIONRUN = false;
+    // This run's own folder for unpacking archives, inside TEMP (or, when
+    // TEMP is a symbolic link, inside the system's temporary folder).
+    ScratchFolder scratch;
     QString DROPUPFILENAME;
     qint32 STARTUPDLG = 0;
 
@@ -114,10 +118,10 @@ public:
     // A mouse button released on the window's own background.
     void FormMouseUp(Qt::MouseButton Button, QPoint pos);
 
-    // Empties TEMP, unpacks the archive there and shows its recipe as a new
-    // recipe with unsaved changes; with redrawTabs the tab bar is drawn just
-    // before the page. Throws when TEMP cannot be emptied or the file holds
-    // no recipe; false when the unpacked recipe could not be opened.
+    // The archive import sequence (ImportRecipeArchive) in this run's scratch
+    // folder; with redrawTabs the tab bar is drawn just before the page.
+    // Throws when the scratch folder cannot be emptied or the file is missing
+    // or cannot be read; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
 
     // The window's client size (the visible part of the scrolling area).
@@ -148,4 +152,6 @@ private:
     bool m_indexErrorShown = false;
     bool m_closed = false;
     bool m_extentPending = false;
+    // Told once, at the first activation: TEMP is a symbolic link.
+    QString m_tempNotice;
 };
