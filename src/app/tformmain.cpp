@@ -266,12 +266,14 @@ void TFormMain::FormCreate()
     Timer2->stop();
     Label1->hide();
 
-    // 4. Folders. The lock is looked at before TEMP is emptied, so that a
-    // refused second start leaves the running copy's TEMP alone.
+    // 4. Folders. The run-lock is taken before TEMP is emptied, so that a
+    // refused second start leaves the running copy's files alone. A lock
+    // file that no running copy holds is what a run that ended abnormally
+    // left behind: this run takes it over.
     if (!QDir().mkpath(folders.DATA_FOLDER))
         throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.DATA_FOLDER));
     RUNFILENEME = folders.APP_PATH + QStringLiteral("Kitchora.run");
-    DOUPLICATIONRUN = QFileInfo::exists(RUNFILENEME);
+    DOUPLICATIONRUN = !runLock.take(RUNFILENEME);
     if (!DOUPLICATIONRUN) {
         const QFileInfo temp(folders.TEMP_FOLDER);
         if (temp.isSymLink()) {
@@ -318,7 +320,7 @@ void TFormMain::FormCreate()
     setWindowTitle(Caption);
     applyBackColour();
 
-    // 9. Run-lock.
+    // 9. The run-lock file's line, written into the file this run holds.
     if (!DOUPLICATIONRUN)
         StartupSettings::SAVERUNNINGFILE(RUNFILENEME);
 
@@ -495,7 +497,8 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
 
 bool TFormMain::FormCloseQuery()
 {
-    if (RUNFILENEME.isEmpty())
+    // A refused second start saves nothing.
+    if (RUNFILENEME.isEmpty() || !runLock.held())
         return true;
     if (!store->SAVERECIPE(true) && store->SAVEREFUSED)
         return false;
@@ -513,8 +516,11 @@ bool TFormMain::FormCloseQuery()
 void TFormMain::FormClose()
 {
     scratch.remove();
-    if (!RUNFILENEME.isEmpty() && QFileInfo::exists(RUNFILENEME))
+    // Removed while the lock is still held, then the lock goes; the file of
+    // another running copy stays.
+    if (runLock.held() && !RUNFILENEME.isEmpty() && QFileInfo::exists(RUNFILENEME))
         QFile::remove(RUNFILENEME);
+    runLock.release();
 }
 
 void TFormMain::Timer1Timer()

@@ -2,6 +2,7 @@
 // The main window and the composition root: it holds the window's controls,
 // builds the areas of the program around them and wires their events, and
 // runs the program's start, activation, file drops and close.
+#include "runlock.h"
 #include "startupsettings.h"
 
 #include "common/appfolder.h"
@@ -79,7 +80,9 @@ public:
     AppColours colours;
     StartupSettings settings;
     QString RUNFILENEME;
+    // Another running copy holds the run-lock.
     bool DOUPLICATIONRUN = false;
+    RunLock runLock;
     // This run's own folder for unpacking archives, inside TEMP (or, when
     // TEMP is a symbolic link, inside the system's temporary folder).
     ScratchFolder scratch;

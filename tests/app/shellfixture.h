@@ -17,6 +17,14 @@
 
 using ModalAction = std::function<void(QDialog &)>;
 
+// The warning of a second start.
+inline QString DuplicateWarning()
+{
+    return QStringLiteral("キッチョラは、既に起動しています。\n\r二重起動するとレシピファイルが破損するときがあります。\n\r"
+                          "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、Kitchora.exeと同じフォルダにある「 "
+                          "Kitchora.run 」 ファイルを削除して起動して下さい。");
+}
+
 // Presses a button of the shown dialog, as the user would.
 inline ModalAction Press(const char *button)
 {

@@ -17,10 +17,6 @@
 
 namespace {
 
-const QString DuplicateWarning = QStringLiteral(
-    "キッチョラは、既に起動しています。\n\r二重起動するとレシピファイルが破損するときがあります。\n\r"
-    "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、Kitchora.exeと同じフォルダにある「 "
-    "Kitchora.run 」 ファイルを削除して起動して下さい。");
 const QString UnsupportedDrop = QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です");
 
 const QByteArray AcceptedIni = "WIN_LEFT = 100\r\nWIN_TOP = 10\r\nWIN_WIDTH = 800\r\nWIN_HEIGHT = 900\r\n"
@@ -133,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
 {
     Shell s;
-    s.tmp.write("Kitchora.run", "Kitchora\r\n");
+    // A copy running on the folder holds the lock, as its window does.
+    RunLock running;
+    ASSERT_TRUE(running.take(s.tmp.file("Kitchora.run")));
+    StartupSettings::SAVERUNNINGFILE(s.tmp.file("Kitchora.run"));
     // An agreement still pending would be shown by a normal start.
     const QByteArray ini = "WIN_LEFT = 7\r\nAPPMODE = 0\r\n";
     s.tmp.write("StartUp.ini", ini);
@@ -143,7 +142,7 @@ TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
     EXPECT_TRUE(f.DOUPLICATIONRUN);
     f.FormActivate();
     ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning);
+    EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning());
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_TRUE(s.shown.isEmpty());
     EXPECT_TRUE(f.RUNFILENEME.isEmpty());
