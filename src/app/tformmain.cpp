@@ -350,6 +350,33 @@ void TFormMain::FormCreate()
     updateClientExtent();
 }
 
+bool TFormMain::startWindow()
+{
+    FormCreate();
+    if (DOUPLICATIONRUN) {
+        // Only the warning: no empty window behind it.
+        FormActivate();
+        return false;
+    }
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+QString TFormMain::duplicateRunWarning() const
+{
+    // The program named as it is called on this system.
+    QString program = QFileInfo(m_place.executable).fileName();
+    if (program.isEmpty())
+        program = QStringLiteral("kitchora");
+    return QStringLiteral("キッチョラは、既に起動しています。\n\r"
+                          "二重起動するとレシピファイルが破損するときがあります。\n\r"
+                          "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、"
+                          "%1と同じフォルダにある「 Kitchora.run 」 ファイルを削除して起動して下さい。")
+        .arg(program);
+}
+
 void TFormMain::FormActivate()
 {
     // Activation comes back while a dialog of this handler closes; the
@@ -361,12 +388,7 @@ void TFormMain::FormActivate()
 
     // 1. A second copy: warn, and leave the running copy's files alone.
     if (DOUPLICATIONRUN) {
-        m_dialogs.message(MessageKind::Warning,
-                          QStringLiteral("キッチョラは、既に起動しています。\n\r"
-                                         "二重起動するとレシピファイルが破損するときがあります。\n\r"
-                                         "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、"
-                                         "Kitchora.exeと同じフォルダにある「 Kitchora.run 」 ファイルを削除して起動して下さい。"),
-                          MessageButtons::Ok);
+        m_dialogs.message(MessageKind::Warning, duplicateRunWarning(), MessageButtons::Ok);
         RUNFILENEME.clear();
         close();
         return;

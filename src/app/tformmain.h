@@ -106,6 +106,10 @@ public:
     // Shows a dialog modally. Tests replace it to press the dialog's buttons.
     std::function<void(QDialog &)> showModal;
 
+    // The start as the program entry runs it: FormCreate, then the window
+    // shown and activated. A second start shows only its warning, with no
+    // window, and returns false.
+    bool startWindow();
     void FormCreate();
     void FormActivate();
     void FormResize();
@@ -126,6 +130,9 @@ public:
     // Throws when the scratch folder cannot be emptied or the file is missing
     // or cannot be read; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
+
+    // The warning a second start shows.
+    QString duplicateRunWarning() const;
 
     // The window's client size (the visible part of the scrolling area).
     QSize clientSize() const;

@@ -126,7 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"further_arguments_ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"}),
     [](const auto &info) { return std::string(info.param.why); });
 
-TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
+namespace {
+// Counts the times a widget is shown.
+struct ShowCounter : QObject {
+    explicit ShowCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+    int shows = 0;
+};
+} // namespace
+
+TEST(SecondInstance, ShowsOnlyTheWarningWithNoWindowAndTouchesNothing)
 {
     Shell s;
     // A copy running on the folder holds the lock, as its window does.
@@ -138,12 +152,15 @@ TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
     s.tmp.write("StartUp.ini", ini);
     s.tmp.write("TEMP/4711/Memo1.txt", "the running copy's import");
 
-    TFormMain &f = s.start();
+    TFormMain &f = s.make();
+    ShowCounter window(&f);
+    EXPECT_FALSE(f.startWindow());
     EXPECT_TRUE(f.DOUPLICATIONRUN);
-    f.FormActivate();
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning());
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
+    EXPECT_EQ(window.shows, 0) << "no window behind the warning";
+    EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(s.shown.isEmpty());
     EXPECT_TRUE(f.RUNFILENEME.isEmpty());
 
@@ -153,6 +170,16 @@ TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
     EXPECT_EQ(s.tmp.read("Kitchora.run"), QByteArray("Kitchora\r\n"));
     EXPECT_EQ(s.tmp.read("StartUp.ini"), ini);
     EXPECT_EQ(s.tmp.read("TEMP/4711/Memo1.txt"), QByteArray("the running copy's import"));
+
+    // Once that copy is gone, a start shows its window and no warning.
+    running.release();
+    TFormMain &g = s.make();
+    ShowCounter shown(&g);
+    EXPECT_TRUE(g.startWindow());
+    EXPECT_EQ(shown.shows, 1);
+    EXPECT_TRUE(g.isVisible());
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+    g.hide();
 }
 
 TEST(Close, WritesTheTenLinesAndRemovesTheLock)
