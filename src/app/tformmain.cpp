@@ -419,6 +419,9 @@ void TFormMain::FormActivate()
             FormDlg->hide();
         }
         FormDlg->DLGCANCEL = true;
+        // The list drawn in step 2 is on the screen before the dialog.
+        if (isVisible())
+            repaint();
         showModal(*FormDlg);
         if (FormDlg->DLGCANCEL) {
             settings.APPMODE = 0;

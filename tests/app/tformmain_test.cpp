@@ -3,7 +3,10 @@
 #include "app/application.h"
 #include "navigation/tabbar.h"
 #include "common/errors.h"
+#include "common/picture.h"
 #include "common/picturebox.h"
+#include "navigation/recipelist.h"
+#include "store/recipeindex.h"
 #include "page/recipepage.h"
 
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <QThread>
 #include <QWheelEvent>
 
 namespace {
@@ -232,6 +236,62 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
     EXPECT_TRUE(s.ini().contains(QStringLiteral("APPMODE = 1\r\n")));
+}
+
+namespace {
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+} // namespace
+
+TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
+{
+    Shell s;
+    // Three recipes with red thumbnails: the list's rows show red at the left.
+    QImage red = NewPicture(48, 48);
+    red.fill(Qt::red);
+    for (int i = 1; i <= 3; ++i) {
+        const QString folder = QStringLiteral("DATA/2026010203040%1/").arg(i);
+        s.tmp.write(folder + "VeDividi.ini", "TITLE    = カレー\r\n");
+        SaveBmp(red, s.tmp.file(folder + "Thumbnail.bmp"));
+    }
+    TFormMain &f = s.start();
+    PaintCounter list(f.list->Image2);
+    int paintsBeforeAgreement = -1;
+    qint32 rowsBeforeAgreement = -1;
+    QColor thumbnailBeforeAgreement;
+    f.showModal = [&](QDialog &d) {
+        const bool agreement = QString::fromLatin1(d.metaObject()->className()) == QLatin1String("TFormDlg");
+        if (agreement) {
+            paintsBeforeAgreement = list.paints;
+            rowsBeforeAgreement = f.index->RECIPEMENU.COUNT;
+            const QImage shown = f.list->Image2->picture();
+            if (shown.height() > 100)
+                thumbnailBeforeAgreement = shown.pixelColor(10, RecipeList::ROWPITCH + 10);
+        }
+        Press(agreement ? "Button1" : "Button2")(d);
+    };
+    // Shown and activated as the program entry does it.
+    f.show();
+    f.activateWindow();
+    for (int i = 0; i < 100 && paintsBeforeAgreement < 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (paintsBeforeAgreement < 0)
+            QThread::msleep(5);
+    }
+    ASSERT_GE(paintsBeforeAgreement, 0) << "the agreement was not shown";
+    EXPECT_EQ(rowsBeforeAgreement, 3);
+    EXPECT_EQ(thumbnailBeforeAgreement, QColor(Qt::red)) << "the second row's thumbnail";
+    EXPECT_GT(paintsBeforeAgreement, 0) << "the list was on the screen before the dialog";
+    f.close();
 }
 
 class AgreementRefused : public ::testing::TestWithParam<const char *> {};
