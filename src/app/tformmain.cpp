@@ -238,6 +238,20 @@ void TFormMain::placeFirstRun()
     settings.BOUNDS = b;
 }
 
+bool TFormMain::boundsOnScreen() const
+{
+    // Enough of the window to see it and take hold of it.
+    constexpr int UsableWidth = 200;
+    constexpr int UsableHeight = 100;
+    for (const QRect &area : m_desktop.screenAreas()) {
+        const QRect shown = area.intersected(settings.BOUNDS);
+        if (shown.width() >= qMin(UsableWidth, settings.BOUNDS.width()) &&
+            shown.height() >= qMin(UsableHeight, settings.BOUNDS.height()))
+            return true;
+    }
+    return false;
+}
+
 void TFormMain::FormCreate()
 {
     // 1. An archive named on the command line.
@@ -313,6 +327,9 @@ void TFormMain::FormCreate()
         placeFirstRun();
         STARTUPDLG = 1;
         settings.APPMODE = 1;
+    } else if (!boundsOnScreen()) {
+        // Saved on a screen that is no longer there: where a first run puts it.
+        placeFirstRun();
     }
     applyBounds();
 

@@ -146,6 +146,8 @@ protected:
 
 private:
     void placeFirstRun();
+    // Whether a usable part of the window's bounds lies on some screen.
+    bool boundsOnScreen() const;
     void applyBounds();
     void readBounds();
     void updateClientExtent();

@@ -93,6 +93,48 @@ TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
     EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
 }
 
+struct OffScreenCase {
+    const char *why;
+    QList<QRect> otherScreens;
+    int left, top;
+    QRect bounds;
+};
+
+class SavedBounds : public ::testing::TestWithParam<OffScreenCase> {};
+
+TEST_P(SavedBounds, OnNoScreenArePlacedAsOnAFirstRun)
+{
+    const OffScreenCase &c = GetParam();
+    Shell s;
+    s.desktop.area = QRect(0, 0, 1920, 1040);
+    s.desktop.otherScreens = c.otherScreens;
+    s.tmp.write("StartUp.ini", QStringLiteral("WIN_LEFT = %1\r\nWIN_TOP = %2\r\nWIN_WIDTH = 900\r\nWIN_HEIGHT = 950\r\n"
+                                              "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n")
+                                   .arg(c.left)
+                                   .arg(c.top)
+                                   .toLatin1());
+    TFormMain &f = s.start();
+    EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds) << c.why;
+    EXPECT_EQ(f.STARTUPDLG, 0) << "no agreement: it was accepted";
+    f.close();
+    EXPECT_EQ(s.iniLines().size(), 10);
+    EXPECT_EQ(s.iniLines().at(0), QStringLiteral("WIN_LEFT = %1").arg(c.bounds.left()));
+}
+
+// First-run placement on the 1920 x 1040 primary screen: 1000 high, top
+// centre, the stored width kept.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SavedBounds,
+    ::testing::Values(
+        OffScreenCase{"on_the_primary_screen_stays", {}, 100, 10, QRect(100, 10, 900, 950)},
+        OffScreenCase{"on_a_second_screen_that_is_gone", {}, 2500, 100, QRect(510, 0, 900, 1000)},
+        OffScreenCase{"on_a_second_screen_that_is_there_stays", {QRect(1920, 0, 1280, 1024)}, 2500, 30,
+                      QRect(2500, 30, 900, 950)},
+        OffScreenCase{"below_every_screen", {QRect(1920, 0, 1280, 1024)}, 300, 1500, QRect(510, 0, 900, 1000)},
+        OffScreenCase{"a_sliver_of_fifty_pixels_is_not_enough", {}, 1870, 10, QRect(510, 0, 900, 1000)},
+        OffScreenCase{"half_on_the_screen_stays", {}, 1400, 10, QRect(1400, 10, 900, 950)}),
+    [](const auto &info) { return std::string(info.param.why); });
+
 TEST(FormCreate, EmptiesTempAndKeepsTheFolder)
 {
     Shell s;
