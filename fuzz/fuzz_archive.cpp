@@ -1,8 +1,7 @@
-// A ".kch" archive from any bytes, as another user may send one: it unpacks
-// below TEMP or is refused with an ArchiveError or FileError, never writes
-// outside TEMP, and names a folder that is there; that folder then opens
-// onto the page (or is refused with one of the program's errors) and the
-// page draws, as the import does.
+// A ".kch" archive from any bytes, as another user may send one, through the
+// import every caller runs: it unpacks below TEMP or is refused with one of
+// the program's errors, never writes outside TEMP, and the recipe it holds
+// opens from inside TEMP onto the page, which draws.
 #include "fuzzsupport.h"
 
 #include "common/errors.h"
@@ -55,26 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString archive = fuzz::WriteInput(QStringLiteral("import.kch"), data, size);
     const QStringList outside = listing(base);
 
+    // The import every caller runs: unpacked below TEMP, or refused with one
+    // of the program's errors; what it opened lies in TEMP (or is TEMP, for
+    // an archive with the recipe's files at its top level), and the page
+    // draws.
     FakeDesktop desktop;
-    RecipeArchive recipes(folders, desktop);
-    QString folder;
+    StoreRig *rig = &TheRig();
+    rig->store.DEFAULTRECIPE();
     try {
-        folder = recipes.OPENRECIPEZIPFILE(archive);
+        const QString folder = ImportRecipeArchive(archive, folders.TEMP_FOLDER, rig->store, rig->page, desktop);
         FUZZ_CHECK(desktop.eventPasses == 1);
-        if (!folder.isEmpty())
-            FUZZ_CHECK(QFileInfo(folders.TEMP_FOLDER + QLatin1Char('/') + folder).isDir());
-    } catch (const ArchiveError &) {
-    } catch (const FileError &) {
-    }
-
-    if (!folder.isEmpty()) {
-        StoreRig *rig = &TheRig();
-        rig->store.DEFAULTRECIPE();
-        try {
-            if (rig->store.OPENRECIPE(folders.TEMP_FOLDER + QLatin1Char('/') + folder))
-                rig->page.DRAWRECIPE();
-        } catch (const KitchoraError &) {
+        if (!folder.isEmpty()) {
+            FUZZ_CHECK(folder == folders.TEMP_FOLDER || folder.startsWith(folders.TEMP_FOLDER + QLatin1Char('/')));
+            FUZZ_CHECK(QFileInfo(folder).isDir());
         }
+    } catch (const KitchoraError &) {
     }
 
     // Nothing but TEMP's content changed.

@@ -44,17 +44,18 @@ int main(int argc, char **argv)
     place.arguments = QCoreApplication::arguments().mid(1);
 
     TFormMain window(dialogs, desktop, place);
-    dialogs.setParentWidget(&window);
+    // Until the window is shown, messages stand on their own: a refused
+    // second start shows its warning with no window behind it.
+    bool shown = false;
     try {
-        window.FormCreate();
+        shown = window.startWindow();
     } catch (const KitchoraError &e) {
-        dialogs.setParentWidget(nullptr);
         dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
         return 1;
     }
-    window.show();
-    window.raise();
-    window.activateWindow();
+    if (!shown)
+        return 0;
+    dialogs.setParentWidget(&window);
     const int result = app.exec();
     // Errors while the window is taken down go to standard error.
     app.setDialogs(nullptr);

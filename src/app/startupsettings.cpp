@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "common/textfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <limits>
@@ -122,5 +123,10 @@ void StartupSettings::SAVESTARTUPFILE(const QString &FILENAME) const
 
 void StartupSettings::SAVERUNNINGFILE(const QString &FILENAME)
 {
-    WriteTextLines(FILENAME, {QStringLiteral("Kitchora")});
+    // Written in place, not replaced: the run-lock is held on this file, and
+    // a new file under the name would be one nobody holds.
+    QFile file(FILENAME);
+    const QByteArray line = "Kitchora\r\n";
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line) != line.size() || !file.flush())
+        throw FileError(QStringLiteral("「%1」を書き込めません: %2").arg(FILENAME, file.errorString()));
 }

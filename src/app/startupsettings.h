@@ -1,7 +1,7 @@
 #pragma once
 // "StartUp.ini" and "Kitchora.run": the window bounds, the shortcut-offer
 // flag, the agreement state and the four colours kept from one run to the
-// next, and the lock file whose presence marks a running copy.
+// next, and the lock file that a running copy holds (RunLock).
 #include "common/appstate.h"
 
 #include <QRect>
@@ -34,7 +34,7 @@ public:
     void SAVESTARTUPFILE(const QString &FILENAME) const;
     QStringList startupLines() const;
 
-    // Writes the one-line lock file.
+    // Writes the one-line lock file in place (see RunLock).
     static void SAVERUNNINGFILE(const QString &FILENAME);
 
 private:

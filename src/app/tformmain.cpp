@@ -238,6 +238,20 @@ void TFormMain::placeFirstRun()
     settings.BOUNDS = b;
 }
 
+bool TFormMain::boundsOnScreen() const
+{
+    // Enough of the window to see it and take hold of it.
+    constexpr int UsableWidth = 200;
+    constexpr int UsableHeight = 100;
+    for (const QRect &area : m_desktop.screenAreas()) {
+        const QRect shown = area.intersected(settings.BOUNDS);
+        if (shown.width() >= qMin(UsableWidth, settings.BOUNDS.width()) &&
+            shown.height() >= qMin(UsableHeight, settings.BOUNDS.height()))
+            return true;
+    }
+    return false;
+}
+
 void TFormMain::FormCreate()
 {
     // 1. An archive named on the command line.
@@ -266,17 +280,34 @@ void TFormMain::FormCreate()
     Timer2->stop();
     Label1->hide();
 
-    // 4. Folders. The lock is looked at before TEMP is emptied, so that a
-    // refused second start leaves the running copy's TEMP alone.
+    // 4. Folders. The run-lock is taken before TEMP is emptied, so that a
+    // refused second start leaves the running copy's files alone. A lock
+    // file that no running copy holds is what a run that ended abnormally
+    // left behind: this run takes it over.
     if (!QDir().mkpath(folders.DATA_FOLDER))
         throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.DATA_FOLDER));
     RUNFILENEME = folders.APP_PATH + QStringLiteral("Kitchora.run");
-    DOUPLICATIONRUN = QFileInfo::exists(RUNFILENEME);
-    if (QFileInfo(folders.TEMP_FOLDER).isDir()) {
-        if (!DOUPLICATIONRUN)
-            EmptyFolder(folders.TEMP_FOLDER);
-    } else if (!QDir().mkpath(folders.TEMP_FOLDER)) {
-        throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.TEMP_FOLDER));
+    DOUPLICATIONRUN = !runLock.take(RUNFILENEME);
+    if (!DOUPLICATIONRUN) {
+        const QFileInfo temp(folders.TEMP_FOLDER);
+        if (temp.isSymLink()) {
+            // Emptying it would delete whatever the link points to: it stays
+            // as it is, and archives are unpacked elsewhere.
+            scratch.setParent(QDir::tempPath());
+            m_tempNotice =
+                QStringLiteral("作業用のフォルダ「%1」がシンボリックリンクになっているため、その中のファイルは削除しません。\n"
+                               "レシピファイルを読み込むときは、代わりに「%2」の中に作業用のフォルダを作って使います。\n"
+                               "「%1」をふつうのフォルダにすると、このメッセージは表示されなくなります。")
+                    .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER), QDir::toNativeSeparators(QDir::tempPath()));
+        } else {
+            // Scratch folders of processes still running (kitchora-tool)
+            // stay.
+            if (temp.isDir())
+                EmptyFolder(folders.TEMP_FOLDER);
+            else if (!QDir().mkpath(folders.TEMP_FOLDER))
+                throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.TEMP_FOLDER));
+            scratch.setParent(folders.TEMP_FOLDER);
+        }
     }
 
     // 5. Defaults before the settings are read: 800 x 1080, top-centre.
@@ -296,6 +327,9 @@ void TFormMain::FormCreate()
         placeFirstRun();
         STARTUPDLG = 1;
         settings.APPMODE = 1;
+    } else if (!boundsOnScreen()) {
+        // Saved on a screen that is no longer there: where a first run puts it.
+        placeFirstRun();
     }
     applyBounds();
 
@@ -303,7 +337,7 @@ void TFormMain::FormCreate()
     setWindowTitle(Caption);
     applyBackColour();
 
-    // 9. Run-lock.
+    // 9. The run-lock file's line, written into the file this run holds.
     if (!DOUPLICATIONRUN)
         StartupSettings::SAVERUNNINGFILE(RUNFILENEME);
 
@@ -333,6 +367,33 @@ void TFormMain::FormCreate()
     updateClientExtent();
 }
 
+bool TFormMain::startWindow()
+{
+    FormCreate();
+    if (DOUPLICATIONRUN) {
+        // Only the warning: no empty window behind it.
+        FormActivate();
+        return false;
+    }
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+QString TFormMain::duplicateRunWarning() const
+{
+    // The program named as it is called on this system.
+    QString program = QFileInfo(m_place.executable).fileName();
+    if (program.isEmpty())
+        program = QStringLiteral("kitchora");
+    return QStringLiteral("キッチョラは、既に起動しています。\n\r"
+                          "二重起動するとレシピファイルが破損するときがあります。\n\r"
+                          "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、"
+                          "%1と同じフォルダにある「 Kitchora.run 」 ファイルを削除して起動して下さい。")
+        .arg(program);
+}
+
 void TFormMain::FormActivate()
 {
     // Activation comes back while a dialog of this handler closes; the
@@ -344,12 +405,7 @@ void TFormMain::FormActivate()
 
     // 1. A second copy: warn, and leave the running copy's files alone.
     if (DOUPLICATIONRUN) {
-        m_dialogs.message(MessageKind::Warning,
-                          QStringLiteral("キッチョラは、既に起動しています。\n\r"
-                                         "二重起動するとレシピファイルが破損するときがあります。\n\r"
-                                         "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、"
-                                         "Kitchora.exeと同じフォルダにある「 Kitchora.run 」 ファイルを削除して起動して下さい。"),
-                          MessageButtons::Ok);
+        m_dialogs.message(MessageKind::Warning, duplicateRunWarning(), MessageButtons::Ok);
         RUNFILENEME.clear();
         close();
         return;
@@ -380,6 +436,9 @@ void TFormMain::FormActivate()
             FormDlg->hide();
         }
         FormDlg->DLGCANCEL = true;
+        // The list drawn in step 2 is on the screen before the dialog.
+        if (isVisible())
+            repaint();
         showModal(*FormDlg);
         if (FormDlg->DLGCANCEL) {
             settings.APPMODE = 0;
@@ -388,6 +447,13 @@ void TFormMain::FormActivate()
             return;
         }
         STARTUPDLG = 0;
+    }
+
+    // TEMP is a symbolic link: said once, when the start is through.
+    if (!m_tempNotice.isEmpty()) {
+        const QString notice = m_tempNotice;
+        m_tempNotice.clear();
+        m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
     }
 
     // 4. An archive named on the command line. The name is taken first, so
@@ -426,24 +492,10 @@ void TFormMain::FormResize()
 
 bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
 {
-    // What is left in TEMP would be taken for the unpacked recipe.
-    if (!EmptyFolder(folders.TEMP_FOLDER))
-        throw FileError(QStringLiteral("作業用のフォルダ「%1」を空にできないため、レシピファイルを開けません。")
-                            .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER)));
-    const QString name = archive->OPENRECIPEZIPFILE(FILENAME);
-    if (name.isEmpty()) {
-        if (!QFileInfo::exists(FILENAME))
-            throw ArchiveError(QStringLiteral("レシピファイル「%1」が見つかりません。").arg(FILENAME));
-        throw ArchiveError(QStringLiteral("レシピファイル「%1」には、レシピが入っていません。").arg(FILENAME));
-    }
-    if (!store->OPENRECIPE(folders.TEMP_FOLDER + QLatin1Char('/') + name))
-        return false;
-    page->CURRECIPEDIR.clear();
+    std::function<void()> beforeDraw;
     if (redrawTabs)
-        tabs->DRAWTAB();
-    page->DRAWRECIPE();
-    page->DATACHANGED = 1;
-    return true;
+        beforeDraw = [this] { tabs->DRAWTAB(); };
+    return !ImportRecipeArchive(FILENAME, scratch.path(), *store, *page, m_desktop, beforeDraw).isEmpty();
 }
 
 void TFormMain::FormDropFiles(const QStringList &FILENAMES)
@@ -487,7 +539,8 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
 
 bool TFormMain::FormCloseQuery()
 {
-    if (RUNFILENEME.isEmpty())
+    // A refused second start saves nothing.
+    if (RUNFILENEME.isEmpty() || !runLock.held())
         return true;
     if (!store->SAVERECIPE(true) && store->SAVEREFUSED)
         return false;
@@ -504,8 +557,12 @@ bool TFormMain::FormCloseQuery()
 
 void TFormMain::FormClose()
 {
-    if (!RUNFILENEME.isEmpty() && QFileInfo::exists(RUNFILENEME))
+    scratch.remove();
+    // Removed while the lock is still held, then the lock goes; the file of
+    // another running copy stays.
+    if (runLock.held() && !RUNFILENEME.isEmpty() && QFileInfo::exists(RUNFILENEME))
         QFile::remove(RUNFILENEME);
+    runLock.release();
 }
 
 void TFormMain::Timer1Timer()

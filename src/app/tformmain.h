@@ -2,8 +2,10 @@
 // The main window and the composition root: it holds the window's controls,
 // builds the areas of the program around them and wires their events, and
 // runs the program's start, activation, file drops and close.
+#include "runlock.h"
 #include "startupsettings.h"
 
+#include "common/appfolder.h"
 #include "common/appstate.h"
 
 #include <QString>
@@ -78,7 +80,12 @@ public:
     AppColours colours;
     StartupSettings settings;
     QString RUNFILENEME;
+    // Another running copy holds the run-lock.
     bool DOUPLICATIONRUN = false;
+    RunLock runLock;
+    // This run's own folder for unpacking archives, inside TEMP (or, when
+    // TEMP is a symbolic link, inside the system's temporary folder).
+    ScratchFolder scratch;
     QString DROPUPFILENAME;
     qint32 STARTUPDLG = 0;
 
@@ -99,6 +106,10 @@ public:
     // Shows a dialog modally. Tests replace it to press the dialog's buttons.
     std::function<void(QDialog &)> showModal;
 
+    // The start as the program entry runs it: FormCreate, then the window
+    // shown and activated. A second start shows only its warning, with no
+    // window, and returns false.
+    bool startWindow();
     void FormCreate();
     void FormActivate();
     void FormResize();
@@ -114,11 +125,14 @@ public:
     // A mouse button released on the window's own background.
     void FormMouseUp(Qt::MouseButton Button, QPoint pos);
 
-    // Empties TEMP, unpacks the archive there and shows its recipe as a new
-    // recipe with unsaved changes; with redrawTabs the tab bar is drawn just
-    // before the page. Throws when TEMP cannot be emptied or the file holds
-    // no recipe; false when the unpacked recipe could not be opened.
+    // The archive import sequence (ImportRecipeArchive) in this run's scratch
+    // folder; with redrawTabs the tab bar is drawn just before the page.
+    // Throws when the scratch folder cannot be emptied or the file is missing
+    // or cannot be read; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
+
+    // The warning a second start shows.
+    QString duplicateRunWarning() const;
 
     // The window's client size (the visible part of the scrolling area).
     QSize clientSize() const;
@@ -132,6 +146,8 @@ protected:
 
 private:
     void placeFirstRun();
+    // Whether a usable part of the window's bounds lies on some screen.
+    bool boundsOnScreen() const;
     void applyBounds();
     void readBounds();
     void updateClientExtent();
@@ -148,4 +164,6 @@ private:
     bool m_indexErrorShown = false;
     bool m_closed = false;
     bool m_extentPending = false;
+    // Told once, at the first activation: TEMP is a symbolic link.
+    QString m_tempNotice;
 };

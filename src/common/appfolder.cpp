@@ -1,9 +1,46 @@
 #include "appfolder.h"
 
+#include "errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// An open descriptor of a folder itself (not of a link to one).
+int OpenFolder(const QString &folder)
+{
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Whether the descriptor and the path name the same file.
+bool SameFile(int fd, const QString &path)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Takes the exclusive lock on the descriptor; false when another open
+// descriptor (another process) holds it.
+bool TryLock(int fd)
+{
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+} // namespace
 
 bool CanWriteIn(const QString &folder)
 {
@@ -26,19 +63,87 @@ QString ChooseAppFolder(const QString &executableFolder, const QString &userData
 
 bool EmptyFolder(const QString &folder)
 {
-    QDir dir(folder);
-    if (!dir.exists())
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
         return false;
+    QDir dir(folder);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        bool removed;
-        if (entry.isDir() && !entry.isSymLink())
-            removed = QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            removed = QFile::remove(entry.absoluteFilePath());
-        if (!removed)
+        const QString path = entry.absoluteFilePath();
+        if (entry.isDir() && !entry.isSymLink()) {
+            // A folder in use by a running process is its scratch folder.
+            const int fd = OpenFolder(path);
+            if (fd >= 0 && !TryLock(fd)) {
+                ::close(fd);
+                continue;
+            }
+            // Removed while holding its lock, so no process takes it
+            // meanwhile; a folder that turned into a link loses the link.
+            bool removed;
+            if (fd < 0 && QFileInfo(path).isSymLink())
+                removed = QFile::remove(path);
+            else
+                removed = QDir(path).removeRecursively();
+            if (fd >= 0)
+                ::close(fd);
+            if (!removed)
+                return false;
+        } else if (!QFile::remove(path)) {
             return false;
+        }
     }
     return true;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    remove();
+}
+
+void ScratchFolder::setParent(const QString &parent)
+{
+    if (parent == m_parent)
+        return;
+    remove();
+    m_parent = parent;
+}
+
+QString ScratchFolder::path()
+{
+    if (m_fd >= 0)
+        return m_path;
+    const QString parent = QDir(m_parent).absolutePath();
+    if (m_parent.isEmpty() || !QDir().mkpath(parent))
+        throw FileError(QStringLiteral("作業用のフォルダ「%1」を作成できません。").arg(QDir::toNativeSeparators(parent)));
+    // Another process emptying the parent may take the new folder away
+    // before it is locked; then a new one is made.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QByteArray name = QFile::encodeName(parent + QStringLiteral("/kitchora-XXXXXX"));
+        if (!::mkdtemp(name.data()))
+            break;
+        const QString made = QFile::decodeName(name);
+        const int fd = OpenFolder(made);
+        if (fd < 0)
+            continue;
+        if (TryLock(fd) && SameFile(fd, made)) {
+            m_fd = fd;
+            m_path = made;
+            return m_path;
+        }
+        ::close(fd);
+    }
+    throw FileError(QStringLiteral("作業用のフォルダを「%1」の中に作成できません。").arg(QDir::toNativeSeparators(parent)));
+}
+
+void ScratchFolder::remove()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still locked; a link inside is removed, not followed.
+    if (SameFile(m_fd, m_path))
+        QDir(m_path).removeRecursively();
+    ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
 }

@@ -2,6 +2,7 @@
 // What the program asks of the desktop around it. An interface, so that tests
 // can set a work area, a pointer position, a clock and a desktop folder.
 #include <QDateTime>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -12,6 +13,8 @@ public:
     virtual ~Desktop() = default;
     // The primary screen minus task bars.
     virtual QRect workArea() const = 0;
+    // Every screen's area minus task bars, the primary one first.
+    virtual QList<QRect> screenAreas() const = 0;
     // The mouse pointer in global coordinates.
     virtual QPoint cursorPos() const = 0;
     // The user's desktop folder.

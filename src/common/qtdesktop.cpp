@@ -14,6 +14,15 @@ QRect QtDesktop::workArea() const
     return QRect(0, 0, 1920, 1080);
 }
 
+QList<QRect> QtDesktop::screenAreas() const
+{
+    QList<QRect> areas{workArea()};
+    for (QScreen *s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen())
+            areas << s->availableGeometry();
+    return areas;
+}
+
 QPoint QtDesktop::cursorPos() const
 {
     return QCursor::pos();

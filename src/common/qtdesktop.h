@@ -5,6 +5,7 @@
 class QtDesktop : public Desktop {
 public:
     QRect workArea() const override;
+    QList<QRect> screenAreas() const override;
     QPoint cursorPos() const override;
     QString desktopFolder() const override;
     bool openUrl(const QUrl &url) override;

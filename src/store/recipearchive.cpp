@@ -1,9 +1,13 @@
 #include "recipearchive.h"
 
+#include "recipestore.h"
+
+#include "common/appfolder.h"
 #include "common/atomicfile.h"
 #include "common/desktop.h"
 #include "common/errors.h"
 #include "common/picture.h"
+#include "page/recipepage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -429,4 +433,29 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
     if (!folders.isEmpty())
         result = folders.first();
     return result;
+}
+
+QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store,
+                            RecipePage &page, Desktop &desktop, const std::function<void()> &beforeDraw)
+{
+    // What is left in the scratch folder would be taken for the recipe.
+    if (!EmptyFolder(SCRATCHFOLDER))
+        throw FileError(QStringLiteral("作業用のフォルダ「%1」を空にできないため、レシピファイルを開けません。")
+                            .arg(QDir::toNativeSeparators(SCRATCHFOLDER)));
+    if (!QFileInfo::exists(FILENAME))
+        throw ArchiveError(QStringLiteral("レシピファイル「%1」が見つかりません。").arg(FILENAME));
+    AppFolders scratch;
+    scratch.TEMP_FOLDER = SCRATCHFOLDER;
+    const QString name = RecipeArchive(scratch, desktop).OPENRECIPEZIPFILE(FILENAME);
+    // No folder: the recipe's files lie at the top level, and the scratch
+    // folder itself is the recipe.
+    const QString folder = name.isEmpty() ? SCRATCHFOLDER : SCRATCHFOLDER + QLatin1Char('/') + name;
+    if (!store.OPENRECIPE(folder))
+        return QString();
+    page.CURRECIPEDIR.clear();
+    if (beforeDraw)
+        beforeDraw();
+    page.DRAWRECIPE();
+    page.DATACHANGED = 1;
+    return folder;
 }

@@ -10,7 +10,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class Desktop;
+class RecipePage;
+class RecipeStore;
 
 class RecipeArchive {
 public:
@@ -35,3 +39,16 @@ private:
     const AppFolders &m_folders;
     Desktop &m_desktop;
 };
+
+// The archive import that every import runs: the window's command line, a
+// dropped file, the open command, and kitchora-tool. Empties SCRATCHFOLDER
+// (a scratch folder of this process's own), unpacks the archive there, and
+// opens the recipe folder found there onto the page, or the scratch folder
+// itself when the archive holds the recipe's files at its top level; the
+// recipe then shows as a new one with unsaved changes (CURRECIPEDIR empty,
+// DATACHANGED 1). `beforeDraw` runs just before the page is drawn. Returns
+// the folder the recipe was read from, empty when OPENRECIPE could not open
+// it. Throws FileError when the scratch folder cannot be emptied, and
+// ArchiveError when the file is missing or cannot be read.
+QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store,
+                            RecipePage &page, Desktop &desktop, const std::function<void()> &beforeDraw = {});

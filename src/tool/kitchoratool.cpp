@@ -1,5 +1,6 @@
 #include "kitchoratool.h"
 
+#include "common/appfolder.h"
 #include "common/atomicfile.h"
 #include "common/errors.h"
 #include "common/picture.h"
@@ -35,9 +36,9 @@ QString Extension(const QString &file)
     return QFileInfo(file).suffix().toLower();
 }
 
-// A scratch folder of the tool's own, removed with everything in it when the
-// command ends (also through an error).
-QTemporaryDir ScratchFolder()
+// A temporary folder of the tool's own, removed with everything in it when
+// the command ends (also through an error).
+QTemporaryDir TemporaryFolder()
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kitchora-tool-XXXXXX"));
     if (!dir.isValid())
@@ -134,7 +135,7 @@ void KitchoraTool::openStored(const QString &ID)
 
 void KitchoraTool::printPdf(const QString &target)
 {
-    const QTemporaryDir scratch = ScratchFolder();
+    const QTemporaryDir scratch = TemporaryFolder();
     const QString pdf = scratch.filePath(QStringLiteral("page.pdf"));
     m_dialogs.pdfOutput = pdf;
     {
@@ -168,7 +169,7 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
         // The archive is made beside the tool first: the writer leaves the
         // target alone for a folder without files, which must not pass for
         // a finished export.
-        const QTemporaryDir scratch = ScratchFolder();
+        const QTemporaryDir scratch = TemporaryFolder();
         const QString made = scratch.filePath(QStringLiteral("recipe.kch"));
         m_archive.SAVERECIPEZIPFILE(ID, made);
         if (!QFileInfo(made).isFile())
@@ -189,8 +190,8 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
 
 void KitchoraTool::openImported(const QString &folder, const QString &archive)
 {
-    // As the window imports an archive at start-up: onto a new page, then
-    // treated as a new, edited recipe.
+    // As the import left it: onto a new page, then treated as a new, edited
+    // recipe.
     m_store.DEFAULTRECIPE();
     if (!m_store.OPENRECIPE(folder))
         throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(archive));
@@ -202,7 +203,12 @@ void KitchoraTool::openImported(const QString &folder, const QString &archive)
 
 void KitchoraTool::importArchives(const QStringList &FILES)
 {
-    const QTemporaryDir scratch = ScratchFolder();
+    // A scratch folder of this process's own inside the program's TEMP, as
+    // the window unpacks there, which the window leaves alone while this
+    // runs; beside a data folder of the user's own (--data), or when TEMP is
+    // a symbolic link, in the system's temporary folder.
+    const QFileInfo temp(m_folders.TEMP_FOLDER);
+    ScratchFolder scratch(temp.isDir() && !temp.isSymLink() ? m_folders.TEMP_FOLDER : QDir::tempPath());
 
     // Everything is unpacked and read before anything is saved.
     struct Unpacked {
@@ -218,16 +224,15 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         if (Extension(file) != QLatin1String("kch"))
             throw ArchiveError(QStringLiteral("キッチョラファイル (*.kch) ではありません: %1").arg(file));
 
-        // Each archive in an empty scratch folder of its own.
-        AppFolders folders = m_folders;
-        folders.TEMP_FOLDER = scratch.filePath(QString::number(i));
-        if (!QDir().mkpath(folders.TEMP_FOLDER))
-            throw FileError(QStringLiteral("フォルダを作れません: %1").arg(folders.TEMP_FOLDER));
-        RecipeArchive archive(folders, m_desktop);
-        const QString D = archive.OPENRECIPEZIPFILE(info.absoluteFilePath());
-        const QString folder = folders.TEMP_FOLDER + QLatin1Char('/') + D;
-
-        openImported(folder, file);
+        // Each archive in an empty folder of its own, onto a new page.
+        const QString unpacked = scratch.path() + QLatin1Char('/') + QString::number(i);
+        if (!QDir().mkpath(unpacked))
+            throw FileError(QStringLiteral("フォルダを作れません: %1").arg(unpacked));
+        m_store.DEFAULTRECIPE();
+        const QString folder = ImportRecipeArchive(info.absoluteFilePath(), unpacked, m_store, m_page, m_desktop);
+        if (folder.isEmpty())
+            throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(file));
+        m_dialogs.raiseUnexpected();
         if (TrimBlanks(m_page.Edit1->text()).isEmpty())
             throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
         recipes.push_back({file, folder});

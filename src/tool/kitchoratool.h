@@ -23,8 +23,8 @@ public:
     // Receives each line the command prints, as soon as it is known.
     using Output = std::function<void(const QString &line)>;
 
-    // `folders` names the data folder and its index; TEMP_FOLDER is not used
-    // (imports unpack into a scratch folder of their own).
+    // `folders` names the data folder and its index; imports unpack into a
+    // scratch folder of their own inside TEMP_FOLDER when that is a folder.
     KitchoraTool(const AppFolders &folders, Output output);
 
     // The data folder's layout for DIR given with --data: DIR holds the
@@ -51,7 +51,8 @@ private:
     QStringList recipeFolderNames() const;
     // Puts a stored recipe on the page as the list opens it.
     void openStored(const QString &ID);
-    // Puts an unpacked archive's recipe on the page as a new, edited recipe.
+    // Puts an unpacked archive's recipe back on the page as a new, edited
+    // recipe.
     void openImported(const QString &folder, const QString &archive);
     void rebuildIndex();
     void printPdf(const QString &target);

@@ -11,8 +11,12 @@
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
 
+#include <QDirIterator>
 #include <QMimeData>
 #include <QUrl>
+
+#include <minizip/zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -30,6 +34,52 @@ void MakeArchive(const QString &title, const QString &file)
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     f.archive->SAVERECIPEZIPFILE(f.page->CURRECIPEDIR, file);
     ASSERT_TRUE(QFileInfo(file).size() > 0);
+}
+
+// A ZIP archive with these entries, as any archiver makes it.
+void WriteZip(const QString &file, const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(file).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto &[name, bytes] : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        if (!bytes.isEmpty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// A ".kch" that holds a saved recipe's files at its top level, with no
+// folder around them.
+void MakeTopLevelArchive(const QString &title, const QString &file)
+{
+    Shell maker;
+    TFormMain &f = maker.start();
+    f.page->Edit1->setText(title);
+    f.page->Memo2->setLines({QStringLiteral("弱火で煮込む")});
+    ASSERT_TRUE(f.store->SAVERECIPE(false));
+    const QDir folder(maker.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR);
+    QList<QPair<QByteArray, QByteArray>> entries;
+    for (const QString &name : folder.entryList(QDir::Files))
+        entries.append({name.toUtf8(), maker.tmp.read("DATA/" + f.page->CURRECIPEDIR + "/" + name)});
+    ASSERT_GE(entries.size(), 5);
+    WriteZip(file, entries);
+}
+
+// Every path below the folder, links not followed.
+QStringList Below(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
 }
 
 // Routes the error box of the application's boundary to these dialogs.
@@ -115,12 +165,125 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     EXPECT_NO_THROW(f.FormActivate());
     EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
 
-    // A named file that is not there, or an archive without a recipe folder,
+    // A named file that is not there, or an archive without a single entry,
     // is an error too, not an empty recipe.
-    s.tmp.write("TEMP/leftover/VeDividi.ini", "TITLE = 古い\r\n");
+    const QString leftover = f.scratch.path() + QStringLiteral("/leftover/VeDividi.ini");
+    QDir().mkpath(QFileInfo(leftover).absolutePath());
+    QFile old(leftover);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("TITLE = 古い\r\n");
+    old.close();
     EXPECT_THROW(f.importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
-    EXPECT_FALSE(QFileInfo::exists(s.tmp.file("TEMP/leftover"))) << "TEMP is emptied before each import";
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "the scratch folder is emptied before each import";
     EXPECT_NE(f.page->Edit1->text(), QStringLiteral("古い"));
+    // The end record alone: an archive with no entry, as archivers write it.
+    s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    EXPECT_THROW(f.importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
+    EXPECT_EQ(f.page->DATACHANGED, 0);
+}
+
+TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
+{
+    TempFolder files;
+    MakeTopLevelArchive(QStringLiteral("筑前煮"), files.file("chikuzenni.kch"));
+    const QString archive = files.file("chikuzenni.kch");
+    for (const char *way : {"command line", "drop", "open command"}) {
+        SCOPED_TRACE(way);
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        const QByteArray wayName(way);
+        TFormMain &f = s.start(wayName == "command line" ? QStringList{archive} : QStringList{});
+        f.FormActivate();
+        if (wayName == "drop") {
+            Drop(f.Panel0, {archive});
+        } else if (wayName == "open command") {
+            f.tabs->SELECTTAB = 1;
+            f.tabs->DESIGNTAB();
+            f.tabs->DRAWTAB();
+            s.dialogs.answerFile(FileChoice{archive, 1});
+            f.tabs->Image5MouseUp(Qt::LeftButton, {f.tabs->SWBOX.BOX[2].LEFT + 2, f.tabs->SWBOX.BOX[2].TOP + 2});
+        }
+        for (const AskedDialog &a : s.dialogs.asked)
+            EXPECT_NE(a.kind, QStringLiteral("message")) << a.text.toStdString();
+        EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("筑前煮"));
+        EXPECT_EQ(f.page->Memo2->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+        EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
+        EXPECT_EQ(f.page->DATACHANGED, 1);
+        EXPECT_TRUE(f.Panel1->isVisibleTo(f.Client));
+
+        // Saved as a recipe of its own.
+        ASSERT_TRUE(f.store->SAVERECIPE(false));
+        EXPECT_EQ(StoredTitle(s.tmp).split(',').size(), 1);
+    }
+}
+
+TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
+{
+    TempFolder files;
+    MakeArchive(QStringLiteral("肉じゃが"), files.file("nikujaga.kch"));
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    s.tmp.write("elsewhere/keep.txt", "k");
+    s.tmp.write("elsewhere/1234/Memo1.txt", "m");
+    QDir(s.tmp.file("TEMP")).removeRecursively();
+    ASSERT_TRUE(QFile::link(s.tmp.file("elsewhere"), s.tmp.file("TEMP")));
+    const QStringList elsewhere = Below(s.tmp.file("elsewhere"));
+
+    TFormMain &f = s.start({files.file("nikujaga.kch")});
+    f.FormActivate();
+    // Said once, in the user's words, and the archive still opens.
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
+    EXPECT_TRUE(s.dialogs.asked[0].text.contains(QStringLiteral("シンボリックリンク")));
+    EXPECT_TRUE(s.dialogs.asked[0].text.contains(QDir::toNativeSeparators(s.tmp.folders.TEMP_FOLDER)));
+    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("肉じゃが"));
+    const QString scratch = f.scratch.path();
+    EXPECT_TRUE(scratch.startsWith(QDir::tempPath() + QLatin1Char('/'))) << scratch.toStdString();
+    f.FormActivate();
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+
+    // Every import goes there, never through the link.
+    s.dialogs.answerMessage(MessageResult::No);
+    f.FormDropFiles({files.file("nikujaga.kch")});
+    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("肉じゃが"));
+    s.dialogs.answerMessage(MessageResult::No);
+    f.close();
+    EXPECT_EQ(Below(s.tmp.file("elsewhere")), elsewhere);
+    EXPECT_TRUE(QFileInfo(s.tmp.file("TEMP")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(scratch)) << "the scratch folder goes with the run";
+}
+
+TEST(Temp, EachProcessUnpacksIntoAFolderOfItsOwn)
+{
+    TempFolder files;
+    MakeArchive(QStringLiteral("肉じゃが"), files.file("nikujaga.kch"));
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    // kitchora-tool importing at the same time holds a scratch folder in TEMP;
+    // a run that ended left another behind.
+    ScratchFolder tool(s.tmp.folders.TEMP_FOLDER);
+    const QString toolFile = tool.path() + QStringLiteral("/0/20260101000000/VeDividi.ini");
+    QDir().mkpath(QFileInfo(toolFile).absolutePath());
+    QFile(toolFile).open(QIODevice::WriteOnly);
+    s.tmp.write("TEMP/kitchora-ended/20260101000000/VeDividi.ini", "TITLE = 古い\r\n");
+    s.tmp.write("TEMP/stray.txt", "x");
+
+    TFormMain &f = s.start({files.file("nikujaga.kch")});
+    EXPECT_TRUE(QFileInfo(toolFile).isFile()) << "the running tool's folder stays";
+    EXPECT_FALSE(QFileInfo::exists(s.tmp.file("TEMP/kitchora-ended")));
+    EXPECT_FALSE(QFileInfo::exists(s.tmp.file("TEMP/stray.txt")));
+
+    f.FormActivate();
+    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("肉じゃが"));
+    const QString scratch = f.scratch.path();
+    EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(s.tmp.folders.TEMP_FOLDER).absoluteFilePath());
+    EXPECT_NE(scratch, tool.path());
+    EXPECT_TRUE(QFileInfo(toolFile).isFile());
+
+    s.dialogs.answerMessage(MessageResult::No);
+    f.close();
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_TRUE(QFileInfo(toolFile).isFile());
 }
 
 TEST(DropArchive, FromTheListSwitchesToThePage)

@@ -17,6 +17,14 @@
 
 using ModalAction = std::function<void(QDialog &)>;
 
+// The warning of a second start, for a program file named "kitchora".
+inline QString DuplicateWarning()
+{
+    return QStringLiteral("キッチョラは、既に起動しています。\n\r二重起動するとレシピファイルが破損するときがあります。\n\r"
+                          "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、kitchoraと同じフォルダにある「 "
+                          "Kitchora.run 」 ファイルを削除して起動して下さい。");
+}
+
 // Presses a button of the shown dialog, as the user would.
 inline ModalAction Press(const char *button)
 {
@@ -64,8 +72,16 @@ struct Shell {
         QDir().mkpath(desktop.desktop);
     }
 
-    // A run of the program: a new window over the same folder.
+    // A run of the program: a new window over the same folder, started.
     TFormMain &start(const QStringList &arguments = {})
+    {
+        make(arguments);
+        form->FormCreate();
+        return *form;
+    }
+
+    // A new window over the same folder, not yet started.
+    TFormMain &make(const QStringList &arguments = {})
     {
         form.reset();
         place.arguments = arguments;
@@ -81,7 +97,6 @@ struct Shell {
             a(d);
             EXPECT_FALSE(d.isVisible()) << "the dialog stayed open";
         };
-        form->FormCreate();
         return *form;
     }
 

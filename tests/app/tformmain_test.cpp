@@ -3,7 +3,10 @@
 #include "app/application.h"
 #include "navigation/tabbar.h"
 #include "common/errors.h"
+#include "common/picture.h"
 #include "common/picturebox.h"
+#include "navigation/recipelist.h"
+#include "store/recipeindex.h"
 #include "page/recipepage.h"
 
 #include <QLabel>
@@ -13,14 +16,11 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <QThread>
 #include <QWheelEvent>
 
 namespace {
 
-const QString DuplicateWarning = QStringLiteral(
-    "キッチョラは、既に起動しています。\n\r二重起動するとレシピファイルが破損するときがあります。\n\r"
-    "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、Kitchora.exeと同じフォルダにある「 "
-    "Kitchora.run 」 ファイルを削除して起動して下さい。");
 const QString UnsupportedDrop = QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です");
 
 const QByteArray AcceptedIni = "WIN_LEFT = 100\r\nWIN_TOP = 10\r\nWIN_WIDTH = 800\r\nWIN_HEIGHT = 900\r\n"
@@ -93,6 +93,48 @@ TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
     EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
 }
 
+struct OffScreenCase {
+    const char *why;
+    QList<QRect> otherScreens;
+    int left, top;
+    QRect bounds;
+};
+
+class SavedBounds : public ::testing::TestWithParam<OffScreenCase> {};
+
+TEST_P(SavedBounds, OnNoScreenArePlacedAsOnAFirstRun)
+{
+    const OffScreenCase &c = GetParam();
+    Shell s;
+    s.desktop.area = QRect(0, 0, 1920, 1040);
+    s.desktop.otherScreens = c.otherScreens;
+    s.tmp.write("StartUp.ini", QStringLiteral("WIN_LEFT = %1\r\nWIN_TOP = %2\r\nWIN_WIDTH = 900\r\nWIN_HEIGHT = 950\r\n"
+                                              "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n")
+                                   .arg(c.left)
+                                   .arg(c.top)
+                                   .toLatin1());
+    TFormMain &f = s.start();
+    EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds) << c.why;
+    EXPECT_EQ(f.STARTUPDLG, 0) << "no agreement: it was accepted";
+    f.close();
+    EXPECT_EQ(s.iniLines().size(), 10);
+    EXPECT_EQ(s.iniLines().at(0), QStringLiteral("WIN_LEFT = %1").arg(c.bounds.left()));
+}
+
+// First-run placement on the 1920 x 1040 primary screen: 1000 high, top
+// centre, the stored width kept.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SavedBounds,
+    ::testing::Values(
+        OffScreenCase{"on_the_primary_screen_stays", {}, 100, 10, QRect(100, 10, 900, 950)},
+        OffScreenCase{"on_a_second_screen_that_is_gone", {}, 2500, 100, QRect(510, 0, 900, 1000)},
+        OffScreenCase{"on_a_second_screen_that_is_there_stays", {QRect(1920, 0, 1280, 1024)}, 2500, 30,
+                      QRect(2500, 30, 900, 950)},
+        OffScreenCase{"below_every_screen", {QRect(1920, 0, 1280, 1024)}, 300, 1500, QRect(510, 0, 900, 1000)},
+        OffScreenCase{"a_sliver_of_fifty_pixels_is_not_enough", {}, 1870, 10, QRect(510, 0, 900, 1000)},
+        OffScreenCase{"half_on_the_screen_stays", {}, 1400, 10, QRect(1400, 10, 900, 950)}),
+    [](const auto &info) { return std::string(info.param.why); });
+
 TEST(FormCreate, EmptiesTempAndKeepsTheFolder)
 {
     Shell s;
@@ -130,21 +172,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"further_arguments_ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"}),
     [](const auto &info) { return std::string(info.param.why); });
 
-TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
+namespace {
+// Counts the times a widget is shown.
+struct ShowCounter : QObject {
+    explicit ShowCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+    int shows = 0;
+};
+} // namespace
+
+TEST(SecondInstance, ShowsOnlyTheWarningWithNoWindowAndTouchesNothing)
 {
     Shell s;
-    s.tmp.write("Kitchora.run", "Kitchora\r\n");
+    // A copy running on the folder holds the lock, as its window does.
+    RunLock running;
+    ASSERT_TRUE(running.take(s.tmp.file("Kitchora.run")));
+    StartupSettings::SAVERUNNINGFILE(s.tmp.file("Kitchora.run"));
     // An agreement still pending would be shown by a normal start.
     const QByteArray ini = "WIN_LEFT = 7\r\nAPPMODE = 0\r\n";
     s.tmp.write("StartUp.ini", ini);
     s.tmp.write("TEMP/4711/Memo1.txt", "the running copy's import");
 
-    TFormMain &f = s.start();
+    TFormMain &f = s.make();
+    ShowCounter window(&f);
+    EXPECT_FALSE(f.startWindow());
     EXPECT_TRUE(f.DOUPLICATIONRUN);
-    f.FormActivate();
     ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning);
+    EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning());
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
+    EXPECT_EQ(window.shows, 0) << "no window behind the warning";
+    EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(s.shown.isEmpty());
     EXPECT_TRUE(f.RUNFILENEME.isEmpty());
 
@@ -154,6 +216,16 @@ TEST(SecondInstance, ShowsOnlyTheWarningAndTouchesNothing)
     EXPECT_EQ(s.tmp.read("Kitchora.run"), QByteArray("Kitchora\r\n"));
     EXPECT_EQ(s.tmp.read("StartUp.ini"), ini);
     EXPECT_EQ(s.tmp.read("TEMP/4711/Memo1.txt"), QByteArray("the running copy's import"));
+
+    // Once that copy is gone, a start shows its window and no warning.
+    running.release();
+    TFormMain &g = s.make();
+    ShowCounter shown(&g);
+    EXPECT_TRUE(g.startWindow());
+    EXPECT_EQ(shown.shows, 1);
+    EXPECT_TRUE(g.isVisible());
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+    g.hide();
 }
 
 TEST(Close, WritesTheTenLinesAndRemovesTheLock)
@@ -206,6 +278,62 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
     EXPECT_TRUE(s.ini().contains(QStringLiteral("APPMODE = 1\r\n")));
+}
+
+namespace {
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+} // namespace
+
+TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
+{
+    Shell s;
+    // Three recipes with red thumbnails: the list's rows show red at the left.
+    QImage red = NewPicture(48, 48);
+    red.fill(Qt::red);
+    for (int i = 1; i <= 3; ++i) {
+        const QString folder = QStringLiteral("DATA/2026010203040%1/").arg(i);
+        s.tmp.write(folder + "VeDividi.ini", "TITLE    = カレー\r\n");
+        SaveBmp(red, s.tmp.file(folder + "Thumbnail.bmp"));
+    }
+    TFormMain &f = s.start();
+    PaintCounter list(f.list->Image2);
+    int paintsBeforeAgreement = -1;
+    qint32 rowsBeforeAgreement = -1;
+    QColor thumbnailBeforeAgreement;
+    f.showModal = [&](QDialog &d) {
+        const bool agreement = QString::fromLatin1(d.metaObject()->className()) == QLatin1String("TFormDlg");
+        if (agreement) {
+            paintsBeforeAgreement = list.paints;
+            rowsBeforeAgreement = f.index->RECIPEMENU.COUNT;
+            const QImage shown = f.list->Image2->picture();
+            if (shown.height() > 100)
+                thumbnailBeforeAgreement = shown.pixelColor(10, RecipeList::ROWPITCH + 10);
+        }
+        Press(agreement ? "Button1" : "Button2")(d);
+    };
+    // Shown and activated as the program entry does it.
+    f.show();
+    f.activateWindow();
+    for (int i = 0; i < 100 && paintsBeforeAgreement < 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (paintsBeforeAgreement < 0)
+            QThread::msleep(5);
+    }
+    ASSERT_GE(paintsBeforeAgreement, 0) << "the agreement was not shown";
+    EXPECT_EQ(rowsBeforeAgreement, 3);
+    EXPECT_EQ(thumbnailBeforeAgreement, QColor(Qt::red)) << "the second row's thumbnail";
+    EXPECT_GT(paintsBeforeAgreement, 0) << "the list was on the screen before the dialog";
+    f.close();
 }
 
 class AgreementRefused : public ::testing::TestWithParam<const char *> {};

@@ -225,19 +225,10 @@ struct StoreInstallation : Installation {
         window.resize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
         store.DEFAULTRECIPE();
     }
-    // What the import callers do: empty the scratch folder, unpack, open the
-    // folder found there as a new, changed recipe.
+    // The import every caller runs, into TEMP.
     bool import(const QString &archivePath)
     {
-        QDir(tmp.folders.TEMP_FOLDER).removeRecursively();
-        QDir().mkpath(tmp.folders.TEMP_FOLDER);
-        const QString folder = archive.OPENRECIPEZIPFILE(archivePath);
-        if (!store.OPENRECIPE(tmp.folders.TEMP_FOLDER + QLatin1Char('/') + folder))
-            return false;
-        page.CURRECIPEDIR.clear();
-        page.DRAWRECIPE();
-        page.DATACHANGED = 1;
-        return true;
+        return !ImportRecipeArchive(archivePath, tmp.folders.TEMP_FOLDER, store, page, desktop).isEmpty();
     }
     QStringList recipeFolders() const { return QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
@@ -461,6 +452,28 @@ TEST(ArchiveImport, ArchivesFromOtherWriters)
     minizipArchive(b.tmp.file("in.kch"), {{"9/Memo2.txt", QByteArray(5000, 'x')}});
     b.archive.OPENRECIPEZIPFILE(b.tmp.file("in.kch"));
     EXPECT_EQ(b.tmp.read("TEMP/9/Memo2.txt"), QByteArray(5000, 'x'));
+}
+
+TEST(ArchiveImport, TheImportOpensFilesAtTheTopLevelFromTheScratchFolderItself)
+{
+    StoreInstallation b;
+    const QString path = b.tmp.file("top.kch");
+    minizipArchive(path, {{"VeDividi.ini", QStringLiteral("TITLE    = 筑前煮\r\n").toUtf8()},
+                          {"Memo2.txt", QStringLiteral("弱火で煮る\r\n").toUtf8()}});
+    ASSERT_TRUE(b.import(path));
+    EXPECT_EQ(b.page.Edit1->text(), QStringLiteral("筑前煮"));
+    EXPECT_EQ(b.page.Memo2->lines(), QStringList{QStringLiteral("弱火で煮る")});
+    EXPECT_TRUE(b.page.CURRECIPEDIR.isEmpty());
+    EXPECT_EQ(b.page.DATACHANGED, 1);
+
+    // An archive without a single entry, or a file that is not there, is no
+    // recipe: the page stays as it was.
+    b.page.DATACHANGED = 0;
+    b.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    EXPECT_THROW(b.import(b.tmp.file("empty.kch")), ArchiveError);
+    EXPECT_THROW(b.import(b.tmp.file("missing.kch")), ArchiveError);
+    EXPECT_EQ(b.page.Edit1->text(), QStringLiteral("筑前煮"));
+    EXPECT_EQ(b.page.DATACHANGED, 0);
 }
 
 TEST(ArchiveImport, AMissingFileGivesAnEmptyResult)

@@ -7,6 +7,8 @@
 class FakeDesktop : public Desktop {
 public:
     QRect area = QRect(0, 0, 1920, 1040);
+    // Screens beside the primary one (whose area is `area`).
+    QList<QRect> otherScreens;
     QPoint pointer;
     QString desktop;
     QDateTime clock = QDateTime(QDate(2026, 12, 13), QTime(13, 30, 45));
@@ -17,6 +19,7 @@ public:
     int eventPasses = 0;
 
     QRect workArea() const override { return area; }
+    QList<QRect> screenAreas() const override { return QList<QRect>{area} + otherScreens; }
     QPoint cursorPos() const override { return pointer; }
     QString desktopFolder() const override { return desktop; }
     bool openUrl(const QUrl &url) override
