@@ -97,8 +97,8 @@ TEST_F(PhotoTest, APhotoThatCannotBeShownKeepsItsFileThroughSavesAnExportAndAnIm
         } else {
             EXPECT_EQ(page.photo(), placeholder);
             // Told once, in Japanese, naming the photo.
-            ASSERT_EQ(dialogs.asked.size(), 1);
-            const AskedDialog &notice = dialogs.asked.first();
+            EXPECT_EQ(dialogs.asked.size(), 1);
+            const AskedDialog notice = dialogs.asked.value(0);
             EXPECT_EQ(notice.messageKind, MessageKind::Information);
             EXPECT_EQ(notice.buttons, MessageButtons::Ok);
             EXPECT_TRUE(notice.text.startsWith(QStringLiteral("この料理の写真（%1）を表示できません。").arg(name)))
