@@ -1,0 +1,102 @@
+// Any stored font (typeface, height, bold, italic) at any output scale, as a
+// recipe settings file from anyone may carry it: the font is made at once,
+// its pixel size within what is drawn, a cell height's line fits its cell;
+// the settings file written back keeps the stored height; and the page lays
+// itself out and draws with it on screen and on a printed sheet.
+//
+// Input: 4 bytes height (little endian), 1 byte style (bit 0 bold, bit 1
+// italic), 1 byte scale (0: the page's own, else a printable height of
+// 16 x that many pixels), then the typeface in UTF-8.
+#include "fuzzsupport.h"
+
+#include "common/canvas.h"
+#include "common/font.h"
+#include "common/picture.h"
+#include "common/textfile.h"
+#include "output/pagerender.h"
+#include "robustness/storerig.h"
+
+#include <QFontMetrics>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+StoreRig &TheRig()
+{
+    static StoreRig *rig = new StoreRig(AppFolders::under(fuzz::Scratch()));
+    return *rig;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz::StartQt(argc, argv);
+    InstallFontSubstitutions();
+    TheRig();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 6)
+        return 0;
+    FontSpec font;
+    quint32 raw = 0;
+    std::memcpy(&raw, data, 4);
+    font.HEIGHT = qint32(qFromLittleEndian(raw));
+    font.BOLD = data[4] & 1;
+    font.ITALIC = data[4] & 2;
+    const int printable = 16 * data[5];
+    const PageMapping mapping =
+        data[5] == 0 ? PageMapping::forPicture() : PageMapping::forPrinter(printable, printable);
+    font.NAME = QString::fromUtf8(reinterpret_cast<const char *>(data + 6), qsizetype(qMin<size_t>(size - 6, 64)));
+
+    // The font at the output's scale.
+    const double scale = mapping.MULTY;
+    const QFont drawn = ToQFont(font, scale);
+    const int px = drawn.pixelSize();
+    const qint32 most = qBound<qint32>(1, qint32(std::trunc(kMaxFontPixels * scale)), 16000);
+    FUZZ_CHECK(px >= 1 && px <= most);
+    const qint32 scaled = mapping.fontHeight(font.HEIGHT);
+    FUZZ_CHECK(std::abs(double(scaled)) <= 2.0 * kMaxFontPixels * scale + 1);
+    FUZZ_CHECK(PageMapping::linePitch(scaled) >= 0);
+    if (scaled > 0 && px > 1)
+        FUZZ_CHECK(QFontMetrics(drawn).height() <= scaled);
+
+    // Every font of the page takes it; the settings keep the stored height.
+    StoreRig &rig = TheRig();
+    RecipePage &page = rig.page;
+    RecipeSettingsValues values = rig.settings.current();
+    values.EDIT1FONT = font;
+    for (MySectionBox &s : values.SECTIONSET)
+        s.FONT = font;
+    for (FontSpec &m : values.MEMOFONT)
+        m = font;
+    const QString path = fuzz::Scratch() + QStringLiteral("/font.ini");
+    WriteTextLines(path, RecipeSettings::iniLines(values, AppColours().BACKCOLOR));
+    RecipeSettingsValues back;
+    FUZZ_CHECK(RecipeSettings::readFile(path, back));
+    FUZZ_CHECK(back.EDIT1FONT.HEIGHT == font.HEIGHT && back.MEMOFONT[3].HEIGHT == font.HEIGHT &&
+               back.SECTIONSET[4].FONT.HEIGHT == font.HEIGHT);
+
+    // Laying out and drawing the page is slow, so one input in eight (by
+    // its length) goes there.
+    if (size % 8 != 0)
+        return 0;
+    rig.settings.apply(values);
+    page.Edit1->setText(QStringLiteral("大きな字の料理"));
+    page.Memo3->setLines({QStringLiteral("卵 @30"), QStringLiteral("牛乳 @150")});
+    page.DRAWRECIPE();
+    // The sheet, drawn with the output's mapping onto a page-sized picture
+    // (what falls outside is cut off).
+    QImage sheet = NewPicture(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
+    {
+        Canvas canvas(&sheet);
+        DRAWRECIPEPAGE(canvas, page, mapping, PhotoOrder::First);
+    }
+    return 0;
+}
