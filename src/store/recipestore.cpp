@@ -285,6 +285,7 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
             // The placeholder stands in for a photo file that is kept.
             m_page.PHOTOFILEBYTES = photoBytes;
             m_page.PHOTONOTSHOWN = true;
+            tellPhotoNotShown(photoName, photoPath, photoProblem, photoBytes);
         }
     }
     m_page.OBSOLETEPHOTOFILES.clear();
@@ -294,8 +295,6 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     m_page.TotalLabel->adjustSize();
     for (int n = 1; n <= 4; ++n)
         m_page.memo(n)->setLines(memoLines[n - 1]);
-    if (!photoProblem.isEmpty())
-        tellPhotoNotShown(photoName, photoPath, photoProblem, photoBytes);
     return true;
 }
 
