@@ -6,7 +6,10 @@
 //
 // Input: 4 bytes height (little endian), 1 byte style (bit 0 bold, bit 1
 // italic), 1 byte scale (0: the page's own, else a printable height of
-// 16 x that many pixels), then the typeface in UTF-8.
+// 16 x that many pixels), then the typeface: one byte naming an installed
+// family (below 0xF0, the families in their list's order, over and over) or
+// 0xF0 and above followed by any name in UTF-8 (a name the system does not
+// know takes a slow search for a substitute, so most inputs name a family).
 #include "fuzzsupport.h"
 
 #include "common/canvas.h"
@@ -16,6 +19,7 @@
 #include "output/pagerender.h"
 #include "robustness/storerig.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QtEndian>
 
@@ -23,6 +27,16 @@
 #include <cstring>
 
 namespace {
+
+const QStringList &Families()
+{
+    static const QStringList families = [] {
+        QStringList out = QFontDatabase::families();
+        out.prepend(QStringLiteral("メイリオ"));
+        return out;
+    }();
+    return families;
+}
 
 StoreRig &TheRig()
 {
@@ -36,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::StartQt(argc, argv);
     InstallFontSubstitutions();
+    Families();
     TheRig();
     return 0;
 }
@@ -53,15 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int printable = 16 * data[5];
     const PageMapping mapping =
         data[5] == 0 ? PageMapping::forPicture() : PageMapping::forPrinter(printable, printable);
-    font.NAME = QString::fromUtf8(reinterpret_cast<const char *>(data + 6), qsizetype(qMin<size_t>(size - 6, 64)));
+    if (size > 6 && data[6] < 0xF0)
+        font.NAME = Families().at(data[6] % Families().size());
+    else if (size > 6)
+        font.NAME = QString::fromUtf8(reinterpret_cast<const char *>(data + 7), qsizetype(qMin<size_t>(size - 7, 64)));
+    else
+        font.NAME.clear();
 
     // The font at the output's scale.
     const double scale = mapping.MULTY;
     const QFont drawn = ToQFont(font, scale);
     const int px = drawn.pixelSize();
     const qint32 most = qBound<qint32>(1, qint32(std::trunc(kMaxFontPixels * scale)), 16000);
-    FUZZ_CHECK(px >= 1 && px <= most);
     const qint32 scaled = mapping.fontHeight(font.HEIGHT);
+    // A height that scales to nothing is the default size, as a stored 0.
+    if (scaled == 0)
+        FUZZ_CHECK(px == 15);
+    else
+        FUZZ_CHECK(px >= 1 && px <= most);
     FUZZ_CHECK(std::abs(double(scaled)) <= 2.0 * kMaxFontPixels * scale + 1);
     FUZZ_CHECK(PageMapping::linePitch(scaled) >= 0);
     if (scaled > 0 && px > 1)

@@ -154,18 +154,20 @@ int main(int argc, char **argv)
     put(seeds + "photo", "bmp.bin", QByteArray(1, '\1') + EncodeBmp(sample(5, 3)));
     put(seeds + "photo", "bmpasjpeg.bin", QByteArray(1, '\0') + EncodeBmp(sample(5, 3)));
 
-    // A font: height (4 bytes, little endian), style, scale, typeface.
-    const auto fontSeed = [](qint32 height, char style, char scale, const QByteArray &name) {
+    // A font: height (4 bytes, little endian), style, scale, then a family by
+    // its place (0 is "メイリオ") or 0xF0 and a name.
+    const auto fontSeed = [](qint32 height, char style, char scale, const QByteArray &family) {
         QByteArray out(4, '\0');
         for (int i = 0; i < 4; ++i)
             out[i] = char((quint32(height) >> (8 * i)) & 0xFF);
-        return out + style + scale + name;
+        return out + style + scale + family;
     };
-    put(seeds + "font", "dishname.bin", fontSeed(-27, 1, 0, "メイリオ"));
-    put(seeds + "font", "cell.bin", fontSeed(12, 0, 0, "メイリオ"));
-    put(seeds + "font", "printed.bin", fontSeed(-15, 2, char(200), "Noto Sans CJK JP"));
-    put(seeds + "font", "huge.bin", fontSeed(24000, 3, char(255), "メイリオ"));
-    put(seeds + "font", "smallest.bin", fontSeed(std::numeric_limits<qint32>::min(), 0, 0, ""));
+    put(seeds + "font", "dishname.bin", fontSeed(-27, 1, 0, QByteArray(1, '\0')));
+    put(seeds + "font", "cell.bin", fontSeed(12, 0, 0, QByteArray(1, '\0')));
+    put(seeds + "font", "printed.bin", fontSeed(-15, 2, char(200), QByteArray(1, '\3')));
+    put(seeds + "font", "huge.bin", fontSeed(24000, 3, char(255), QByteArray(1, '\0')));
+    put(seeds + "font", "smallest.bin", fontSeed(std::numeric_limits<qint32>::min(), 0, 0, QByteArray()));
+    put(seeds + "font", "unknown.bin", fontSeed(40, 0, 0, QByteArray("\xF0No Such Family")));
 
     // BMP: 24-bit as the program writes it, palette and 1-bit ones, 32-bit.
     put(seeds + "bmp", "rgb24.bmp", EncodeBmp(sample(5, 3)));
