@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -134,6 +135,39 @@ int main(int argc, char **argv)
     put(seeds + "jpeg", "progressive.jpg", qtImage(sample(17, 9), "jpeg", true));
     put(seeds + "jpeg", "grey.jpg", qtImage(sample(8, 8).convertToFormat(QImage::Format_Grayscale8), "jpeg"));
     put(seeds + "jpeg", "exif6.jpg", withOrientation(EncodeJpeg(sample(6, 4)), 6));
+
+    // Damage every viewer shows (stray bytes between markers, no end
+    // marker), a picture cut short, and one large enough to be decoded at a
+    // reduced size: 800 x 600 of flat colour at a low quality.
+    const QByteArray baseline = EncodeJpeg(sample(16, 16));
+    const qsizetype sos = baseline.indexOf(QByteArray("\xFF\xDA", 2));
+    put(seeds + "jpeg", "junk.jpg", baseline.left(sos) + QByteArray("junk") + baseline.mid(sos));
+    put(seeds + "jpeg", "noend.jpg", baseline.left(baseline.size() - 2));
+    put(seeds + "jpeg", "cut.jpg", baseline.left(baseline.size() * 2 / 3));
+    put(seeds + "jpeg", "large.jpg", EncodeJpeg(sample(800, 600), 10));
+
+    // A recipe's photo: the first byte names it a JPEG (even) or a BMP (odd).
+    put(seeds + "photo", "jpeg.bin", QByteArray(1, '\0') + baseline);
+    put(seeds + "photo", "junk.bin", QByteArray(1, '\0') + fileBytes(seeds + "jpeg/junk.jpg"));
+    put(seeds + "photo", "large.bin", QByteArray(1, '\0') + fileBytes(seeds + "jpeg/large.jpg"));
+    put(seeds + "photo", "exif6.bin", QByteArray(1, '\0') + withOrientation(EncodeJpeg(sample(6, 4)), 6));
+    put(seeds + "photo", "bmp.bin", QByteArray(1, '\1') + EncodeBmp(sample(5, 3)));
+    put(seeds + "photo", "bmpasjpeg.bin", QByteArray(1, '\0') + EncodeBmp(sample(5, 3)));
+
+    // A font: height (4 bytes, little endian), style, scale, then a family by
+    // its place (0 is "メイリオ") or 0xF0 and a name.
+    const auto fontSeed = [](qint32 height, char style, char scale, const QByteArray &family) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((quint32(height) >> (8 * i)) & 0xFF);
+        return out + style + scale + family;
+    };
+    put(seeds + "font", "dishname.bin", fontSeed(-27, 1, 0, QByteArray(1, '\0')));
+    put(seeds + "font", "cell.bin", fontSeed(12, 0, 0, QByteArray(1, '\0')));
+    put(seeds + "font", "printed.bin", fontSeed(-15, 2, char(200), QByteArray(1, '\3')));
+    put(seeds + "font", "huge.bin", fontSeed(24000, 3, char(255), QByteArray(1, '\0')));
+    put(seeds + "font", "smallest.bin", fontSeed(std::numeric_limits<qint32>::min(), 0, 0, QByteArray()));
+    put(seeds + "font", "unknown.bin", fontSeed(40, 0, 0, QByteArray("\xF0No Such Family")));
 
     // BMP: 24-bit as the program writes it, palette and 1-bit ones, 32-bit.
     put(seeds + "bmp", "rgb24.bmp", EncodeBmp(sample(5, 3)));

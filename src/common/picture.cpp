@@ -16,9 +16,27 @@
 
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 namespace {
+
+// What went wrong with a picture file, as the user is told it.
+enum class Problem { Damaged, NotJpeg, Truncated, TooLarge };
+
+QString problemText(Problem problem, quint32 width = 0, quint32 height = 0)
+{
+    switch (problem) {
+    case Problem::NotJpeg: return QStringLiteral("JPEG形式の画像ではありません。");
+    case Problem::Truncated: return QStringLiteral("画像のデータが途中で切れています。");
+    case Problem::TooLarge:
+        if (width > 0 && height > 0)
+            return QStringLiteral("画像が大きすぎます（%1 × %2 ピクセル）。").arg(width).arg(height);
+        return QStringLiteral("画像が大きすぎます。");
+    case Problem::Damaged: break;
+    }
+    return QStringLiteral("画像のデータが壊れています。");
+}
 
 // libjpeg reports errors through a callback that must not return; we leave
 // it with longjmp back into the function that started the work, carrying the
@@ -27,21 +45,45 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf escape;
     char message[JMSG_LENGTH_MAX];
+    Problem problem = Problem::Damaged;
+    // The data ran out: libjpeg read past the end of the file.
+    bool endOfFile = false;
 };
 
 void onError(j_common_ptr cinfo)
 {
     auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
+    if (err->pub.msg_code == JERR_NO_SOI)
+        err->problem = Problem::NotJpeg;
+    else if (err->pub.msg_code == JERR_NO_BACKING_STORE || err->pub.msg_code == JERR_OUT_OF_MEMORY)
+        err->problem = Problem::TooLarge;
+    else if (err->endOfFile)
+        err->problem = Problem::Truncated;
     longjmp(err->escape, 1);
 }
 
 void onMessage(j_common_ptr cinfo, int level)
 {
-    // Warnings (level -1) mean corrupt data, such as a premature end of the
-    // file: treat them as errors. Trace messages (level >= 0) are ignored.
-    if (level < 0)
-        onError(cinfo);
+    // Trace messages (level >= 0) are ignored. Warnings (level -1) are what
+    // every viewer tolerates: stray bytes between markers, a stretch of
+    // corrupt data the decoder resynchronises after, a missing end marker.
+    // libjpeg goes on as it does. One warning is fatal: the picture data
+    // ending at the end marker, or at the end of the file (libjpeg then
+    // supplies an end marker itself), before the picture is complete. libjpeg
+    // would pad the rest with grey; a photo that is not all there is refused.
+    if (level >= 0)
+        return;
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    ++err->pub.num_warnings;
+    if (err->pub.msg_code == JWRN_JPEG_EOF)
+        err->endOfFile = true;
+    if (cinfo->is_decompressor && err->pub.msg_code == JWRN_HIT_MARKER &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == JPEG_EOI) {
+        (*cinfo->err->format_message)(cinfo, err->message);
+        err->problem = Problem::Truncated;
+        longjmp(err->escape, 1);
+    }
 }
 
 void setupErrors(ErrorManager &err, jpeg_common_struct *cinfo)
@@ -50,6 +92,12 @@ void setupErrors(ErrorManager &err, jpeg_common_struct *cinfo)
     err.pub.error_exit = onError;
     err.pub.emit_message = onMessage;
     err.message[0] = 0;
+}
+
+// libjpeg's own words go to the log; the user reads ours.
+void logDetail(const char *what, const char *detail)
+{
+    qWarning("%s: %s", what, detail);
 }
 
 // EXIF orientation (1..8) from an APP1 marker, or 1.
@@ -112,7 +160,26 @@ QImage orient(const QImage &img, int orientation)
     return img.transformed(t);
 }
 
-QImage decodeJpegOrThrow(const QByteArray &bytes)
+// The denominator of libjpeg's scaled decoding (1, 2, 4 or 8) that gives the
+// smallest picture whose longer side still has `minEdge` pixels.
+unsigned scaleFor(quint32 width, quint32 height, int minEdge)
+{
+    if (minEdge <= 0)
+        return 1;
+    const quint64 longer = qMax(width, height);
+    unsigned denom = 1;
+    while (denom < 8 && (longer + 2 * denom - 1) / (2 * denom) >= quint64(minEdge))
+        denom *= 2;
+    return denom;
+}
+
+// The most memory libjpeg may take for its own work. A progressive file keeps
+// every coefficient of the picture while it is read, two bytes per sample at
+// full size whatever the scale (324 MB for 108 megapixels at 4:2:0); a file
+// that needs more is refused as too large rather than taking gigabytes.
+constexpr long kDecoderMemory = 512L * 1024 * 1024;
+
+QImage decodeJpegOrThrow(const QByteArray &bytes, int minEdge)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -122,32 +189,42 @@ QImage decodeJpegOrThrow(const QByteArray &bytes)
     std::unique_ptr<QImage> out(new QImage);
     int orientation = 1;
     if (setjmp(err.escape)) {
-        std::string message = err.message;
+        const std::string message = err.message;
+        const Problem problem = err.problem;
+        const quint32 width = cinfo.image_width;
+        const quint32 height = cinfo.image_height;
         jpeg_destroy_decompress(&cinfo);
-        throw PictureError(QStringLiteral("JPEG画像を読めません: %1").arg(QString::fromLocal8Bit(message.c_str())));
+        logDetail("JPEG", message.c_str());
+        throw PictureError(problemText(problem, width, height));
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kDecoderMemory;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = scaleFor(cinfo.image_width, cinfo.image_height, minEdge);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(&cinfo);
     // A few hundred bytes can claim 65500 x 65500 pixels: the picture alone
-    // would take gigabytes, and a progressive file is worked through whole
-    // before its first line comes out. Such sizes are refused up front, at
-    // the limit Qt sets for the pictures it reads (BMP included).
+    // would take gigabytes. A picture that even at its decoded size passes
+    // the limit Qt sets for the pictures it reads (BMP included) is refused
+    // up front.
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limit > 0 && qint64(cinfo.image_width) * qint64(cinfo.image_height) * 3 > limit) {
+    if (limit > 0 && qint64(cinfo.output_width) * qint64(cinfo.output_height) * 3 > limit) {
         std::snprintf(err.message, sizeof err.message, "picture too large (%u x %u)", cinfo.image_width,
                       cinfo.image_height);
+        err.problem = Problem::TooLarge;
         longjmp(err.escape, 1);
     }
     orientation = exifOrientation(cinfo);
-    cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     *out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
                   QImage::Format_RGB888);
     if (out->isNull()) {
         std::strcpy(err.message, "picture too large");
+        err.problem = Problem::TooLarge;
         longjmp(err.escape, 1);
     }
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -168,11 +245,11 @@ QImage NewPicture(int width, int height)
     return img;
 }
 
-QImage DecodeJpeg(const QByteArray &bytes)
+QImage DecodeJpeg(const QByteArray &bytes, int minEdge)
 {
     if (bytes.isEmpty())
-        throw PictureError(QStringLiteral("JPEG画像を読めません: ファイルが空です"));
-    return decodeJpegOrThrow(bytes);
+        throw PictureError(QStringLiteral("ファイルが空です。"));
+    return decodeJpegOrThrow(bytes, minEdge);
 }
 
 QByteArray EncodeJpeg(const QImage &picture, int quality)
@@ -186,10 +263,11 @@ QByteArray EncodeJpeg(const QImage &picture, int quality)
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(err.escape)) {
-        std::string message = err.message;
+        const std::string message = err.message;
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);
-        throw PictureError(QStringLiteral("JPEG画像を書けません: %1").arg(QString::fromLocal8Bit(message.c_str())));
+        logDetail("JPEG", message.c_str());
+        throw PictureError(QStringLiteral("JPEG画像を作れませんでした。メモリが足りないかもしれません。"));
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &buffer, &size);
@@ -213,9 +291,22 @@ QByteArray EncodeJpeg(const QImage &picture, int quality)
 
 QImage DecodeBmp(const QByteArray &bytes)
 {
+    if (bytes.isEmpty())
+        throw PictureError(QStringLiteral("ファイルが空です。"));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
     QImage img;
-    if (!img.loadFromData(bytes, "BMP") || img.isNull())
-        throw PictureError(QStringLiteral("BMP画像を読めません"));
+    if (!reader.read(&img) || img.isNull()) {
+        logDetail("BMP", reader.errorString().toLocal8Bit().constData());
+        // Qt refuses what passes its allocation limit before reading it.
+        const QSize size = reader.size();
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
+            throw PictureError(problemText(Problem::TooLarge, quint32(size.width()), quint32(size.height())));
+        throw PictureError(QStringLiteral("BMP形式の画像ではないか、データが壊れています。"));
+    }
     return img.convertToFormat(QImage::Format_RGB888);
 }
 

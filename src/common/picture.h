@@ -1,7 +1,10 @@
 #pragma once
 // 24-bit pictures and their files. JPEG goes through libjpeg with every error
-// and warning turned into a PictureError (a truncated or corrupt file is never
-// shown as a silently grey picture); BMP goes through QImage.
+// turned into a PictureError; its warnings are not fatal, except that a
+// picture whose data ends before it is complete is refused (never shown as a
+// silently grey picture). BMP goes through QImage. A PictureError says in
+// Japanese what is wrong with the file; the library's own text goes to the
+// log.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -10,8 +13,12 @@
 QImage NewPicture(int width, int height);
 
 // Decodes JPEG bytes into a 24-bit picture, turned upright by the EXIF
-// orientation tag when there is one.
-QImage DecodeJpeg(const QByteArray &bytes);
+// orientation tag when there is one. With `minEdge` above 0, a large picture
+// is decoded at 1/2, 1/4 or 1/8 of its size (libjpeg's scaled decoding, much
+// quicker and smaller than the whole): the smallest of these whose longer
+// side still has at least `minEdge` pixels. A picture that even so passes
+// Qt's image allocation limit is refused as too large.
+QImage DecodeJpeg(const QByteArray &bytes, int minEdge = 0);
 // Encodes a picture as a baseline colour JPEG.
 QByteArray EncodeJpeg(const QImage &picture, int quality = 75);
 

@@ -36,7 +36,7 @@ qint32 PageMapping::mapY(qint32 y) const
 
 qint32 PageMapping::fontHeight(qint32 height) const
 {
-    return static_cast<qint32>(static_cast<double>(height) * MULTY);
+    return ScaledFontHeight(height, MULTY);
 }
 
 qint32 PageMapping::linePitch(qint32 scaledHeight)
@@ -46,10 +46,10 @@ qint32 PageMapping::linePitch(qint32 scaledHeight)
 
 namespace {
 
-FontSpec scaled(FontSpec font, const PageMapping &m)
+// The font at the output's scale: its height as fontHeight() gives it.
+void setScaledFont(Canvas &canvas, const FontSpec &font, const PageMapping &m)
 {
-    font.HEIGHT = m.fontHeight(font.HEIGHT);
-    return font;
+    canvas.setFont(ToQFont(font, m.MULTY), font.COLOR);
 }
 
 void drawPhoto(Canvas &canvas, const RecipePage &page, const PageMapping &m)
@@ -68,7 +68,7 @@ void DRAWRECIPEPAGE(Canvas &canvas, const RecipePage &page, const PageMapping &m
     const TRect title = page.SECTIONSET0.BOX;
     canvas.fillRect(m.mapRect(title), page.SECTIONSET0.COLOR);
     const QRect name = page.Edit1->geometry();
-    canvas.setFont(scaled(page.Edit1->FONT, m));
+    setScaledFont(canvas, page.Edit1->FONT, m);
     canvas.textOut(m.mapX(title.LEFT + 2 + name.left()), m.mapY(title.TOP + name.top()), page.Edit1->text());
 
     if (order == PhotoOrder::AfterTitle)
@@ -78,15 +78,14 @@ void DRAWRECIPEPAGE(Canvas &canvas, const RecipePage &page, const PageMapping &m
         const MySectionBox &heading = page.section(n);
         const TRect box = m.mapRect(heading.BOX);
         canvas.fillRect(box, heading.COLOR);
-        canvas.setFont(scaled(heading.FONT, m));
+        setScaledFont(canvas, heading.FONT, m);
         canvas.textOut(box.LEFT, box.TOP, heading.CAP);
 
         const PageMemo *block = page.memo(n);
         const TRect bounds = TRect::fromQRect(block->geometry());
         canvas.fillRect(m.mapRect(bounds), block->COLOR);
-        const FontSpec font = scaled(block->FONT, m);
-        canvas.setFont(font);
-        const qint32 pitch = PageMapping::linePitch(font.HEIGHT);
+        setScaledFont(canvas, block->FONT, m);
+        const qint32 pitch = PageMapping::linePitch(m.fontHeight(block->FONT.HEIGHT));
         const qint32 x = m.mapX(bounds.LEFT);
         qint32 y = m.mapY(bounds.TOP);
         // A line separator (U+2028) breaks the line on the page as well.

@@ -26,7 +26,8 @@ struct PageMapping {
     TRect mapRect(TRect r) const;
     qint32 mapX(qint32 x) const;
     qint32 mapY(qint32 y) const;
-    // Font heights follow the vertical factor only.
+    // Font heights follow the vertical factor only; a height beyond what the
+    // page can show is scaled as the largest it shows (ScaledFontHeight).
     qint32 fontHeight(qint32 height) const;
     // The distance between two lines of a text block whose font has the
     // (already scaled) height `scaledHeight`: one and a half times it.

@@ -287,6 +287,7 @@ void RecipePage::INITIALIZEIMAGE(TColor BOXCOLOR)
     setPhoto(picture);
     // The box no longer shows the picture of a loaded file.
     PHOTOFILEBYTES.clear();
+    PHOTONOTSHOWN = false;
 }
 
 QImage RecipePage::paintHeading(int n) const

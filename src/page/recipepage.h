@@ -127,6 +127,12 @@ public:
     // photo box is still that file's picture; empty once it changed. A save
     // writes these bytes back unchanged instead of encoding the picture again.
     QByteArray PHOTOFILEBYTES;
+    // The recipe's photo file could not be shown: the box shows the
+    // placeholder in its place, PHOTOFILEBYTES hold the file as it was read
+    // (empty when it could not be read), and a save keeps that file as it is.
+    // Cleared with the placeholder of a new or deleted photo and by a photo
+    // that is shown.
+    bool PHOTONOTSHOWN = false;
     // Photo files of the stored recipe that a replaced or deleted photo left
     // behind; removed by the next successful save, kept when it is declined.
     QStringList OBSOLETEPHOTOFILES;

@@ -57,13 +57,35 @@ bool bytesMatchName(const QByteArray &bytes, const QString &name)
     return bytes.startsWith("\xFF\xD8");
 }
 
+// The photo is drawn at most IMAGESIZE (340) page pixels wide: in its box,
+// in the page picture, and on a printed sheet, where the page is stretched
+// over the printable area (about six times at 600 dpi on A4 or Letter, some
+// 2,100 pixels). A larger JPEG is decoded at 1/2, 1/4 or 1/8 of its size as
+// long as its longer side keeps this many pixels: a 108-megapixel photo
+// becomes 3000 x 2250 and opens in a fraction of a second. Its file is
+// stored as it is.
+constexpr int kPhotoDetailEdge = 2400;
+
+// Decodes a photo file's bytes; the error says in Japanese what is wrong and
+// what to do.
 QImage decode(const QByteArray &bytes, bool jpeg, const QString &path)
 {
     try {
-        return jpeg ? DecodeJpeg(bytes) : DecodeBmp(bytes);
+        return jpeg ? DecodeJpeg(bytes, kPhotoDetailEdge) : DecodeBmp(bytes);
     } catch (const PictureError &e) {
-        throw PictureError(QStringLiteral("%1\n%2").arg(e.message(), path));
+        throw PictureError(
+            QStringLiteral("この画像は写真にできません。%1\n別の画像を選んでください。\n%2").arg(e.message(), path));
     }
+}
+
+// Whether the file at `path` holds exactly `bytes`.
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(bytes.size() + 1) == bytes;
 }
 
 QString digitsOf(const QString &text)
@@ -167,6 +189,26 @@ void RecipeStore::showPhoto(const QImage &picture, const QByteArray &fileBytes, 
     m_page.DATACHANGED = 1;
     // Kept so that a save writes the file back as it was, not re-encoded.
     m_page.PHOTOFILEBYTES = fileBytes;
+    m_page.PHOTONOTSHOWN = false;
+}
+
+void RecipeStore::tellPhotoNotShown(const QString &name, const QString &path, const QString &cause,
+                                    const QByteArray &fileBytes)
+{
+    // Once per photo file in a run: opening the recipe again, or the
+    // imported copy of it, tells nothing new.
+    const QString key = fileBytes.isEmpty()
+                            ? path
+                            : QStringLiteral("%1:%2").arg(fileBytes.size()).arg(qHash(fileBytes));
+    if (m_photoNoticesGiven.contains(key))
+        return;
+    m_photoNoticesGiven.insert(key);
+    m_dialogs.message(MessageKind::Information,
+                      QStringLiteral("この料理の写真（%1）を表示できません。%2\n"
+                                     "写真のファイルは消さずにそのまま残し、保存しても書き換えません。"
+                                     "写真を変えるときは、写真をクリックして別の画像を選んでください。")
+                          .arg(name, cause),
+                      MessageButtons::Ok);
 }
 
 void RecipeStore::openImage(const QString &FILENAME, bool jpeg)
@@ -205,15 +247,24 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     const QString photoPath = inFolder(RECIPEDIR, photoName);
     QByteArray photoBytes;
     std::optional<QImage> picture;
+    // Why the photo file could not be shown; empty when it was, or when
+    // there is none.
+    QString photoProblem;
     const bool jpeg = isJpegName(photoName);
     if ((jpeg || isBmpName(photoName)) && QFileInfo(photoPath).isFile()) {
         try {
             photoBytes = ReadFileBytes(photoPath);
-            const QImage decoded = decode(photoBytes, jpeg, photoPath);
+            const QImage decoded = jpeg ? DecodeJpeg(photoBytes, kPhotoDetailEdge) : DecodeBmp(photoBytes);
             if (decoded.width() > 0 && decoded.height() > 0)
                 picture = decoded;
-        } catch (const KitchoraError &) {
-            // An unreadable photo shows the placeholder below.
+        } catch (const PictureError &e) {
+            // An empty file holds no photo to keep: the placeholder takes
+            // its place as it takes a missing one's.
+            if (!photoBytes.isEmpty())
+                photoProblem = e.message();
+        } catch (const FileError &e) {
+            qWarning("%s", qPrintable(e.message()));
+            photoProblem = QStringLiteral("ファイルを読み込めません。");
         }
     }
 
@@ -238,6 +289,12 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     } else {
         // Never the previous recipe's picture: a save would store it here.
         m_page.INITIALIZEIMAGE(Colours::clBtnFace);
+        if (!photoProblem.isEmpty()) {
+            // The placeholder stands in for a photo file that is kept.
+            m_page.PHOTOFILEBYTES = photoBytes;
+            m_page.PHOTONOTSHOWN = true;
+            tellPhotoNotShown(photoName, photoPath, photoProblem, photoBytes);
+        }
     }
     m_page.OBSOLETEPHOTOFILES.clear();
     m_page.Edit1->setText(m_page.CURTITLE);
@@ -351,6 +408,8 @@ bool RecipeStore::photoToEncode(const QString &name) const
 {
     if (m_page.photoBox.width() < 1 || m_page.photoBox.height() < 1)
         return false; // no photo is written
+    if (m_page.PHOTONOTSHOWN)
+        return false; // its file is kept as it is
     const QByteArray &loaded = m_page.PHOTOFILEBYTES;
     return loaded.isEmpty() || !bytesMatchName(loaded, name);
 }
@@ -389,7 +448,13 @@ void RecipeStore::writePhoto(const QString &folder, std::future<QByteArray> &enc
     // The photo first, then its thumbnail.
     const QString path = folder + name;
     const QByteArray &loaded = m_page.PHOTOFILEBYTES;
-    if (!photoToEncode(name))
+    if (m_page.PHOTONOTSHOWN) {
+        // The placeholder is never written over the photo it stands in for.
+        // The file stays untouched where it is; an imported recipe takes
+        // the bytes that were read; a file that could not be read is left.
+        if (!loaded.isEmpty() && !fileHolds(path, loaded))
+            AtomicWrite(path, loaded);
+    } else if (!photoToEncode(name))
         AtomicWrite(path, loaded); // unchanged since it was loaded
     else if (encoded.valid())
         AtomicWrite(path, encoded.get());

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QSet>
 #include <QString>
 
 #include <future>
@@ -39,9 +40,12 @@ public:
     // changing nothing, when there is no such folder. Everything is read
     // before the page takes any of it, so an error leaves the page as it was.
     // A photo that is missing or cannot be read shows the no-photo
-    // placeholder.
+    // placeholder. A photo file that is there but cannot be shown is kept
+    // (PHOTONOTSHOWN): saves leave it as it is, and the user is told once.
     bool OPENRECIPE(const QString &RECIPEDIR);
-    // Put a JPEG or BMP file into the photo box and size the box to it.
+    // Put a JPEG or BMP file into the photo box and size the box to it. A
+    // large JPEG is decoded at a reduced size that still covers every size
+    // the photo is drawn at; its file is stored as it is.
     // Throw PictureError / FileError for a file that cannot be read.
     void OPENIMAGEJPG(const QString &FILENAME);
     void OPENIMAGEBMP(const QString &FILENAME);
@@ -78,6 +82,10 @@ private:
     // The photo box takes the picture, sized to its proportions.
     void showPhoto(const QImage &picture, const QByteArray &fileBytes, const QString &fileName);
     void openImage(const QString &FILENAME, bool jpeg);
+    // Tells the user, once per photo file, that the photo `name` at `path`
+    // could not be shown, and why.
+    void tellPhotoNotShown(const QString &name, const QString &path, const QString &cause,
+                           const QByteArray &fileBytes);
     // The first free ID from the clock, its folder made: digits only.
     QString newRecipeFolder();
     // Whether the photo named `name` is written from its picture rather than
@@ -94,4 +102,6 @@ private:
     const AppFolders &m_folders;
     Dialogs &m_dialogs;
     Desktop &m_desktop;
+    // Photo files the user was told could not be shown.
+    QSet<QString> m_photoNoticesGiven;
 };

@@ -6,6 +6,8 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include <cstdio>
+
 namespace {
 
 const QString kSaveQuestion = QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？");
@@ -33,6 +35,14 @@ MessageResult ToolDialogs::message(MessageKind kind, const QString &text, Messag
 {
     if (kind == MessageKind::Confirmation && buttons == MessageButtons::YesNo && text == kSaveQuestion)
         return MessageResult::Yes;
+    if (kind == MessageKind::Information && buttons == MessageButtons::Ok) {
+        // It only informs (a photo that cannot be shown and is kept): the
+        // user reads it on standard error, and the command goes on.
+        const QByteArray line = QStringLiteral("kitchora-tool: %1\n").arg(OneLine(text)).toUtf8();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        return MessageResult::Ok;
+    }
     unexpected << OneLine(text);
     return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
 }

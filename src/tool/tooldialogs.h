@@ -1,7 +1,9 @@
 #pragma once
 // The dialogs of the command-line tool: nobody is there to answer, so the
 // tool answers for the script. The save question is answered "Yes"; a print
-// dialog sends the page to a PDF file when one was asked for. Every other
+// dialog sends the page to a PDF file when one was asked for; a message that
+// only informs (kind Information, button OK) is printed on standard error and
+// the command goes on. Every other
 // message or dialog is something the command did not expect: its text is
 // kept, the safe answer given (No, Ok or cancel), and the tool reports the
 // text as the command's error.

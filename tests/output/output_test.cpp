@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -171,6 +173,12 @@ TEST(PageMappingTest, PictureAndPrinterMappings)
     EXPECT_EQ(printer.fontHeight(-15), -90); // -90.3, with the vertical factor only
     EXPECT_EQ(PageMapping::linePitch(printer.fontHeight(-15)), 135);
     EXPECT_EQ(printer.mapRect(TRect{-10, -10, 768, 1086}), (TRect{0, 0, 4800, 6600}));
+
+    // Stored heights beyond what the page shows print as the largest it shows.
+    EXPECT_EQ(printer.fontHeight(-24000), -6021); // -1000 x 6.02
+    EXPECT_EQ(printer.fontHeight(std::numeric_limits<qint32>::min()), -6021);
+    EXPECT_EQ(printer.fontHeight(std::numeric_limits<qint32>::max()), 12043); // a cell of 2000
+    EXPECT_EQ(PageMapping::linePitch(printer.fontHeight(std::numeric_limits<qint32>::min())), 9031);
 }
 
 // ------------------------------------------------------------------ picture

@@ -342,10 +342,15 @@ TEST_F(Faults, EmptyOrTruncatedPhotoShowsThePlaceholder)
         EXPECT_THROW(rig.store.OPENIMAGEJPG(photo), PictureError);
         EXPECT_EQ(rig.page.photo(), shown);
 
+        // Saved, the file holding something stays as it was; an empty one
+        // holds no photo and takes the placeholder.
         rig.page.CURRECIPEDIR = id;
         rig.page.DATACHANGED = 1;
         ASSERT_TRUE(rig.store.SAVERECIPE(false));
-        EXPECT_EQ(LoadJpeg(photo).size(), QSize(340, 340));
+        if (c.bytes.isEmpty())
+            EXPECT_EQ(LoadJpeg(photo).size(), QSize(340, 340));
+        else
+            EXPECT_EQ(ReadFileBytes(photo), c.bytes);
     }
 }
 

@@ -121,7 +121,7 @@ TEST(HostileInput, JpegClaimingAHugeSizeIsRefusedUpFront)
             DecodeJpeg(HugeClaim(progressive));
             ADD_FAILURE() << "decoded";
         } catch (const PictureError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("60000 x 60000"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("60000 × 60000"))) << e.message().toStdString();
         }
     }
     // A recipe with such a photo opens with the placeholder.

@@ -14,10 +14,18 @@
 #include <QWidget>
 #include <cstdlib>
 
-// Any question ends the process: the paths these rigs drive ask none.
+// Any question ends the process: the paths these rigs drive ask none. A
+// notice that only informs (a photo that cannot be shown) is counted.
 class NoDialogs : public Dialogs {
 public:
-    MessageResult message(MessageKind, const QString &, MessageButtons) override { std::abort(); }
+    int notices = 0;
+    MessageResult message(MessageKind kind, const QString &, MessageButtons buttons) override
+    {
+        if (kind != MessageKind::Information || buttons != MessageButtons::Ok)
+            std::abort();
+        ++notices;
+        return MessageResult::Ok;
+    }
     std::optional<TColor> chooseColour(TColor, const QList<TColor> &) override { std::abort(); }
     std::optional<FontSpec> chooseFont(const FontSpec &) override { std::abort(); }
     std::optional<FileChoice> openFile(const QString &, int) override { std::abort(); }

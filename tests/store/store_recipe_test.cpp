@@ -352,12 +352,13 @@ TEST_F(RecipeTest, OpenRecipeWithoutItsPhotoShowsThePlaceholder)
         const char *why;
         const char *ini;
         QByteArray photo; // written as the named photo; null: none
+        bool kept;        // the file is kept for the save to leave alone
     };
     const Row rows[] = {
-        {"missing photo file", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray()},
-        {"photo that does not decode", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray("\xFF\xD8garbage")},
-        {"empty photo file", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray("")},
-        {"photo of another kind", "TITLE = b\r\nIMAGE = b.png\r\n", QByteArray("PNG")},
+        {"missing photo file", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray(), false},
+        {"photo that does not decode", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray("\xFF\xD8garbage"), true},
+        {"empty photo file", "TITLE = b\r\nIMAGE = b.jpg\r\n", QByteArray(""), false},
+        {"photo of another kind", "TITLE = b\r\nIMAGE = b.png\r\n", QByteArray("PNG"), false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
@@ -371,7 +372,8 @@ TEST_F(RecipeTest, OpenRecipeWithoutItsPhotoShowsThePlaceholder)
         ASSERT_TRUE(store.OPENRECIPE(data("b")));
         EXPECT_EQ(box(), QSize(340, 340));
         EXPECT_EQ(page.photo(), placeholder);
-        EXPECT_TRUE(page.PHOTOFILEBYTES.isEmpty());
+        EXPECT_EQ(page.PHOTONOTSHOWN, row.kept);
+        EXPECT_EQ(page.PHOTOFILEBYTES, row.kept ? row.photo : QByteArray());
         EXPECT_EQ(page.CURTITLE, QStringLiteral("b"));
     }
 }

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -128,6 +129,46 @@ TEST_F(StoreTest, WriteThenReadRestoresTextsWithHashAndOddValues)
     store.DEFAULTRECIPE();
     EXPECT_TRUE(settings.OPENINIFILE(tmp.file("r.ini")));
     ExpectSameValues(settings.current(), saved);
+}
+
+TEST_F(StoreTest, AnyStoredFontHeightOpensDrawnWithinBoundsAndIsWrittenBackAsStored)
+{
+    // Such a file may come in an archive from anyone. Every font of the page
+    // takes the height; the page is opened, drawn and saved as the user would.
+    const QString id = QStringLiteral("20250101120000");
+    QStringList fontKeys = {QStringLiteral("FONTHEIGHT0")};
+    for (int n = 0; n < 5; ++n)
+        fontKeys << QStringLiteral("SECTION%1_FONTHEIGHT").arg(n);
+    for (int n = 1; n <= 4; ++n)
+        fontKeys << QStringLiteral("MEMO%1_FONTHEIGHT").arg(n);
+    for (const qint32 height : {-27, 0, 12, 24000, std::numeric_limits<qint32>::max(),
+                                std::numeric_limits<qint32>::min()}) {
+        SCOPED_TRACE(height);
+        QStringList ini = {QStringLiteral("TITLE = 大きな字")};
+        for (const QString &key : fontKeys)
+            ini << QStringLiteral("%1 = %2").arg(key).arg(height);
+        QDir(data(id)).removeRecursively();
+        QDir().mkpath(data(id));
+        WriteTextLines(data(id) + QStringLiteral("/VeDividi.ini"), ini);
+
+        store.DEFAULTRECIPE();
+        ASSERT_TRUE(store.OPENRECIPE(data(id)));
+        page.CURRECIPEDIR = id;
+        page.DRAWRECIPE();
+        EXPECT_LE(page.Edit1->font().pixelSize(), kMaxFontPixels);
+        EXPECT_LE(page.Memo3->font().pixelSize(), kMaxFontPixels);
+        EXPECT_GE(page.Memo3->font().pixelSize(), 1);
+        page.Memo3->setPlainText(QStringLiteral("書き足した"));
+        page.DATACHANGED = 1;
+        ASSERT_TRUE(store.SAVERECIPE(false));
+
+        QStringList written;
+        for (const QString &line : ReadTextLines(data(id) + QStringLiteral("/VeDividi.ini")))
+            for (const QString &key : fontKeys)
+                if (COPYSTRTOSTR(line, QString(), QStringLiteral("=")) == key)
+                    written << TrimBlanks(COPYSTRTOSTR(line, QStringLiteral("="), QString()));
+        EXPECT_EQ(written, QStringList(fontKeys.size(), QString::number(height)));
+    }
 }
 
 TEST_F(StoreTest, MissingFileClearsOnlyTheTitleKeywordAndPhotoName)

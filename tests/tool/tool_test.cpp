@@ -350,6 +350,28 @@ TEST_F(ToolTest, ImportSavesEachArchiveUnderItsOwnId)
     EXPECT_EQ(listed.size(), 3);
 }
 
+TEST_F(ToolTest, AnArchiveWhosePhotoCannotBeShownImportsWithThatPhotoFileAsItIs)
+{
+    const QString id = save(kCurry);
+    const QByteArray good = EncodeJpeg(NewPicture(400, 300));
+    const QByteArray cut = good.left(good.size() * 2 / 3);
+    WriteBytes(data(id + QStringLiteral("/image.jpg")), cut);
+    ASSERT_EQ(tool({QStringLiteral("export"), id, out(QStringLiteral("curry.kch"))}).code, 0);
+
+    TempFolder other;
+    const ToolResult r = RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("import"),
+                                  out(QStringLiteral("curry.kch"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.lines().size(), 1);
+    EXPECT_EQ(FileBytes(other.folders.DATA_FOLDER + r.lines().first() + QStringLiteral("/image.jpg")), cut);
+    // Told once, on standard error, though the archive is read twice.
+    const QStringList notes = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(notes.size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(notes.first().startsWith(
+        QStringLiteral("kitchora-tool: この料理の写真（image.jpg）を表示できません。画像のデータが途中で切れています。")))
+        << r.err.toStdString();
+}
+
 TEST_F(ToolTest, AnImportThatFailsLeavesTheDataFolderAsItWas)
 {
     ASSERT_EQ(tool({QStringLiteral("export"), save(kCurry), out(QStringLiteral("good.kch"))}).code, 0);
