@@ -116,7 +116,7 @@ void RecipeIndex::SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, c
     // append must not leave a torn last line.
     QByteArray bytes;
     if (QFileInfo::exists(path))
-        bytes = ReadFileBytes(path);
+        bytes = ReadRegularFile(path, ReadLimit::Index);
     if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
         bytes += "\r\n";
     bytes += EncodeTextLines({INDEXLINE(ONTITLE, FOLDERNAME, KEYWORD)});
@@ -173,7 +173,7 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
     const QString &path = m_folders.INDEXFILENAME;
     if (!QFileInfo::exists(path))
         return;
-    const QByteArray bytes = ReadFileBytes(path);
+    const QByteArray bytes = ReadRegularFile(path, ReadLimit::Index);
     // An index as the program writes it takes the new line in place of the
     // old one and keeps every other byte; any other file is written in that
     // form, line by line.
@@ -275,7 +275,7 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     menu.COUNT = 0;
     BusyPointer busy(m_desktop);
 
-    const QString text = ReadTextFile(path);
+    const QString text = ReadTextFile(path, ReadLimit::Index);
     // The lines as ReadTextLines splits them.
     std::vector<QStringView> lines;
     {

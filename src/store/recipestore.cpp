@@ -140,7 +140,16 @@ QString RecipeStore::OPENRECIPECAP(const QString &FILENAME)
 {
     if (!QFileInfo(FILENAME).isFile())
         return QString();
-    for (const QString &line : ReadTextLines(FILENAME))
+    // The list reads this for every row it shows: a text that cannot be
+    // read gives no subtitle rather than no list (opening the recipe says
+    // what is wrong with it).
+    QStringList lines;
+    try {
+        lines = ReadTextLines(FILENAME, ReadLimit::Text);
+    } catch (const FileError &) {
+        return QString();
+    }
+    for (const QString &line : std::as_const(lines))
         if (!line.isEmpty())
             return line;
     return QString();
@@ -173,7 +182,7 @@ void RecipeStore::openImage(const QString &FILENAME, bool jpeg)
 {
     if (!QFileInfo(FILENAME).isFile())
         return;
-    const QByteArray bytes = ReadFileBytes(FILENAME);
+    const QByteArray bytes = ReadRegularFile(FILENAME, ReadLimit::Picture);
     const QImage picture = decode(bytes, jpeg, FILENAME);
     showPhoto(picture, bytes, QFileInfo(FILENAME).fileName());
 }
@@ -208,7 +217,7 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     const bool jpeg = isJpegName(photoName);
     if ((jpeg || isBmpName(photoName)) && QFileInfo(photoPath).isFile()) {
         try {
-            photoBytes = ReadFileBytes(photoPath);
+            photoBytes = ReadRegularFile(photoPath, ReadLimit::Picture);
             const QImage decoded = decode(photoBytes, jpeg, photoPath);
             if (decoded.width() > 0 && decoded.height() > 0)
                 picture = decoded;
@@ -220,8 +229,8 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     QStringList memoLines[4];
     for (int n = 1; n <= 4; ++n) {
         const QString path = inFolder(RECIPEDIR, memoFile(n));
-        if (QFileInfo(path).isFile())
-            memoLines[n - 1] = ReadTextLines(path);
+        if (FileToRead(path))
+            memoLines[n - 1] = ReadTextLines(path, ReadLimit::Text);
     }
 
     m_settings.apply(values);

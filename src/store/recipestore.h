@@ -45,7 +45,8 @@ public:
     // Throw PictureError / FileError for a file that cannot be read.
     void OPENIMAGEJPG(const QString &FILENAME);
     void OPENIMAGEBMP(const QString &FILENAME);
-    // The first non-empty line of the text file FILENAME; empty when none.
+    // The first non-empty line of the text file FILENAME; empty when none
+    // or when the file cannot be read.
     static QString OPENRECIPECAP(const QString &FILENAME);
     // The page becomes a new, empty recipe in the theme CURDEFAULTTHEMA.
     void DEFAULTRECIPE();
