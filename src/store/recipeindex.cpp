@@ -478,6 +478,7 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
 {
     BusyPointer busy(m_desktop);
     const QString data = m_folders.DATA_FOLDER;
+    UNREADABLE.clear();
 
     const QStringList folders = RecipeFolders(data);
     if (folders.isEmpty()) {
@@ -498,9 +499,33 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
     IniTitleReader reader(data);
     const QString settingsFile = QStringLiteral("/VeDividi.ini");
     for (const QString &folder : folders) {
-        const QString title = reader.title(folder + settingsFile, keyword);
+        QString title;
+        try {
+            title = reader.title(folder + settingsFile, keyword);
+        } catch (const FileError &e) {
+            // One recipe that cannot be read must not hide the others.
+            UNREADABLE.push_back({folder, e.message()});
+            continue;
+        }
         bytes += INDEXLINE(title, folder, keyword).toUtf8();
         bytes += "\r\n";
     }
     AtomicWrite(INDEXFILENAME, bytes);
+}
+
+QString RecipeIndex::unreadableMessage() const
+{
+    if (UNREADABLE.isEmpty())
+        return QString();
+    QString text = QStringLiteral("設定ファイルを読めないレシピが %1 件あります。一覧には表示していません。")
+                       .arg(UNREADABLE.size());
+    constexpr qsizetype kNamed = 10;
+    for (qsizetype i = 0; i < UNREADABLE.size() && i < kNamed; ++i) {
+        QString why = UNREADABLE.at(i).why;
+        why.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += QStringLiteral("\n%1: %2").arg(UNREADABLE.at(i).folder, why);
+    }
+    if (UNREADABLE.size() > kNamed)
+        text += QStringLiteral("\nほか %1 件").arg(UNREADABLE.size() - kNamed);
+    return text;
 }

@@ -109,6 +109,14 @@ void KitchoraTool::rebuildIndex()
 void KitchoraTool::list(qint32 SARCHTYPE, const QString &TEXT)
 {
     rebuildIndex();
+    if (!m_index.UNREADABLE.isEmpty()) {
+        QStringList names;
+        for (const RecipeIndex::Unreadable &u : std::as_const(m_index.UNREADABLE))
+            names << Column(u.folder);
+        warnings << QStringLiteral("設定ファイルを読めないレシピが %1 件あり、一覧にありません (check で詳しく確かめられます): %2")
+                        .arg(names.size())
+                        .arg(names.join(QStringLiteral(", ")));
+    }
     if (!QFileInfo(m_folders.INDEXFILENAME).isFile())
         return;
     VeDividiMenu &menu = m_index.RECIPEMENU;
@@ -284,7 +292,7 @@ QStringList KitchoraTool::problemsOf(const QString &name)
     // The settings file, read as opening the recipe reads it.
     RecipeSettingsValues values;
     const QString ini = folder + kSettingsFile;
-    if (!QFileInfo(ini).isFile()) {
+    if (!FileToRead(ini)) {
         problems << QStringLiteral("設定ファイル %1 がありません").arg(kSettingsFile);
     } else {
         try {

@@ -4,7 +4,9 @@
 // message; nothing waits on it and nothing reads it to its end.
 #include "storerig.h"
 
+#include "app/shellfixture.h"
 #include "common/errors.h"
+#include "navigation/recipelist.h"
 #include "common/picture.h"
 #include "common/textfile.h"
 #include "support/hostilefiles.h"
@@ -137,6 +139,55 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
     EXPECT_EQ(rig.page.photoBox.width(), 340);
     EXPECT_EQ(rig.page.photoBox.height(), 340);
     ExpectRefused([&] { rig.store.OPENIMAGEJPG(photo); }, "大きすぎます", photo);
+}
+
+// The window starting over a data folder where some recipes' files are a
+// named pipe or endless: it lists every recipe it can read, says once which
+// ones it cannot, and draws the list (a thumbnail that cannot be read is
+// only left out of its row).
+TEST(HostileFilesWindow, StartsAndListsEveryRecipeItCanRead)
+{
+    Shell s;
+    FifoRelease release;
+    s.tmp.write("StartUp.ini", "WIN_LEFT = 100\r\nWIN_TOP = 10\r\nWIN_WIDTH = 800\r\nWIN_HEIGHT = 900\r\n"
+                               "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n");
+    const QString data = s.tmp.folders.DATA_FOLDER;
+    auto recipe = [&](const char *id, const char *title) {
+        s.tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(QLatin1String(id)),
+                    QByteArray("TITLE    = ") + title + "\r\nKEYWORD  = \r\n");
+        s.tmp.write(QStringLiteral("DATA/%1/Memo1.txt").arg(QLatin1String(id)), QByteArray(title) + " です\r\n");
+    };
+    recipe("1001", "普通の料理");
+    recipe("1002", "管の設定");
+    MakeFifo(data + QStringLiteral("1002/VeDividi.ini"));
+    release.watch(data + QStringLiteral("1002/VeDividi.ini"));
+    recipe("1003", "ゼロの設定");
+    LinkToZero(data + QStringLiteral("1003/VeDividi.ini"));
+    recipe("1004", "管の縮小画像");
+    MakeFifo(data + QStringLiteral("1004/Thumbnail.bmp"));
+    release.watch(data + QStringLiteral("1004/Thumbnail.bmp"));
+    recipe("1005", "ゼロの説明");
+    LinkToZero(data + QStringLiteral("1005/Memo1.txt"));
+
+    TFormMain &f = s.start();
+    f.FormActivate();
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
+    const QString said = s.dialogs.asked[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("2 件"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("1002: "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("1003: "))) << said.toStdString();
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
+    const QStringList names = f.index->RECIPEMENU.NAME.mid(0, 3);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
+              (QSet<QString>{QStringLiteral("ゼロの説明"), QStringLiteral("普通の料理"), QStringLiteral("管の縮小画像")}));
+    EXPECT_TRUE(f.list->Image2->isVisibleTo(&f));
+
+    // Said once: the next activations keep quiet while nothing changes.
+    f.FormActivate();
+    f.FormActivate();
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
 }
 
 // The bounded reader itself: a file of exactly its bound is read whole.
