@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -482,11 +483,22 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
 
     const QStringList folders = RecipeFolders(data);
     if (folders.isEmpty()) {
-        // No recipe left: the index and any stray files go.
-        QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        // No recipe left: the index goes, with any temporary file a write of
+        // it left behind ("VeDividi.idx.Ab12Cd"). Nothing else in the data
+        // folder is ours to delete: it may be shared with other files, or be
+        // a link to a folder that holds them.
+        const QFileInfo index(INDEXFILENAME);
+        const QRegularExpression scrap(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(index.fileName())));
+        QStringList doomed{index.absoluteFilePath()};
+        QDirIterator it(index.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             const QString file = it.next();
-            if (!QFile::remove(file))
+            if (scrap.match(it.fileName()).hasMatch())
+                doomed << file;
+        }
+        for (const QString &file : std::as_const(doomed)) {
+            if (!QFile::remove(file) && QFileInfo::exists(file))
                 throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(file));
         }
         RECIPEMENU.COUNT = 0;

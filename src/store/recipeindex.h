@@ -76,6 +76,7 @@ public:
     qint32 OPENINDEX(const QString &KEYWORD);
     // Rebuilds the index file INDEXFILENAME from the recipe folders. A
     // settings file that cannot be read does not stop it: see UNREADABLE.
+    // With no recipe folder left the index is removed, and nothing else.
     void RESETINDEXFILE(const QString &INDEXFILENAME);
 
 private:

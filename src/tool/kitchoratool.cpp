@@ -93,16 +93,6 @@ QString KitchoraTool::recipeFolder(const QString &ID) const
 
 void KitchoraTool::rebuildIndex()
 {
-    // With no recipe folder left the rebuild would delete every file in the
-    // data folder; here only the index goes, since the folder may be one the
-    // user named with --data and holds other files.
-    if (recipeFolderNames().isEmpty()) {
-        const QString &index = m_folders.INDEXFILENAME;
-        if (QFileInfo(index).isFile() && !QFile::remove(index))
-            throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(index));
-        m_index.RECIPEMENU.COUNT = 0;
-        return;
-    }
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
 }
 
