@@ -19,6 +19,14 @@
 #include <future>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kDefaultPhoto = QStringLiteral("image.jpg");
@@ -134,6 +142,70 @@ QString RecipeStore::photoFileName(const QString &name)
         if (name.compare(o, Qt::CaseInsensitive) == 0)
             return kDefaultPhoto;
     return name;
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// Removes everything inside the open folder `dir`, never following a link:
+// a link is removed as a link. False when something stayed.
+bool removeContents(int dir)
+{
+    const int listing = ::dup(dir);
+    DIR *entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        return false;
+    }
+    bool removed = true;
+    while (const dirent *entry = ::readdir(entries)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat info;
+        if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            removed = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                removed = removeContents(sub) && removed;
+                ::close(sub);
+            }
+            removed = ::unlinkat(dir, name, AT_REMOVEDIR) == 0 && removed;
+        } else {
+            removed = ::unlinkat(dir, name, 0) == 0 && removed;
+        }
+    }
+    ::closedir(entries);
+    return removed;
+}
+#endif
+
+} // namespace
+
+bool RecipeStore::removeRecipeFolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlink(name.constData()) == 0; // a link goes as a link
+    const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool emptied = removeContents(dir);
+    ::close(dir);
+    return ::rmdir(name.constData()) == 0 && emptied;
+#else
+    if (QFileInfo(path).isSymLink())
+        return QFile::remove(path);
+    return QDir(path).removeRecursively();
+#endif
 }
 
 QString RecipeStore::OPENRECIPECAP(const QString &FILENAME)
@@ -490,7 +562,7 @@ bool RecipeStore::DELETERECIPE()
     if (answer != MessageResult::Yes)
         return false;
     // What cannot be removed stays and shows up again in the rebuilt index.
-    QDir(folder).removeRecursively();
+    removeRecipeFolder(folder);
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
     p.DATACHANGED = 0;
     return true;

@@ -59,7 +59,12 @@ public:
     // stops then, so the edits are not thrown away behind the warning.
     bool SAVEREFUSED = false;
     // Asks, then deletes the shown recipe's folder and rebuilds the index.
+    // A recipe folder that is a link loses the link, never what it points to.
     bool DELETERECIPE();
+    // Removes a recipe folder with everything in it, following no link:
+    // a link, there or anywhere inside, is removed as a link. True when
+    // nothing is left at PATH.
+    static bool removeRecipeFolder(const QString &path);
 
     // The date and time as the recipe stores it ("2026/12/13 13:30:45").
     static QString dateText(const QDateTime &when);

@@ -245,7 +245,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
             // line behind; neither may stay as a broken recipe.
             const QString id = m_page.CURRECIPEDIR;
             if (!id.isEmpty() && RecipeStore::isPlainName(id)) {
-                QDir(m_folders.DATA_FOLDER + id).removeRecursively();
+                RecipeStore::removeRecipeFolder(m_folders.DATA_FOLDER + id);
                 try {
                     rebuildIndex();
                 } catch (const KitchoraError &) {
