@@ -7,6 +7,7 @@
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
 #include "support/fakedesktop.h"
+#include "support/hostilefiles.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -327,8 +328,12 @@ TEST(ArchiveExport, AFailedExportLeavesTheOldFileAndNoPart)
 {
     Installation a;
     writeRecipe(a.tmp, kId);
-    // A file that opens but cannot be read: reading /proc/self/mem at offset 0 fails.
-    ASSERT_TRUE(QFile::link("/proc/self/mem", a.tmp.folders.DATA_FOLDER + kId + "/zz.bin"));
+    // A file larger than an import would take (it takes no room on the disk).
+    {
+        QFile big(a.tmp.folders.DATA_FOLDER + kId + "/zz.bin");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(ReadLimit::Picture + 1));
+    }
     QDir().mkpath(a.tmp.file("out"));
     a.tmp.write("out/recipe.kch", "the previous export");
 
@@ -338,6 +343,7 @@ TEST(ArchiveExport, AFailedExportLeavesTheOldFileAndNoPart)
     } catch (const ArchiveError &e) {
         EXPECT_TRUE(e.message().startsWith("Zipfile could not be created\nReason: ")) << e.what();
         EXPECT_TRUE(e.message().contains("zz.bin")) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎます"))) << e.what();
     }
     EXPECT_EQ(a.tmp.read("out/recipe.kch"), QByteArray("the previous export"));
     EXPECT_EQ(entriesOf(a.tmp.file("out")), QStringList{"recipe.kch"});
@@ -345,6 +351,33 @@ TEST(ArchiveExport, AFailedExportLeavesTheOldFileAndNoPart)
     // A target that cannot be created is a file error of its own.
     QFile::remove(a.tmp.folders.DATA_FOLDER + kId + "/zz.bin");
     EXPECT_THROW(a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("no/such/folder/recipe.kch")), FileError);
+}
+
+// Only the recipe's own files travel: a link to a file or a folder outside
+// (a password file, a photo library), a named pipe and an endless device are
+// left out, and nothing waits on them or reads them.
+TEST(ArchiveExport, CarriesOnlyTheRegularFilesOfTheRecipeFolder)
+{
+    Installation a;
+    FifoRelease release;
+    writeRecipe(a.tmp, kId);
+    const QString folder = a.tmp.folders.DATA_FOLDER + kId + QLatin1Char('/');
+    a.tmp.write("outside/secret.txt", "not the recipe's");
+    ASSERT_TRUE(QFile::link(a.tmp.file("outside/secret.txt"), folder + "secret-link"));
+    ASSERT_TRUE(QFile::link(a.tmp.file("outside"), folder + "folder-link"));
+    ASSERT_TRUE(QFile::link(a.tmp.file("outside"), folder + "sub/deeper-link"));
+    LinkToZero(folder + "zero");
+    MakeFifo(folder + "pipe");
+    release.watch(folder + "pipe");
+
+    const QString out = a.tmp.file("out.kch");
+    a.archive.SAVERECIPEZIPFILE(kId, out);
+    QStringList names;
+    for (const CentralEntry &e : readCentralDirectory(fileBytes(out)).entries)
+        names << QString::fromLatin1(e.name);
+    const QString p = kId + QLatin1Char('\\');
+    EXPECT_EQ(names, QStringList({p + "image.jpg", p + "Memo1.txt", p + "Memo2.txt", p + "Memo3.txt", p + "Memo4.txt",
+                                  p + "notes.dat", p + "sub\\deep.txt", p + "Thumbnail.bmp", p + "VeDividi.ini"}));
 }
 
 // ------------------------------------------------------------------ import

@@ -343,6 +343,30 @@ TEST_F(ToolTest, ExportWritesTheFormatTheExtensionNames)
     EXPECT_TRUE(FileBytes(out(QStringLiteral("recipe.Kch"))).startsWith("PK\x03\x04"));
 }
 
+// A recipe folder that cannot be read fails every export with one line,
+// and writes nothing: never an empty page passed off as the recipe.
+TEST_F(ToolTest, ExportOfARecipeFolderThatCannotBeReadFails)
+{
+    const Unprivileged as;
+    if (!as.refused().isEmpty())
+        GTEST_SKIP() << as.refused().toStdString();
+    const QString id = save(kCurry);
+    as.handOver(tmp.path());
+    ASSERT_TRUE(QFile::setPermissions(data(id), QFileDevice::Permissions()));
+    for (const char *ext : {"bmp", "jpg", "pdf", "kch"}) {
+        SCOPED_TRACE(ext);
+        const QString target = out(QStringLiteral("page.") + QLatin1String(ext));
+        const ToolResult r = toolUnprivileged(as, {QStringLiteral("export"), id, target});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: "))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(id)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    QFile::setPermissions(data(id), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(ToolTest, AnExportedArchiveImportsBackAsANewRecipeWithTheSameTexts)
 {
     const QString id = save(kCurry);
