@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -392,8 +393,12 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
     // First pass: read and check every name. Nothing is written until the
     // whole archive has passed.
     std::vector<PlannedEntry> plan;
+    quint64 total = 0;
     int step = unzGoToFirstFile(zip.get());
     while (step == UNZ_OK) {
+        if (qsizetype(plan.size()) >= kMaxEntries)
+            throw ArchiveError(importError(
+                FILENAME, QStringLiteral("項目が多すぎます (レシピは %1 個までです)。").arg(kMaxEntries)));
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
@@ -431,7 +436,20 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
             throw ArchiveError(importError(
                 FILENAME, QStringLiteral("作業フォルダの外を指す項目が含まれています: %1").arg(entry.name)));
 
+        // What the entries unpack to, as the table of contents gives it; an
+        // entry that inflates to more than it said fails as corrupt below.
         entry.size = info.uncompressed_size;
+        if (!entry.folder) {
+            if (entry.size > quint64(kMaxEntryBytes))
+                throw ArchiveError(importError(FILENAME, QStringLiteral("大きすぎる項目が含まれています: %1 (%2 MB、%3 MB までです)")
+                                                             .arg(entry.name)
+                                                             .arg(entry.size >> 20)
+                                                             .arg(kMaxEntryBytes >> 20)));
+            total += entry.size;
+            if (total > quint64(kMaxTotalBytes))
+                throw ArchiveError(importError(
+                    FILENAME, QStringLiteral("項目を合わせると %1 MB を超えます。").arg(kMaxTotalBytes >> 20)));
+        }
         unzGetFilePos64(zip.get(), &entry.position);
         plan.push_back(entry);
         step = unzGoToNextFile(zip.get());
@@ -455,26 +473,41 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
         if (unzGoToFilePos64(zip.get(), &entry.position) != UNZ_OK || unzOpenCurrentFile(zip.get()) != UNZ_OK)
             throw ArchiveError(corrupt);
         OpenEntry open(zip.get());
-        AtomicWriteWith(target, [&](QIODevice &device) {
-            QByteArray buffer(64 * 1024, Qt::Uninitialized);
-            quint64 total = 0;
-            for (;;) {
-                const int n = unzReadCurrentFile(zip.get(), buffer.data(), unsigned(buffer.size()));
-                if (n < 0)
-                    throw ArchiveError(corrupt);
-                if (n == 0)
-                    break;
-                total += quint64(n);
-                if (total > entry.size)
-                    throw ArchiveError(corrupt);
-                if (device.write(buffer.constData(), n) != n)
-                    return false;
-            }
-            // The CRC is only checked once the whole entry was read.
-            if (total != entry.size || open.close() != UNZ_OK)
-                throw ArchiveError(corrupt);
-            return true;
+        // A scratch file: written straight, not synced to the disk (the save
+        // into DATA is what has to last); a part left by a failure goes.
+        QFile file(target);
+        const auto cannotWrite = [&] {
+            return FileError(QStringLiteral("ファイルを書き込めません: %1\n%2")
+                                 .arg(QDir::toNativeSeparators(target), file.errorString()));
+        };
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw cannotWrite();
+        bool written = false;
+        const auto removePart = qScopeGuard([&] {
+            if (!written)
+                file.remove();
         });
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        quint64 unpacked = 0;
+        for (;;) {
+            const int n = unzReadCurrentFile(zip.get(), buffer.data(), unsigned(buffer.size()));
+            if (n < 0)
+                throw ArchiveError(corrupt);
+            if (n == 0)
+                break;
+            unpacked += quint64(n);
+            if (unpacked > entry.size)
+                throw ArchiveError(corrupt);
+            if (file.write(buffer.constData(), n) != n)
+                throw cannotWrite();
+        }
+        // The CRC is only checked once the whole entry was read.
+        if (unpacked != entry.size || open.close() != UNZ_OK)
+            throw ArchiveError(corrupt);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw cannotWrite();
+        written = true;
     }
 
     m_desktop.processEvents();
