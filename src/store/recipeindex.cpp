@@ -22,9 +22,12 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 qint32 SPLITCSV(const QString &LINE, MyTextArray &TEXTS)
@@ -110,9 +113,57 @@ qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS)
     return SPLITCSV(LINE, TEXTS);
 }
 
+namespace {
+
+// The index is read, changed and written back by the window and by
+// kitchora-tool, which may run at the same time: each change holds an
+// exclusive lock on "VeDividi.idx.lock" beside the index from before it
+// reads until it has written, so no change is lost to another. The lock file
+// stays (removing it while another process waits on it would let a third
+// take a lock of its own). Where it cannot be made, as in a read-only data
+// folder, the change goes on unlocked and its write reports the folder.
+class IndexLock {
+public:
+    explicit IndexLock(const QString &index)
+    {
+#ifdef Q_OS_UNIX
+        const QByteArray path = QFile::encodeName(index + QStringLiteral(".lock"));
+        do {
+            m_fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        } while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
+            return;
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
+#else
+        Q_UNUSED(index);
+#endif
+    }
+    ~IndexLock()
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+#endif
+    }
+    IndexLock(const IndexLock &) = delete;
+    IndexLock &operator=(const IndexLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
 void RecipeIndex::SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
     const QString &path = m_folders.INDEXFILENAME;
+    const IndexLock lock(path);
     // The whole file is written anew through the atomic replace: a failed
     // append must not leave a torn last line.
     QByteArray bytes;
@@ -172,6 +223,7 @@ bool FindIdLine(const QByteArray &bytes, const QString &id, qsizetype &start, qs
 void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
     const QString &path = m_folders.INDEXFILENAME;
+    const IndexLock lock(path);
     if (!QFileInfo::exists(path))
         return;
     const QByteArray bytes = ReadRegularFile(path, ReadLimit::Index);
@@ -480,6 +532,9 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
     BusyPointer busy(m_desktop);
     const QString data = m_folders.DATA_FOLDER;
     UNREADABLE.clear();
+    // From the listing of the folders to the write: a save that adds its
+    // line meanwhile either comes before (its folder is listed) or after.
+    const IndexLock lock(INDEXFILENAME);
 
     const QStringList folders = RecipeFolders(data);
     if (folders.isEmpty()) {

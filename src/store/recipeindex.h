@@ -46,6 +46,10 @@ QString INDEXLINE(const QString &ONTITLE, const QString &FOLDERNAME, const QStri
 // every comma, as SPLITCSV does). Returns the number of fields.
 qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS);
 
+// SAVEINDEX, RENEWINDEX and RESETINDEXFILE each hold a lock between
+// processes ("VeDividi.idx.lock" beside the index) from the moment they read
+// until they have written, so that the window and kitchora-tool running at
+// once never lose one another's lines.
 class RecipeIndex {
 public:
     RecipeIndex(const AppFolders &folders, Desktop &desktop);

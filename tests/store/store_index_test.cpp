@@ -366,9 +366,10 @@ TEST_F(IndexTest, RebuildWithoutRecipeFoldersRemovesOnlyTheIndex)
     EXPECT_TRUE(QFileInfo(data()).isDir());
     QStringList left = QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     left.sort();
+    // The lock file stays: another process may be waiting on it.
     EXPECT_EQ(left, (QStringList{QStringLiteral(".hidden"), QStringLiteral("VeDividi.idx.Ab12Cd9"),
-                                 QStringLiteral("VeDividi.idx.bak"), QStringLiteral("old.VeDividi.idx"),
-                                 QStringLiteral("stray.txt")}));
+                                 QStringLiteral("VeDividi.idx.bak"), QStringLiteral("VeDividi.idx.lock"),
+                                 QStringLiteral("old.VeDividi.idx"), QStringLiteral("stray.txt")}));
     EXPECT_EQ(index.RECIPEMENU.COUNT, 0);
     EXPECT_EQ(search(0, QString()), 0);
 }
