@@ -45,6 +45,26 @@ QTemporaryDir ScratchFolder()
     return dir;
 }
 
+// Puts a file the tool made in its scratch folder at `target`, replacing it
+// in one step. Read a piece at a time: an archive may be as large as the
+// recipe's files together.
+void PutInPlace(const QString &made, const QString &target)
+{
+    QFile file(made);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(made, file.errorString()));
+    AtomicWriteWith(target, [&file](QIODevice &device) {
+        QByteArray piece(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = file.read(piece.data(), piece.size());
+            if (n <= 0)
+                return n == 0;
+            if (device.write(piece.constData(), n) != n)
+                return false;
+        }
+    });
+}
+
 } // namespace
 
 KitchoraTool::KitchoraTool(const AppFolders &folders, Output output)
@@ -171,7 +191,7 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
         m_archive.SAVERECIPEZIPFILE(ID, made);
         if (!QFileInfo(made).isFile())
             throw ArchiveError(QStringLiteral("レシピのフォルダにファイルがありません: %1").arg(ID));
-        AtomicWrite(target, ReadFileBytes(made));
+        PutInPlace(made, target);
         return;
     }
 
