@@ -422,6 +422,14 @@ void TFormMain::FormActivate()
             list->DRAWMENU2();
         }
         m_indexErrorShown = false;
+        // Recipes left out of the list for a settings file that cannot be
+        // read: said once, and again only when that changes.
+        const QString unreadable = index->unreadableMessage();
+        if (unreadable != m_unreadableShown) {
+            m_unreadableShown = unreadable;
+            if (!unreadable.isEmpty())
+                m_dialogs.message(MessageKind::Warning, unreadable, MessageButtons::Ok);
+        }
     } catch (const KitchoraError &e) {
         if (!m_indexErrorShown) {
             m_indexErrorShown = true;

@@ -162,6 +162,7 @@ private:
     bool m_created = false;
     bool m_activating = false;
     bool m_indexErrorShown = false;
+    QString m_unreadableShown; // the recipes last said to be unreadable
     bool m_closed = false;
     bool m_extentPending = false;
     // Told once, at the first activation: TEMP is a symbolic link.

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "errors.h"
+#include "textfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -322,13 +323,7 @@ QByteArray EncodeBmp(const QImage &picture)
 
 QByteArray ReadFileBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
-    return bytes;
+    return ReadRegularFile(path, ReadLimit::Picture);
 }
 
 QImage LoadJpeg(const QString &path)

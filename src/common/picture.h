@@ -34,5 +34,6 @@ QImage LoadBmp(const QString &path);
 void SaveJpeg(const QImage &picture, const QString &path, int quality = 75);
 void SaveBmp(const QImage &picture, const QString &path);
 
-// Reads a whole file; throws FileError.
+// Reads a whole picture file (a regular file of at most ReadLimit::Picture
+// bytes); throws FileError.
 QByteArray ReadFileBytes(const QString &path);

@@ -5,6 +5,14 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 QString TrimBlanks(const QString &text, TrailingFullWidthSpace trailing)
 {
@@ -58,14 +66,14 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-QStringList ReadTextLines(const QString &path)
+QStringList ReadTextLines(const QString &path, qint64 limit)
 {
-    return SplitLines(ReadTextFile(path));
+    return SplitLines(ReadTextFile(path, limit));
 }
 
-QString ReadTextFile(const QString &path)
+QString ReadTextFile(const QString &path, qint64 limit)
 {
-    return ReadDecodedTextFile(path).text;
+    return ReadDecodedTextFile(path, limit).text;
 }
 
 DecodedText DecodeText(const QByteArray &bytes)
@@ -96,15 +104,9 @@ DecodedText DecodeText(const QByteArray &bytes)
     return out;
 }
 
-DecodedText ReadDecodedTextFile(const QString &path)
+DecodedText ReadDecodedTextFile(const QString &path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, file.errorString()));
-    return DecodeText(bytes);
+    return DecodeText(ReadRegularFile(path, limit));
 }
 
 QByteArray EncodeTextLines(const QStringList &lines)
@@ -121,3 +123,125 @@ void WriteTextLines(const QString &path, const QStringList &lines)
 {
     AtomicWrite(path, EncodeTextLines(lines));
 }
+
+namespace {
+
+[[noreturn]] void failToRead(const QString &path, const QString &why)
+{
+    throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, why));
+}
+
+QString tooLarge(qint64 limit)
+{
+    return QStringLiteral("ファイルが大きすぎます (%1 MB まで)").arg(limit >> 20);
+}
+
+const QString kNotRegular = QStringLiteral("通常のファイルではありません");
+
+} // namespace
+
+#ifdef Q_OS_UNIX
+
+int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit)
+{
+    // Non-blocking, so that a named pipe with no writer does not hold the
+    // open; what the descriptor is, is then asked of the descriptor itself.
+    int fd;
+    do {
+        fd = ::openat(at, path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return -1;
+        failToRead(shownPath, qt_error_string(error));
+    }
+    struct stat info;
+    QString why;
+    if (::fstat(fd, &info) != 0)
+        why = qt_error_string(errno);
+    else if (S_ISDIR(info.st_mode))
+        why = QString(); // a folder: nothing to read
+    else if (!S_ISREG(info.st_mode))
+        why = kNotRegular;
+    else if (info.st_size > limit)
+        why = tooLarge(limit);
+    else
+        return fd;
+    ::close(fd);
+    if (why.isEmpty())
+        return -1;
+    failToRead(shownPath, why);
+}
+
+QByteArray ReadRegularFile(const QString &path, qint64 limit)
+{
+    const int fd = OpenRegularFileAt(AT_FDCWD, QFile::encodeName(path), path, limit);
+    if (fd < 0) {
+        // Nothing there, or a folder.
+        failToRead(path, QFileInfo(path).isDir() ? kNotRegular : qt_error_string(ENOENT));
+    }
+    struct stat info;
+    ::fstat(fd, &info);
+    // One byte more than the file holds, to see it grow.
+    QByteArray bytes(qsizetype(qMin<qint64>(info.st_size, limit) + 1), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > limit) {
+                ::close(fd);
+                failToRead(path, tooLarge(limit));
+            }
+            bytes.resize(qsizetype(qMin<qint64>(qint64(got) * 2, limit + 1)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            failToRead(path, qt_error_string(error));
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+bool FileToRead(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return !S_ISDIR(info.st_mode);
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+#else
+
+QByteArray ReadRegularFile(const QString &path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        failToRead(path, kNotRegular);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failToRead(path, file.errorString());
+    if (file.size() > limit)
+        failToRead(path, tooLarge(limit));
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        failToRead(path, file.errorString());
+    if (bytes.size() > limit)
+        failToRead(path, tooLarge(limit));
+    return bytes;
+}
+
+bool FileToRead(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+#endif

@@ -23,6 +23,38 @@ QString COPYSTRTOSTR(const QString &LINETEXT, const QString &STARTSTR, const QSt
 // another line.
 QStringList SplitLines(const QString &text);
 
+// How much each kind of file may hold before its reader refuses it: each
+// bound well above anything the program writes there, so that a damaged or
+// hostile file is refused before it fills the memory.
+namespace ReadLimit {
+constexpr qint64 Settings = qint64(4) << 20;   // a settings file: about ninety short lines
+constexpr qint64 Text = qint64(16) << 20;      // a memo text
+constexpr qint64 Index = qint64(256) << 20;    // the recipe index: a line per recipe
+constexpr qint64 Picture = qint64(160) << 20;  // a photo: 20-40 MB for a JPEG of a 100+ MP phone, 144 MB for a 48 MP BMP
+constexpr qint64 Thumbnail = qint64(1) << 20;  // a thumbnail: a 48-pixel BMP of under 10 KB
+} // namespace ReadLimit
+
+// Reads the whole file at PATH, which must be a regular file of at most
+// LIMIT bytes: a named pipe, a device or a folder is refused without
+// waiting on it, and a larger file without reading it. Links are followed.
+// Throws FileError naming the file and the reason.
+QByteArray ReadRegularFile(const QString &path, qint64 limit);
+
+// Whether there is something at PATH for a reader to take up: false when
+// nothing is there or only a folder, true for anything else, also for a
+// file that cannot be looked at (no permission), so that its reader reports
+// why rather than take the file for missing.
+bool FileToRead(const QString &path);
+
+#ifdef Q_OS_UNIX
+// ReadRegularFile's open, for readers of their own over a descriptor: PATH
+// below the folder handle AT (or AT_FDCWD), opened for reading only when it
+// is a regular file of at most LIMIT bytes. Returns -1 when nothing is there
+// or only a folder; throws FileError naming SHOWNPATH for anything else that
+// cannot be read.
+int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit);
+#endif
+
 // How the bytes of a text file were taken as text.
 enum class TextEncoding {
     Utf8,    // UTF-8 (plain ASCII included); a leading byte-order mark dropped
@@ -41,12 +73,12 @@ struct DecodedText {
 DecodedText DecodeText(const QByteArray &bytes);
 
 // Reads a text file (decoded as DecodeText does) into lines. Throws FileError
-// when the file cannot be read.
-QStringList ReadTextLines(const QString &path);
+// when the file cannot be read, is no regular file or is larger than LIMIT.
+QStringList ReadTextLines(const QString &path, qint64 limit = ReadLimit::Text);
 // The same text in one piece, its lines not yet split.
-QString ReadTextFile(const QString &path);
+QString ReadTextFile(const QString &path, qint64 limit = ReadLimit::Text);
 // The same, with the file's bytes and how they were decoded.
-DecodedText ReadDecodedTextFile(const QString &path);
+DecodedText ReadDecodedTextFile(const QString &path, qint64 limit = ReadLimit::Text);
 
 // The bytes written for these lines: UTF-8 without a byte-order mark, CR LF
 // after every line, the last one included.

@@ -165,7 +165,7 @@ void RecipeList::DRAWMENU2()
                     // A damaged thumbnail leaves the row without a picture
                     // rather than the whole list undrawable.
                     try {
-                        c.draw(2, T + 1, LoadBmp(thumbnail));
+                        c.draw(2, T + 1, DecodeBmp(ReadRegularFile(thumbnail, ReadLimit::Thumbnail)));
                     } catch (const KitchoraError &) {
                     }
                 }

@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/picture.h"
 #include "page/recipepage.h"
+#include "common/textfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -22,9 +24,21 @@
 #include <minizip/unzip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
+
+// What a recipe archive may hold, on the way out and on the way in: a
+// handful of files, the largest of them the photo.
+constexpr qsizetype kMaxEntries = 1000;
+constexpr qint64 kMaxEntryBytes = ReadLimit::Picture;
+constexpr qint64 kMaxTotalBytes = ReadLimit::Picture + (qint64(64) << 20);
 
 // ---------------------------------------------------------------- names
 
@@ -115,20 +129,52 @@ QByteArray rawDeflate(const QByteArray &data, const QString &entry)
     return out;
 }
 
-// Every file below `folder`, folders entered where the listing meets them.
-// Linked folders are not followed, so a link loop cannot recurse forever.
+// The regular files below `folder`, sub-folders entered where the listing
+// meets them, in name order. Only what is the recipe's own goes into the
+// archive: a link (to a file or a folder, anywhere it may lead), a named
+// pipe or a device is left out. A folder that cannot be listed, or an entry
+// that cannot be looked at, stops the export: an archive without them would
+// pass for the whole recipe.
 void collectFiles(const QString &folder, QStringList &files)
 {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                   QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir()) {
-            if (!entry.isSymLink())
-                collectFiles(entry.filePath(), files);
-        } else {
-            files << entry.filePath();
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        throw ArchiveError(exportError(QStringLiteral("フォルダを読めません: %1\n%2")
+                                           .arg(QDir::toNativeSeparators(folder), qt_error_string(errno))));
+    struct Entry {
+        QString name;
+        bool folder;
+    };
+    std::vector<Entry> entries;
+    QString failure;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            failure = QStringLiteral("ファイルを読めません: %1\n%2")
+                          .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + QFile::decodeName(name)),
+                               qt_error_string(errno));
+            break;
         }
+        if (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))
+            entries.push_back({QFile::decodeName(name), S_ISDIR(info.st_mode)});
+    }
+    ::closedir(dir);
+    if (!failure.isEmpty())
+        throw ArchiveError(exportError(failure));
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    for (const Entry &entry : entries) {
+        const QString entryPath = folder + QLatin1Char('/') + entry.name;
+        if (entry.folder)
+            collectFiles(entryPath, files);
+        else
+            files << entryPath;
     }
 }
 
@@ -227,23 +273,32 @@ void RecipeArchive::SAVERECIPEZIPFILE(const QString &RECIPEDIR, const QString &O
     collectFiles(source, files);
     if (files.isEmpty())
         return;
+    if (files.size() > kMaxEntries)
+        throw ArchiveError(exportError(QStringLiteral("レシピのフォルダのファイルが %1 個を超えます: %2")
+                                           .arg(kMaxEntries)
+                                           .arg(QDir::toNativeSeparators(source))));
 
     const QDir sourceDir(source);
     AtomicWriteWith(OUTFILENAME, [&](QIODevice &device) {
         std::vector<QByteArray> central; // the central directory records
         quint64 offset = 0;
+        qint64 total = 0;
         for (const QString &file : files) {
             QString entry = RECIPEDIR + QLatin1Char('/') + sourceDir.relativeFilePath(file);
             entry.replace(QLatin1Char('/'), QLatin1Char('\\'));
 
             QByteArray data;
             try {
-                data = ReadFileBytes(file);
+                data = ReadRegularFile(file, kMaxEntryBytes);
             } catch (const KitchoraError &e) {
                 throw ArchiveError(exportError(e.message()));
             }
-            if (quint64(data.size()) >= 0xFFFFFFFFull)
-                throw ArchiveError(exportError(QStringLiteral("%1: file too large").arg(entry)));
+            // Nothing is written that an import would refuse.
+            total += data.size();
+            if (total > kMaxTotalBytes)
+                throw ArchiveError(exportError(QStringLiteral("レシピのファイルが合わせて %1 MB を超えます: %2")
+                                                   .arg(kMaxTotalBytes >> 20)
+                                                   .arg(QDir::toNativeSeparators(source))));
 
             const EncodedName name = encodeEntryName(entry);
             if (name.bytes.size() > 0xFFFF)
@@ -342,8 +397,12 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
     // First pass: read and check every name. Nothing is written until the
     // whole archive has passed.
     std::vector<PlannedEntry> plan;
+    quint64 total = 0;
     int step = unzGoToFirstFile(zip.get());
     while (step == UNZ_OK) {
+        if (qsizetype(plan.size()) >= kMaxEntries)
+            throw ArchiveError(importError(
+                FILENAME, QStringLiteral("項目が多すぎます (レシピは %1 個までです)。").arg(kMaxEntries)));
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
@@ -381,7 +440,20 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
             throw ArchiveError(importError(
                 FILENAME, QStringLiteral("作業フォルダの外を指す項目が含まれています: %1").arg(entry.name)));
 
+        // What the entries unpack to, as the table of contents gives it; an
+        // entry that inflates to more than it said fails as corrupt below.
         entry.size = info.uncompressed_size;
+        if (!entry.folder) {
+            if (entry.size > quint64(kMaxEntryBytes))
+                throw ArchiveError(importError(FILENAME, QStringLiteral("大きすぎる項目が含まれています: %1 (%2 MB、%3 MB までです)")
+                                                             .arg(entry.name)
+                                                             .arg(entry.size >> 20)
+                                                             .arg(kMaxEntryBytes >> 20)));
+            total += entry.size;
+            if (total > quint64(kMaxTotalBytes))
+                throw ArchiveError(importError(
+                    FILENAME, QStringLiteral("項目を合わせると %1 MB を超えます。").arg(kMaxTotalBytes >> 20)));
+        }
         unzGetFilePos64(zip.get(), &entry.position);
         plan.push_back(entry);
         step = unzGoToNextFile(zip.get());
@@ -405,26 +477,41 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
         if (unzGoToFilePos64(zip.get(), &entry.position) != UNZ_OK || unzOpenCurrentFile(zip.get()) != UNZ_OK)
             throw ArchiveError(corrupt);
         OpenEntry open(zip.get());
-        AtomicWriteWith(target, [&](QIODevice &device) {
-            QByteArray buffer(64 * 1024, Qt::Uninitialized);
-            quint64 total = 0;
-            for (;;) {
-                const int n = unzReadCurrentFile(zip.get(), buffer.data(), unsigned(buffer.size()));
-                if (n < 0)
-                    throw ArchiveError(corrupt);
-                if (n == 0)
-                    break;
-                total += quint64(n);
-                if (total > entry.size)
-                    throw ArchiveError(corrupt);
-                if (device.write(buffer.constData(), n) != n)
-                    return false;
-            }
-            // The CRC is only checked once the whole entry was read.
-            if (total != entry.size || open.close() != UNZ_OK)
-                throw ArchiveError(corrupt);
-            return true;
+        // A scratch file: written straight, not synced to the disk (the save
+        // into DATA is what has to last); a part left by a failure goes.
+        QFile file(target);
+        const auto cannotWrite = [&] {
+            return FileError(QStringLiteral("ファイルを書き込めません: %1\n%2")
+                                 .arg(QDir::toNativeSeparators(target), file.errorString()));
+        };
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw cannotWrite();
+        bool written = false;
+        const auto removePart = qScopeGuard([&] {
+            if (!written)
+                file.remove();
         });
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        quint64 unpacked = 0;
+        for (;;) {
+            const int n = unzReadCurrentFile(zip.get(), buffer.data(), unsigned(buffer.size()));
+            if (n < 0)
+                throw ArchiveError(corrupt);
+            if (n == 0)
+                break;
+            unpacked += quint64(n);
+            if (unpacked > entry.size)
+                throw ArchiveError(corrupt);
+            if (file.write(buffer.constData(), n) != n)
+                throw cannotWrite();
+        }
+        // The CRC is only checked once the whole entry was read.
+        if (unpacked != entry.size || open.close() != UNZ_OK)
+            throw ArchiveError(corrupt);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw cannotWrite();
+        written = true;
     }
 
     m_desktop.processEvents();

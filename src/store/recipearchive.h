@@ -22,9 +22,12 @@ public:
 
     // Writes the recipe folder DATA_FOLDER + RECIPEDIR as an archive at
     // OUTFILENAME, replacing that file in one step: a failed export leaves
-    // the old file or none, never a part. Writes nothing when the folder is
-    // missing or holds no file. Throws ArchiveError when an entry cannot be
-    // made, FileError when the target cannot be written.
+    // the old file or none, never a part. Only the regular files of the
+    // folder and its sub-folders go in: links, named pipes and devices are
+    // left out. Writes nothing when the folder is missing or holds no file.
+    // Throws ArchiveError when the folder cannot be listed, an entry cannot
+    // be made, or the files are more or larger than an import takes;
+    // FileError when the target cannot be written.
     void SAVERECIPEZIPFILE(const QString &RECIPEDIR, const QString &OUTFILENAME);
 
     // Unpacks the archive into TEMP_FOLDER and returns the name of the first

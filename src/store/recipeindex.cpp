@@ -15,15 +15,19 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 qint32 SPLITCSV(const QString &LINE, MyTextArray &TEXTS)
@@ -109,14 +113,62 @@ qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS)
     return SPLITCSV(LINE, TEXTS);
 }
 
+namespace {
+
+// The index is read, changed and written back by the window and by
+// kitchora-tool, which may run at the same time: each change holds an
+// exclusive lock on "VeDividi.idx.lock" beside the index from before it
+// reads until it has written, so no change is lost to another. The lock file
+// stays (removing it while another process waits on it would let a third
+// take a lock of its own). Where it cannot be made, as in a read-only data
+// folder, the change goes on unlocked and its write reports the folder.
+class IndexLock {
+public:
+    explicit IndexLock(const QString &index)
+    {
+#ifdef Q_OS_UNIX
+        const QByteArray path = QFile::encodeName(index + QStringLiteral(".lock"));
+        do {
+            m_fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        } while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
+            return;
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
+#else
+        Q_UNUSED(index);
+#endif
+    }
+    ~IndexLock()
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+#endif
+    }
+    IndexLock(const IndexLock &) = delete;
+    IndexLock &operator=(const IndexLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
 void RecipeIndex::SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
     const QString &path = m_folders.INDEXFILENAME;
+    const IndexLock lock(path);
     // The whole file is written anew through the atomic replace: a failed
     // append must not leave a torn last line.
     QByteArray bytes;
     if (QFileInfo::exists(path))
-        bytes = ReadFileBytes(path);
+        bytes = ReadRegularFile(path, ReadLimit::Index);
     if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
         bytes += "\r\n";
     bytes += EncodeTextLines({INDEXLINE(ONTITLE, FOLDERNAME, KEYWORD)});
@@ -171,9 +223,10 @@ bool FindIdLine(const QByteArray &bytes, const QString &id, qsizetype &start, qs
 void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
     const QString &path = m_folders.INDEXFILENAME;
+    const IndexLock lock(path);
     if (!QFileInfo::exists(path))
         return;
-    const QByteArray bytes = ReadFileBytes(path);
+    const QByteArray bytes = ReadRegularFile(path, ReadLimit::Index);
     // An index as the program writes it takes the new line in place of the
     // old one and keeps every other byte; any other file is written in that
     // form, line by line.
@@ -275,7 +328,7 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     menu.COUNT = 0;
     BusyPointer busy(m_desktop);
 
-    const QString text = ReadTextFile(path);
+    const QString text = ReadTextFile(path, ReadLimit::Index);
     // The lines as ReadTextLines splits them.
     std::vector<QStringView> lines;
     {
@@ -478,14 +531,29 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
 {
     BusyPointer busy(m_desktop);
     const QString data = m_folders.DATA_FOLDER;
+    UNREADABLE.clear();
+    // From the listing of the folders to the write: a save that adds its
+    // line meanwhile either comes before (its folder is listed) or after.
+    const IndexLock lock(INDEXFILENAME);
 
     const QStringList folders = RecipeFolders(data);
     if (folders.isEmpty()) {
-        // No recipe left: the index and any stray files go.
-        QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        // No recipe left: the index goes, with any temporary file a write of
+        // it left behind ("VeDividi.idx.Ab12Cd"). Nothing else in the data
+        // folder is ours to delete: it may be shared with other files, or be
+        // a link to a folder that holds them.
+        const QFileInfo index(INDEXFILENAME);
+        const QRegularExpression scrap(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(index.fileName())));
+        QStringList doomed{index.absoluteFilePath()};
+        QDirIterator it(index.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             const QString file = it.next();
-            if (!QFile::remove(file))
+            if (scrap.match(it.fileName()).hasMatch())
+                doomed << file;
+        }
+        for (const QString &file : std::as_const(doomed)) {
+            if (!QFile::remove(file) && QFileInfo::exists(file))
                 throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(file));
         }
         RECIPEMENU.COUNT = 0;
@@ -498,9 +566,33 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
     IniTitleReader reader(data);
     const QString settingsFile = QStringLiteral("/VeDividi.ini");
     for (const QString &folder : folders) {
-        const QString title = reader.title(folder + settingsFile, keyword);
+        QString title;
+        try {
+            title = reader.title(folder + settingsFile, keyword);
+        } catch (const FileError &e) {
+            // One recipe that cannot be read must not hide the others.
+            UNREADABLE.push_back({folder, e.message()});
+            continue;
+        }
         bytes += INDEXLINE(title, folder, keyword).toUtf8();
         bytes += "\r\n";
     }
     AtomicWrite(INDEXFILENAME, bytes);
+}
+
+QString RecipeIndex::unreadableMessage() const
+{
+    if (UNREADABLE.isEmpty())
+        return QString();
+    QString text = QStringLiteral("設定ファイルを読めないレシピが %1 件あります。一覧には表示していません。")
+                       .arg(UNREADABLE.size());
+    constexpr qsizetype kNamed = 10;
+    for (qsizetype i = 0; i < UNREADABLE.size() && i < kNamed; ++i) {
+        QString why = UNREADABLE.at(i).why;
+        why.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += QStringLiteral("\n%1: %2").arg(UNREADABLE.at(i).folder, why);
+    }
+    if (UNREADABLE.size() > kNamed)
+        text += QStringLiteral("\nほか %1 件").arg(UNREADABLE.size() - kNamed);
+    return text;
 }

@@ -46,6 +46,10 @@ QString INDEXLINE(const QString &ONTITLE, const QString &FOLDERNAME, const QStri
 // every comma, as SPLITCSV does). Returns the number of fields.
 qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS);
 
+// SAVEINDEX, RENEWINDEX and RESETINDEXFILE each hold a lock between
+// processes ("VeDividi.idx.lock" beside the index) from the moment they read
+// until they have written, so that the window and kitchora-tool running at
+// once never lose one another's lines.
 class RecipeIndex {
 public:
     RecipeIndex(const AppFolders &folders, Desktop &desktop);
@@ -55,6 +59,17 @@ public:
 
     VeDividiMenu RECIPEMENU;
 
+    // A recipe folder whose settings file the last rebuild could not read,
+    // and why. Such a recipe is left out of the index, every other one is
+    // in it; a later rebuild that can read it lists it again.
+    struct Unreadable {
+        QString folder;
+        QString why;
+    };
+    QVector<Unreadable> UNREADABLE;
+    // One message for the user naming UNREADABLE; empty when it is empty.
+    QString unreadableMessage() const;
+
     // Appends the recipe's line to the index, creating it when missing.
     void SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD);
     // Replaces the first line whose ID is FOLDERNAME; adds nothing when
@@ -63,7 +78,9 @@ public:
     // Fills RECIPEMENU with the recipes matching KEYWORD under
     // RECIPEMENU.SARCHTYPE, sorted; returns COUNT.
     qint32 OPENINDEX(const QString &KEYWORD);
-    // Rebuilds the index file INDEXFILENAME from the recipe folders.
+    // Rebuilds the index file INDEXFILENAME from the recipe folders. A
+    // settings file that cannot be read does not stop it: see UNREADABLE.
+    // With no recipe folder left the index is removed, and nothing else.
     void RESETINDEXFILE(const QString &INDEXFILENAME);
 
 private:

@@ -277,11 +277,11 @@ bool RecipeSettings::readFile(const QString &FILENAME, RecipeSettingsValues &v)
     v.CURTITLE.clear();
     v.CURKEYWORD.clear();
     v.CURIMAGEFILENAME.clear();
-    if (!QFileInfo(FILENAME).isFile())
+    if (!FileToRead(FILENAME))
         return false;
     v.DATENEW.clear();
     v.DATERENEW.clear();
-    const QStringList lines = ReadTextLines(FILENAME);
+    const QStringList lines = ReadTextLines(FILENAME, ReadLimit::Settings);
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const IniLine line(lines.at(n));
         try {
@@ -388,40 +388,28 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
     // Without the folder's handle the whole path is opened.
     const int at = m_folderHandle >= 0 ? m_folderHandle : AT_FDCWD;
     const QByteArray path = QFile::encodeName(m_folderHandle >= 0 ? SUBPATH : m_folder + SUBPATH);
-    int fd;
-    do {
-        fd = ::openat(at, path.constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int error = errno;
-        // Only a file that is there and cannot be opened is an error.
-        struct stat info;
-        if (error == ENOENT || error == ENOTDIR || ::fstatat(at, path.constData(), &info, 0) != 0 ||
-            !S_ISREG(info.st_mode))
-            return title;
-        FailToRead(m_folder + SUBPATH, qt_error_string(error));
-    }
-    bool readAny = false;
+    // Only a regular file is read; nothing there (or a folder of that name)
+    // is no settings file, anything else that cannot be read an error.
+    const int fd = OpenRegularFileAt(at, path, m_folder + SUBPATH, ReadLimit::Settings);
+    if (fd < 0)
+        return title;
     int error = 0;
+    qint64 left = ReadLimit::Settings; // a file that grows is read to its bound
     auto read = [&](char *to, qsizetype n) -> qsizetype {
         ssize_t got;
         do {
-            got = ::read(fd, to, static_cast<size_t>(n));
+            got = ::read(fd, to, static_cast<size_t>(qMin<qint64>(n, left)));
         } while (got < 0 && errno == EINTR);
         if (got < 0)
             error = errno;
         else
-            readAny = readAny || got > 0;
+            left -= got;
         return got;
     };
     const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD);
     ::close(fd);
-    if (!ok) {
-        // A folder of that name is no settings file.
-        if (error == EISDIR && !readAny)
-            return QString();
+    if (!ok)
         FailToRead(m_folder + SUBPATH, qt_error_string(error));
-    }
     return title;
 }
 

@@ -19,6 +19,14 @@
 #include <future>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kDefaultPhoto = QStringLiteral("image.jpg");
@@ -158,11 +166,84 @@ QString RecipeStore::photoFileName(const QString &name)
     return name;
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+// Removes everything inside the open folder `dir`, never following a link:
+// a link is removed as a link. False when something stayed.
+bool removeContents(int dir)
+{
+    const int listing = ::dup(dir);
+    DIR *entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        return false;
+    }
+    bool removed = true;
+    while (const dirent *entry = ::readdir(entries)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat info;
+        if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            removed = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                removed = removeContents(sub) && removed;
+                ::close(sub);
+            }
+            removed = ::unlinkat(dir, name, AT_REMOVEDIR) == 0 && removed;
+        } else {
+            removed = ::unlinkat(dir, name, 0) == 0 && removed;
+        }
+    }
+    ::closedir(entries);
+    return removed;
+}
+#endif
+
+} // namespace
+
+bool RecipeStore::removeRecipeFolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlink(name.constData()) == 0; // a link goes as a link
+    const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool emptied = removeContents(dir);
+    ::close(dir);
+    return ::rmdir(name.constData()) == 0 && emptied;
+#else
+    if (QFileInfo(path).isSymLink())
+        return QFile::remove(path);
+    return QDir(path).removeRecursively();
+#endif
+}
+
 QString RecipeStore::OPENRECIPECAP(const QString &FILENAME)
 {
     if (!QFileInfo(FILENAME).isFile())
         return QString();
-    for (const QString &line : ReadTextLines(FILENAME))
+    // The list reads this for every row it shows: a text that cannot be
+    // read gives no subtitle rather than no list (opening the recipe says
+    // what is wrong with it).
+    QStringList lines;
+    try {
+        lines = ReadTextLines(FILENAME, ReadLimit::Text);
+    } catch (const FileError &) {
+        return QString();
+    }
+    for (const QString &line : std::as_const(lines))
         if (!line.isEmpty())
             return line;
     return QString();
@@ -215,7 +296,7 @@ void RecipeStore::openImage(const QString &FILENAME, bool jpeg)
 {
     if (!QFileInfo(FILENAME).isFile())
         return;
-    const QByteArray bytes = ReadFileBytes(FILENAME);
+    const QByteArray bytes = ReadRegularFile(FILENAME, ReadLimit::Picture);
     const QImage picture = decode(bytes, jpeg, FILENAME);
     showPhoto(picture, bytes, QFileInfo(FILENAME).fileName());
 }
@@ -272,8 +353,8 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     QByteArray memoBytes[4];
     for (int n = 1; n <= 4; ++n) {
         const QString path = inFolder(RECIPEDIR, memoFile(n));
-        if (QFileInfo(path).isFile()) {
-            const DecodedText memo = ReadDecodedTextFile(path);
+        if (FileToRead(path)) {
+            const DecodedText memo = ReadDecodedTextFile(path, ReadLimit::Text);
             memoLines[n - 1] = SplitLines(memo.text);
             // A file that is not UTF-8 (one saved by another editor as
             // CP932, or bytes that decode as nothing) keeps its bytes until
@@ -559,7 +640,7 @@ bool RecipeStore::DELETERECIPE()
     if (answer != MessageResult::Yes)
         return false;
     // What cannot be removed stays and shows up again in the rebuilt index.
-    QDir(folder).removeRecursively();
+    removeRecipeFolder(folder);
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
     p.DATACHANGED = 0;
     return true;

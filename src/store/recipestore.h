@@ -49,7 +49,8 @@ public:
     // Throw PictureError / FileError for a file that cannot be read.
     void OPENIMAGEJPG(const QString &FILENAME);
     void OPENIMAGEBMP(const QString &FILENAME);
-    // The first non-empty line of the text file FILENAME; empty when none.
+    // The first non-empty line of the text file FILENAME; empty when none
+    // or when the file cannot be read.
     static QString OPENRECIPECAP(const QString &FILENAME);
     // The page becomes a new, empty recipe in the theme CURDEFAULTTHEMA.
     void DEFAULTRECIPE();
@@ -62,7 +63,12 @@ public:
     // stops then, so the edits are not thrown away behind the warning.
     bool SAVEREFUSED = false;
     // Asks, then deletes the shown recipe's folder and rebuilds the index.
+    // A recipe folder that is a link loses the link, never what it points to.
     bool DELETERECIPE();
+    // Removes a recipe folder with everything in it, following no link:
+    // a link, there or anywhere inside, is removed as a link. True when
+    // nothing is left at PATH.
+    static bool removeRecipeFolder(const QString &path);
 
     // The date and time as the recipe stores it ("2026/12/13 13:30:45").
     static QString dateText(const QDateTime &when);

@@ -46,6 +46,26 @@ QTemporaryDir TemporaryFolder()
     return dir;
 }
 
+// Puts a file the tool made in its scratch folder at `target`, replacing it
+// in one step. Read a piece at a time: an archive may be as large as the
+// recipe's files together.
+void PutInPlace(const QString &made, const QString &target)
+{
+    QFile file(made);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(made, file.errorString()));
+    AtomicWriteWith(target, [&file](QIODevice &device) {
+        QByteArray piece(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = file.read(piece.data(), piece.size());
+            if (n <= 0)
+                return n == 0;
+            if (device.write(piece.constData(), n) != n)
+                return false;
+        }
+    });
+}
+
 } // namespace
 
 KitchoraTool::KitchoraTool(const AppFolders &folders, Output output)
@@ -94,22 +114,20 @@ QString KitchoraTool::recipeFolder(const QString &ID) const
 
 void KitchoraTool::rebuildIndex()
 {
-    // With no recipe folder left the rebuild would delete every file in the
-    // data folder; here only the index goes, since the folder may be one the
-    // user named with --data and holds other files.
-    if (recipeFolderNames().isEmpty()) {
-        const QString &index = m_folders.INDEXFILENAME;
-        if (QFileInfo(index).isFile() && !QFile::remove(index))
-            throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(index));
-        m_index.RECIPEMENU.COUNT = 0;
-        return;
-    }
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
 }
 
 void KitchoraTool::list(qint32 SARCHTYPE, const QString &TEXT)
 {
     rebuildIndex();
+    if (!m_index.UNREADABLE.isEmpty()) {
+        QStringList names;
+        for (const RecipeIndex::Unreadable &u : std::as_const(m_index.UNREADABLE))
+            names << Column(u.folder);
+        warnings << QStringLiteral("設定ファイルを読めないレシピが %1 件あり、一覧にありません (check で詳しく確かめられます): %2")
+                        .arg(names.size())
+                        .arg(names.join(QStringLiteral(", ")));
+    }
     if (!QFileInfo(m_folders.INDEXFILENAME).isFile())
         return;
     VeDividiMenu &menu = m_index.RECIPEMENU;
@@ -174,7 +192,7 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
         m_archive.SAVERECIPEZIPFILE(ID, made);
         if (!QFileInfo(made).isFile())
             throw ArchiveError(QStringLiteral("レシピのフォルダにファイルがありません: %1").arg(ID));
-        AtomicWrite(target, ReadFileBytes(made));
+        PutInPlace(made, target);
         return;
     }
 
@@ -252,7 +270,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
             // line behind; neither may stay as a broken recipe.
             const QString id = m_page.CURRECIPEDIR;
             if (!id.isEmpty() && RecipeStore::isPlainName(id)) {
-                QDir(m_folders.DATA_FOLDER + id).removeRecursively();
+                RecipeStore::removeRecipeFolder(m_folders.DATA_FOLDER + id);
                 try {
                     rebuildIndex();
                 } catch (const KitchoraError &) {
@@ -289,7 +307,7 @@ QStringList KitchoraTool::problemsOf(const QString &name)
     // The settings file, read as opening the recipe reads it.
     RecipeSettingsValues values;
     const QString ini = folder + kSettingsFile;
-    if (!QFileInfo(ini).isFile()) {
+    if (!FileToRead(ini)) {
         problems << QStringLiteral("設定ファイル %1 がありません").arg(kSettingsFile);
     } else {
         try {

@@ -33,6 +33,8 @@ public:
 
     // Rebuilds the index and prints "ID<TAB>title<TAB>keyword" for each
     // recipe matching TEXT (trimmed) under SARCHTYPE, in the list's order.
+    // Recipes whose settings file cannot be read are left out and named in
+    // a warning.
     void list(qint32 SARCHTYPE, const QString &TEXT);
     // Writes the recipe to FILE, the format chosen by FILE's extension.
     void exportRecipe(const QString &ID, const QString &FILE);
@@ -44,6 +46,10 @@ public:
     // Prints "ID<TAB>problem" for every problem of every recipe folder;
     // returns how many recipes have one. Writes nothing.
     int check();
+
+    // What the command wants said on standard error although it did its
+    // work, one line each.
+    QStringList warnings;
 
 private:
     // The folder of a stored recipe; throws when there is none of that ID.

@@ -66,6 +66,8 @@ int Run(const ToolArguments &args)
     const QStringList &ops = args.operands;
     if (command == QLatin1String("list")) {
         tool.list(args.searchType, args.searchText);
+        for (const QString &warning : std::as_const(tool.warnings))
+            Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
     } else if (command == QLatin1String("export")) {
         tool.exportRecipe(ops.at(0), ops.at(1));
     } else if (command == QLatin1String("import")) {

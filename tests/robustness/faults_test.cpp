@@ -71,14 +71,16 @@ void ExpectWholeRecipe(const QString &folder, const QStringList &memo, const QSt
     EXPECT_EQ(qMax(thumb.width(), thumb.height()), 48);
 }
 
-// Names the store itself leaves in a recipe folder.
+// Names the store itself leaves in a recipe folder, and the index with its
+// lock file in the data folder.
 bool OwnFile(const QString &relative)
 {
     static const QStringList own = {QStringLiteral("VeDividi.ini"), QStringLiteral("Memo1.txt"),
                                     QStringLiteral("Memo2.txt"),    QStringLiteral("Memo3.txt"),
                                     QStringLiteral("Memo4.txt"),    QStringLiteral("image.jpg"),
                                     QStringLiteral("Thumbnail.bmp")};
-    return relative == QLatin1String("VeDividi.idx") || own.contains(relative.section(QLatin1Char('/'), -1));
+    return relative == QLatin1String("VeDividi.idx") || relative == QLatin1String("VeDividi.idx.lock") ||
+           own.contains(relative.section(QLatin1Char('/'), -1));
 }
 
 class Faults : public ::testing::Test {

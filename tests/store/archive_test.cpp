@@ -7,6 +7,7 @@
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
 #include "support/fakedesktop.h"
+#include "support/hostilefiles.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -20,7 +21,24 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Every sync to the disk this process asks for, counted, then done.
+std::atomic<int> gSyncs{0};
+extern "C" int fsync(int fd)
+{
+    ++gSyncs;
+    return int(::syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd)
+{
+    ++gSyncs;
+    return int(::syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -99,6 +117,7 @@ struct RawEntry {
     QByteArray name;
     QByteArray data;
     quint16 flags = 0;
+    qint64 claimed = -1; // the size the headers give, when not the data's own
 };
 
 // A ZIP of stored entries, written byte by byte, so any name can go in.
@@ -111,12 +130,13 @@ QByteArray storedZip(const std::vector<RawEntry> &entries)
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
         const quint32 offset = quint32(body.size());
         p32(body, 0x04034B50), p16(body, 10), p16(body, e.flags), p16(body, 0), p16(body, 0), p16(body, 0x21);
-        p32(body, crc), p32(body, quint32(e.data.size())), p32(body, quint32(e.data.size()));
+        const quint32 size = quint32(e.claimed >= 0 ? e.claimed : e.data.size());
+        p32(body, crc), p32(body, size), p32(body, size);
         p16(body, quint32(e.name.size())), p16(body, 0);
         body.append(e.name).append(e.data);
         p32(central, 0x02014B50), p16(central, 10), p16(central, 10), p16(central, e.flags), p16(central, 0);
-        p16(central, 0), p16(central, 0x21), p32(central, crc), p32(central, quint32(e.data.size()));
-        p32(central, quint32(e.data.size())), p16(central, quint32(e.name.size()));
+        p16(central, 0), p16(central, 0x21), p32(central, crc), p32(central, size);
+        p32(central, size), p16(central, quint32(e.name.size()));
         p16(central, 0), p16(central, 0), p16(central, 0), p16(central, 0), p32(central, 0), p32(central, offset);
         central.append(e.name);
     }
@@ -318,8 +338,12 @@ TEST(ArchiveExport, AFailedExportLeavesTheOldFileAndNoPart)
 {
     Installation a;
     writeRecipe(a.tmp, kId);
-    // A file that opens but cannot be read: reading /proc/self/mem at offset 0 fails.
-    ASSERT_TRUE(QFile::link("/proc/self/mem", a.tmp.folders.DATA_FOLDER + kId + "/zz.bin"));
+    // A file larger than an import would take (it takes no room on the disk).
+    {
+        QFile big(a.tmp.folders.DATA_FOLDER + kId + "/zz.bin");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(ReadLimit::Picture + 1));
+    }
     QDir().mkpath(a.tmp.file("out"));
     a.tmp.write("out/recipe.kch", "the previous export");
 
@@ -329,6 +353,7 @@ TEST(ArchiveExport, AFailedExportLeavesTheOldFileAndNoPart)
     } catch (const ArchiveError &e) {
         EXPECT_TRUE(e.message().startsWith("Zipfile could not be created\nReason: ")) << e.what();
         EXPECT_TRUE(e.message().contains("zz.bin")) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎます"))) << e.what();
     }
     EXPECT_EQ(a.tmp.read("out/recipe.kch"), QByteArray("the previous export"));
     EXPECT_EQ(entriesOf(a.tmp.file("out")), QStringList{"recipe.kch"});
@@ -336,6 +361,33 @@ TEST(ArchiveExport, AFailedExportLeavesTheOldFileAndNoPart)
     // A target that cannot be created is a file error of its own.
     QFile::remove(a.tmp.folders.DATA_FOLDER + kId + "/zz.bin");
     EXPECT_THROW(a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("no/such/folder/recipe.kch")), FileError);
+}
+
+// Only the recipe's own files travel: a link to a file or a folder outside
+// (a password file, a photo library), a named pipe and an endless device are
+// left out, and nothing waits on them or reads them.
+TEST(ArchiveExport, CarriesOnlyTheRegularFilesOfTheRecipeFolder)
+{
+    Installation a;
+    FifoRelease release;
+    writeRecipe(a.tmp, kId);
+    const QString folder = a.tmp.folders.DATA_FOLDER + kId + QLatin1Char('/');
+    a.tmp.write("outside/secret.txt", "not the recipe's");
+    ASSERT_TRUE(QFile::link(a.tmp.file("outside/secret.txt"), folder + "secret-link"));
+    ASSERT_TRUE(QFile::link(a.tmp.file("outside"), folder + "folder-link"));
+    ASSERT_TRUE(QFile::link(a.tmp.file("outside"), folder + "sub/deeper-link"));
+    LinkToZero(folder + "zero");
+    MakeFifo(folder + "pipe");
+    release.watch(folder + "pipe");
+
+    const QString out = a.tmp.file("out.kch");
+    a.archive.SAVERECIPEZIPFILE(kId, out);
+    QStringList names;
+    for (const CentralEntry &e : readCentralDirectory(fileBytes(out)).entries)
+        names << QString::fromLatin1(e.name);
+    const QString p = kId + QLatin1Char('\\');
+    EXPECT_EQ(names, QStringList({p + "image.jpg", p + "Memo1.txt", p + "Memo2.txt", p + "Memo3.txt", p + "Memo4.txt",
+                                  p + "notes.dat", p + "sub\\deep.txt", p + "Thumbnail.bmp", p + "VeDividi.ini"}));
 }
 
 // ------------------------------------------------------------------ import
@@ -584,6 +636,78 @@ TEST(ArchiveImport, UnreadableArchivesAreClearErrors)
     EXPECT_THROW(b.archive.OPENRECIPEZIPFILE(b.tmp.file("broken.kch")), ArchiveError);
     EXPECT_FALSE(QFileInfo::exists(b.tmp.folders.TEMP_FOLDER + "/D/Memo2.txt"));
     EXPECT_EQ(entriesOf(b.tmp.folders.TEMP_FOLDER + "/D"), QStringList{"Memo1.txt"});
+}
+
+// A recipe archive holds a handful of files: one with many thousands of
+// entries, or entries that unpack to more than any recipe holds, is refused
+// from its table of contents, before anything is written.
+TEST(ArchiveImport, ArchivesBeyondWhatARecipeHoldsAreRefusedBeforeWriting)
+{
+    auto many = [](int n) {
+        std::vector<RawEntry> entries;
+        for (int i = 0; i < n; ++i)
+            entries.push_back({QByteArray("D\\") + QByteArray::number(i) + ".txt", QByteArray()});
+        return entries;
+    };
+    const qint64 MB = qint64(1) << 20;
+    const struct {
+        const char *why;
+        std::vector<RawEntry> entries;
+        const char *says;
+    } cases[] = {
+        {"one entry more than a thousand", many(1001), "項目が多すぎます"},
+        {"65,535 empty entries", many(65535), "項目が多すぎます"},
+        {"one entry over 160 MB", {{"D\\VeDividi.ini", "TITLE=t\r\n"}, {"D\\image.jpg", "x", 0, 160 * MB + 1}},
+         "大きすぎる項目"},
+        {"a 4 GB entry", {{"D\\Memo1.txt", "x", 0, 0xFFFFFFFFll}}, "大きすぎる項目"},
+        {"entries within the bound that add up to more than 224 MB",
+         {{"D\\a.bin", "x", 0, 150 * MB}, {"D\\b.bin", "x", 0, 75 * MB}},
+         "合わせると"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Installation b;
+        b.tmp.write("bomb.kch", storedZip(c.entries));
+        try {
+            b.archive.OPENRECIPEZIPFILE(b.tmp.file("bomb.kch"));
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.what();
+            EXPECT_TRUE(e.message().contains("bomb.kch")) << e.what();
+        }
+        EXPECT_EQ(entriesOf(b.tmp.folders.TEMP_FOLDER), QStringList());
+    }
+
+    // Exactly a thousand entries, and a photo as large as a phone of over
+    // 100 megapixels takes, are a recipe.
+    Installation b;
+    b.tmp.write("many.kch", storedZip(many(1000)));
+    EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(b.tmp.file("many.kch")), QStringLiteral("D"));
+    EXPECT_EQ(entriesOf(b.tmp.folders.TEMP_FOLDER + "/D").size(), 1000);
+    Installation a;
+    writeRecipe(a.tmp, kId);
+    a.tmp.write(QStringLiteral("DATA/%1/image.jpg").arg(kId), QByteArray(40 * MB, '\xA5'));
+    a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("big.kch"));
+    Installation c;
+    EXPECT_EQ(c.archive.OPENRECIPEZIPFILE(a.tmp.file("big.kch")), kId);
+    EXPECT_EQ(QFileInfo(c.tmp.folders.TEMP_FOLDER + "/" + kId + "/image.jpg").size(), 40 * MB);
+}
+
+// The scratch folder is emptied before every import: what is unpacked there
+// is written without being synced to the disk, which only the save into
+// DATA needs.
+TEST(ArchiveImport, UnpacksWithoutSyncingToTheDisk)
+{
+    Installation a, b;
+    writeRecipe(a.tmp, kId);
+    a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("recipe.kch"));
+    const int before = gSyncs;
+    EXPECT_EQ(b.archive.OPENRECIPEZIPFILE(a.tmp.file("recipe.kch")), kId);
+    EXPECT_EQ(filesBelow(b.tmp.folders.TEMP_FOLDER + "/" + kId), filesBelow(a.tmp.folders.DATA_FOLDER + kId));
+    EXPECT_EQ(gSyncs - before, 0);
+    // While a save into DATA does sync.
+    a.archive.SAVERECIPEZIPFILE(kId, a.tmp.file("again.kch"));
+    EXPECT_GT(gSyncs - before, 0);
 }
 
 TEST(ArchiveNames, LegacyCodePageWhereItFitsElseUtf8)

@@ -352,15 +352,24 @@ TEST_F(IndexTest, RebuildListsFoldersByWhatTheyAreNotHowTheyAreNamed)
                                   QStringLiteral("外,linked,"), QStringLiteral("隠し,.隠し,k")}));
 }
 
-TEST_F(IndexTest, RebuildWithoutRecipeFoldersEmptiesTheDataFolder)
+// The data folder may be shared, or a link to a folder that holds other
+// files: with no recipe left only the index goes, with what an interrupted
+// write of it left behind.
+TEST_F(IndexTest, RebuildWithoutRecipeFoldersRemovesOnlyTheIndex)
 {
     writeIndex({QStringLiteral("a,1,k")});
     EXPECT_EQ(search(0, QString()), 1);
-    tmp.write("DATA/stray.txt", "x");
-    tmp.write("DATA/.hidden", "x");
+    tmp.write("DATA/VeDividi.idx.Ab12Cd", "scrap of a write");
+    for (const char *name : {"stray.txt", ".hidden", "VeDividi.idx.bak", "VeDividi.idx.Ab12Cd9", "old.VeDividi.idx"})
+        tmp.write(QStringLiteral("DATA/") + QLatin1String(name), "not ours");
     index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_TRUE(QFileInfo(data()).isDir());
-    EXPECT_TRUE(QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QStringList left = QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    // The lock file stays: another process may be waiting on it.
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".hidden"), QStringLiteral("VeDividi.idx.Ab12Cd9"),
+                                 QStringLiteral("VeDividi.idx.bak"), QStringLiteral("VeDividi.idx.lock"),
+                                 QStringLiteral("old.VeDividi.idx"), QStringLiteral("stray.txt")}));
     EXPECT_EQ(index.RECIPEMENU.COUNT, 0);
     EXPECT_EQ(search(0, QString()), 0);
 }

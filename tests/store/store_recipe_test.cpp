@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <functional>
 
 namespace {
 
@@ -653,6 +654,61 @@ TEST_F(RecipeTest, DeleteRecipe)
     }
     EXPECT_EQ(dialogs.asked.size(), 2);
     EXPECT_TRUE(QFileInfo(data(keep)).isDir());
+}
+
+// Links lead out of the data folder: deleting removes a link as a link and
+// never touches what it points to, whether the recipe folder itself is one
+// or links lie inside it.
+TEST_F(RecipeTest, DeleteFollowsNoLink)
+{
+    tmp.write("outside/VeDividi.ini", "TITLE = 外の料理\r\n");
+    tmp.write("outside/keep/deep.txt", "deep");
+    tmp.write("outside/file.txt", "file");
+    const auto outside = [this] {
+        QStringList files;
+        QDirIterator it(tmp.file("outside"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    };
+    const QStringList before = outside();
+    ASSERT_EQ(before.size(), 3);
+
+    struct Case {
+        const char *why;
+        std::function<QString()> make; // the recipe's ID
+    };
+    const Case cases[] = {
+        {"the recipe folder is a link",
+         [this] {
+             EXPECT_TRUE(QFile::link(tmp.file("outside"), data(QStringLiteral("linked"))));
+             return QStringLiteral("linked");
+         }},
+        {"links inside a recipe folder",
+         [this] {
+             const QString id = saveNew(QStringLiteral("リンク入り"));
+             EXPECT_TRUE(QFile::link(tmp.file("outside"), data(id + QStringLiteral("/folder-link"))));
+             EXPECT_TRUE(QFile::link(tmp.file("outside/file.txt"), data(id + QStringLiteral("/file-link"))));
+             QDir().mkpath(data(id + QStringLiteral("/sub")));
+             EXPECT_TRUE(QFile::link(tmp.file("outside/keep"), data(id + QStringLiteral("/sub/deeper-link"))));
+             return id;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString id = c.make();
+        index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+        page.CURRECIPEDIR = id;
+        dialogs.answerMessage(MessageResult::Yes);
+        EXPECT_TRUE(store.DELETERECIPE());
+        EXPECT_FALSE(QFileInfo::exists(data(id)));
+        EXPECT_FALSE(QFileInfo(data(id)).isSymLink());
+        EXPECT_EQ(outside(), before);
+        EXPECT_EQ(tmp.read("outside/file.txt"), QByteArray("file"));
+        for (const QString &line : indexLines())
+            EXPECT_FALSE(line.contains(id)) << line.toStdString();
+    }
 }
 
 TEST_F(RecipeTest, SaveWithAFolderNameThatIsNoPlainNameStoresANewRecipe)

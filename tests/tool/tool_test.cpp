@@ -10,6 +10,7 @@
 #include "support/fakedesktop.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,14 +37,17 @@ struct ToolResult {
 };
 
 // Runs the tool with neither a platform nor a display named, so it has to
-// go offscreen by itself.
-ToolResult RunTool(const QStringList &args, const QString &program = QStringLiteral(KITCHORA_TOOL_PATH))
+// go offscreen by itself; as a user without privileges when `as` says so.
+ToolResult RunTool(const QStringList &args, const QString &program = QStringLiteral(KITCHORA_TOOL_PATH),
+                   const Unprivileged *as = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QLatin1String(name));
     p.setProcessEnvironment(env);
+    if (as)
+        as->apply(p);
     p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(120000)) << args.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -121,6 +125,14 @@ protected:
     ToolResult tool(const QStringList &args) const
     {
         return RunTool(QStringList{QStringLiteral("--data"), data()} + args);
+    }
+    // The same, as a user for whom permissions count; the data folder and
+    // the output folder are handed to that user first.
+    ToolResult toolUnprivileged(const Unprivileged &as, const QStringList &args) const
+    {
+        as.handOver(tmp.path());
+        as.handOver(outDir.path());
+        return RunTool(QStringList{QStringLiteral("--data"), data()} + args, QStringLiteral(KITCHORA_TOOL_PATH), &as);
     }
 
     // A first save through the store, one second after the last one.
@@ -262,6 +274,40 @@ TEST_F(ToolTest, ListOfAFolderWithoutRecipesRemovesOnlyTheStaleIndex)
     EXPECT_FALSE(QFileInfo::exists(tmp.folders.INDEXFILENAME));
 }
 
+// One settings file that cannot be read among ten: the other nine are
+// listed, the one is named once, and check says what is wrong with it.
+TEST_F(ToolTest, ARecipeThatCannotBeReadHidesNoOther)
+{
+    const Unprivileged as;
+    if (!as.refused().isEmpty())
+        GTEST_SKIP() << as.refused().toStdString();
+    QStringList readable;
+    QString locked;
+    for (int i = 0; i < 10; ++i) {
+        const QString id = save({QStringLiteral("料理%1").arg(i), QString(), {}});
+        if (i == 4)
+            locked = id;
+        else
+            readable << id + QStringLiteral("\t料理%1\t").arg(i);
+    }
+    as.handOver(tmp.path());
+    ASSERT_TRUE(QFile::setPermissions(data(locked + QStringLiteral("/VeDividi.ini")), QFileDevice::Permissions()));
+
+    ToolResult r = toolUnprivileged(as, {QStringLiteral("list")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines(), readable);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: 設定ファイルを読めないレシピが 1 件あり")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(locked)) << r.err.toStdString();
+
+    r = toolUnprivileged(as, {QStringLiteral("check")});
+    EXPECT_EQ(r.code, 1);
+    ASSERT_EQ(r.lines().size(), 1) << r.out.toStdString();
+    EXPECT_TRUE(r.lines().first().startsWith(locked + QStringLiteral("\t設定ファイルを読めません")))
+        << r.out.toStdString();
+}
+
 // ---------------------------------------------------------------- export
 
 TEST_F(ToolTest, ExportWritesTheFormatTheExtensionNames)
@@ -295,6 +341,30 @@ TEST_F(ToolTest, ExportWritesTheFormatTheExtensionNames)
     r = tool({QStringLiteral("export"), id, out(QStringLiteral("recipe.Kch"))});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(FileBytes(out(QStringLiteral("recipe.Kch"))).startsWith("PK\x03\x04"));
+}
+
+// A recipe folder that cannot be read fails every export with one line,
+// and writes nothing: never an empty page passed off as the recipe.
+TEST_F(ToolTest, ExportOfARecipeFolderThatCannotBeReadFails)
+{
+    const Unprivileged as;
+    if (!as.refused().isEmpty())
+        GTEST_SKIP() << as.refused().toStdString();
+    const QString id = save(kCurry);
+    as.handOver(tmp.path());
+    ASSERT_TRUE(QFile::setPermissions(data(id), QFileDevice::Permissions()));
+    for (const char *ext : {"bmp", "jpg", "pdf", "kch"}) {
+        SCOPED_TRACE(ext);
+        const QString target = out(QStringLiteral("page.") + QLatin1String(ext));
+        const ToolResult r = toolUnprivileged(as, {QStringLiteral("export"), id, target});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: "))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(id)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    QFile::setPermissions(data(id), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ToolTest, AnExportedArchiveImportsBackAsANewRecipeWithTheSameTexts)
