@@ -388,6 +388,10 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
     QString result;
     if (!QFileInfo::exists(FILENAME))
         return result;
+    // Only a regular file is read as an archive: a named pipe would hold the
+    // open, a device would never end.
+    if (!QFileInfo(FILENAME).isFile())
+        throw ArchiveError(importError(FILENAME, QStringLiteral("通常のファイルではありません。")));
 
     UnzipHandle zip(FILENAME);
     if (!zip.get())

@@ -630,6 +630,26 @@ TEST(ArchiveImport, UnreadableArchivesAreClearErrors)
         EXPECT_EQ(b.desktop.eventPasses, 0);
     }
 
+    // Something that is no regular file: refused without waiting on it.
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link to /dev/zero");
+        Installation b;
+        FifoRelease release;
+        const QString path = b.tmp.file("special.kch");
+        if (pipe) {
+            MakeFifo(path);
+            release.watch(path);
+        } else {
+            LinkToZero(path);
+        }
+        try {
+            b.archive.OPENRECIPEZIPFILE(path);
+            ADD_FAILURE() << "no error";
+        } catch (const ArchiveError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("通常のファイルではありません"))) << e.what();
+        }
+    }
+
     // The entry that failed its check is not left behind.
     Installation b;
     b.tmp.write("broken.kch", crcError);
