@@ -1,6 +1,7 @@
 #include "appfolder.h"
 
 #include "errors.h"
+#include "folderremoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,11 +81,7 @@ bool EmptyFolder(const QString &folder)
             }
             // Removed while holding its lock, so no process takes it
             // meanwhile; a folder that turned into a link loses the link.
-            bool removed;
-            if (fd < 0 && QFileInfo(path).isSymLink())
-                removed = QFile::remove(path);
-            else
-                removed = QDir(path).removeRecursively();
+            const bool removed = RemoveTree(path);
             if (fd >= 0)
                 ::close(fd);
             if (!removed)
@@ -142,7 +139,7 @@ void ScratchFolder::remove()
         return;
     // Removed while still locked; a link inside is removed, not followed.
     if (SameFile(m_fd, m_path))
-        QDir(m_path).removeRecursively();
+        RemoveTree(m_path);
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();

@@ -7,6 +7,7 @@
 #include "common/desktop.h"
 #include "common/dialogs.h"
 #include "common/errors.h"
+#include "common/folderremoval.h"
 #include "common/picture.h"
 #include "common/textfile.h"
 #include "page/recipepage.h"
@@ -166,68 +167,9 @@ QString RecipeStore::photoFileName(const QString &name)
     return name;
 }
 
-namespace {
-
-#ifdef Q_OS_UNIX
-// Removes everything inside the open folder `dir`, never following a link:
-// a link is removed as a link. False when something stayed.
-bool removeContents(int dir)
-{
-    const int listing = ::dup(dir);
-    DIR *entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!entries) {
-        if (listing >= 0)
-            ::close(listing);
-        return false;
-    }
-    bool removed = true;
-    while (const dirent *entry = ::readdir(entries)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        struct stat info;
-        if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            removed = false;
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) {
-                removed = removeContents(sub) && removed;
-                ::close(sub);
-            }
-            removed = ::unlinkat(dir, name, AT_REMOVEDIR) == 0 && removed;
-        } else {
-            removed = ::unlinkat(dir, name, 0) == 0 && removed;
-        }
-    }
-    ::closedir(entries);
-    return removed;
-}
-#endif
-
-} // namespace
-
 bool RecipeStore::removeRecipeFolder(const QString &path)
 {
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(name.constData(), &info) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return ::unlink(name.constData()) == 0; // a link goes as a link
-    const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    const bool emptied = removeContents(dir);
-    ::close(dir);
-    return ::rmdir(name.constData()) == 0 && emptied;
-#else
-    if (QFileInfo(path).isSymLink())
-        return QFile::remove(path);
-    return QDir(path).removeRecursively();
-#endif
+    return RemoveTree(path);
 }
 
 QString RecipeStore::OPENRECIPECAP(const QString &FILENAME)
