@@ -1,5 +1,7 @@
 #include "pageediting.h"
 
+#include "common/colourdialog.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -60,10 +62,7 @@ PageEditor::PageEditor(RecipePage &page, Dialogs &dialogs, const AppFolders &fol
 
 const QList<TColor> &PageEditor::customColours()
 {
-    static const QList<TColor> colours{0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
-                                       0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF,
-                                       0xFFFF00, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
-    return colours;
+    return StandardCustomColours();
 }
 
 const QString &PageEditor::pictureFilter()
