@@ -520,9 +520,10 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
         } else if (page->DATACHANGED > 0) {
-            if (!store->SAVERECIPE(true)) {
-                if (store->SAVEREFUSED)
-                    return;
+            const RecipeStore::SaveOutcome saved = store->saveIfWanted();
+            if (saved == RecipeStore::SaveOutcome::Refused)
+                return;
+            if (saved == RecipeStore::SaveOutcome::Discarded) {
                 store->DEFAULTRECIPE();
                 tabs->DRAWTAB();
                 page->DRAWRECIPE();
@@ -550,7 +551,7 @@ bool TFormMain::FormCloseQuery()
     // A refused second start saves nothing.
     if (RUNFILENEME.isEmpty() || !runLock.held())
         return true;
-    if (!store->SAVERECIPE(true) && store->SAVEREFUSED)
+    if (store->saveIfWanted() == RecipeStore::SaveOutcome::Refused)
         return false;
     readBounds();
     // The settings must not keep the window open: an error writing them is

@@ -451,9 +451,10 @@ void TabBar::Image5MouseUp(Qt::MouseButton Button, const TPoint &P)
         toolOff();
         if (tab != SELECTTAB) {
             if (SELECTTAB == 1 && m_page.DATACHANGED > 0) {
-                if (!m_store.SAVERECIPE(true)) {
-                    if (m_store.SAVEREFUSED)
-                        return; // stay on the page so the dish name can be typed
+                const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
+                if (saved == RecipeStore::SaveOutcome::Refused)
+                    return; // stay on the page so the dish name can be typed
+                if (saved == RecipeStore::SaveOutcome::Discarded) {
                     m_store.DEFAULTRECIPE();
                     m_index.RECIPEMENU.SELINDEX = -1;
                 }
@@ -504,7 +505,7 @@ void TabBar::pageCommand(qint32 ITEM)
         }
         break;
     case 5:
-        if (!m_store.SAVERECIPE(true) && m_store.SAVEREFUSED)
+        if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
             break;
         m_store.DEFAULTRECIPE();
         DRAWTAB();
@@ -529,7 +530,7 @@ void TabBar::pageCommand(qint32 ITEM)
             m_hooks.TOOLCOLORSET(SWBOX.SELECTITEM != 7);
         break;
     case 8:
-        if (!m_store.SAVERECIPE(true) && m_store.SAVEREFUSED)
+        if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
             break;
         if (m_chooser) {
             m_chooser->DESIGNTHEMASELBOX();
@@ -564,9 +565,10 @@ void TabBar::saveToFile()
 void TabBar::openRecipeFile()
 {
     if (m_page.DATACHANGED > 0) {
-        if (!m_store.SAVERECIPE(true)) {
-            if (m_store.SAVEREFUSED)
-                return;
+        const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
+        if (saved == RecipeStore::SaveOutcome::Refused)
+            return;
+        if (saved == RecipeStore::SaveOutcome::Discarded) {
             m_store.DEFAULTRECIPE();
             DRAWTAB();
             m_page.DRAWRECIPE();

@@ -501,23 +501,31 @@ void RecipeStore::removeObsoletePhotos(const QString &folder)
 
 bool RecipeStore::SAVERECIPE(bool MESSAGEON)
 {
+    return saveRecipe(MESSAGEON) == SaveOutcome::Saved;
+}
+
+RecipeStore::SaveOutcome RecipeStore::saveIfWanted()
+{
+    return saveRecipe(true);
+}
+
+RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
+{
     RecipePage &p = m_page;
-    SAVEREFUSED = false;
     if (p.DATACHANGED < 1)
-        return false;
-    if (MESSAGEON) {
+        return SaveOutcome::Unchanged;
+    if (ask) {
         const MessageResult answer =
             m_dialogs.message(MessageKind::Confirmation,
                               QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？"),
                               MessageButtons::YesNo);
         if (answer == MessageResult::No)
-            return false;
+            return SaveOutcome::Discarded;
     }
     p.CURTITLE = TrimBlanks(p.Edit1->text());
     if (p.CURTITLE.isEmpty()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("料理の名前を入力して下さい"), MessageButtons::Ok);
-        SAVEREFUSED = true;
-        return false;
+        return SaveOutcome::Refused;
     }
     p.CURKEYWORD = TrimBlanks(p.Edit3->text());
     p.DATERENEW = dateText(m_desktop.now());
@@ -565,7 +573,7 @@ bool RecipeStore::SAVERECIPE(bool MESSAGEON)
 
     p.DATACHANGED = 0;
     removeObsoletePhotos(folder);
-    return true;
+    return SaveOutcome::Saved;
 }
 
 bool RecipeStore::DELETERECIPE()

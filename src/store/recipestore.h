@@ -58,10 +58,19 @@ public:
     // True only when the recipe was written. A failure part-way raises the
     // error and leaves DATACHANGED as it was.
     bool SAVERECIPE(bool MESSAGEON);
-    // True when the last SAVERECIPE was refused for a blank dish name after
-    // the user had asked to save. A caller about to replace or leave the page
-    // stops then, so the edits are not thrown away behind the warning.
-    bool SAVEREFUSED = false;
+    // What became of the shown recipe's changes before the page is replaced
+    // or left.
+    enum class SaveOutcome {
+        Unchanged, // nothing to save; nothing was asked
+        Saved,     // the user wanted it saved and it was written
+        Discarded, // the user did not want it saved
+        Refused,   // the user wanted it saved, but the dish name is blank
+    };
+    // Saves the shown recipe's changes if the user wants (SAVERECIPE with its
+    // question). On Refused the caller stops and stays on the page, so the
+    // edits are not thrown away behind the warning; otherwise it goes on.
+    // A failure part-way raises the error as SAVERECIPE does.
+    SaveOutcome saveIfWanted();
     // Asks, then deletes the shown recipe's folder and rebuilds the index.
     // A recipe folder that is a link loses the link, never what it points to.
     bool DELETERECIPE();
@@ -101,6 +110,8 @@ private:
     // thumbnail.
     void writePhoto(const QString &folder, std::future<QByteArray> &encoded);
     void removeObsoletePhotos(const QString &folder);
+    // SAVERECIPE's work, telling why nothing was written.
+    SaveOutcome saveRecipe(bool ask);
 
     RecipePage &m_page;
     RecipeSettings &m_settings;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -141,6 +142,45 @@ TEST_F(RecipeTest, SaveAnsweredNoKeepsTheChange)
     dialogs.answerMessage(MessageResult::Yes);
     EXPECT_TRUE(store.SAVERECIPE(true));
     EXPECT_EQ(page.DATACHANGED, 0);
+}
+
+// The one question before the page is replaced or left, and what the caller
+// is told: go on (unchanged, saved, discarded) or stay (refused).
+TEST_F(RecipeTest, SaveIfWantedTellsWhatBecameOfTheChanges)
+{
+    using Outcome = RecipeStore::SaveOutcome;
+    struct Row {
+        const char *what;
+        std::optional<QString> title; // typed into the page; none: no edit
+        std::optional<MessageResult> answer;
+        Outcome outcome;
+        QStringList messages;
+        bool written;
+    };
+    const Row rows[] = {
+        {"no changes", std::nullopt, std::nullopt, Outcome::Unchanged, {}, false},
+        {"answered No", QStringLiteral("肉じゃが"), MessageResult::No, Outcome::Discarded, {kAskSave}, false},
+        {"blank dish name", QStringLiteral(" \t "), MessageResult::Yes, Outcome::Refused, {kAskSave, kNoName}, false},
+        {"answered Yes", QStringLiteral("肉じゃが"), MessageResult::Yes, Outcome::Saved, {kAskSave}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        store.DEFAULTRECIPE();
+        dialogs.asked.clear();
+        if (row.title)
+            edit(*row.title);
+        if (row.answer)
+            dialogs.answerMessage(*row.answer);
+        const auto before = snapshot();
+
+        EXPECT_EQ(store.saveIfWanted(), row.outcome);
+        EXPECT_EQ(dialogs.messageTexts(), row.messages);
+        EXPECT_TRUE(dialogs.allAnswered());
+        EXPECT_EQ(snapshot() != before, row.written);
+        // Discarded or refused changes stay marked: the caller decides.
+        EXPECT_EQ(page.DATACHANGED, row.title && !row.written ? 1 : 0);
+        EXPECT_EQ(page.CURRECIPEDIR.isEmpty(), !row.written);
+    }
 }
 
 TEST_F(RecipeTest, SaveWithABlankNameWarnsAndWritesNothing)
