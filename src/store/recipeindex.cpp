@@ -6,6 +6,7 @@
 #include "common/desktop.h"
 #include "common/errors.h"
 #include "common/picture.h"
+#include "common/recipefiles.h"
 #include "common/textfile.h"
 
 #include <QCollator>
@@ -564,7 +565,7 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
     bytes.reserve(folders.size() * 64);
     QString keyword;
     IniTitleReader reader(data);
-    const QString settingsFile = QStringLiteral("/VeDividi.ini");
+    const QString settingsFile = QLatin1Char('/') + RecipeFiles::Settings;
     for (const QString &folder : folders) {
         QString title;
         try {
