@@ -334,19 +334,8 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     std::vector<QStringView> lines;
     {
         const QChar *data = text.constData();
-        const qsizetype n = text.size();
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = data[i].unicode();
-            if (c != u'\r' && c != u'\n')
-                continue;
-            lines.emplace_back(data + from, i - from);
-            if (c == u'\r' && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
-                ++i;
-            from = i + 1;
-        }
-        if (from < n)
-            lines.emplace_back(data + from, n - from);
+        ForEachLine(text.utf16(), text.size(),
+                    [&](qsizetype from, qsizetype length) { lines.emplace_back(data + from, length); });
     }
     const size_t n = lines.size();
 
