@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/picture.h"
+#include "common/recipefiles.h"
 #include "robustness/storerig.h"
 
 #include <QDir>
@@ -44,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     // The first byte names the photo a JPEG or a BMP; the rest is the file.
-    const QString name = (data[0] & 1) ? QStringLiteral("photo.bmp") : QStringLiteral("image.jpg");
+    const QString name = (data[0] & 1) ? QStringLiteral("photo.bmp") : QString(RecipeFiles::DefaultPhoto);
     const QByteArray photo = fuzz::Bytes(data + 1, size - 1);
 
     StoreRig &rig = TheRig();
     const QString folder = rig.folders.DATA_FOLDER + kId + QLatin1Char('/');
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    QFile ini(folder + QStringLiteral("VeDividi.ini"));
+    QFile ini(folder + RecipeFiles::Settings);
     FUZZ_CHECK(ini.open(QIODevice::WriteOnly));
     ini.write(QByteArray("TITLE = 写真\r\nIMAGE = ") + name.toUtf8() + "\r\n");
     ini.close();
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // An empty file holds no photo: the placeholder takes its place.
     if (!photo.isEmpty())
         FUZZ_CHECK(fileBytes(folder + name) == photo);
-    const QByteArray thumbnail = fileBytes(folder + QStringLiteral("Thumbnail.bmp"));
+    const QByteArray thumbnail = fileBytes(folder + RecipeFiles::Thumbnail);
     if (box.width() >= 1 && box.height() >= 1) {
         const QImage small = DecodeBmp(thumbnail);
         FUZZ_CHECK(qMax(small.width(), small.height()) == 48);

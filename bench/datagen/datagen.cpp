@@ -2,6 +2,8 @@
 
 #include "pictures.h"
 
+#include "common/recipefiles.h"
+
 #include <QDir>
 #include <array>
 #include <cerrno>
@@ -276,7 +278,7 @@ std::vector<GeneratedRecipe> MakeRecipes(int count, quint64 seed)
             r.title = MakeTitle(s);
         r.keyword = Q(s.pick(kKeywords));
         const int photoKind = s.below(100);
-        r.imageFile = photoKind < 80   ? QStringLiteral("image.jpg")
+        r.imageFile = photoKind < 80   ? QString(RecipeFiles::DefaultPhoto)
                       : photoKind < 92 ? QStringLiteral("IMG_%1.JPG").arg(s.between(1, 9999), 4, 10, QLatin1Char('0'))
                                        : QString();
         r.theme = s.below(10);
@@ -407,11 +409,11 @@ DataSetSummary GenerateDataFolder(const QString &dataFolder, int count, quint64 
         const std::string folder = base + r.id.toStdString() + "/";
         MakeFolder(folder);
         const Photo &photo = photos[r.portrait ? 1 : 0][static_cast<size_t>(r.photoVariant)];
-        write(folder + "VeDividi.ini", TextFileBytes(SettingsFileLines(r)));
+        write(folder + RecipeFiles::Settings.data(), TextFileBytes(SettingsFileLines(r)));
         for (int m = 0; m < 4; ++m)
-            write(folder + "Memo" + std::to_string(m + 1) + ".txt", TextFileBytes(r.memo[m]));
+            write(folder + RecipeFiles::memo(m + 1).toStdString(), TextFileBytes(r.memo[m]));
         write(folder + r.photoFileName().toStdString(), photo.jpeg);
-        write(folder + "Thumbnail.bmp", photo.thumbnail);
+        write(folder + RecipeFiles::Thumbnail.data(), photo.thumbnail);
         index << IndexLine(r);
         ++summary.recipes;
     }

@@ -3,6 +3,8 @@
 // byte by byte from the on-disk format (settings file, memo files, photo,
 // thumbnail and index), not by the program's own writers, so that reading a
 // generated folder also checks the program's readers.
+#include "common/recipefiles.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -31,7 +33,7 @@ struct GeneratedRecipe {
     QStringList memo[4]; // lines of Memo1.txt .. Memo4.txt
 
     // The photo's file name in the folder.
-    QString photoFileName() const { return imageFile.isEmpty() ? QStringLiteral("image.jpg") : imageFile; }
+    QString photoFileName() const { return imageFile.isEmpty() ? QString(RecipeFiles::DefaultPhoto) : imageFile; }
 };
 
 // The recipes of a collection of `count`, in ID order. Titles mix kana,

@@ -15,7 +15,7 @@ KitchoraApplication::KitchoraApplication(int &argc, char **argv) : QApplication(
     // The name gives the user's data folder of an installed copy
     // (~/.local/share/Kitchora) and ties the windows to "kitchora.desktop".
     setApplicationName(QStringLiteral("Kitchora"));
-    setApplicationVersion(QStringLiteral("1.0.2.1"));
+    setApplicationVersion(QStringLiteral(KITCHORA_VERSION));
     setDesktopFileName(QStringLiteral("kitchora"));
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

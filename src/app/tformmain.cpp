@@ -44,7 +44,7 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("キッチョラ Ver1.0.2.1");
+const QString Caption = QStringLiteral("キッチョラ Ver" KITCHORA_VERSION);
 
 // The content of the scrolling client; reports mouse releases on its own
 // background, not on the controls lying on it.

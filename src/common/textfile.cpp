@@ -48,21 +48,7 @@ QString COPYSTRTOSTR(const QString &LINETEXT, const QString &STARTSTR, const QSt
 QStringList SplitLines(const QString &text)
 {
     QStringList lines;
-    qsizetype from = 0;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(from, i - from));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            from = i + 1;
-        }
-        ++i;
-    }
-    if (from < n)
-        lines.append(text.mid(from));
+    ForEachLine(text.utf16(), text.size(), [&](qsizetype from, qsizetype length) { lines.append(text.mid(from, length)); });
     return lines;
 }
 

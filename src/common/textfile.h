@@ -19,6 +19,39 @@ QString TrimBlanks(const QString &text, TrailingFullWidthSpace trailing = Traili
 // ENDSTR met before STARTSTR ends the scan with an empty piece.
 QString COPYSTRTOSTR(const QString &LINETEXT, const QString &STARTSTR, const QString &ENDSTR);
 
+// The line-end rule of every text file the program reads: CR LF, LF or CR
+// ends a line. Returns the length of the line end at data[i] (2 for CR LF,
+// 1 for a lone CR or LF), 0 when data[i] ends no line. Readers of raw bytes
+// or UTF-16 that keep their own loop for speed take the rule from here.
+template <typename Char> constexpr qsizetype LineEndAt(const Char *data, qsizetype i, qsizetype n)
+{
+    if (data[i] == Char('\n'))
+        return 1;
+    if (data[i] != Char('\r'))
+        return 0;
+    return i + 1 < n && data[i + 1] == Char('\n') ? 2 : 1;
+}
+
+// Calls take(from, length) for each line of data[0, n) as LineEndAt splits
+// them. A final line end does not start another line.
+template <typename Char, typename Take> void ForEachLine(const Char *data, qsizetype n, Take take)
+{
+    qsizetype from = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype end = LineEndAt(data, i, n);
+        if (end == 0) {
+            ++i;
+            continue;
+        }
+        take(from, i - from);
+        i += end;
+        from = i;
+    }
+    if (from < n)
+        take(from, n - from);
+}
+
 // Splits text into lines at CR LF, LF or CR. A final line end does not start
 // another line.
 QStringList SplitLines(const QString &text);

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/picture.h"
 #include "common/picturebox.h"
+#include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
@@ -160,7 +161,7 @@ void RecipeList::DRAWMENU2()
                 c.fillRect({2, T + ROWHEIGHT - 1, width - 2, T + ROWHEIGHT}, colour);
 
                 const QString folder = m_folders.DATA_FOLDER + RECIPEMENU.RECIPEDIR.value(I) + QLatin1Char('/');
-                const QString thumbnail = folder + QStringLiteral("Thumbnail.bmp");
+                const QString thumbnail = folder + RecipeFiles::Thumbnail;
                 if (QFileInfo::exists(thumbnail)) {
                     // A damaged thumbnail leaves the row without a picture
                     // rather than the whole list undrawable.
@@ -170,7 +171,7 @@ void RecipeList::DRAWMENU2()
                     }
                 }
                 drawText(c, 52, T + 1, RECIPEMENU.NAME.value(I), true, clBlack);
-                const QString line = RecipeStore::OPENRECIPECAP(folder + QStringLiteral("Memo1.txt"));
+                const QString line = RecipeStore::OPENRECIPECAP(folder + RecipeFiles::memo(1));
                 drawText(c, 52, T + 21, line, false, I == RECIPEMENU.MOVINDEX ? clBlack : clGray);
             }
             T += ROWPITCH;

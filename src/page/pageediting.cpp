@@ -1,6 +1,7 @@
 #include "pageediting.h"
 
 #include "common/colourdialog.h"
+#include "common/recipefiles.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -16,13 +17,6 @@ const QString kDividerHint = QStringLiteral("区切り線を移動します");
 // Element codes of the watched entries: text blocks are 1..4.
 constexpr int kEdit1 = 10;
 constexpr int kEdit3 = 11;
-
-// A name that stays inside the recipe folder: no separator, no parent step.
-bool IsPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
-}
 
 } // namespace
 
@@ -286,7 +280,7 @@ void PageEditor::MemoMouseUp(int n, Qt::MouseButton button)
 
 QString PageEditor::photoFileName() const
 {
-    return IsPlainFileName(m_page.CURIMAGEFILENAME) ? m_page.CURIMAGEFILENAME : QStringLiteral("image.jpg");
+    return RecipeFiles::photoFileName(m_page.CURIMAGEFILENAME);
 }
 
 void PageEditor::retirePhotoFile(const QString &name)

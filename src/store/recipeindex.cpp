@@ -6,6 +6,7 @@
 #include "common/desktop.h"
 #include "common/errors.h"
 #include "common/picture.h"
+#include "common/recipefiles.h"
 #include "common/textfile.h"
 
 #include <QCollator>
@@ -333,19 +334,8 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     std::vector<QStringView> lines;
     {
         const QChar *data = text.constData();
-        const qsizetype n = text.size();
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = data[i].unicode();
-            if (c != u'\r' && c != u'\n')
-                continue;
-            lines.emplace_back(data + from, i - from);
-            if (c == u'\r' && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
-                ++i;
-            from = i + 1;
-        }
-        if (from < n)
-            lines.emplace_back(data + from, n - from);
+        ForEachLine(text.utf16(), text.size(),
+                    [&](qsizetype from, qsizetype length) { lines.emplace_back(data + from, length); });
     }
     const size_t n = lines.size();
 
@@ -564,7 +554,7 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
     bytes.reserve(folders.size() * 64);
     QString keyword;
     IniTitleReader reader(data);
-    const QString settingsFile = QStringLiteral("/VeDividi.ini");
+    const QString settingsFile = QLatin1Char('/') + RecipeFiles::Settings;
     for (const QString &folder : folders) {
         QString title;
         try {

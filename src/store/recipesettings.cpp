@@ -185,18 +185,16 @@ bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QStrin
     for (;;) {
         const char *data = buffer.constData();
         while (scan < size) {
-            const char c = data[scan];
-            if (c != '\r' && c != '\n') {
+            const qsizetype end = LineEndAt(data, scan, size);
+            if (end == 0) {
                 ++scan;
                 continue;
             }
-            if (c == '\r' && scan + 1 == size && !atEnd)
+            if (data[scan] == '\r' && scan + 1 == size && !atEnd)
                 break; // an LF may follow in the next piece
             if (takeLine(data + start, scan - start))
                 return true;
-            ++scan;
-            if (c == '\r' && scan < size && data[scan] == '\n')
-                ++scan;
+            scan += end;
             start = scan;
         }
         if (atEnd) {

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/folderremoval.h"
 #include "common/picture.h"
+#include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "page/recipepage.h"
 
@@ -30,9 +31,9 @@
 
 namespace {
 
-const QString kDefaultPhoto = QStringLiteral("image.jpg");
-const QString kSettingsFile = QStringLiteral("VeDividi.ini");
-const QString kThumbnail = QStringLiteral("Thumbnail.bmp");
+const QString kDefaultPhoto = RecipeFiles::DefaultPhoto;
+const QString kSettingsFile = RecipeFiles::Settings;
+const QString kThumbnail = RecipeFiles::Thumbnail;
 constexpr int kThumbnailEdge = 48;
 
 // `folder` joined with a name inside it.
@@ -45,7 +46,7 @@ QString inFolder(const QString &folder, const QString &name)
 
 QString memoFile(int n)
 {
-    return QStringLiteral("Memo%1.txt").arg(n);
+    return RecipeFiles::memo(n);
 }
 
 bool isBmpName(const QString &name)
@@ -144,27 +145,12 @@ TColor RecipeStore::colourfulHeading(int n)
 
 bool RecipeStore::isPlainName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
-            return false;
-    return true;
+    return RecipeFiles::isPlainName(name);
 }
 
 QString RecipeStore::photoFileName(const QString &name)
 {
-    if (!isPlainName(name))
-        return kDefaultPhoto;
-    // The recipe's own files are never the photo: the thumbnail written after
-    // it would replace it, and a leftover photo of that name would be deleted.
-    static const QString own[] = {kSettingsFile,          kThumbnail,
-                                  QStringLiteral("Memo1.txt"), QStringLiteral("Memo2.txt"),
-                                  QStringLiteral("Memo3.txt"), QStringLiteral("Memo4.txt")};
-    for (const QString &o : own)
-        if (name.compare(o, Qt::CaseInsensitive) == 0)
-            return kDefaultPhoto;
-    return name;
+    return RecipeFiles::photoFileName(name);
 }
 
 bool RecipeStore::removeRecipeFolder(const QString &path)

@@ -4,6 +4,7 @@
 #include "common/atomicfile.h"
 #include "common/errors.h"
 #include "common/picture.h"
+#include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "page/pricetotal.h"
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-const QString kSettingsFile = QStringLiteral("VeDividi.ini");
-const QString kDefaultPhoto = QStringLiteral("image.jpg");
+const QString kSettingsFile = RecipeFiles::Settings;
+const QString kDefaultPhoto = RecipeFiles::DefaultPhoto;
 const QString kTotalPrefix = QStringLiteral("@合計=");
 
 // A field of a printed line: control characters (a tab typed into a title)

@@ -15,6 +15,35 @@ template <typename T> T take(std::deque<T> &queue, const char *what, T fallback)
 }
 } // namespace
 
+ScriptedDialogs::~ScriptedDialogs()
+{
+    const QStringList unused = unusedAnswers();
+    if (!unused.isEmpty())
+        ADD_FAILURE() << "scripted answers nobody asked for: " << unused.join(QStringLiteral("; ")).toStdString();
+}
+
+QStringList ScriptedDialogs::unusedAnswers() const
+{
+    QStringList out;
+    for (const MessageResult r : m_messages) {
+        switch (r) {
+        case MessageResult::Ok: out << QStringLiteral("message: Ok"); break;
+        case MessageResult::Cancel: out << QStringLiteral("message: Cancel"); break;
+        case MessageResult::Yes: out << QStringLiteral("message: Yes"); break;
+        case MessageResult::No: out << QStringLiteral("message: No"); break;
+        }
+    }
+    for (const std::optional<TColor> &c : m_colours)
+        out << (c ? QStringLiteral("colour: %1").arg(*c) : QStringLiteral("colour: cancelled"));
+    for (const std::optional<FontSpec> &f : m_fonts)
+        out << (f ? QStringLiteral("font: chosen") : QStringLiteral("font: cancelled"));
+    for (const std::optional<FileChoice> &f : m_files)
+        out << (f ? QStringLiteral("file: %1").arg(f->path) : QStringLiteral("file: cancelled"));
+    for (const bool ok : m_prints)
+        out << (ok ? QStringLiteral("print: ok") : QStringLiteral("print: cancelled"));
+    return out;
+}
+
 QStringList ScriptedDialogs::messageTexts() const
 {
     QStringList out;

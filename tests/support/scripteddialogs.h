@@ -1,6 +1,7 @@
 #pragma once
 // Dialogs that answer from a script and record what was asked, texts
-// included. An unscripted question fails the test.
+// included. An unscripted question fails the test, and so does an answer
+// still queued when the dialogs go: nobody asked for it.
 #include "common/dialogs.h"
 
 #include <QList>
@@ -22,6 +23,12 @@ struct AskedDialog {
 
 class ScriptedDialogs : public Dialogs {
 public:
+    ScriptedDialogs() = default;
+    ScriptedDialogs(const ScriptedDialogs &) = delete;
+    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
+    // Fails the running test for each answer left in the queues.
+    ~ScriptedDialogs() override;
+
     // Queue the next answers, in the order they are asked.
     void answerMessage(MessageResult r) { m_messages.push_back(r); }
     void answerColour(std::optional<TColor> c) { m_colours.push_back(c); }
@@ -33,6 +40,8 @@ public:
     // Messages only, for quick checks.
     QStringList messageTexts() const;
     bool allAnswered() const;
+    // The answers still queued, one line each, e.g. "message: Yes".
+    QStringList unusedAnswers() const;
 
     MessageResult message(MessageKind kind, const QString &text, MessageButtons buttons) override;
     std::optional<TColor> chooseColour(TColor initial, const QList<TColor> &customColours) override;

@@ -1,0 +1,48 @@
+#pragma once
+// The names of the files a recipe folder holds, and the rule that keeps the
+// photo's name inside its folder. Every reader and writer of a recipe folder
+// takes them from here.
+#include <QLatin1StringView>
+#include <QString>
+
+namespace RecipeFiles {
+
+inline constexpr QLatin1StringView Settings{"VeDividi.ini"};
+inline constexpr QLatin1StringView Thumbnail{"Thumbnail.bmp"};
+inline constexpr QLatin1StringView DefaultPhoto{"image.jpg"};
+
+// The memo file of text block n (1..4): "Memo1.txt" .. "Memo4.txt".
+inline QString memo(int n)
+{
+    return QStringLiteral("Memo%1.txt").arg(n);
+}
+
+// True for a plain name of an entry inside a folder: not empty, no path
+// separator, not "." or "..", no control character.
+inline bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
+            return false;
+    return true;
+}
+
+// The photo's file name as a path may use it: `name` when it is a plain file
+// name that is not one of the recipe's own files, else "image.jpg". The
+// recipe's own files are never the photo: the thumbnail written after it
+// would replace it, and a leftover photo of that name would be deleted.
+inline QString photoFileName(const QString &name)
+{
+    if (!isPlainName(name))
+        return DefaultPhoto;
+    if (name.compare(Settings, Qt::CaseInsensitive) == 0 || name.compare(Thumbnail, Qt::CaseInsensitive) == 0)
+        return DefaultPhoto;
+    for (int n = 1; n <= 4; ++n)
+        if (name.compare(memo(n), Qt::CaseInsensitive) == 0)
+            return DefaultPhoto;
+    return name;
+}
+
+} // namespace RecipeFiles
