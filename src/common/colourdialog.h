@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QList>
 
+class QDialogButtonBox;
 class QLineEdit;
 class QSlider;
 class QSpinBox;
@@ -82,3 +83,6 @@ private:
 // Red, green and blue of a plain colour value, or of what a system colour
 // shows now.
 QColor ShownColour(TColor colour);
+
+// The OK and キャンセル buttons of our own dialogs, wired to accept and reject.
+QDialogButtonBox *OkCancelButtons(QDialog *dialog);

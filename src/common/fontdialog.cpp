@@ -169,12 +169,7 @@ FontDialog::FontDialog(const FontSpec &initial, const QList<TColor> &customColou
     sampleLayout->addWidget(m_sample);
     layout->addWidget(sampleBox);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
 
     // Preset with the font being edited, then follow the user.
     m_families->setCurrentItem(FamilyItem(m_families, initial.NAME));
