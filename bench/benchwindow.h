@@ -29,7 +29,7 @@ struct BenchWindow {
     explicit BenchWindow(const QString &appFolder) : folders(AppFolders::under(appFolder))
     {
         window.resize(client);
-        Label1->hide();
+        savedNotice->hide();
         tabs.SELECTTAB = 0;
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
@@ -52,14 +52,14 @@ struct BenchWindow {
     RecipeStore store{page, settings, index, folders, dialogs, desktop};
     RecipeArchive archive{folders, desktop};
     PageOutput output{page, dialogs};
-    PictureBox *Image5 = new PictureBox(&window);
-    QLineEdit *Edit4 = new QLineEdit(&window);
-    QLabel *Label1 = new QLabel(&window);
-    QTimer Timer1;
-    QTimer Timer2;
-    TabBar tabs{{Image5, Edit4, Label1, &Timer2}, page, store, index, archive, output, colours, dialogs, desktop,
+    PictureBox *tabStrip = new PictureBox(&window);
+    QLineEdit *searchEdit = new QLineEdit(&window);
+    QLabel *savedNotice = new QLabel(&window);
+    QTimer photoBoxTimer;
+    QTimer noticeTimer;
+    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer}, page, store, index, archive, output, colours, dialogs, desktop,
                 hooks()};
-    RecipeList list{tabs, &window, &Timer1, page, store, index, colours, folders, dialogs, desktop};
+    RecipeList list{tabs, &window, &photoBoxTimer, page, store, index, colours, folders, dialogs, desktop};
 
     TabBarHooks hooks()
     {
@@ -76,17 +76,17 @@ struct BenchWindow {
     void activate()
     {
         index.RESETINDEXFILE(folders.INDEXFILENAME);
-        index.OPENINDEX(list.RECIPEMENU.SARCHTEXT);
+        index.OPENINDEX(list.RECIPEMENU.SEARCHTEXT);
         list.DESIGNMENU();
         list.DRAWMENU2();
     }
 
     // Paint the list view or the page now, as the screen would show them.
-    void paintList() { list.Panel0->repaint(); }
-    void paintPage() { page.Panel1->repaint(); }
+    void paintList() { list.listPanel->repaint(); }
+    void paintPage() { page.pagePanel->repaint(); }
 
-    PaintCounter listPaints{list.Panel0};
-    PaintCounter pagePaints{page.Panel1};
+    PaintCounter listPaints{list.listPanel};
+    PaintCounter pagePaints{page.pagePanel};
 };
 
 } // namespace bench

@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         if (&dialog == window.FormDlg)
             window.FormDlg->DLGCANCEL = false;
     };
-    FirstPaint painted(window.list->Image2);
+    FirstPaint painted(window.list->listImage);
     window.FormCreate();
     window.show();
     window.raise();

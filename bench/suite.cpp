@@ -126,7 +126,7 @@ bool Suite::checkData() const
         }
 
         // Every line is listed once, and equal titles are neighbours.
-        w.list.RECIPEMENU.SARCHTYPE = 0;
+        w.list.RECIPEMENU.SEARCHTYPE = 0;
         if (w.index.OPENINDEX(QString()) != set.recipes) {
             std::fprintf(stderr, "check: OPENINDEX lists %d of %d recipes\n", w.list.RECIPEMENU.COUNT, set.recipes);
             return false;
@@ -137,7 +137,7 @@ bool Suite::checkData() const
         w.list.DESIGNMENU();
         w.list.DRAWMENU2();
         const QImage thumbnail(DataFolder(set) + w.list.RECIPEMENU.RECIPEDIR.value(0) + QStringLiteral("/Thumbnail.bmp"));
-        const QImage &listPicture = w.list.Image2->picture();
+        const QImage &listPicture = w.list.listImage->picture();
         if (thumbnail.isNull() || listPicture.isNull() ||
             listPicture.pixel(2 + thumbnail.width() / 2, 1 + thumbnail.height() / 2) !=
                 thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)) {
@@ -149,13 +149,13 @@ bool Suite::checkData() const
         const datagen::GeneratedRecipe &r = recipes[recipes.size() / 2];
         OpenOnPage(w, set, r.id);
         const int photoWidth = w.page.photoBox.width(), photoHeight = w.page.photoBox.height();
-        const bool ok = w.page.Edit1->text() == r.title && w.page.Edit3->text() == r.keyword &&
-                        w.page.Memo3->lines() == r.memo[2] && w.page.DATERENEW == r.dateRenew &&
+        const bool ok = w.page.dishNameEdit->text() == r.title && w.page.keywordEdit->text() == r.keyword &&
+                        w.page.ingredientsMemo->lines() == r.memo[2] && w.page.DATERENEW == r.dateRenew &&
                         w.page.CURIMAGEFILENAME == r.photoFileName() &&
                         photoWidth == (r.portrait ? 255 : 340) && photoHeight == (r.portrait ? 340 : 255);
         if (!ok) {
             std::fprintf(stderr, "check: recipe %s does not open as it was written (title \"%s\", photo %dx%d)\n",
-                         qPrintable(r.id), qPrintable(w.page.Edit1->text()), photoWidth, photoHeight);
+                         qPrintable(r.id), qPrintable(w.page.dishNameEdit->text()), photoWidth, photoHeight);
             return false;
         }
     }
@@ -230,7 +230,7 @@ void Suite::addHover(size_t wi)
     Figure *plain = &m_report.add(Figure(QStringLiteral("`DRAWMENU2`, 21 rows, a hover that changes row"))
                                       .ranked(40)
                                       .msTarget(3)
-                                      .withNote(QStringLiteral("`Image2MouseMove` onto another row of the 1040-pixel "
+                                      .withNote(QStringLiteral("`listImageMouseMove` onto another row of the 1040-pixel "
                                                                "list, which redraws it with `DRAWMENU2`")));
     Figure *painted = &m_report.add(Figure(QStringLiteral("`DRAWMENU2` hover, painted on screen"))
                                         .ranked(41)
@@ -242,9 +242,9 @@ void Suite::addHover(size_t wi)
                                      [this, f, wi, paint](benchmark::State &state) {
             Guarded(state, [&] {
                 BenchWindow &w = window(wi);
-                w.list.RECIPEMENU.SARCHTEXT.clear();
+                w.list.RECIPEMENU.SEARCHTEXT.clear();
                 w.activate();
-                if (w.list.Image2->height() != 21 * RecipeList::ROWPITCH)
+                if (w.list.listImage->height() != 21 * RecipeList::ROWPITCH)
                     throw std::runtime_error("the list picture does not hold 21 rows");
                 FlushEvents();
                 w.listPaints.count = 0;
@@ -254,7 +254,7 @@ void Suite::addHover(size_t wi)
                     const int row = step++ % 20;
                     const TPoint P{100, row * RecipeList::ROWPITCH + 10};
                     f->record(state, TimeIt([&] {
-                        w.list.Image2MouseMove(P);
+                        w.list.listImageMouseMove(P);
                         if (paint) {
                             FlushEvents();
                             w.paintList();
@@ -421,7 +421,7 @@ void Suite::addOpenIndex(const DataSet &set, size_t wi)
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
-            w.list.RECIPEMENU.SARCHTYPE = 0;
+            w.list.RECIPEMENU.SEARCHTYPE = 0;
             SortFloor(indexFile);
             w.index.OPENINDEX(QString());
             f->subject.clear();
@@ -459,8 +459,8 @@ void Suite::addActivation(const DataSet &set, size_t wi)
             BenchWindow &w = window(wi);
             const std::string data = w.folders.DATA_FOLDER.toStdString();
             const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
-            w.list.RECIPEMENU.SARCHTEXT.clear();
-            w.list.RECIPEMENU.SARCHTYPE = 0;
+            w.list.RECIPEMENU.SEARCHTEXT.clear();
+            w.list.RECIPEMENU.SEARCHTYPE = 0;
             w.activate();
             w.paintList();
             w.listPaints.count = 0;
@@ -493,16 +493,16 @@ void Suite::addSearch(const DataSet &set, size_t wi)
     Figure *f = &m_report.add(Figure(QStringLiteral("a search from the Enter key to the painted list"), set.recipes)
                                   .msTarget(80, 100000)
                                   .ranked(80)
-                                  .withNote(QStringLiteral("\"カレー\" by part of the name: `Edit4KeyUp` "
+                                  .withNote(QStringLiteral("\"カレー\" by part of the name: `searchEditKeyUp` "
                                                            "(`OPENINDEX`, `DESIGNMENU`, `DRAWMENU2`) and the repaint "
                                                            "of the list panel")));
     benchmark::RegisterBenchmark(Name(QStringLiteral("search"), set.recipes).toStdString().c_str(),
                                  [this, f, wi](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
-            w.list.RECIPEMENU.SARCHTYPE = 0;
-            w.Edit4->setText(QStringLiteral("カレー"));
-            w.list.Edit4KeyUp(Qt::Key_Return);
+            w.list.RECIPEMENU.SEARCHTYPE = 0;
+            w.searchEdit->setText(QStringLiteral("カレー"));
+            w.list.searchEditKeyUp(Qt::Key_Return);
             if (w.list.RECIPEMENU.COUNT < 1)
                 throw std::runtime_error("the search found nothing");
             w.paintList();
@@ -511,15 +511,15 @@ void Suite::addSearch(const DataSet &set, size_t wi)
             for (auto _ : state) {
                 FlushEvents();
                 f->record(state, TimeIt([&] {
-                    w.list.Edit4KeyUp(Qt::Key_Return);
+                    w.list.searchEditKeyUp(Qt::Key_Return);
                     w.paintList();
                 }));
             }
             if (w.listPaints.count < state.iterations())
                 throw std::runtime_error("the list was not painted");
             f->publish(state);
-            w.Edit4->clear();
-            w.list.RECIPEMENU.SARCHTEXT.clear();
+            w.searchEdit->clear();
+            w.list.RECIPEMENU.SEARCHTEXT.clear();
         });
     })
         ->UseManualTime()

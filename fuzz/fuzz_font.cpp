@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size % 8 != 0)
         return 0;
     rig.settings.apply(values);
-    page.Edit1->setText(QStringLiteral("大きな字の料理"));
-    page.Memo3->setLines({QStringLiteral("卵 @30"), QStringLiteral("牛乳 @150")});
+    page.dishNameEdit->setText(QStringLiteral("大きな字の料理"));
+    page.ingredientsMemo->setLines({QStringLiteral("卵 @30"), QStringLiteral("牛乳 @150")});
     page.DRAWRECIPE();
     // The sheet, drawn with the output's mapping onto a page-sized picture
     // (what falls outside is cut off).

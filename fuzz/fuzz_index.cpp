@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FakeDesktop desktop;
     RecipeIndex index(folders, desktop);
-    index.RECIPEMENU.SARCHTYPE = searchType;
+    index.RECIPEMENU.SEARCHTYPE = searchType;
     const qint32 all = index.OPENINDEX(QString());
     FUZZ_CHECK(all == index.RECIPEMENU.COUNT && all <= lines.size());
     const QString search = lines.value(3);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const VeDividiMenu &menu = index.RECIPEMENU;
     FUZZ_CHECK(found == menu.COUNT && found <= all);
     FUZZ_CHECK(menu.NAME.size() >= found && menu.RECIPEDIR.size() >= found && menu.KEYWORD.size() >= found &&
-               menu.BOX.size() >= found && menu.COMENT.size() >= found && menu.ROWDATA.size() >= found);
+               menu.BOX.size() >= found && menu.COMMENT.size() >= found && menu.ROWDATA.size() >= found);
     for (qint32 i = 0; i < found && !search.isEmpty(); ++i) {
         if (searchType == 0)
             FUZZ_CHECK(menu.NAME.at(i).contains(search));

@@ -97,20 +97,20 @@ TFormDlg::TFormDlg(QWidget *parent) : QDialog(parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap::fromImage(AgreementPicture()));
+    agreementImage = new QLabel(this);
+    agreementImage->setObjectName(QStringLiteral("agreementImage"));
+    agreementImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    agreementImage->setPixmap(QPixmap::fromImage(AgreementPicture()));
 
-    Button1 = new QPushButton(QStringLiteral("同意する"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("同意しない"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    agreeButton = new QPushButton(QStringLiteral("同意する"), this);
+    agreeButton->setObjectName(QStringLiteral("agreeButton"));
+    declineButton = new QPushButton(QStringLiteral("同意しない"), this);
+    declineButton->setObjectName(QStringLiteral("declineButton"));
     // Enter must not agree by accident.
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TFormDlg::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFormDlg::Button2Click);
+    agreeButton->setAutoDefault(false);
+    declineButton->setAutoDefault(false);
+    connect(agreeButton, &QPushButton::clicked, this, &TFormDlg::agreeButtonClick);
+    connect(declineButton, &QPushButton::clicked, this, &TFormDlg::declineButtonClick);
     FormShow();
 }
 
@@ -118,9 +118,9 @@ void TFormDlg::FormShow()
 {
     DLGCANCEL = true;
     setFixedSize(640, 480);
-    Image1->setGeometry(20, 0, 600, 420);
-    Button1->setGeometry(340, 430, 120, 24);
-    Button2->setGeometry(480, 430, 120, 24);
+    agreementImage->setGeometry(20, 0, 600, 420);
+    agreeButton->setGeometry(340, 430, 120, 24);
+    declineButton->setGeometry(480, 430, 120, 24);
 }
 
 void TFormDlg::showEvent(QShowEvent *event)
@@ -129,13 +129,13 @@ void TFormDlg::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TFormDlg::Button1Click()
+void TFormDlg::agreeButtonClick()
 {
     DLGCANCEL = false;
     accept();
 }
 
-void TFormDlg::Button2Click()
+void TFormDlg::declineButtonClick()
 {
     DLGCANCEL = true;
     reject();

@@ -12,16 +12,16 @@ class TFormDlg : public QDialog {
 public:
     explicit TFormDlg(QWidget *parent = nullptr);
 
-    QLabel *Image1 = nullptr;
-    QPushButton *Button1 = nullptr; // "同意する"
-    QPushButton *Button2 = nullptr; // "同意しない"
+    QLabel *agreementImage = nullptr;
+    QPushButton *agreeButton = nullptr; // "同意する"
+    QPushButton *declineButton = nullptr; // "同意しない"
 
     // True unless "同意する" was pressed since the dialog was last shown.
     bool DLGCANCEL = true;
 
     void FormShow();
-    void Button1Click();
-    void Button2Click();
+    void agreeButtonClick();
+    void declineButtonClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -31,40 +31,40 @@ TFormIcon::TFormIcon(Desktop &desktop, const QString &executable, QWidget *paren
     font.HEIGHT = -12;
     setFont(ToQFont(font));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(24, 16, 48, 32);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap::fromImage(Icons::appIcon(32)));
+    iconImage = new QLabel(this);
+    iconImage->setObjectName(QStringLiteral("iconImage"));
+    iconImage->setGeometry(24, 16, 48, 32);
+    iconImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    iconImage->setPixmap(QPixmap::fromImage(Icons::appIcon(32)));
 
-    StaticText1 = new QLabel(QStringLiteral("デスクトップに、キッチョラのショートカットを作成しますか？"), this);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setGeometry(80, 16, 400, 40);
-    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    StaticText1->setWordWrap(true);
+    questionText = new QLabel(QStringLiteral("デスクトップに、キッチョラのショートカットを作成しますか？"), this);
+    questionText->setObjectName(QStringLiteral("questionText"));
+    questionText->setGeometry(80, 16, 400, 40);
+    questionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    questionText->setWordWrap(true);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("以後このダイアログを表示しない"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(24, 63, 202, 22);
+    dontAskAgainBox = new QCheckBox(QStringLiteral("以後このダイアログを表示しない"), this);
+    dontAskAgainBox->setObjectName(QStringLiteral("dontAskAgainBox"));
+    dontAskAgainBox->setGeometry(24, 63, 202, 22);
 
-    Button1 = new QPushButton(QStringLiteral("はい"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(264, 88, 80, 24);
-    Button2 = new QPushButton(QStringLiteral("いいえ"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(352, 88, 80, 24);
-    connect(Button1, &QPushButton::clicked, this, &TFormIcon::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFormIcon::Button2Click);
+    yesButton = new QPushButton(QStringLiteral("はい"), this);
+    yesButton->setObjectName(QStringLiteral("yesButton"));
+    yesButton->setGeometry(264, 88, 80, 24);
+    noButton = new QPushButton(QStringLiteral("いいえ"), this);
+    noButton->setObjectName(QStringLiteral("noButton"));
+    noButton->setGeometry(352, 88, 80, 24);
+    connect(yesButton, &QPushButton::clicked, this, &TFormIcon::yesButtonClick);
+    connect(noButton, &QPushButton::clicked, this, &TFormIcon::noButtonClick);
 }
 
-void TFormIcon::Button1Click()
+void TFormIcon::yesButtonClick()
 {
     CREATEDESKTOPSHORTCUT(m_executable, QStringList(), QStringLiteral("Kitchora"));
-    CheckBox1->setChecked(true);
+    dontAskAgainBox->setChecked(true);
     accept();
 }
 
-void TFormIcon::Button2Click()
+void TFormIcon::noButtonClick()
 {
     reject();
 }

@@ -14,16 +14,16 @@ public:
     // `executable` is the program the shortcut starts.
     TFormIcon(Desktop &desktop, const QString &executable, QWidget *parent = nullptr);
 
-    QLabel *Image1 = nullptr;
-    QLabel *StaticText1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr; // "以後このダイアログを表示しない"
-    QPushButton *Button1 = nullptr; // "はい"
-    QPushButton *Button2 = nullptr; // "いいえ"
+    QLabel *iconImage = nullptr;
+    QLabel *questionText = nullptr;
+    QCheckBox *dontAskAgainBox = nullptr; // "以後このダイアログを表示しない"
+    QPushButton *yesButton = nullptr; // "はい"
+    QPushButton *noButton = nullptr; // "いいえ"
 
     // "はい": makes the shortcut, ticks the box, closes.
-    void Button1Click();
+    void yesButtonClick();
     // "いいえ": closes; the box stays as the user left it.
-    void Button2Click();
+    void noButtonClick();
 
     // Creates or replaces the desktop entry NAME + ".desktop" in the user's
     // desktop folder, starting TARGETPATH with ARGUMENTS in the target's own

@@ -118,47 +118,47 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     ScrollBox->setWidget(Client);
     ScrollBox->viewport()->setAutoFillBackground(true);
 
-    Image5 = new PictureBox(Client);
-    Image5->setObjectName(QStringLiteral("Image5"));
-    Image5->setAttribute(Qt::WA_TranslucentBackground);
+    tabStrip = new PictureBox(Client);
+    tabStrip->setObjectName(QStringLiteral("tabStrip"));
+    tabStrip->setAttribute(Qt::WA_TranslucentBackground);
 
-    Edit4 = new QLineEdit(Client);
-    Edit4->setObjectName(QStringLiteral("Edit4"));
-    Edit4->setFrame(false);
-    Edit4->setFont(ToQFont(FontSpec()));
-    Edit4->hide();
+    searchEdit = new QLineEdit(Client);
+    searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    searchEdit->setFrame(false);
+    searchEdit->setFont(ToQFont(FontSpec()));
+    searchEdit->hide();
 
-    Label1 = new QLabel(QStringLiteral("保存しました"), Client);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAutoFillBackground(true);
+    savedNotice = new QLabel(QStringLiteral("保存しました"), Client);
+    savedNotice->setObjectName(QStringLiteral("savedNotice"));
+    savedNotice->setAutoFillBackground(true);
     {
-        QPalette p = Label1->palette();
+        QPalette p = savedNotice->palette();
         p.setColor(QPalette::Window, ResolveColour(0x8E5B00));
         p.setColor(QPalette::WindowText, Qt::white);
-        Label1->setPalette(p);
+        savedNotice->setPalette(p);
         FontSpec f;
         f.HEIGHT = -13;
         f.COLOR = Colours::clWhite;
-        Label1->setFont(ToQFont(f));
-        Label1->adjustSize();
+        savedNotice->setFont(ToQFont(f));
+        savedNotice->adjustSize();
     }
-    Label1->hide();
+    savedNotice->hide();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
+    photoBoxTimer = new QTimer(this);
+    photoBoxTimer->setObjectName(QStringLiteral("photoBoxTimer"));
+    photoBoxTimer->setInterval(1000);
+    connect(photoBoxTimer, &QTimer::timeout, this, &TFormMain::photoBoxTimeout);
+    noticeTimer = new QTimer(this);
+    noticeTimer->setObjectName(QStringLiteral("noticeTimer"));
+    noticeTimer->setInterval(1000);
+    connect(noticeTimer, &QTimer::timeout, this, &TFormMain::noticeTimeout);
 
     // The areas, each given the others it calls.
     page = new RecipePage(Client);
-    Panel1 = page->Panel1;
+    pagePanel = page->pagePanel;
     FontSpec pageFont;
     pageFont.HEIGHT = -15;
-    Panel1->setFont(ToQFont(pageFont));
+    pagePanel->setFont(ToQFont(pageFont));
     recipeSettings = std::make_unique<RecipeSettings>(*page, colours);
     index = std::make_unique<RecipeIndex>(folders, desktop);
     store = std::make_unique<RecipeStore>(*page, *recipeSettings, *index, folders, dialogs, desktop);
@@ -171,7 +171,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     editing.OPENIMAGEBMP = [this](const QString &path) { store->OPENIMAGEBMP(path); };
     editing.setToolItem = [this](int item) { tabs->SWBOX.SELECTITEM = item; };
     editing.DRAWTAB = [this] { tabs->DRAWTAB(); };
-    editing.hideSavedNotice = [this] { Label1->hide(); };
+    editing.hideSavedNotice = [this] { savedNotice->hide(); };
     editing.selectedTab = [this] { return tabs->SELECTTAB; };
     editing.scrollWindowBy = [this](int dy) { scrollBy(dy); };
     editing.processEvents = [this] { m_desktop.processEvents(); };
@@ -183,15 +183,15 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     commands.importArchive = [this](const QString &path) { importArchive(path, false); };
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
     commands.clientSize = [this] { return clientSize(); };
-    tabs = std::make_unique<TabBar>(TabBarWidgets{Image5, Edit4, Label1, Timer2}, *page, *store, *index, *archive,
+    tabs = std::make_unique<TabBar>(TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer}, *page, *store, *index, *archive,
                                     *output, colours, dialogs, desktop, commands);
-    list = std::make_unique<RecipeList>(*tabs, Client, Timer1, *page, *store, *index, colours, folders, dialogs,
+    list = std::make_unique<RecipeList>(*tabs, Client, photoBoxTimer, *page, *store, *index, colours, folders, dialogs,
                                         desktop);
-    Panel0 = list->Panel0;
+    listPanel = list->listPanel;
     chooser = std::make_unique<ThemeChooser>(*tabs, Client, *page, *store);
-    Panel2 = chooser->Panel2;
+    themePanel = chooser->themePanel;
     // The notice lies over everything else.
-    Label1->raise();
+    savedNotice->raise();
 
     // Drops and the geometry of the client's controls are watched for the
     // whole window, whichever control is under the pointer.
@@ -270,15 +270,15 @@ void TFormMain::FormCreate()
     FontSpec drawFont;
     drawFont.HEIGHT = -15;
     drawFont.BOLD = false;
-    Image5->setFont(ToQFont(drawFont));
-    page->Image4->setFont(ToQFont(drawFont));
-    list->Image2->setFont(ToQFont(drawFont));
-    chooser->Image3->setFont(ToQFont(drawFont));
-    Panel0->hide();
-    Panel1->hide();
-    Panel2->hide();
-    Timer2->stop();
-    Label1->hide();
+    tabStrip->setFont(ToQFont(drawFont));
+    page->pageBackground->setFont(ToQFont(drawFont));
+    list->listImage->setFont(ToQFont(drawFont));
+    chooser->themeImage->setFont(ToQFont(drawFont));
+    listPanel->hide();
+    pagePanel->hide();
+    themePanel->hide();
+    noticeTimer->stop();
+    savedNotice->hide();
 
     // 4. Folders. The run-lock is taken before TEMP is emptied, so that a
     // refused second start leaves the running copy's files alone. A lock
@@ -286,9 +286,9 @@ void TFormMain::FormCreate()
     // left behind: this run takes it over.
     if (!QDir().mkpath(folders.DATA_FOLDER))
         throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.DATA_FOLDER));
-    RUNFILENEME = folders.APP_PATH + QStringLiteral("Kitchora.run");
-    DOUPLICATIONRUN = !runLock.take(RUNFILENEME);
-    if (!DOUPLICATIONRUN) {
+    RUNFILENAME = folders.APP_PATH + QStringLiteral("Kitchora.run");
+    DUPLICATIONRUN = !runLock.take(RUNFILENAME);
+    if (!DUPLICATIONRUN) {
         const QFileInfo temp(folders.TEMP_FOLDER);
         if (temp.isSymLink()) {
             // Emptying it would delete whatever the link points to: it stays
@@ -338,8 +338,8 @@ void TFormMain::FormCreate()
     applyBackColour();
 
     // 9. The run-lock file's line, written into the file this run holds.
-    if (!DOUPLICATIONRUN)
-        StartupSettings::SAVERUNNINGFILE(RUNFILENEME);
+    if (!DUPLICATIONRUN)
+        StartupSettings::SAVERUNNINGFILE(RUNFILENAME);
 
     // 11. The view: the page when an archive is to be opened.
     tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? 0 : 1;
@@ -347,14 +347,14 @@ void TFormMain::FormCreate()
     tabs->DRAWTAB();
 
     // 12. A new, empty recipe on the page.
-    store->CURDEFAULTTHEMA = 0;
+    store->CURDEFAULTTHEME = 0;
     store->DEFAULTRECIPE();
 
     // 13. The search.
-    Edit4->clear();
+    searchEdit->clear();
     VeDividiMenu &menu = index->RECIPEMENU;
-    menu.SARCHTYPE = 0;
-    menu.SARCHTEXT.clear();
+    menu.SEARCHTYPE = 0;
+    menu.SEARCHTEXT.clear();
     menu.MOVINDEX = -1;
     menu.SELINDEX = -1;
 
@@ -362,7 +362,7 @@ void TFormMain::FormCreate()
     for (PictureBox *img : {page->SectionImage2, page->SectionImage3, page->SectionImage4})
         img->setCursor(Qt::SplitVCursor);
 
-    Timer1->start();
+    photoBoxTimer->start();
     m_created = true;
     updateClientExtent();
 }
@@ -370,7 +370,7 @@ void TFormMain::FormCreate()
 bool TFormMain::startWindow()
 {
     FormCreate();
-    if (DOUPLICATIONRUN) {
+    if (DUPLICATIONRUN) {
         // Only the warning: no empty window behind it.
         FormActivate();
         return false;
@@ -404,9 +404,9 @@ void TFormMain::FormActivate()
     AtScopeEnd done([this] { m_activating = false; });
 
     // 1. A second copy: warn, and leave the running copy's files alone.
-    if (DOUPLICATIONRUN) {
+    if (DUPLICATIONRUN) {
         m_dialogs.message(MessageKind::Warning, duplicateRunWarning(), MessageButtons::Ok);
-        RUNFILENEME.clear();
+        RUNFILENAME.clear();
         close();
         return;
     }
@@ -417,7 +417,7 @@ void TFormMain::FormActivate()
     try {
         index->RESETINDEXFILE(folders.INDEXFILENAME);
         if (tabs->SELECTTAB == 0) {
-            index->OPENINDEX(index->RECIPEMENU.SARCHTEXT);
+            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
             list->DESIGNMENU();
             list->DRAWMENU2();
         }
@@ -481,7 +481,7 @@ void TFormMain::FormActivate()
             FormIcon->hide();
         }
         showModal(*FormIcon);
-        settings.ICONDLGSTARTUP = !FormIcon->CheckBox1->isChecked();
+        settings.ICONDLGSTARTUP = !FormIcon->dontAskAgainBox->isChecked();
     }
 }
 
@@ -537,7 +537,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
     }
     if (ext.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
         // Only over the photo, whichever view is shown; elsewhere ignored.
-        const QRect photo(page->Image1->mapToGlobal(QPoint(0, 0)), page->Image1->size());
+        const QRect photo(page->photoImage->mapToGlobal(QPoint(0, 0)), page->photoImage->size());
         if (photo.contains(m_desktop.cursorPos()))
             editor->replacePhoto(DROPUPFILENAME, false);
         return;
@@ -549,7 +549,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
 bool TFormMain::FormCloseQuery()
 {
     // A refused second start saves nothing.
-    if (RUNFILENEME.isEmpty() || !runLock.held())
+    if (RUNFILENAME.isEmpty() || !runLock.held())
         return true;
     if (store->saveIfWanted() == RecipeStore::SaveOutcome::Refused)
         return false;
@@ -569,23 +569,23 @@ void TFormMain::FormClose()
     scratch.remove();
     // Removed while the lock is still held, then the lock goes; the file of
     // another running copy stays.
-    if (runLock.held() && !RUNFILENEME.isEmpty() && QFileInfo::exists(RUNFILENEME))
-        QFile::remove(RUNFILENEME);
+    if (runLock.held() && !RUNFILENAME.isEmpty() && QFileInfo::exists(RUNFILENAME))
+        QFile::remove(RUNFILENAME);
     runLock.release();
 }
 
-void TFormMain::Timer1Timer()
+void TFormMain::photoBoxTimeout()
 {
-    if (!page->Image1->isEnabled()) {
-        page->Image1->setEnabled(true);
-        Timer1->stop();
+    if (!page->photoImage->isEnabled()) {
+        page->photoImage->setEnabled(true);
+        photoBoxTimer->stop();
     }
 }
 
-void TFormMain::Timer2Timer()
+void TFormMain::noticeTimeout()
 {
-    Label1->hide();
-    Timer2->stop();
+    savedNotice->hide();
+    noticeTimer->stop();
 }
 
 void TFormMain::FormMouseUp(Qt::MouseButton Button, QPoint)

@@ -62,14 +62,14 @@ public:
     QScrollArea *ScrollBox = nullptr;
     QWidget *Client = nullptr;
 
-    PictureBox *Image5 = nullptr; // tab bar, command strip and search box
-    QLineEdit *Edit4 = nullptr;   // search entry
-    QLabel *Panel0 = nullptr;     // recipe list container (the list's own)
-    QWidget *Panel1 = nullptr;    // recipe page container (the page's own)
-    QFrame *Panel2 = nullptr;     // colour-theme chooser pop-up (the chooser's own)
-    QLabel *Label1 = nullptr;     // the "saved" notice
-    QTimer *Timer1 = nullptr;     // re-enables the photo box
-    QTimer *Timer2 = nullptr;     // hides the notice
+    PictureBox *tabStrip = nullptr; // tab bar, command strip and search box
+    QLineEdit *searchEdit = nullptr;   // search entry
+    QLabel *listPanel = nullptr;     // recipe list container (the list's own)
+    QWidget *pagePanel = nullptr;    // recipe page container (the page's own)
+    QFrame *themePanel = nullptr;     // colour-theme chooser pop-up (the chooser's own)
+    QLabel *savedNotice = nullptr;     // the "saved" notice
+    QTimer *photoBoxTimer = nullptr;     // re-enables the photo box
+    QTimer *noticeTimer = nullptr;     // hides the notice
 
     // Made when first shown: most starts show neither.
     TFormIcon *FormIcon = nullptr; // desktop-shortcut offer
@@ -79,9 +79,9 @@ public:
     AppFolders folders;
     AppColours colours;
     StartupSettings settings;
-    QString RUNFILENEME;
+    QString RUNFILENAME;
     // Another running copy holds the run-lock.
-    bool DOUPLICATIONRUN = false;
+    bool DUPLICATIONRUN = false;
     RunLock runLock;
     // This run's own folder for unpacking archives, inside TEMP (or, when
     // TEMP is a symbolic link, inside the system's temporary folder).
@@ -120,8 +120,8 @@ public:
     // asked to save a recipe that has no dish name yet.
     bool FormCloseQuery();
     void FormClose();
-    void Timer1Timer();
-    void Timer2Timer();
+    void photoBoxTimeout();
+    void noticeTimeout();
     // A mouse button released on the window's own background.
     void FormMouseUp(Qt::MouseButton Button, QPoint pos);
 

@@ -26,52 +26,52 @@
 
 using namespace Colours;
 
-RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *Timer1, RecipePage &page, RecipeStore &store,
+RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, RecipePage &page, RecipeStore &store,
                        RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
                        Desktop &desktop)
-    : QObject(parent), RECIPEMENU(index.RECIPEMENU), m_tabs(tabs), m_timer1(Timer1), m_page(page),
+    : QObject(parent), RECIPEMENU(index.RECIPEMENU), m_tabs(tabs), m_timer1(photoBoxTimer), m_page(page),
       m_store(store), m_index(index), m_colours(colours), m_folders(folders), m_dialogs(dialogs),
       m_desktop(desktop)
 {
-    Panel0 = new QLabel(parent);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->setAlignment(Qt::AlignCenter);
-    Panel0->setAutoFillBackground(true);
-    QPalette white = Panel0->palette();
+    listPanel = new QLabel(parent);
+    listPanel->setObjectName(QStringLiteral("listPanel"));
+    listPanel->setAlignment(Qt::AlignCenter);
+    listPanel->setAutoFillBackground(true);
+    QPalette white = listPanel->palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
-    Panel0->setPalette(white);
-    Panel0->setFont(ToQFont(FontSpec()));
-    Panel0->hide();
+    listPanel->setPalette(white);
+    listPanel->setFont(ToQFont(FontSpec()));
+    listPanel->hide();
 
-    ScrollBar1 = new QScrollBar(Qt::Vertical, Panel0);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setFocusPolicy(Qt::NoFocus);
-    ScrollBar1->setSingleStep(1);
-    ScrollBar1->setPageStep(1);
-    ScrollBar1->resize(SCROLLBARWIDTH, 100);
-    ScrollBar1->hide();
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
+    listScrollBar = new QScrollBar(Qt::Vertical, listPanel);
+    listScrollBar->setObjectName(QStringLiteral("listScrollBar"));
+    listScrollBar->setFocusPolicy(Qt::NoFocus);
+    listScrollBar->setSingleStep(1);
+    listScrollBar->setPageStep(1);
+    listScrollBar->resize(SCROLLBARWIDTH, 100);
+    listScrollBar->hide();
+    connect(listScrollBar, &QScrollBar::valueChanged, this, [this] { listScrolled(); });
 
-    Image2 = new PictureBox(Panel0);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->hide();
-    Image2->onMouseMove = [this](QPoint p) { Image2MouseMove({p.x(), p.y()}); };
-    Image2->onMouseLeave = [this] { Image2MouseLeave(); };
-    Image2->onMouseUp = [this](Qt::MouseButton b, QPoint p) { Image2MouseUp(b, {p.x(), p.y()}); };
-    Image2->onWheel = [this](int delta, QPoint) { return Image2MouseWheel(delta); };
+    listImage = new PictureBox(listPanel);
+    listImage->setObjectName(QStringLiteral("listImage"));
+    listImage->hide();
+    listImage->onMouseMove = [this](QPoint p) { listImageMouseMove({p.x(), p.y()}); };
+    listImage->onMouseLeave = [this] { listImageMouseLeave(); };
+    listImage->onMouseUp = [this](Qt::MouseButton b, QPoint p) { listImageMouseUp(b, {p.x(), p.y()}); };
+    listImage->onWheel = [this](int delta, QPoint) { return listImageMouseWheel(delta); };
 
-    if (QLineEdit *edit = m_tabs.Edit4())
+    if (QLineEdit *edit = m_tabs.searchEdit())
         edit->installEventFilter(this);
     m_tabs.attach(this);
-    m_page.Panel0 = Panel0;
+    m_page.listPanel = listPanel;
 }
 
 RecipeList::~RecipeList()
 {
     m_tabs.attach(static_cast<RecipeList *>(nullptr));
-    if (m_page.Panel0 == Panel0)
-        m_page.Panel0 = nullptr;
+    if (m_page.listPanel == listPanel)
+        m_page.listPanel = nullptr;
 }
 
 QFont RecipeList::nameFont()
@@ -92,40 +92,40 @@ QFont RecipeList::descriptionFont()
 void RecipeList::DESIGNMENU()
 {
     if (RECIPEMENU.COUNT > 0) {
-        const qint32 H = Panel0->height();
-        const qint32 W = Panel0->width();
-        const qint32 sbw = ScrollBar1->width();
-        ScrollBar1->setGeometry(W - sbw, 0, sbw, H);
+        const qint32 H = listPanel->height();
+        const qint32 W = listPanel->width();
+        const qint32 sbw = listScrollBar->width();
+        listScrollBar->setGeometry(W - sbw, 0, sbw, H);
         const qint32 N = H / ROWPITCH + 1;
         {
             // The layout always starts at the first row; the draw that follows
             // paints it, so the position reset needs no draw of its own.
-            const QSignalBlocker quiet(ScrollBar1);
+            const QSignalBlocker quiet(listScrollBar);
             if (H >= RECIPEMENU.COUNT * ROWPITCH) {
-                ScrollBar1->hide();
+                listScrollBar->hide();
             } else {
-                ScrollBar1->setValue(0);
-                ScrollBar1->setRange(0, RECIPEMENU.COUNT - N + 1);
-                ScrollBar1->show();
+                listScrollBar->setValue(0);
+                listScrollBar->setRange(0, RECIPEMENU.COUNT - N + 1);
+                listScrollBar->show();
             }
             RECIPEMENU.TOPROW = 0;
         }
-        const qint32 width = ScrollBar1->isHidden() ? W - 10 : W - sbw - 10;
-        Image2->setGeometry(5, 0, qMax(0, width), N * ROWPITCH);
+        const qint32 width = listScrollBar->isHidden() ? W - 10 : W - sbw - 10;
+        listImage->setGeometry(5, 0, qMax(0, width), N * ROWPITCH);
     }
-    Panel0->show();
-    m_page.Panel1->hide();
+    listPanel->show();
+    m_page.pagePanel->hide();
 }
 
 void RecipeList::DRAWMENU2()
 {
     if (RECIPEMENU.COUNT < 1) {
-        Image2->hide();
-        Panel0->setText(QStringLiteral("レシピが見つかりません"));
+        listImage->hide();
+        listPanel->setText(QStringLiteral("レシピが見つかりません"));
         return;
     }
-    const qint32 width = Image2->width();
-    const qint32 height = Image2->height();
+    const qint32 width = listImage->width();
+    const qint32 height = listImage->height();
     // 32-bit RGB without alpha: QPainter's fast path, and the picture is only
     // ever shown.
     QImage picture(qMax(1, width), qMax(1, height), QImage::Format_RGB32);
@@ -177,9 +177,9 @@ void RecipeList::DRAWMENU2()
             T += ROWPITCH;
         }
     }
-    Image2->setPicture(picture);
-    Image2->show();
-    Panel0->setText(QString());
+    listImage->setPicture(picture);
+    listImage->show();
+    listPanel->setText(QString());
 }
 
 void RecipeList::drawText(Canvas &c, int x, int y, const QString &text, bool isName, TColor colour)
@@ -215,7 +215,7 @@ qint32 RecipeList::rowAt(const TPoint &P) const
     return -1;
 }
 
-void RecipeList::Image2MouseMove(const TPoint &P)
+void RecipeList::listImageMouseMove(const TPoint &P)
 {
     const qint32 row = rowAt(P);
     if (row != RECIPEMENU.MOVINDEX) {
@@ -224,7 +224,7 @@ void RecipeList::Image2MouseMove(const TPoint &P)
     }
 }
 
-void RecipeList::Image2MouseLeave()
+void RecipeList::listImageMouseLeave()
 {
     if (RECIPEMENU.MOVINDEX == -1)
         return;
@@ -233,7 +233,7 @@ void RecipeList::Image2MouseLeave()
         DRAWMENU2();
 }
 
-void RecipeList::Image2MouseUp(Qt::MouseButton Button, const TPoint &P)
+void RecipeList::listImageMouseUp(Qt::MouseButton Button, const TPoint &P)
 {
     if (RECIPEMENU.COUNT < 1)
         return;
@@ -253,7 +253,7 @@ void RecipeList::Image2MouseUp(Qt::MouseButton Button, const TPoint &P)
 
 void RecipeList::openRow(qint32 row)
 {
-    m_page.Image1->setEnabled(false);
+    m_page.photoImage->setEnabled(false);
     m_tabs.SELECTTAB = 1;
     m_tabs.DESIGNTAB();
     RECIPEMENU.SELINDEX = row;
@@ -289,7 +289,7 @@ void RecipeList::openRow(qint32 row)
 
 void RecipeList::backToList()
 {
-    m_page.Image1->setEnabled(true);
+    m_page.photoImage->setEnabled(true);
     RECIPEMENU.SELINDEX = -1;
     m_tabs.SELECTTAB = 0;
     m_tabs.DESIGNTAB();
@@ -298,42 +298,42 @@ void RecipeList::backToList()
 
 void RecipeList::refresh()
 {
-    m_index.OPENINDEX(RECIPEMENU.SARCHTEXT);
+    m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
     DESIGNMENU();
     DRAWMENU2();
 }
 
-bool RecipeList::Image2MouseWheel(int WheelDelta)
+bool RecipeList::listImageMouseWheel(int WheelDelta)
 {
-    if (!ScrollBar1->isHidden()) {
+    if (!listScrollBar->isHidden()) {
         if (WheelDelta > 0)
-            ScrollBar1->setValue(ScrollBar1->value() - 1);
+            listScrollBar->setValue(listScrollBar->value() - 1);
         else if (WheelDelta < 0)
-            ScrollBar1->setValue(ScrollBar1->value() + 1);
+            listScrollBar->setValue(listScrollBar->value() + 1);
     }
     return true;
 }
 
-void RecipeList::ScrollBar1Change()
+void RecipeList::listScrolled()
 {
-    RECIPEMENU.TOPROW = ScrollBar1->value();
+    RECIPEMENU.TOPROW = listScrollBar->value();
     DRAWMENU2();
 }
 
-void RecipeList::Edit4KeyUp(int Key)
+void RecipeList::searchEditKeyUp(int Key)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
-    RECIPEMENU.SARCHTEXT = TrimBlanks(m_tabs.Edit4()->text(), TrailingFullWidthSpace::Drop);
+    RECIPEMENU.SEARCHTEXT = TrimBlanks(m_tabs.searchEdit()->text(), TrailingFullWidthSpace::Drop);
     refresh();
 }
 
 bool RecipeList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tabs.Edit4() && event->type() == QEvent::KeyRelease) {
+    if (watched == m_tabs.searchEdit() && event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())
-            Edit4KeyUp(key->key());
+            searchEditKeyUp(key->key());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The recipe list of the list view: Panel0 holds the list picture Image2 and
-// the scroll bar ScrollBar1. DESIGNMENU lays them out for the number of
+// The recipe list of the list view: listPanel holds the list picture listImage and
+// the scroll bar listScrollBar. DESIGNMENU lays them out for the number of
 // recipes; DRAWMENU2 paints the rows from TOPROW down to the picture's height
 // (only those rows' thumbnails and first memo lines are read) and records
 // their hit rectangles in RECIPEMENU, the model the index search fills.
@@ -37,17 +37,17 @@ public:
     static constexpr qint32 ROWHEIGHT = 50;
     static constexpr qint32 SCROLLBARWIDTH = 18;
 
-    // Builds Panel0 with its scroll bar and picture inside `parent` (the
-    // window's content), hidden. Timer1 re-enables the photo box after a
+    // Builds listPanel with its scroll bar and picture inside `parent` (the
+    // window's content), hidden. photoBoxTimer re-enables the photo box after a
     // recipe was opened from the list. Registers with the tab bar.
-    RecipeList(TabBar &tabs, QWidget *parent, QTimer *Timer1, RecipePage &page, RecipeStore &store,
+    RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, RecipePage &page, RecipeStore &store,
                RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
                Desktop &desktop);
     ~RecipeList() override;
 
-    QLabel *Panel0 = nullptr; // its text is the empty-list message
-    QScrollBar *ScrollBar1 = nullptr;
-    PictureBox *Image2 = nullptr;
+    QLabel *listPanel = nullptr; // its text is the empty-list message
+    QScrollBar *listScrollBar = nullptr;
+    PictureBox *listImage = nullptr;
     VeDividiMenu &RECIPEMENU;
 
     void DESIGNMENU();
@@ -56,13 +56,13 @@ public:
     // The row whose hit rectangle holds P, among the rows of the last draw; -1 for none.
     qint32 rowAt(const TPoint &P) const;
 
-    void Image2MouseMove(const TPoint &P);
-    void Image2MouseLeave();
-    void Image2MouseUp(Qt::MouseButton Button, const TPoint &P);
+    void listImageMouseMove(const TPoint &P);
+    void listImageMouseLeave();
+    void listImageMouseUp(Qt::MouseButton Button, const TPoint &P);
     // Always handled, so the wheel never scrolls the window under the list.
-    bool Image2MouseWheel(int WheelDelta);
-    void ScrollBar1Change();
-    void Edit4KeyUp(int Key);
+    bool listImageMouseWheel(int WheelDelta);
+    void listScrolled();
+    void searchEditKeyUp(int Key);
 
     // The fonts of a row's name and of its description line.
     static QFont nameFont();

@@ -47,16 +47,16 @@ TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &stor
     : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
       m_colours(colours), m_dialogs(dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
 {
-    m_w.Image5->onMouseMove = [this](QPoint p) { Image5MouseMove({p.x(), p.y()}); };
-    m_w.Image5->onMouseLeave = [this] { Image5MouseLeave(); };
-    m_w.Image5->onMouseUp = [this](Qt::MouseButton b, QPoint p) { Image5MouseUp(b, {p.x(), p.y()}); };
+    m_w.tabStrip->onMouseMove = [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); };
+    m_w.tabStrip->onMouseLeave = [this] { tabStripMouseLeave(); };
+    m_w.tabStrip->onMouseUp = [this](Qt::MouseButton b, QPoint p) { tabStripMouseUp(b, {p.x(), p.y()}); };
 }
 
 TabBar::~TabBar()
 {
-    m_w.Image5->onMouseMove = nullptr;
-    m_w.Image5->onMouseLeave = nullptr;
-    m_w.Image5->onMouseUp = nullptr;
+    m_w.tabStrip->onMouseMove = nullptr;
+    m_w.tabStrip->onMouseLeave = nullptr;
+    m_w.tabStrip->onMouseUp = nullptr;
 }
 
 FontSpec TabBar::image5Font()
@@ -138,14 +138,14 @@ void TabBar::designPageStrip()
 void TabBar::designSearchBox()
 {
     Measure m(image5Font());
-    SARCHBOX.COUNT = 6;
-    SARCHBOX.BOX = QVector<TRect>(6);
-    SARCHBOX.CAP = QStringList(6, QString());
-    SARCHBOX.STYLE = QVector<qint32>(6, RECT_NONE);
-    SARCHBOX.IMAGEID = QVector<qint32>(6, -1);
-    SARCHBOX.MOVEID = QVector<qint32>(6, -1);
-    SARCHBOX.COLOR.clear();
-    SARCHBOX.FONTCOLOR.clear();
+    SEARCHBOX.COUNT = 6;
+    SEARCHBOX.BOX = QVector<TRect>(6);
+    SEARCHBOX.CAP = QStringList(6, QString());
+    SEARCHBOX.STYLE = QVector<qint32>(6, RECT_NONE);
+    SEARCHBOX.IMAGEID = QVector<qint32>(6, -1);
+    SEARCHBOX.MOVEID = QVector<qint32>(6, -1);
+    SEARCHBOX.COLOR.clear();
+    SEARCHBOX.FONTCOLOR.clear();
 
     struct Item {
         int index;
@@ -167,20 +167,20 @@ void TabBar::designSearchBox()
     for (const Item &it : order) {
         const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
         const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + it.extra;
-        SARCHBOX.BOX[it.index] = {x - w, 0, x, 22};
-        SARCHBOX.CAP[it.index] = cap;
-        SARCHBOX.IMAGEID[it.index] = it.icon;
-        SARCHBOX.STYLE[it.index] = it.style;
+        SEARCHBOX.BOX[it.index] = {x - w, 0, x, 22};
+        SEARCHBOX.CAP[it.index] = cap;
+        SEARCHBOX.IMAGEID[it.index] = it.icon;
+        SEARCHBOX.STYLE[it.index] = it.style;
         x -= w + it.gap;
     }
     // The search button sits at the right end of the text entry's frame.
-    const TRect &entry = SARCHBOX.BOX[3];
-    SARCHBOX.BOX[5] = {entry.RIGHT - 24, 1, entry.RIGHT, 21};
-    SARCHBOX.STYLE[5] = RECT_INTERSW;
-    SARCHBOX.IMAGEID[5] = 5;
-    SARCHBOX.MOVEID[5] = 7;
-    SARCHBOX.MOVEITEM = -1;
-    SARCHBOX.SELECTITEM = -1;
+    const TRect &entry = SEARCHBOX.BOX[3];
+    SEARCHBOX.BOX[5] = {entry.RIGHT - 24, 1, entry.RIGHT, 21};
+    SEARCHBOX.STYLE[5] = RECT_INTERSW;
+    SEARCHBOX.IMAGEID[5] = 5;
+    SEARCHBOX.MOVEID[5] = 7;
+    SEARCHBOX.MOVEITEM = -1;
+    SEARCHBOX.SELECTITEM = -1;
 }
 
 void TabBar::DESIGNTAB()
@@ -193,23 +193,23 @@ void TabBar::DESIGNTAB()
     const qint32 top = 5;
 
     if (SELECTTAB == 1) {
-        m_w.Edit4->hide();
-        m_w.Image5->setGeometry(left, top, IMAGE5WIDTH, PAGEVIEWHEIGHT);
+        m_w.searchEdit->hide();
+        m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, PAGEVIEWHEIGHT);
         const qint32 panelTop = top + 30;
-        m_page.Panel1->setGeometry(left + 1, panelTop, IMAGE5WIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
-        m_page.Image4->setGeometry(0, 0, m_page.Panel1->width(), m_page.Panel1->height());
+        m_page.pagePanel->setGeometry(left + 1, panelTop, IMAGE5WIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
+        m_page.pageBackground->setGeometry(0, 0, m_page.pagePanel->width(), m_page.pagePanel->height());
         designPageStrip();
     } else {
         const qint32 height = qMax(0, client.height() - 10);
-        m_w.Image5->setGeometry(left, top, IMAGE5WIDTH, height);
+        m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, height);
         const qint32 panelTop = top + 30;
         if (m_list)
-            m_list->Panel0->setGeometry(left + 2, panelTop, IMAGE5WIDTH - 4, qMax(0, height - panelTop - 5));
+            m_list->listPanel->setGeometry(left + 2, panelTop, IMAGE5WIDTH - 4, qMax(0, height - panelTop - 5));
         designSearchBox();
-        const TRect &entry = SARCHBOX.BOX[3];
-        m_w.Edit4->setGeometry(left + entry.LEFT + 2, top + entry.TOP + 1, entry.width() - 24, entry.height() - 2);
-        m_w.Edit4->show();
-        m_w.Edit4->raise();
+        const TRect &entry = SEARCHBOX.BOX[3];
+        m_w.searchEdit->setGeometry(left + entry.LEFT + 2, top + entry.TOP + 1, entry.width() - 24, entry.height() - 2);
+        m_w.searchEdit->show();
+        m_w.searchEdit->raise();
     }
 }
 
@@ -240,7 +240,7 @@ QString TabBar::hintText(qint32 ITEM) const
 
 TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
 {
-    const TRect &b = SELECTTAB == 1 ? SWBOX.BOX[ITEM] : SARCHBOX.BOX[ITEM];
+    const TRect &b = SELECTTAB == 1 ? SWBOX.BOX[ITEM] : SEARCHBOX.BOX[ITEM];
     // The theme drop-down is part of the "新しいレシピ" button: its hint
     // stands left of the whole button rather than over its caption.
     const qint32 left = (SELECTTAB == 1 && ITEM == 8) ? SWBOX.BOX[5].LEFT : b.LEFT;
@@ -266,8 +266,8 @@ void TabBar::drawHint(Canvas &c, qint32 ITEM)
 
 void TabBar::DRAWTAB()
 {
-    const int width = m_w.Image5->width();
-    const int height = m_w.Image5->height();
+    const int width = m_w.tabStrip->width();
+    const int height = m_w.tabStrip->height();
     if (width <= 0 || height <= 0)
         return;
     QImage picture = NewPicture(width, height);
@@ -325,19 +325,19 @@ void TabBar::DRAWTAB()
             if (SWBOX.MOVEITEM >= 0)
                 drawHint(c, SWBOX.MOVEITEM);
         } else {
-            const qint32 type = m_index.RECIPEMENU.SARCHTYPE;
+            const qint32 type = m_index.RECIPEMENU.SEARCHTYPE;
             if (type == 0)
-                SARCHBOX.SELECTITEM = 1;
+                SEARCHBOX.SELECTITEM = 1;
             else if (type == 1)
-                SARCHBOX.SELECTITEM = 2;
-            for (int i = 0; i < SARCHBOX.COUNT; ++i) {
-                const TRect &b = SARCHBOX.BOX[i];
-                const qint32 style = SARCHBOX.STYLE[i];
+                SEARCHBOX.SELECTITEM = 2;
+            for (int i = 0; i < SEARCHBOX.COUNT; ++i) {
+                const TRect &b = SEARCHBOX.BOX[i];
+                const qint32 style = SEARCHBOX.STYLE[i];
                 c.setTextColour(clBlack);
                 if (style == RECT_SW || style == RECT_NONESW) {
-                    if (i == SARCHBOX.MOVEITEM) {
+                    if (i == SEARCHBOX.MOVEITEM) {
                         c.roundRect(b, 4, clGray, m_colours.MOVECOLOR);
-                    } else if (i == SARCHBOX.SELECTITEM) {
+                    } else if (i == SEARCHBOX.SELECTITEM) {
                         c.roundRect(b, 4, clGray, clBlack);
                         c.setTextColour(clWhite);
                     } else if (style == RECT_SW) {
@@ -346,17 +346,17 @@ void TabBar::DRAWTAB()
                 } else if (style == RECT_ROUNDBOX) {
                     c.roundRect(b, 6, LIGHTORANGE, clWhite);
                 }
-                if (SARCHBOX.IMAGEID[i] >= 0) {
-                    const bool hover = i == SARCHBOX.MOVEITEM && SARCHBOX.MOVEID[i] >= 0;
-                    c.drawIcon(b.LEFT + 2, b.TOP + 1, hover ? SARCHBOX.MOVEID[i] : SARCHBOX.IMAGEID[i]);
+                if (SEARCHBOX.IMAGEID[i] >= 0) {
+                    const bool hover = i == SEARCHBOX.MOVEITEM && SEARCHBOX.MOVEID[i] >= 0;
+                    c.drawIcon(b.LEFT + 2, b.TOP + 1, hover ? SEARCHBOX.MOVEID[i] : SEARCHBOX.IMAGEID[i]);
                 }
-                caption(b, SARCHBOX.CAP[i]);
+                caption(b, SEARCHBOX.CAP[i]);
             }
-            if (SARCHBOX.MOVEITEM >= 0)
-                drawHint(c, SARCHBOX.MOVEITEM);
+            if (SEARCHBOX.MOVEITEM >= 0)
+                drawHint(c, SEARCHBOX.MOVEITEM);
         }
     }
-    m_w.Image5->setPicture(picture);
+    m_w.tabStrip->setPicture(picture);
 }
 
 // ---------------------------------------------------------------- hover
@@ -379,17 +379,17 @@ qint32 TabBar::pageItemAt(const TPoint &P) const
 
 qint32 TabBar::searchItemAt(const TPoint &P, bool clickable) const
 {
-    for (int i = 0; i < SARCHBOX.COUNT; ++i) {
-        const qint32 style = SARCHBOX.STYLE[i];
+    for (int i = 0; i < SEARCHBOX.COUNT; ++i) {
+        const qint32 style = SEARCHBOX.STYLE[i];
         const bool reacts = clickable ? (style == RECT_SW || style == RECT_NONESW || style == RECT_INTERSW)
-                                      : (style == RECT_SW || style == RECT_NONESW || SARCHBOX.MOVEID[i] >= 0);
-        if (reacts && PTINRECT(SARCHBOX.BOX[i], P))
+                                      : (style == RECT_SW || style == RECT_NONESW || SEARCHBOX.MOVEID[i] >= 0);
+        if (reacts && PTINRECT(SEARCHBOX.BOX[i], P))
             return i;
     }
     return -1;
 }
 
-void TabBar::Image5MouseMove(const TPoint &P)
+void TabBar::tabStripMouseMove(const TPoint &P)
 {
     const qint32 tab = tabAt(P);
     if (tab != MOVETAB) {
@@ -404,20 +404,20 @@ void TabBar::Image5MouseMove(const TPoint &P)
         }
     } else {
         const qint32 item = searchItemAt(P, false);
-        if (item != SARCHBOX.MOVEITEM) {
-            SARCHBOX.MOVEITEM = item;
+        if (item != SEARCHBOX.MOVEITEM) {
+            SEARCHBOX.MOVEITEM = item;
             DRAWTAB();
         }
     }
 }
 
-void TabBar::Image5MouseLeave()
+void TabBar::tabStripMouseLeave()
 {
     if (MOVETAB != -1) {
         MOVETAB = -1;
         DRAWTAB();
     }
-    qint32 &item = SELECTTAB == 1 ? SWBOX.MOVEITEM : SARCHBOX.MOVEITEM;
+    qint32 &item = SELECTTAB == 1 ? SWBOX.MOVEITEM : SEARCHBOX.MOVEITEM;
     if (item != -1) {
         item = -1;
         DRAWTAB();
@@ -434,14 +434,14 @@ void TabBar::toolOff()
 
 void TabBar::refreshList()
 {
-    m_index.OPENINDEX(m_index.RECIPEMENU.SARCHTEXT);
+    m_index.OPENINDEX(m_index.RECIPEMENU.SEARCHTEXT);
     if (m_list) {
         m_list->DESIGNMENU();
         m_list->DRAWMENU2();
     }
 }
 
-void TabBar::Image5MouseUp(Qt::MouseButton Button, const TPoint &P)
+void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
 {
     if (Button != Qt::LeftButton)
         return;
@@ -516,13 +516,13 @@ void TabBar::pageCommand(qint32 ITEM)
         if (m_store.SAVERECIPE(false)) {
             // The title strip shows the new ID and update date at once.
             m_page.DRAWRECIPE();
-            QLabel *label = m_w.Label1;
+            QLabel *label = m_w.savedNotice;
             label->setText(QStringLiteral("保存しました"));
             label->adjustSize();
-            label->move(m_w.Image5->x() + SWBOX.BOX[6].LEFT - label->width() - 10, 5);
+            label->move(m_w.tabStrip->x() + SWBOX.BOX[6].LEFT - label->width() - 10, 5);
             label->show();
             label->raise();
-            m_w.Timer2->start(1000);
+            m_w.noticeTimer->start(1000);
         }
         break;
     case 7:
@@ -533,8 +533,8 @@ void TabBar::pageCommand(qint32 ITEM)
         if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
             break;
         if (m_chooser) {
-            m_chooser->DESIGNTHEMASELBOX();
-            m_chooser->DRAWTHEMASELBOX();
+            m_chooser->DESIGNTHEMESELBOX();
+            m_chooser->DRAWTHEMESELBOX();
             DRAWTAB(); // without the hint, now that the chooser is open
         }
         m_index.RECIPEMENU.SELINDEX = -1;
@@ -588,11 +588,11 @@ void TabBar::listCommand(qint32 ITEM)
 {
     switch (ITEM) {
     case 1:
-        m_index.RECIPEMENU.SARCHTYPE = 0;
+        m_index.RECIPEMENU.SEARCHTYPE = 0;
         DRAWTAB();
         break;
     case 2:
-        m_index.RECIPEMENU.SARCHTYPE = 1;
+        m_index.RECIPEMENU.SEARCHTYPE = 1;
         DRAWTAB();
         break;
     case 4:
@@ -600,7 +600,7 @@ void TabBar::listCommand(qint32 ITEM)
             m_hooks.OPENONLINEHELP();
         break;
     case 5:
-        m_index.RECIPEMENU.SARCHTEXT = TrimBlanks(m_w.Edit4->text(), TrailingFullWidthSpace::Drop);
+        m_index.RECIPEMENU.SEARCHTEXT = TrimBlanks(m_w.searchEdit->text(), TrailingFullWidthSpace::Drop);
         refreshList();
         break;
     default: break;

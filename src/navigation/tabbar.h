@@ -1,9 +1,9 @@
 #pragma once
-// The strip at the top of the window (Image5): the two tabs " メニュー " and
+// The strip at the top of the window (tabStrip): the two tabs " メニュー " and
 // " レシピ ", the search box of the list view and the command strip of the page
 // view. DESIGNTAB lays it out and places the panel of the shown view below it;
 // DRAWTAB paints it off screen and hands the picture over in one step; the
-// Image5 handlers track the hover and run the commands.
+// tabStrip handlers track the hover and run the commands.
 #include "common/boxsets.h"
 #include "common/colour.h"
 #include "common/font.h"
@@ -40,10 +40,10 @@ struct MyTabSet {
 
 // The controls of the window the strip works with.
 struct TabBarWidgets {
-    PictureBox *Image5 = nullptr;
-    QLineEdit *Edit4 = nullptr; // search entry, placed inside the search box
-    QLabel *Label1 = nullptr;   // the "保存しました" notice
-    QTimer *Timer2 = nullptr;   // hides the notice again
+    PictureBox *tabStrip = nullptr;
+    QLineEdit *searchEdit = nullptr; // search entry, placed inside the search box
+    QLabel *savedNotice = nullptr;   // the "保存しました" notice
+    QTimer *noticeTimer = nullptr;   // hides the notice again
 };
 
 // Routines of the window and of the page editor that the commands run.
@@ -52,7 +52,7 @@ struct TabBarHooks {
     // The window's archive import sequence on the chosen file.
     std::function<void(const QString &)> importArchive;
     std::function<void()> OPENONLINEHELP;
-    // The window's client size; Image5 and the panels are placed from it.
+    // The window's client size; tabStrip and the panels are placed from it.
     std::function<QSize()> clientSize;
 };
 
@@ -82,23 +82,23 @@ public:
 
     MyTabSet MYTAB[2];
     MySwBox SWBOX;
-    MyBoxSet SARCHBOX;
+    MyBoxSet SEARCHBOX;
     qint32 SELECTTAB = 0;
     qint32 MOVETAB = -1;
     // The filter chosen in the last save-file dialog (1-based); the next one
     // starts with it.
     qint32 SAVEFILTERINDEX = 1;
 
-    // Drawing font of Image5 and of the hint boxes.
+    // Drawing font of tabStrip and of the hint boxes.
     static FontSpec image5Font();
     static FontSpec hintFont();
 
     void DESIGNTAB();
     void DRAWTAB();
 
-    void Image5MouseMove(const TPoint &P);
-    void Image5MouseLeave();
-    void Image5MouseUp(Qt::MouseButton Button, const TPoint &P);
+    void tabStripMouseMove(const TPoint &P);
+    void tabStripMouseLeave();
+    void tabStripMouseUp(Qt::MouseButton Button, const TPoint &P);
 
     // The hint of strip item ITEM of the shown view; empty for none.
     QString hintText(qint32 ITEM) const;
@@ -107,8 +107,8 @@ public:
     // "新しいレシピ" button it belongs to).
     TRect hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const;
 
-    PictureBox *Image5() const { return m_w.Image5; }
-    QLineEdit *Edit4() const { return m_w.Edit4; }
+    PictureBox *tabStrip() const { return m_w.tabStrip; }
+    QLineEdit *searchEdit() const { return m_w.searchEdit; }
 
     // The list and the chooser register themselves here when they are made.
     void attach(RecipeList *list) { m_list = list; }

@@ -41,23 +41,23 @@ const Theme THEMES[ThemeChooser::THEMECOUNT] = {
 ThemeChooser::ThemeChooser(TabBar &tabs, QWidget *parent, RecipePage &page, RecipeStore &store)
     : QObject(parent), m_tabs(tabs), m_page(page), m_store(store)
 {
-    Panel2 = new QFrame(parent);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Panel2->setLineWidth(1);
-    Panel2->setAutoFillBackground(true);
-    QPalette white = Panel2->palette();
+    themePanel = new QFrame(parent);
+    themePanel->setObjectName(QStringLiteral("themePanel"));
+    themePanel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    themePanel->setLineWidth(1);
+    themePanel->setAutoFillBackground(true);
+    QPalette white = themePanel->palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
-    Panel2->setPalette(white);
-    Panel2->hide();
+    themePanel->setPalette(white);
+    themePanel->hide();
 
-    Image3 = new PictureBox(Panel2);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->onMouseMove = [this](QPoint p) { Image3MouseMove({p.x(), p.y()}); };
-    Image3->onMouseLeave = [this] { Image3MouseLeave(); };
-    Image3->onMouseUp = [this](Qt::MouseButton b, QPoint p) { Image3MouseUp(b, {p.x(), p.y()}); };
-    Image3->onWheel = [this](int, QPoint) { return Image3MouseWheel(); };
+    themeImage = new PictureBox(themePanel);
+    themeImage->setObjectName(QStringLiteral("themeImage"));
+    themeImage->onMouseMove = [this](QPoint p) { themeImageMouseMove({p.x(), p.y()}); };
+    themeImage->onMouseLeave = [this] { themeImageMouseLeave(); };
+    themeImage->onMouseUp = [this](Qt::MouseButton b, QPoint p) { themeImageMouseUp(b, {p.x(), p.y()}); };
+    themeImage->onWheel = [this](int, QPoint) { return themeImageMouseWheel(); };
 
     m_tabs.attach(this);
 }
@@ -81,7 +81,7 @@ FontSpec ThemeChooser::image3Font()
     return FontSpec(); // "メイリオ", -15
 }
 
-void ThemeChooser::DESIGNTHEMASELBOX()
+void ThemeChooser::DESIGNTHEMESELBOX()
 {
     QImage probe = NewPicture(1, 1);
     qint32 width = 0;
@@ -92,94 +92,94 @@ void ThemeChooser::DESIGNTHEMASELBOX()
         width = c.textWidth(QStringLiteral("グリーン系（背景白")) + 20;
     }
     const TRect &anchor = m_tabs.SWBOX.BOX.value(8);
-    const PictureBox *image5 = m_tabs.Image5();
-    THEMASELBOX.COUNT = THEMECOUNT;
-    Panel2->setGeometry(image5->x() + anchor.RIGHT - width, image5->y() + anchor.BOTTOM, width,
-                        THEMASELBOX.COUNT * ENTRYHEIGHT);
-    Image3->setGeometry(Panel2->contentsRect());
+    const PictureBox *image5 = m_tabs.tabStrip();
+    THEMESELBOX.COUNT = THEMECOUNT;
+    themePanel->setGeometry(image5->x() + anchor.RIGHT - width, image5->y() + anchor.BOTTOM, width,
+                        THEMESELBOX.COUNT * ENTRYHEIGHT);
+    themeImage->setGeometry(themePanel->contentsRect());
 
-    THEMASELBOX.BOX = QVector<TRect>(THEMECOUNT);
-    THEMASELBOX.CAP = QStringList(THEMECOUNT, QString());
-    THEMASELBOX.COLOR = QVector<TColor>(THEMECOUNT);
-    THEMASELBOX.FONTCOLOR = QVector<TColor>(THEMECOUNT);
+    THEMESELBOX.BOX = QVector<TRect>(THEMECOUNT);
+    THEMESELBOX.CAP = QStringList(THEMECOUNT, QString());
+    THEMESELBOX.COLOR = QVector<TColor>(THEMECOUNT);
+    THEMESELBOX.FONTCOLOR = QVector<TColor>(THEMECOUNT);
     for (qint32 i = 0; i < THEMECOUNT; ++i) {
         const qint32 T = ENTRYHEIGHT * i;
-        THEMASELBOX.CAP[i] = themeName(i);
-        THEMASELBOX.BOX[i] = {0, T, Image3->width(), T + ENTRYHEIGHT};
-        THEMASELBOX.COLOR[i] = THEMES[i].colour;
-        THEMASELBOX.FONTCOLOR[i] = THEMES[i].fontColour;
+        THEMESELBOX.CAP[i] = themeName(i);
+        THEMESELBOX.BOX[i] = {0, T, themeImage->width(), T + ENTRYHEIGHT};
+        THEMESELBOX.COLOR[i] = THEMES[i].colour;
+        THEMESELBOX.FONTCOLOR[i] = THEMES[i].fontColour;
     }
-    THEMASELBOX.MOVEITEM = -1;
+    THEMESELBOX.MOVEITEM = -1;
 }
 
-void ThemeChooser::DRAWTHEMASELBOX()
+void ThemeChooser::DRAWTHEMESELBOX()
 {
-    Panel2->show();
-    Panel2->raise();
+    themePanel->show();
+    themePanel->raise();
     if (!m_watching) {
         qApp->installEventFilter(this);
         m_watching = true;
     }
-    QImage picture = NewPicture(qMax(1, Image3->width()), qMax(1, Image3->height()));
+    QImage picture = NewPicture(qMax(1, themeImage->width()), qMax(1, themeImage->height()));
     {
         Canvas c(&picture);
         c.setFont(image3Font());
-        for (qint32 i = 0; i < THEMASELBOX.COUNT; ++i) {
-            const TRect &b = THEMASELBOX.BOX[i];
-            if (i == THEMASELBOX.MOVEITEM) {
-                c.fillRect(b, THEMASELBOX.COLOR[i]);
-                c.setTextColour(THEMASELBOX.FONTCOLOR[i]);
+        for (qint32 i = 0; i < THEMESELBOX.COUNT; ++i) {
+            const TRect &b = THEMESELBOX.BOX[i];
+            if (i == THEMESELBOX.MOVEITEM) {
+                c.fillRect(b, THEMESELBOX.COLOR[i]);
+                c.setTextColour(THEMESELBOX.FONTCOLOR[i]);
             } else {
                 c.fillRect(b, clWhite);
                 c.setTextColour(clBlack);
             }
-            c.textOut(b.LEFT + 2, b.TOP, THEMASELBOX.CAP[i]);
+            c.textOut(b.LEFT + 2, b.TOP, THEMESELBOX.CAP[i]);
         }
     }
-    Image3->setPicture(picture);
+    themeImage->setPicture(picture);
 }
 
 qint32 ThemeChooser::entryAt(const TPoint &P) const
 {
-    for (qint32 i = 0; i < THEMASELBOX.COUNT; ++i)
-        if (PTINRECT(THEMASELBOX.BOX[i], P))
+    for (qint32 i = 0; i < THEMESELBOX.COUNT; ++i)
+        if (PTINRECT(THEMESELBOX.BOX[i], P))
             return i;
     return -1;
 }
 
-void ThemeChooser::Image3MouseMove(const TPoint &P)
+void ThemeChooser::themeImageMouseMove(const TPoint &P)
 {
     const qint32 entry = entryAt(P);
-    if (entry != THEMASELBOX.MOVEITEM) {
-        THEMASELBOX.MOVEITEM = entry;
-        DRAWTHEMASELBOX();
+    if (entry != THEMESELBOX.MOVEITEM) {
+        THEMESELBOX.MOVEITEM = entry;
+        DRAWTHEMESELBOX();
     }
 }
 
-void ThemeChooser::Image3MouseLeave()
+void ThemeChooser::themeImageMouseLeave()
 {
     close();
 }
 
-void ThemeChooser::Image3MouseUp(Qt::MouseButton, const TPoint &P)
+void ThemeChooser::themeImageMouseUp(Qt::MouseButton, const TPoint &P)
 {
     const qint32 entry = entryAt(P);
     if (entry < 0)
         return;
-    m_store.CURDEFAULTTHEMA = entry;
+    m_store.CURDEFAULTTHEME = entry;
     m_store.DEFAULTRECIPE();
     m_page.DRAWRECIPE();
 }
 
 bool ThemeChooser::isOpen() const
 {
-    return !Panel2->isHidden();
+    return !themePanel->isHidden();
 }
 
 void ThemeChooser::close()
 {
     const bool wasOpen = isOpen();
-    Panel2->hide();
+    themePanel->hide();
     if (m_watching) {
         qApp->removeEventFilter(this);
         m_watching = false;
@@ -196,7 +196,7 @@ bool ThemeChooser::eventFilter(QObject *watched, QEvent *event)
         // Judged by where the button went down: an unhandled press inside
         // the pop-up travels on to the window behind it.
         const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-        if (!Panel2->rect().contains(Panel2->mapFromGlobal(at)))
+        if (!themePanel->rect().contains(themePanel->mapFromGlobal(at)))
             close();
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         close();

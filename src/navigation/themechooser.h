@@ -1,6 +1,6 @@
 #pragma once
-// The colour-theme chooser: a pop-up list of the ten theme names (Panel2 with
-// the picture Image3) below the theme command of the page view's strip.
+// The colour-theme chooser: a pop-up list of the ten theme names (themePanel with
+// the picture themeImage) below the theme command of the page view's strip.
 // Hovering shows an entry in its theme's colours; a click with any button
 // makes that theme current and puts a fresh recipe in it on the page. It
 // closes when the pointer leaves it, on a click elsewhere and on Escape.
@@ -24,27 +24,27 @@ public:
     static constexpr qint32 ENTRYHEIGHT = 22;
     static constexpr qint32 THEMECOUNT = 10;
 
-    // Builds Panel2 and Image3 inside `parent` (the window's content), hidden.
+    // Builds themePanel and themeImage inside `parent` (the window's content), hidden.
     // Registers with the tab bar.
     ThemeChooser(TabBar &tabs, QWidget *parent, RecipePage &page, RecipeStore &store);
     ~ThemeChooser() override;
 
-    QFrame *Panel2 = nullptr;
-    PictureBox *Image3 = nullptr;
-    MyBoxSet THEMASELBOX;
+    QFrame *themePanel = nullptr;
+    PictureBox *themeImage = nullptr;
+    MyBoxSet THEMESELBOX;
 
     // The theme names in the order of the theme index.
     static QString themeName(qint32 index);
     static FontSpec image3Font();
 
-    void DESIGNTHEMASELBOX();
-    void DRAWTHEMASELBOX();
+    void DESIGNTHEMESELBOX();
+    void DRAWTHEMESELBOX();
 
-    void Image3MouseMove(const TPoint &P);
-    void Image3MouseLeave();
-    void Image3MouseUp(Qt::MouseButton Button, const TPoint &P);
+    void themeImageMouseMove(const TPoint &P);
+    void themeImageMouseLeave();
+    void themeImageMouseUp(Qt::MouseButton Button, const TPoint &P);
     // The wheel does nothing here, and does not reach the window either.
-    bool Image3MouseWheel() { return true; }
+    bool themeImageMouseWheel() { return true; }
 
     bool isOpen() const;
     // Hides the pop-up.

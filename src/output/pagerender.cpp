@@ -54,7 +54,7 @@ void setScaledFont(Canvas &canvas, const FontSpec &font, const PageMapping &m)
 
 void drawPhoto(Canvas &canvas, const RecipePage &page, const PageMapping &m)
 {
-    canvas.stretchDraw(m.mapRect(TRect::fromQRect(page.Image1->geometry())), page.photo());
+    canvas.stretchDraw(m.mapRect(TRect::fromQRect(page.photoImage->geometry())), page.photo());
 }
 
 } // namespace
@@ -67,9 +67,9 @@ void DRAWRECIPEPAGE(Canvas &canvas, const RecipePage &page, const PageMapping &m
     // Title area and dish name. The name stands 2 pixels in from the strip.
     const TRect title = page.SECTIONSET0.BOX;
     canvas.fillRect(m.mapRect(title), page.SECTIONSET0.COLOR);
-    const QRect name = page.Edit1->geometry();
-    setScaledFont(canvas, page.Edit1->FONT, m);
-    canvas.textOut(m.mapX(title.LEFT + 2 + name.left()), m.mapY(title.TOP + name.top()), page.Edit1->text());
+    const QRect name = page.dishNameEdit->geometry();
+    setScaledFont(canvas, page.dishNameEdit->FONT, m);
+    canvas.textOut(m.mapX(title.LEFT + 2 + name.left()), m.mapY(title.TOP + name.top()), page.dishNameEdit->text());
 
     if (order == PhotoOrder::AfterTitle)
         drawPhoto(canvas, page, m);

@@ -35,7 +35,7 @@ PageEditor::PageEditor(RecipePage &page, Dialogs &dialogs, const AppFolders &fol
         m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
         m_page.sectionImage(n)->setToolTip(kDividerHint);
     }
-    m_page.Image1->onMouseUp = [this](Qt::MouseButton b, QPoint) { Image1MouseUp(b); };
+    m_page.photoImage->onMouseUp = [this](Qt::MouseButton b, QPoint) { photoImageMouseUp(b); };
 
     // The wheel anywhere on the page scrolls the window, never a block's text.
     const auto wheel = [this](int delta, QPoint) {
@@ -44,10 +44,10 @@ PageEditor::PageEditor(RecipePage &page, Dialogs &dialogs, const AppFolders &fol
     };
     for (int n = 0; n < 5; ++n)
         m_page.sectionImage(n)->onWheel = wheel;
-    m_page.Image1->onWheel = wheel;
-    m_page.Image4->onWheel = wheel;
+    m_page.photoImage->onWheel = wheel;
+    m_page.pageBackground->onWheel = wheel;
 
-    QList<QObject *> watched{m_page.Edit1, m_page.Edit3};
+    QList<QObject *> watched{m_page.dishNameEdit, m_page.keywordEdit};
     for (int n = 1; n <= 4; ++n)
         watched << m_page.memo(n) << m_page.memo(n)->viewport() << m_page.memo(n)->verticalScrollBar();
     for (QObject *o : watched)
@@ -76,7 +76,7 @@ qint32 &PageEditor::splitAnchor(int n)
 
 void PageEditor::TOOLCOLORSET(bool COLORSETON)
 {
-    QWidget *const entries[] = {m_page.Edit1, m_page.Edit3, m_page.Memo1, m_page.Memo2, m_page.Memo3, m_page.Memo4};
+    QWidget *const entries[] = {m_page.dishNameEdit, m_page.keywordEdit, m_page.featuresMemo, m_page.methodMemo, m_page.ingredientsMemo, m_page.notesMemo};
     const auto setEntryCursor = [](QWidget *w, Qt::CursorShape shape) {
         if (auto *memo = qobject_cast<PageMemo *>(w))
             memo->viewport()->setCursor(shape);
@@ -86,7 +86,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
     if (COLORSETON) {
         if (m_hooks.setToolItem)
             m_hooks.setToolItem(7);
-        m_page.Edit2->setFocus();
+        m_page.focusSink->setFocus();
         for (QWidget *w : entries) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
                 e->setReadOnly(true);
@@ -99,7 +99,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
             m_page.sectionImage(n)->setToolTip(kToolHint);
         }
         m_page.TotalLabel->setEnabled(false);
-        m_page.Panel1->setToolTip(kToolHint);
+        m_page.pagePanel->setToolTip(kToolHint);
     } else {
         if (m_hooks.setToolItem)
             m_hooks.setToolItem(-1);
@@ -119,7 +119,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
         for (int n = 2; n <= 4; ++n)
             m_page.sectionImage(n)->setToolTip(kDividerHint);
         m_page.TotalLabel->setEnabled(true);
-        m_page.Panel1->setToolTip(QString());
+        m_page.pagePanel->setToolTip(QString());
     }
     if (m_hooks.DRAWTAB)
         m_hooks.DRAWTAB();
@@ -161,10 +161,10 @@ void PageEditor::chooseColour(TColor &colour, const std::function<void()> &alsoA
 void PageEditor::heading0Colour()
 {
     chooseColour(m_page.SECTIONSET0.COLOR, [this] {
-        m_page.Edit1->COLOR = m_page.SECTIONSET0.COLOR;
-        m_page.Edit3->COLOR = m_page.SECTIONSET0.COLOR;
-        m_page.Edit1->applyLook();
-        m_page.Edit3->applyLook();
+        m_page.dishNameEdit->COLOR = m_page.SECTIONSET0.COLOR;
+        m_page.keywordEdit->COLOR = m_page.SECTIONSET0.COLOR;
+        m_page.dishNameEdit->applyLook();
+        m_page.keywordEdit->applyLook();
     });
 }
 
@@ -196,7 +196,7 @@ void PageEditor::SectionImageMouseUp(int n, Qt::MouseButton button, QPoint)
     if (n < 0 || n > 4)
         return;
     // Heading 0 follows the dish name's state, the others their text block's.
-    const bool tool = n == 0 ? m_page.Edit1->isReadOnly() : m_page.memo(n)->isReadOnly();
+    const bool tool = n == 0 ? m_page.dishNameEdit->isReadOnly() : m_page.memo(n)->isReadOnly();
     if (!tool) {
         if (n >= 2)
             releaseDivider(n);
@@ -247,19 +247,19 @@ void PageEditor::releaseDivider(int n)
     m_page.DATACHANGED = 1;
 }
 
-void PageEditor::Edit1MouseUp(Qt::MouseButton button)
+void PageEditor::dishNameEditMouseUp(Qt::MouseButton button)
 {
-    if (!m_page.Edit1->isReadOnly())
+    if (!m_page.dishNameEdit->isReadOnly())
         return;
     if (button == Qt::LeftButton)
-        chooseFont(m_page.Edit1->FONT, true, [this] { m_page.Edit1->applyLook(); });
+        chooseFont(m_page.dishNameEdit->FONT, true, [this] { m_page.dishNameEdit->applyLook(); });
     else if (button == Qt::RightButton)
         heading0Colour();
 }
 
-void PageEditor::Edit3MouseUp(Qt::MouseButton button)
+void PageEditor::keywordEditMouseUp(Qt::MouseButton button)
 {
-    if (!m_page.Edit3->isReadOnly())
+    if (!m_page.keywordEdit->isReadOnly())
         return;
     if (button == Qt::LeftButton)
         chooseFont(m_page.SECTIONSET0.FONT, true);
@@ -323,9 +323,9 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
     m_page.DATACHANGED = 1;
 }
 
-void PageEditor::Image1MouseUp(Qt::MouseButton button)
+void PageEditor::photoImageMouseUp(Qt::MouseButton button)
 {
-    if (!m_page.Image1->isEnabled())
+    if (!m_page.photoImage->isEnabled())
         return;
     if (button == Qt::LeftButton) {
         const std::optional<FileChoice> choice = m_dialogs.openPicture(pictureFilter(), 1);
@@ -359,9 +359,9 @@ void PageEditor::pageWheel(int delta)
 
 int PageEditor::entryIndex(QObject *watched) const
 {
-    if (watched == m_page.Edit1)
+    if (watched == m_page.dishNameEdit)
         return kEdit1;
-    if (watched == m_page.Edit3)
+    if (watched == m_page.keywordEdit)
         return kEdit3;
     for (int n = 1; n <= 4; ++n) {
         PageMemo *memo = m_page.memo(n);
@@ -385,9 +385,9 @@ bool PageEditor::eventFilter(QObject *watched, QEvent *event)
         // The entry's own focus-in never runs: it would come after the
         // focus-out that the hand-over sends, leave the entry believing it has
         // the focus, and once the tool is off show a caret there while the
-        // keys go to Edit2.
+        // keys go to focusSink.
         if (toolOn()) {
-            m_page.Edit2->setFocus();
+            m_page.focusSink->setFocus();
             return true;
         }
         break;
@@ -399,9 +399,9 @@ bool PageEditor::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
         if (entry == kEdit1)
-            Edit1MouseUp(button);
+            dishNameEditMouseUp(button);
         else if (entry == kEdit3)
-            Edit3MouseUp(button);
+            keywordEditMouseUp(button);
         else if (watched == m_page.memo(entry)->viewport())
             MemoMouseUp(entry, button);
         break;

@@ -46,18 +46,18 @@ public:
     // Switches the setting tool on or off.
     void TOOLCOLORSET(bool COLORSETON);
     // The tool is on exactly while the page's entries are read-only.
-    bool toolOn() const { return m_page.Edit1->isReadOnly(); }
+    bool toolOn() const { return m_page.dishNameEdit->isReadOnly(); }
 
     // Mouse on heading picture n (0..4), in the picture's own coordinates.
     void SectionImageMouseDown(int n, Qt::MouseButton button, QPoint pos);
     void SectionImageMouseMove(int n, QPoint pos);
     void SectionImageMouseUp(int n, Qt::MouseButton button, QPoint pos);
     // Button releases on the dish name, the keyword and text block n (1..4).
-    void Edit1MouseUp(Qt::MouseButton button);
-    void Edit3MouseUp(Qt::MouseButton button);
+    void dishNameEditMouseUp(Qt::MouseButton button);
+    void keywordEditMouseUp(Qt::MouseButton button);
     void MemoMouseUp(int n, Qt::MouseButton button);
     // Button release on the photo box.
-    void Image1MouseUp(Qt::MouseButton button);
+    void photoImageMouseUp(Qt::MouseButton button);
     // One wheel event over the page: scrolls the window by 10 pixels.
     void pageWheel(int delta);
 

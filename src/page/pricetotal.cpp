@@ -86,7 +86,7 @@ void PriceTotal::TotalLabelClick()
 {
     if (!m_page.TotalLabel->isEnabled())
         return;
-    m_page.TotalLabel->setText(QStringLiteral("@合計=") + TOTAL(m_page.Memo3->lines()));
+    m_page.TotalLabel->setText(QStringLiteral("@合計=") + TOTAL(m_page.ingredientsMemo->lines()));
     // Closer to the edge than the drawing puts it, until the next drawing.
     m_page.placeTotalLabel(2);
 }

@@ -70,53 +70,53 @@ void PageMemo::setLines(const QStringList &lines, const QByteArray &fileBytes)
 
 RecipePage::RecipePage(QWidget *parent) : QObject(parent)
 {
-    Panel1 = new QWidget(parent);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAutoFillBackground(true);
-    QPalette white = Panel1->palette();
+    pagePanel = new QWidget(parent);
+    pagePanel->setObjectName(QStringLiteral("pagePanel"));
+    pagePanel->setAutoFillBackground(true);
+    QPalette white = pagePanel->palette();
     white.setColor(QPalette::Window, Qt::white);
-    Panel1->setPalette(white);
-    Panel1->resize(PAGEWIDTH, PAGEHEIGHT);
-    Panel1->hide();
+    pagePanel->setPalette(white);
+    pagePanel->resize(PAGEWIDTH, PAGEHEIGHT);
+    pagePanel->hide();
 
-    Image4 = new PictureBox(Panel1);
-    Image4->setGeometry(0, 0, PAGEWIDTH, PAGEHEIGHT);
+    pageBackground = new PictureBox(pagePanel);
+    pageBackground->setGeometry(0, 0, PAGEWIDTH, PAGEHEIGHT);
 
     auto strip = [this](const char *name) {
-        auto *w = new QWidget(Panel1);
+        auto *w = new QWidget(pagePanel);
         w->setObjectName(QLatin1String(name));
         auto *img = new PictureBox(w);
         return std::make_pair(w, img);
     };
-    std::tie(SecPanel0, SectionImage0) = strip("SecPanel0");
+    std::tie(secPanel0, SectionImage0) = strip("secPanel0");
     std::tie(secPanel1, SectionImage1) = strip("secPanel1");
     std::tie(secPanel2, SectionImage2) = strip("secPanel2");
     std::tie(secPanel3, SectionImage3) = strip("secPanel3");
     std::tie(secPanel4, SectionImage4) = strip("secPanel4");
 
-    Edit2 = new QLineEdit(Panel1);
-    Edit2->setGeometry(0, 0, 1, 1);
-    Edit2->lower();
+    focusSink = new QLineEdit(pagePanel);
+    focusSink->setGeometry(0, 0, 1, 1);
+    focusSink->lower();
 
-    Edit1 = new PageLineEdit(SecPanel0);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit3 = new PageLineEdit(SecPanel0);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setFixedHeight(20);
+    dishNameEdit = new PageLineEdit(secPanel0);
+    dishNameEdit->setObjectName(QStringLiteral("dishNameEdit"));
+    keywordEdit = new PageLineEdit(secPanel0);
+    keywordEdit->setObjectName(QStringLiteral("keywordEdit"));
+    keywordEdit->setFixedHeight(20);
 
-    Memo1 = new PageMemo(Panel1);
-    Memo2 = new PageMemo(Panel1);
-    Memo3 = new PageMemo(Panel1);
-    Memo4 = new PageMemo(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo3->setObjectName(QStringLiteral("Memo3"));
-    Memo4->setObjectName(QStringLiteral("Memo4"));
+    featuresMemo = new PageMemo(pagePanel);
+    methodMemo = new PageMemo(pagePanel);
+    ingredientsMemo = new PageMemo(pagePanel);
+    notesMemo = new PageMemo(pagePanel);
+    featuresMemo->setObjectName(QStringLiteral("featuresMemo"));
+    methodMemo->setObjectName(QStringLiteral("methodMemo"));
+    ingredientsMemo->setObjectName(QStringLiteral("ingredientsMemo"));
+    notesMemo->setObjectName(QStringLiteral("notesMemo"));
 
-    Image1 = new PictureBox(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setStretch(true);
-    Image1->setCursor(Qt::PointingHandCursor);
+    photoImage = new PictureBox(pagePanel);
+    photoImage->setObjectName(QStringLiteral("photoImage"));
+    photoImage->setStretch(true);
+    photoImage->setCursor(Qt::PointingHandCursor);
 
     TotalLabel = new QLabel(QStringLiteral("@合計"), secPanel3);
     TotalLabel->setObjectName(QStringLiteral("TotalLabel"));
@@ -133,9 +133,9 @@ RecipePage::RecipePage(QWidget *parent) : QObject(parent)
         DATACHANGED = 1;
         emit textEdited();
     };
-    connect(Edit1, &QLineEdit::textChanged, this, changed);
-    connect(Edit3, &QLineEdit::textChanged, this, changed);
-    for (PageMemo *m : {Memo1, Memo2, Memo3, Memo4})
+    connect(dishNameEdit, &QLineEdit::textChanged, this, changed);
+    connect(keywordEdit, &QLineEdit::textChanged, this, changed);
+    for (PageMemo *m : {featuresMemo, methodMemo, ingredientsMemo, notesMemo})
         connect(m, &QPlainTextEdit::textChanged, this, changed);
 }
 
@@ -159,7 +159,7 @@ const MySectionBox &RecipePage::section(int n) const
 
 QWidget *RecipePage::sectionPanel(int n) const
 {
-    QWidget *const panels[5] = {SecPanel0, secPanel1, secPanel2, secPanel3, secPanel4};
+    QWidget *const panels[5] = {secPanel0, secPanel1, secPanel2, secPanel3, secPanel4};
     return (n >= 0 && n < 5) ? panels[n] : nullptr;
 }
 
@@ -171,18 +171,18 @@ PictureBox *RecipePage::sectionImage(int n) const
 
 PageMemo *RecipePage::memo(int n) const
 {
-    PageMemo *const memos[4] = {Memo1, Memo2, Memo3, Memo4};
+    PageMemo *const memos[4] = {featuresMemo, methodMemo, ingredientsMemo, notesMemo};
     return (n >= 1 && n <= 4) ? memos[n - 1] : nullptr;
 }
 
 const QImage &RecipePage::photo() const
 {
-    return Image1->picture();
+    return photoImage->picture();
 }
 
 void RecipePage::setPhoto(const QImage &picture)
 {
-    Image1->setPicture(picture);
+    photoImage->setPicture(picture);
 }
 
 int RecipePage::lineHeight(const FontSpec &font, const QString &)
@@ -210,7 +210,7 @@ void RecipePage::setPhotoBoxSize(int width, int height)
 {
     photoBox.RIGHT = photoBox.LEFT + width;
     photoBox.BOTTOM = photoBox.TOP + height;
-    Image1->setGeometry(photoBox.toQRect());
+    photoImage->setGeometry(photoBox.toQRect());
 }
 
 QString RecipePage::idCaption() const
@@ -226,12 +226,12 @@ void RecipePage::RESIZERECIPE()
 
     // The dish name sits below heading 0's caption line; its line is measured
     // in its own typeface and height with heading 0's bold and italic.
-    FontSpec nameFont = Edit1->FONT;
+    FontSpec nameFont = dishNameEdit->FONT;
     nameFont.BOLD = SECTIONSET0.FONT.BOLD;
     nameFont.ITALIC = SECTIONSET0.FONT.ITALIC;
-    edit1Box = TRect::bounds(0, lineHeight(SECTIONSET0.FONT, SECTIONSET0.CAP), W - 10,
-                             lineHeight(nameFont, Edit1->text()));
-    h0.BOTTOM = h0.TOP + edit1Box.BOTTOM;
+    dishNameBox = TRect::bounds(0, lineHeight(SECTIONSET0.FONT, SECTIONSET0.CAP), W - 10,
+                             lineHeight(nameFont, dishNameEdit->text()));
+    h0.BOTTOM = h0.TOP + dishNameBox.BOTTOM;
 
     const int photoW = photoBox.width();
     const int photoH = photoBox.height();
@@ -317,7 +317,7 @@ QImage RecipePage::paintHeading0()
     c.textOut(X, 0, CAP);
     idCaptionX = X;
     // Between the label and the ID text; no room leaves an empty entry.
-    edit3Box = TRect::bounds(CLEFT, 0, qMax(0, X - CLEFT - 5), 20);
+    keywordBox = TRect::bounds(CLEFT, 0, qMax(0, X - CLEFT - 5), 20);
     return picture;
 }
 
@@ -336,9 +336,9 @@ void RecipePage::placeWidgets()
         sectionPanel(n)->setGeometry(box.toQRect());
         sectionImage(n)->setGeometry(0, 0, box.width(), box.height());
     }
-    Edit1->setGeometry(edit1Box.toQRect());
-    Edit3->setGeometry(edit3Box.toQRect());
-    Image1->setGeometry(photoBox.toQRect());
+    dishNameEdit->setGeometry(dishNameBox.toQRect());
+    keywordEdit->setGeometry(keywordBox.toQRect());
+    photoImage->setGeometry(photoBox.toQRect());
     for (int n = 1; n <= 4; ++n)
         memo(n)->setGeometry(memoBox(n).toQRect());
 }
@@ -347,14 +347,14 @@ void RecipePage::DRAWRECIPE()
 {
     RESIZERECIPE();
 
-    Edit1->COLOR = SECTIONSET0.COLOR;
-    Edit3->COLOR = SECTIONSET0.COLOR;
-    Edit3->FONT = SECTIONSET0.FONT;
-    Edit1->applyLook();
-    Edit3->applyLook();
+    dishNameEdit->COLOR = SECTIONSET0.COLOR;
+    keywordEdit->COLOR = SECTIONSET0.COLOR;
+    keywordEdit->FONT = SECTIONSET0.FONT;
+    dishNameEdit->applyLook();
+    keywordEdit->applyLook();
 
     SectionImage0->setPicture(paintHeading0());
-    Edit3->setGeometry(edit3Box.toQRect());
+    keywordEdit->setGeometry(keywordBox.toQRect());
 
     for (int n = 1; n <= 3; ++n)
         sectionImage(n)->setPicture(paintHeading(n));
@@ -381,7 +381,7 @@ void RecipePage::DRAWRECIPE()
         memo(n)->applyLook();
     }
 
-    if (Panel0)
-        Panel0->hide();
-    Panel1->show();
+    if (listPanel)
+        listPanel->hide();
+    pagePanel->show();
 }

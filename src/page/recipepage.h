@@ -75,10 +75,10 @@ public:
     explicit RecipePage(QWidget *parent = nullptr);
     ~RecipePage() override;
 
-    // Controls. Panel1 is the page; everything else lies on it.
-    QWidget *Panel1 = nullptr;
-    PictureBox *Image4 = nullptr; // the page's background, filling Panel1
-    QWidget *SecPanel0 = nullptr;
+    // Controls. pagePanel is the page; everything else lies on it.
+    QWidget *pagePanel = nullptr;
+    PictureBox *pageBackground = nullptr; // the page's background, filling pagePanel
+    QWidget *secPanel0 = nullptr;
     QWidget *secPanel1 = nullptr;
     QWidget *secPanel2 = nullptr;
     QWidget *secPanel3 = nullptr;
@@ -88,18 +88,18 @@ public:
     PictureBox *SectionImage2 = nullptr;
     PictureBox *SectionImage3 = nullptr;
     PictureBox *SectionImage4 = nullptr;
-    PageLineEdit *Edit1 = nullptr; // dish name
-    QLineEdit *Edit2 = nullptr;    // hidden, takes the focus while the setting tool is on
-    PageLineEdit *Edit3 = nullptr; // keyword
-    PageMemo *Memo1 = nullptr;
-    PageMemo *Memo2 = nullptr;
-    PageMemo *Memo3 = nullptr;
-    PageMemo *Memo4 = nullptr;
-    PictureBox *Image1 = nullptr; // the photo, stretched to its box
+    PageLineEdit *dishNameEdit = nullptr; // dish name
+    QLineEdit *focusSink = nullptr;    // hidden, takes the focus while the setting tool is on
+    PageLineEdit *keywordEdit = nullptr; // keyword
+    PageMemo *featuresMemo = nullptr;
+    PageMemo *methodMemo = nullptr;
+    PageMemo *ingredientsMemo = nullptr;
+    PageMemo *notesMemo = nullptr;
+    PictureBox *photoImage = nullptr; // the photo, stretched to its box
     QLabel *TotalLabel = nullptr;
 
     // The list panel, hidden while the page is shown. Set by the window.
-    QWidget *Panel0 = nullptr;
+    QWidget *listPanel = nullptr;
 
     // Heading state, index 0..4.
     MySectionBox SECTIONSET0, SECTIONSET1, SECTIONSET2, SECTIONSET3, SECTIONSET4;
@@ -137,7 +137,7 @@ public:
     // behind; removed by the next successful save, kept when it is declined.
     QStringList OBSOLETEPHOTOFILES;
 
-    // The photo's picture (what Image1 shows) and its box.
+    // The photo's picture (what photoImage shows) and its box.
     const QImage &photo() const;
     void setPhoto(const QImage &picture);
     // Sizes the photo box (the loaders fit it to the picture's proportions);
@@ -146,11 +146,11 @@ public:
 
     // Geometry the layout and the drawing compute. The widgets are placed
     // from these; the output reads them to draw the page elsewhere.
-    TRect photoBox;      // Image1, page coordinates
-    TRect edit1Box;      // Edit1, inside heading 0's strip
-    TRect edit3Box;      // Edit3, inside heading 0's strip
+    TRect photoBox;      // photoImage, page coordinates
+    TRect dishNameBox;      // dishNameEdit, inside heading 0's strip
+    TRect keywordBox;      // keywordEdit, inside heading 0's strip
     TRect totalLabelBox; // TotalLabel, inside heading 3's strip
-    TRect &memoBox(int n); // Memo1..Memo4 (n = 1..4), page coordinates
+    TRect &memoBox(int n); // the four text blocks (n = 1..4), page coordinates
     // Where DRAWRECIPE put the heading 0 texts, inside its strip.
     int keywordLabelX = 0; // "検索キー:"
     int idCaptionX = 0;    // idCaption()
@@ -160,7 +160,7 @@ public:
     // or 2 after a total was shown.
     void placeTotalLabel(int margin);
 
-    // Layout of the headings, Edit1 and the photo box's position.
+    // Layout of the headings, dishNameEdit and the photo box's position.
     void RESIZERECIPE();
     // The no-photo placeholder in a 340 x 340 box.
     void INITIALIZEIMAGE(TColor BOXCOLOR);

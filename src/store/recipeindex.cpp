@@ -453,9 +453,9 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
         bool match = false;
         if (KEYWORD.isEmpty())
             match = true;
-        else if (menu.SARCHTYPE == 0)
+        else if (menu.SEARCHTYPE == 0)
             match = field[0].contains(KEYWORD, Qt::CaseSensitive);
-        else if (menu.SARCHTYPE == 1)
+        else if (menu.SEARCHTYPE == 1)
             match = field[2] == KEYWORD;
         if (!match)
             continue;
@@ -471,7 +471,7 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
         menu.RECIPEDIR.resize(count);
         menu.KEYWORD.resize(count);
         menu.BOX.fill(TRect(), count);
-        menu.COMENT.fill(QString(), count);
+        menu.COMMENT.fill(QString(), count);
         menu.ROWDATA.fill(0, count);
     }
     menu.COUNT = static_cast<qint32>(count);

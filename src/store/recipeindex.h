@@ -20,15 +20,15 @@ using MyTextArray = QStringList;
 struct VeDividiMenu {
     QVector<TRect> BOX;
     QStringList NAME;
-    QStringList COMENT;
+    QStringList COMMENT;
     QStringList RECIPEDIR;
     QVector<qint32> ROWDATA;
     QStringList KEYWORD;
     qint32 COUNT = 0;
     qint32 TOPROW = 0;
     qint32 BOTTOMROW = 0;
-    qint32 SARCHTYPE = 0; // 0 = part of the name, 1 = keyword
-    QString SARCHTEXT;
+    qint32 SEARCHTYPE = 0; // 0 = part of the name, 1 = keyword
+    QString SEARCHTEXT;
     qint32 SELINDEX = -1;
     qint32 MOVINDEX = -1;
 };
@@ -76,7 +76,7 @@ public:
     // there is none. Does nothing without an index.
     void RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD);
     // Fills RECIPEMENU with the recipes matching KEYWORD under
-    // RECIPEMENU.SARCHTYPE, sorted; returns COUNT.
+    // RECIPEMENU.SEARCHTYPE, sorted; returns COUNT.
     qint32 OPENINDEX(const QString &KEYWORD);
     // Rebuilds the index file INDEXFILENAME from the recipe folders. A
     // settings file that cannot be read does not stop it: see UNREADABLE.

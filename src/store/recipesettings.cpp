@@ -241,7 +241,7 @@ RecipeSettingsValues RecipeSettings::current() const
     v.CURIMAGEFILENAME = m_page.CURIMAGEFILENAME;
     v.DATENEW = m_page.DATENEW;
     v.DATERENEW = m_page.DATERENEW;
-    v.EDIT1FONT = m_page.Edit1->FONT;
+    v.EDIT1FONT = m_page.dishNameEdit->FONT;
     for (int n = 0; n < 5; ++n)
         v.SECTIONSET[n] = m_page.section(n);
     for (int n = 1; n <= 4; ++n) {
@@ -258,8 +258,8 @@ void RecipeSettings::apply(const RecipeSettingsValues &v)
     m_page.CURIMAGEFILENAME = v.CURIMAGEFILENAME;
     m_page.DATENEW = v.DATENEW;
     m_page.DATERENEW = v.DATERENEW;
-    m_page.Edit1->FONT = v.EDIT1FONT;
-    m_page.Edit1->applyLook();
+    m_page.dishNameEdit->FONT = v.EDIT1FONT;
+    m_page.dishNameEdit->applyLook();
     for (int n = 0; n < 5; ++n)
         m_page.section(n) = v.SECTIONSET[n];
     for (int n = 1; n <= 4; ++n) {

@@ -18,7 +18,7 @@ struct RecipeSettingsValues {
     QString DATERENEW;
     FontSpec EDIT1FONT;          // the dish name
     MySectionBox SECTIONSET[5];  // headings 0..4
-    FontSpec MEMOFONT[4];        // Memo1..Memo4
+    FontSpec MEMOFONT[4];        // the four text blocks
     TColor MEMOCOLOR[4] = {Colours::clWhite, Colours::clWhite, Colours::clWhite, Colours::clWhite};
 };
 

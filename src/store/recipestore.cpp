@@ -306,8 +306,8 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
         }
     }
     m_page.OBSOLETEPHOTOFILES.clear();
-    m_page.Edit1->setText(m_page.CURTITLE);
-    m_page.Edit3->setText(m_page.CURKEYWORD);
+    m_page.dishNameEdit->setText(m_page.CURTITLE);
+    m_page.keywordEdit->setText(m_page.CURKEYWORD);
     m_page.TotalLabel->setText(QStringLiteral("@合計"));
     m_page.TotalLabel->adjustSize();
     for (int n = 1; n <= 4; ++n)
@@ -318,7 +318,7 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
 void RecipeStore::DEFAULTRECIPE()
 {
     RecipePage &p = m_page;
-    const ThemeColours theme = themeColours(CURDEFAULTTHEMA);
+    const ThemeColours theme = themeColours(CURDEFAULTTHEME);
 
     p.CURRECIPEDIR.clear();
     p.CURTITLE.clear();
@@ -328,12 +328,12 @@ void RecipeStore::DEFAULTRECIPE()
     p.DATERENEW.clear();
     p.OBSOLETEPHOTOFILES.clear();
 
-    p.Edit1->FONT.NAME = QStringLiteral("メイリオ");
-    p.Edit1->FONT.HEIGHT = -27;
-    p.Edit1->setText(QStringLiteral("新しい料理"));
-    p.Edit3->setText(QString());
+    p.dishNameEdit->FONT.NAME = QStringLiteral("メイリオ");
+    p.dishNameEdit->FONT.HEIGHT = -27;
+    p.dishNameEdit->setText(QStringLiteral("新しい料理"));
+    p.keywordEdit->setText(QString());
 
-    const int PW = p.Panel1->width();
+    const int PW = p.pagePanel->width();
     const TRect photo = p.photoBox;
     const int IMAGESIZE = p.IMAGESIZE;
     struct Heading {
@@ -361,28 +361,28 @@ void RecipeStore::DEFAULTRECIPE()
 
     for (int n = 1; n <= 4; ++n)
         p.memo(n)->clear();
-    p.Memo1->FONT.HEIGHT = -15;
-    p.Memo1->FONT.BOLD = false;
-    p.Memo1->FONT.ITALIC = false;
+    p.featuresMemo->FONT.HEIGHT = -15;
+    p.featuresMemo->FONT.BOLD = false;
+    p.featuresMemo->FONT.ITALIC = false;
     for (int n = 2; n <= 4; ++n)
-        p.memo(n)->FONT = p.Memo1->FONT;
+        p.memo(n)->FONT = p.featuresMemo->FONT;
 
     p.INITIALIZEIMAGE(Colours::clBtnFace);
 
-    p.Edit1->FONT.COLOR = theme.NAME;
+    p.dishNameEdit->FONT.COLOR = theme.NAME;
     for (int n = 1; n <= 4; ++n) {
         MySectionBox &s = p.section(n);
-        s.COLOR = CURDEFAULTTHEMA == 1 ? colourfulHeading(n) : theme.SECTION;
+        s.COLOR = CURDEFAULTTHEME == 1 ? colourfulHeading(n) : theme.SECTION;
         s.FONT.COLOR = Colours::clBlack;
     }
     QPalette label = p.TotalLabel->palette();
     label.setColor(QPalette::Window, ResolveColour(p.SECTIONSET3.COLOR));
     p.TotalLabel->setPalette(label);
     p.SECTIONSET0.COLOR = theme.BACKGROUND;
-    p.Edit1->COLOR = p.SECTIONSET0.COLOR;
-    p.Edit3->COLOR = p.SECTIONSET0.COLOR;
-    p.Edit1->applyLook();
-    p.Edit3->applyLook();
+    p.dishNameEdit->COLOR = p.SECTIONSET0.COLOR;
+    p.keywordEdit->COLOR = p.SECTIONSET0.COLOR;
+    p.dishNameEdit->applyLook();
+    p.keywordEdit->applyLook();
     for (int n = 1; n <= 4; ++n) {
         PageMemo *memo = p.memo(n);
         memo->COLOR = theme.BACKGROUND;
@@ -508,12 +508,12 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
         if (answer == MessageResult::No)
             return SaveOutcome::Discarded;
     }
-    p.CURTITLE = TrimBlanks(p.Edit1->text());
+    p.CURTITLE = TrimBlanks(p.dishNameEdit->text());
     if (p.CURTITLE.isEmpty()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("料理の名前を入力して下さい"), MessageButtons::Ok);
         return SaveOutcome::Refused;
     }
-    p.CURKEYWORD = TrimBlanks(p.Edit3->text());
+    p.CURKEYWORD = TrimBlanks(p.keywordEdit->text());
     p.DATERENEW = dateText(m_desktop.now());
 
     // Only a plain name of a JPEG or BMP file is written.

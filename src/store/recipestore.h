@@ -34,7 +34,7 @@ public:
     {
     }
 
-    qint32 CURDEFAULTTHEMA = 0;
+    qint32 CURDEFAULTTHEME = 0;
 
     // Loads the recipe folder at the full path RECIPEDIR into the page; false,
     // changing nothing, when there is no such folder. Everything is read
@@ -52,7 +52,7 @@ public:
     // The first non-empty line of the text file FILENAME; empty when none
     // or when the file cannot be read.
     static QString OPENRECIPECAP(const QString &FILENAME);
-    // The page becomes a new, empty recipe in the theme CURDEFAULTTHEMA.
+    // The page becomes a new, empty recipe in the theme CURDEFAULTTHEME.
     void DEFAULTRECIPE();
     // Saves the shown recipe when it has changes; asks first when MESSAGEON.
     // True only when the recipe was written. A failure part-way raises the

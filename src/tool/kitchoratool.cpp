@@ -118,7 +118,7 @@ void KitchoraTool::rebuildIndex()
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
 }
 
-void KitchoraTool::list(qint32 SARCHTYPE, const QString &TEXT)
+void KitchoraTool::list(qint32 SEARCHTYPE, const QString &TEXT)
 {
     rebuildIndex();
     if (!m_index.UNREADABLE.isEmpty()) {
@@ -132,9 +132,9 @@ void KitchoraTool::list(qint32 SARCHTYPE, const QString &TEXT)
     if (!QFileInfo(m_folders.INDEXFILENAME).isFile())
         return;
     VeDividiMenu &menu = m_index.RECIPEMENU;
-    menu.SARCHTYPE = SARCHTYPE;
-    menu.SARCHTEXT = TrimBlanks(TEXT);
-    const qint32 count = m_index.OPENINDEX(menu.SARCHTEXT);
+    menu.SEARCHTYPE = SEARCHTYPE;
+    menu.SEARCHTEXT = TrimBlanks(TEXT);
+    const qint32 count = m_index.OPENINDEX(menu.SEARCHTEXT);
     for (qint32 i = 0; i < count; ++i)
         m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
                  Column(menu.KEYWORD.at(i)));
@@ -252,7 +252,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         if (folder.isEmpty())
             throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(file));
         m_dialogs.raiseUnexpected();
-        if (TrimBlanks(m_page.Edit1->text()).isEmpty())
+        if (TrimBlanks(m_page.dishNameEdit->text()).isEmpty())
             throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
         recipes.push_back({file, folder});
     }

@@ -32,10 +32,10 @@ public:
     static AppFolders foldersForData(const QString &dataFolder);
 
     // Rebuilds the index and prints "ID<TAB>title<TAB>keyword" for each
-    // recipe matching TEXT (trimmed) under SARCHTYPE, in the list's order.
+    // recipe matching TEXT (trimmed) under SEARCHTYPE, in the list's order.
     // Recipes whose settings file cannot be read are left out and named in
     // a warning.
-    void list(qint32 SARCHTYPE, const QString &TEXT);
+    void list(qint32 SEARCHTYPE, const QString &TEXT);
     // Writes the recipe to FILE, the format chosen by FILE's extension.
     void exportRecipe(const QString &ID, const QString &FILE);
     // Imports every archive as a new recipe and prints the new IDs. All are

@@ -67,8 +67,8 @@ TEST(DesktopShortcut, YesWritesAnExecutableEntryAndReplacesAnOldOne)
 
     TFormIcon icon(s.desktop, program);
     icon.show();
-    icon.Button1->click();
-    EXPECT_TRUE(icon.CheckBox1->isChecked());
+    icon.yesButton->click();
+    EXPECT_TRUE(icon.dontAskAgainBox->isChecked());
     EXPECT_FALSE(icon.isVisible());
 
     const QString entry = s.tmp.file("Desktop/Kitchora.desktop");
@@ -106,8 +106,8 @@ TEST(DesktopShortcut, NoDesktopFolderIsAnErrorAndTheBoxStaysUnticked)
     Shell s;
     s.desktop.desktop = s.tmp.file("no-such-desktop");
     TFormIcon icon(s.desktop, s.tmp.file("kitchora"));
-    EXPECT_THROW(icon.Button1Click(), FileError);
-    EXPECT_FALSE(icon.CheckBox1->isChecked());
+    EXPECT_THROW(icon.yesButtonClick(), FileError);
+    EXPECT_FALSE(icon.dontAskAgainBox->isChecked());
     EXPECT_FALSE(QFileInfo::exists(s.desktop.desktop));
 }
 
@@ -154,21 +154,21 @@ TEST(Dialogs, SizesAndPlaces)
     icon.show();
     EXPECT_EQ(icon.size(), QSize(502, 141));
     EXPECT_EQ(icon.windowTitle(), QStringLiteral("キッチョラ"));
-    EXPECT_EQ(icon.StaticText1->text(), QStringLiteral("デスクトップに、キッチョラのショートカットを作成しますか？"));
-    EXPECT_EQ(icon.CheckBox1->geometry(), QRect(24, 63, 202, 22));
-    EXPECT_EQ(icon.Button1->geometry(), QRect(264, 88, 80, 24));
-    EXPECT_EQ(icon.Button2->geometry(), QRect(352, 88, 80, 24));
-    EXPECT_FALSE(icon.CheckBox1->isChecked());
+    EXPECT_EQ(icon.questionText->text(), QStringLiteral("デスクトップに、キッチョラのショートカットを作成しますか？"));
+    EXPECT_EQ(icon.dontAskAgainBox->geometry(), QRect(24, 63, 202, 22));
+    EXPECT_EQ(icon.yesButton->geometry(), QRect(264, 88, 80, 24));
+    EXPECT_EQ(icon.noButton->geometry(), QRect(352, 88, 80, 24));
+    EXPECT_FALSE(icon.dontAskAgainBox->isChecked());
 
     TFormDlg dlg;
     dlg.DLGCANCEL = false;
     dlg.show();
     EXPECT_TRUE(dlg.DLGCANCEL) << "showing the agreement starts from not agreed";
     EXPECT_EQ(dlg.size(), QSize(640, 480));
-    EXPECT_EQ(dlg.Image1->geometry(), QRect(20, 0, 600, 420));
-    EXPECT_EQ(dlg.Button1->geometry(), QRect(340, 430, 120, 24));
-    EXPECT_EQ(dlg.Button1->text(), QStringLiteral("同意する"));
-    EXPECT_EQ(dlg.Button2->text(), QStringLiteral("同意しない"));
+    EXPECT_EQ(dlg.agreementImage->geometry(), QRect(20, 0, 600, 420));
+    EXPECT_EQ(dlg.agreeButton->geometry(), QRect(340, 430, 120, 24));
+    EXPECT_EQ(dlg.agreeButton->text(), QStringLiteral("同意する"));
+    EXPECT_EQ(dlg.declineButton->text(), QStringLiteral("同意しない"));
     dlg.close();
 }
 

@@ -29,8 +29,8 @@ void MakeArchive(const QString &title, const QString &file)
 {
     Shell maker;
     TFormMain &f = maker.start();
-    f.page->Edit1->setText(title);
-    f.page->Memo2->setLines({QStringLiteral("弱火で煮込む")});
+    f.page->dishNameEdit->setText(title);
+    f.page->methodMemo->setLines({QStringLiteral("弱火で煮込む")});
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     f.archive->SAVERECIPEZIPFILE(f.page->CURRECIPEDIR, file);
     ASSERT_TRUE(QFileInfo(file).size() > 0);
@@ -60,8 +60,8 @@ void MakeTopLevelArchive(const QString &title, const QString &file)
 {
     Shell maker;
     TFormMain &f = maker.start();
-    f.page->Edit1->setText(title);
-    f.page->Memo2->setLines({QStringLiteral("弱火で煮込む")});
+    f.page->dishNameEdit->setText(title);
+    f.page->methodMemo->setLines({QStringLiteral("弱火で煮込む")});
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     const QDir folder(maker.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR);
     QList<QPair<QByteArray, QByteArray>> entries;
@@ -122,12 +122,12 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_EQ(f.tabs->SELECTTAB, 1);
     f.FormActivate();
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("肉じゃが"));
-    EXPECT_EQ(f.page->Memo2->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
     EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
     EXPECT_EQ(f.page->DATACHANGED, 1);
-    EXPECT_TRUE(f.Panel1->isVisibleTo(f.Client));
-    EXPECT_FALSE(f.Panel0->isVisibleTo(f.Client));
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+    EXPECT_FALSE(f.listPanel->isVisibleTo(f.Client));
     EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
 
     // Saving gives it a folder of its own under DATA.
@@ -150,9 +150,9 @@ TEST(CommandLineArchive, CapitalExtensionShowsTheList)
     TFormMain &f = s.start({files.file("NIKUJAGA.KCH")});
     f.FormActivate();
     EXPECT_EQ(f.tabs->SELECTTAB, 0);
-    EXPECT_TRUE(f.Panel0->isVisibleTo(f.Client));
-    EXPECT_FALSE(f.Panel1->isVisibleTo(f.Client));
-    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
+    EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
+    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
 }
 
 TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
@@ -175,7 +175,7 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     old.close();
     EXPECT_THROW(f.importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
     EXPECT_FALSE(QFileInfo::exists(leftover)) << "the scratch folder is emptied before each import";
-    EXPECT_NE(f.page->Edit1->text(), QStringLiteral("古い"));
+    EXPECT_NE(f.page->dishNameEdit->text(), QStringLiteral("古い"));
     // The end record alone: an archive with no entry, as archivers write it.
     s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(f.importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
@@ -195,21 +195,21 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         TFormMain &f = s.start(wayName == "command line" ? QStringList{archive} : QStringList{});
         f.FormActivate();
         if (wayName == "drop") {
-            Drop(f.Panel0, {archive});
+            Drop(f.listPanel, {archive});
         } else if (wayName == "open command") {
             f.tabs->SELECTTAB = 1;
             f.tabs->DESIGNTAB();
             f.tabs->DRAWTAB();
             s.dialogs.answerFile(FileChoice{archive, 1});
-            f.tabs->Image5MouseUp(Qt::LeftButton, {f.tabs->SWBOX.BOX[2].LEFT + 2, f.tabs->SWBOX.BOX[2].TOP + 2});
+            f.tabs->tabStripMouseUp(Qt::LeftButton, {f.tabs->SWBOX.BOX[2].LEFT + 2, f.tabs->SWBOX.BOX[2].TOP + 2});
         }
         for (const AskedDialog &a : s.dialogs.asked)
             EXPECT_NE(a.kind, QStringLiteral("message")) << a.text.toStdString();
-        EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("筑前煮"));
-        EXPECT_EQ(f.page->Memo2->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("筑前煮"));
+        EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
         EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
         EXPECT_EQ(f.page->DATACHANGED, 1);
-        EXPECT_TRUE(f.Panel1->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
 
         // Saved as a recipe of its own.
         ASSERT_TRUE(f.store->SAVERECIPE(false));
@@ -236,7 +236,7 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QStringLiteral("シンボリックリンク")));
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QDir::toNativeSeparators(s.tmp.folders.TEMP_FOLDER)));
-    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
     const QString scratch = f.scratch.path();
     EXPECT_TRUE(scratch.startsWith(QDir::tempPath() + QLatin1Char('/'))) << scratch.toStdString();
     f.FormActivate();
@@ -245,7 +245,7 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     // Every import goes there, never through the link.
     s.dialogs.answerMessage(MessageResult::No);
     f.FormDropFiles({files.file("nikujaga.kch")});
-    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
     s.dialogs.answerMessage(MessageResult::No);
     f.close();
     EXPECT_EQ(Below(s.tmp.file("elsewhere")), elsewhere);
@@ -274,7 +274,7 @@ TEST(Temp, EachProcessUnpacksIntoAFolderOfItsOwn)
     EXPECT_FALSE(QFileInfo::exists(s.tmp.file("TEMP/stray.txt")));
 
     f.FormActivate();
-    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
     const QString scratch = f.scratch.path();
     EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(s.tmp.folders.TEMP_FOLDER).absoluteFilePath());
     EXPECT_NE(scratch, tool.path());
@@ -296,12 +296,12 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     f.FormActivate();
     ASSERT_EQ(f.tabs->SELECTTAB, 0);
 
-    Drop(f.Panel0, {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
+    Drop(f.listPanel, {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_EQ(f.tabs->SELECTTAB, 1);
-    EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("親子丼"));
+    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
     EXPECT_EQ(f.page->DATACHANGED, 1);
-    EXPECT_TRUE(f.Panel1->isVisibleTo(f.Client));
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
     EXPECT_GT(s.desktop.eventPasses, 0);
 }
 
@@ -314,13 +314,13 @@ TEST(DropArchive, OnAChangedPageAsksFirst)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start({files.file("oyakodon.kch")});
         f.FormActivate();
-        f.page->Edit1->setText(QStringLiteral("わたしの親子丼"));
+        f.page->dishNameEdit->setText(QStringLiteral("わたしの親子丼"));
         ASSERT_EQ(f.page->DATACHANGED, 1);
 
         s.dialogs.answerMessage(answer);
         f.FormDropFiles({files.file("oyakodon.kch")});
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{SaveQuestion});
-        EXPECT_EQ(f.page->Edit1->text(), QStringLiteral("親子丼"));
+        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
         EXPECT_EQ(f.page->DATACHANGED, 1);
         // Saved under its own name only when the user said so.
         EXPECT_EQ(StoredTitle(s.tmp).isEmpty(), answer == MessageResult::No);
@@ -340,7 +340,7 @@ TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)
     SaveJpeg(blue, s.tmp.file("BLUE.JPG"));
 
     // A stored recipe with a photo.
-    f.page->Edit1->setText(QStringLiteral("トマト煮"));
+    f.page->dishNameEdit->setText(QStringLiteral("トマト煮"));
     f.store->OPENIMAGEJPG(s.tmp.file("red.jpg"));
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     const QString folder = s.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR + QLatin1Char('/');
@@ -348,13 +348,13 @@ TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)
     ASSERT_TRUE(QFileInfo::exists(folder + oldPhoto));
 
     // Away from the photo: nothing.
-    s.desktop.pointer = f.page->Image1->mapToGlobal(QPoint(f.page->Image1->width(), 0));
+    s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(f.page->photoImage->width(), 0));
     f.FormDropFiles({s.tmp.file("BLUE.JPG")});
     EXPECT_EQ(f.page->CURIMAGEFILENAME, oldPhoto);
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
 
     // Over it (capital extension): the photo changes, the old file stays until the save.
-    s.desktop.pointer = f.page->Image1->mapToGlobal(QPoint(f.page->Image1->width() - 1, 0));
+    s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(f.page->photoImage->width() - 1, 0));
     f.FormDropFiles({s.tmp.file("BLUE.JPG")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_GT(f.page->photo().pixelColor(5, 5).blue(), 200);
@@ -375,10 +375,10 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     const QString nameBefore = f.page->CURIMAGEFILENAME;
     const QImage before = f.page->photo();
     s.tmp.write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 truncated", 15));
-    s.desktop.pointer = f.page->Image1->mapToGlobal(QPoint(1, 1));
+    s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(1, 1));
 
     ErrorBox box(s.dialogs);
-    Drop(f.page->Image1, {s.tmp.file("broken.jpg")});
+    Drop(f.page->photoImage, {s.tmp.file("broken.jpg")});
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
     EXPECT_EQ(f.page->CURIMAGEFILENAME, nameBefore);
@@ -387,7 +387,7 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
 
     // The program goes on: the next drop is handled as usual.
-    Drop(f.page->Image1, {s.tmp.file("notes.txt")});
+    Drop(f.page->photoImage, {s.tmp.file("notes.txt")});
     EXPECT_EQ(s.dialogs.messageTexts().last(), QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です"));
 }
 
@@ -398,7 +398,7 @@ TEST(Close, AsksOnceAboutChangesWhateverTheAnswer)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start();
         f.FormActivate();
-        f.page->Edit1->setText(QStringLiteral("カレー"));
+        f.page->dishNameEdit->setText(QStringLiteral("カレー"));
         s.dialogs.answerMessage(answer);
         EXPECT_TRUE(f.close());
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{SaveQuestion});
@@ -414,7 +414,7 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.page->Edit1->setText(QStringLiteral("カレー"));
+    f.page->dishNameEdit->setText(QStringLiteral("カレー"));
     // No recipe folder can be made where DATA is a plain file.
     QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
     s.tmp.write("DATA", "not a folder");
@@ -443,13 +443,13 @@ TEST(Close, YesWithoutADishNameKeepsTheWindowAndItsChanges)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.page->Edit1->setText(QStringLiteral("   "));
-    f.page->Memo3->setPlainText(QStringLiteral("じゃがいも @120"));
+    f.page->dishNameEdit->setText(QStringLiteral("   "));
+    f.page->ingredientsMemo->setPlainText(QStringLiteral("じゃがいも @120"));
     s.dialogs.answerMessage(MessageResult::Yes);
     EXPECT_FALSE(f.close());
     EXPECT_EQ(s.dialogs.messageTexts(), (QStringList{SaveQuestion, QStringLiteral("料理の名前を入力して下さい")}));
     EXPECT_TRUE(s.locked());
-    EXPECT_EQ(f.page->Memo3->toPlainText(), QStringLiteral("じゃがいも @120"));
+    EXPECT_EQ(f.page->ingredientsMemo->toPlainText(), QStringLiteral("じゃがいも @120"));
     EXPECT_EQ(f.page->DATACHANGED, 1);
 
     // Answering No the next time lets the window go.
@@ -465,7 +465,7 @@ TEST(Activation, RebuildsTheIndexAndTheListFromTheFolders)
     TFormMain &f = s.start();
     f.FormActivate();
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 0);
-    EXPECT_EQ(f.Panel0->text(), QStringLiteral("レシピが見つかりません"));
+    EXPECT_EQ(f.listPanel->text(), QStringLiteral("レシピが見つかりません"));
 
     // A recipe folder put there by hand shows at the next activation.
     s.tmp.write("DATA/20260102030405/VeDividi.ini", "TITLE    = 手で置いたレシピ\r\n");
@@ -482,8 +482,8 @@ TEST(Commands, HelpButtonsOpenTheHelpBesideTheProgram)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    const TRect &button = f.tabs->SARCHBOX.BOX[4];
-    f.tabs->Image5MouseUp(Qt::LeftButton, {button.LEFT + 2, button.TOP + 2});
+    const TRect &button = f.tabs->SEARCHBOX.BOX[4];
+    f.tabs->tabStripMouseUp(Qt::LeftButton, {button.LEFT + 2, button.TOP + 2});
     ASSERT_EQ(s.desktop.opened.size(), 1);
     EXPECT_EQ(s.desktop.opened[0].toLocalFile(), QFileInfo(s.tmp.file("help/index.html")).canonicalFilePath());
 }
@@ -494,7 +494,7 @@ TEST(Activation, AnIndexThatCannotBeWrittenIsReportedOnceAndTheStartGoesOn)
     TFormMain &f = s.start();
     // A folder where the index file belongs: it cannot be replaced.
     QDir().mkpath(s.tmp.folders.INDEXFILENAME);
-    s.modal = {Press("Button1"), Press("Button2")};
+    s.modal = {Press("agreeButton"), Press("noButton")};
     f.FormActivate();
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);

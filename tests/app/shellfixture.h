@@ -41,7 +41,7 @@ inline ModalAction TickAndPress(const char *button)
 {
     return [button](QDialog &d) {
         d.show();
-        d.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+        d.findChild<QCheckBox *>(QStringLiteral("dontAskAgainBox"))->setChecked(true);
         d.findChild<QPushButton *>(QLatin1String(button))->click();
     };
 }

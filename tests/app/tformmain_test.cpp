@@ -46,9 +46,9 @@ TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
     EXPECT_EQ(f.settings.APPMODE, 1);
     EXPECT_EQ(f.tabs->SELECTTAB, 0);
     EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
-    EXPECT_FALSE(f.Label1->isVisibleTo(&f));
-    EXPECT_FALSE(f.Timer2->isActive());
-    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_FALSE(f.savedNotice->isVisibleTo(&f));
+    EXPECT_FALSE(f.noticeTimer->isActive());
+    EXPECT_TRUE(f.photoBoxTimer->isActive());
 }
 
 struct PlacementCase {
@@ -201,14 +201,14 @@ TEST(SecondInstance, ShowsOnlyTheWarningWithNoWindowAndTouchesNothing)
     TFormMain &f = s.make();
     ShowCounter window(&f);
     EXPECT_FALSE(f.startWindow());
-    EXPECT_TRUE(f.DOUPLICATIONRUN);
+    EXPECT_TRUE(f.DUPLICATIONRUN);
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning());
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_EQ(window.shows, 0) << "no window behind the warning";
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(s.shown.isEmpty());
-    EXPECT_TRUE(f.RUNFILENEME.isEmpty());
+    EXPECT_TRUE(f.RUNFILENAME.isEmpty());
 
     f.FormActivate();
     f.close();
@@ -265,7 +265,7 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
 {
     Shell s;
     TFormMain &f = s.start();
-    s.modal = {Press("Button1"), Press("Button2")};
+    s.modal = {Press("agreeButton"), Press("noButton")};
     f.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
     EXPECT_FALSE(f.FormDlg->DLGCANCEL);
@@ -306,7 +306,7 @@ TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
         SaveBmp(red, s.tmp.file(folder + "Thumbnail.bmp"));
     }
     TFormMain &f = s.start();
-    PaintCounter list(f.list->Image2);
+    PaintCounter list(f.list->listImage);
     int paintsBeforeAgreement = -1;
     qint32 rowsBeforeAgreement = -1;
     QColor thumbnailBeforeAgreement;
@@ -315,11 +315,11 @@ TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
         if (agreement) {
             paintsBeforeAgreement = list.paints;
             rowsBeforeAgreement = f.index->RECIPEMENU.COUNT;
-            const QImage shown = f.list->Image2->picture();
+            const QImage shown = f.list->listImage->picture();
             if (shown.height() > 100)
                 thumbnailBeforeAgreement = shown.pixelColor(10, RecipeList::ROWPITCH + 10);
         }
-        Press(agreement ? "Button1" : "Button2")(d);
+        Press(agreement ? "agreeButton" : "noButton")(d);
     };
     // Shown and activated as the program entry does it.
     f.show();
@@ -342,7 +342,7 @@ TEST_P(AgreementRefused, ClosesStoresModeZeroAndAsksAgainNextStart)
 {
     Shell s;
     TFormMain &f = s.start();
-    s.modal = {QByteArray(GetParam()) == "titlebar" ? TitleBarClose() : Press("Button2")};
+    s.modal = {QByteArray(GetParam()) == "titlebar" ? TitleBarClose() : Press("declineButton")};
     f.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg"}));
     EXPECT_TRUE(f.FormDlg->DLGCANCEL);
@@ -351,7 +351,7 @@ TEST_P(AgreementRefused, ClosesStoresModeZeroAndAsksAgainNextStart)
 
     TFormMain &g = s.start();
     EXPECT_EQ(g.STARTUPDLG, 1);
-    s.modal = {Press("Button1"), Press("Button2")};
+    s.modal = {Press("agreeButton"), Press("noButton")};
     g.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormDlg", "TFormIcon"}));
 }
@@ -373,11 +373,11 @@ TEST_P(ShortcutOffer, AnswerDecidesTheNextStart)
     const OfferCase &c = GetParam();
     Shell s;
     TFormMain &f = s.start();
-    s.modal = {Press("Button1"), c.answer};
+    s.modal = {Press("agreeButton"), c.answer};
     f.FormActivate();
     EXPECT_EQ(QFileInfo::exists(s.tmp.file("Desktop/Kitchora.desktop")), c.entryWritten) << c.why;
     if (c.entryWritten) {
-        EXPECT_TRUE(f.FormIcon->CheckBox1->isChecked());
+        EXPECT_TRUE(f.FormIcon->dontAskAgainBox->isChecked());
     }
     f.close();
     EXPECT_TRUE(s.ini().contains(c.offeredAgain ? QStringLiteral("ICONDLGVISIBLE = -1\r\n")
@@ -386,15 +386,15 @@ TEST_P(ShortcutOffer, AnswerDecidesTheNextStart)
 
     TFormMain &g = s.start();
     if (c.offeredAgain)
-        s.modal = {Press("Button2")};
+        s.modal = {Press("noButton")};
     g.FormActivate();
     EXPECT_EQ(s.shown.size(), c.offeredAgain ? 3 : 2) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShortcutOffer,
-                         ::testing::Values(OfferCase{"yes_ticks_the_box", Press("Button1"), false, true},
-                                           OfferCase{"no_unticked_offers_again", Press("Button2"), true, false},
-                                           OfferCase{"no_ticked_stops_offering", TickAndPress("Button2"), false,
+                         ::testing::Values(OfferCase{"yes_ticks_the_box", Press("yesButton"), false, true},
+                                           OfferCase{"no_unticked_offers_again", Press("noButton"), true, false},
+                                           OfferCase{"no_ticked_stops_offering", TickAndPress("noButton"), false,
                                                      false},
                                            OfferCase{"titlebar_offers_again", TitleBarClose(), true, false}),
                          [](const auto &info) { return std::string(info.param.why); });
@@ -435,18 +435,18 @@ TEST(DropFiles, ADropAnywhereInTheWindowReachesTheWindow)
 {
     Shell s;
     TFormMain &f = s.start();
-    f.page->Memo1->setLines({QStringLiteral("作り方")});
+    f.page->featuresMemo->setLines({QStringLiteral("作り方")});
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/notes.txt"))});
     data.setText(QStringLiteral("/d/notes.txt"));
 
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.page->Memo1->viewport(), &enter);
+    QApplication::sendEvent(f.page->featuresMemo->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.page->Memo1->viewport(), &drop);
+    QApplication::sendEvent(f.page->featuresMemo->viewport(), &drop);
     EXPECT_EQ(s.dialogs.messageTexts(), QStringList{UnsupportedDrop});
-    EXPECT_EQ(f.page->Memo1->lines(), QStringList{QStringLiteral("作り方")});
+    EXPECT_EQ(f.page->featuresMemo->lines(), QStringList{QStringLiteral("作り方")});
 }
 
 TEST(Background, RightClickChoosesTheWindowColour)
@@ -481,7 +481,7 @@ TEST(Background, RightClickChoosesTheWindowColour)
     s.dialogs.answerColour(std::nullopt);
     click(Qt::RightButton, free);
     EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
-    f.Image5->setGeometry(0, 0, 50, 50);
+    f.tabStrip->setGeometry(0, 0, 50, 50);
     click(Qt::RightButton, QPoint(10, 10));
     EXPECT_EQ(s.dialogs.asked.size(), 2);
     f.close();
@@ -492,18 +492,18 @@ TEST(Timers, PhotoBoxComesBackAndNoticeGoes)
 {
     Shell s;
     TFormMain &f = s.start();
-    f.Timer1Timer();
-    EXPECT_TRUE(f.Timer1->isActive()) << "an enabled photo box leaves the timer running";
-    f.page->Image1->setEnabled(false);
-    f.Timer1Timer();
-    EXPECT_TRUE(f.page->Image1->isEnabled());
-    EXPECT_FALSE(f.Timer1->isActive());
+    f.photoBoxTimeout();
+    EXPECT_TRUE(f.photoBoxTimer->isActive()) << "an enabled photo box leaves the timer running";
+    f.page->photoImage->setEnabled(false);
+    f.photoBoxTimeout();
+    EXPECT_TRUE(f.page->photoImage->isEnabled());
+    EXPECT_FALSE(f.photoBoxTimer->isActive());
 
-    f.Label1->show();
-    f.Timer2->start();
-    f.Timer2Timer();
-    EXPECT_FALSE(f.Label1->isVisibleTo(f.Client));
-    EXPECT_FALSE(f.Timer2->isActive());
+    f.savedNotice->show();
+    f.noticeTimer->start();
+    f.noticeTimeout();
+    EXPECT_FALSE(f.savedNotice->isVisibleTo(f.Client));
+    EXPECT_FALSE(f.noticeTimer->isActive());
 }
 
 namespace {
@@ -550,12 +550,12 @@ TEST(Resize, TheStripFollowsTheClientAndTheWheelScrollsByTen)
     QCoreApplication::processEvents();
     const QSize client = f.clientSize();
     EXPECT_EQ(client, QSize(1000, 800));
-    EXPECT_EQ(f.Image5->geometry(), QRect((1000 - 760) / 2, 5, 760, 790));
+    EXPECT_EQ(f.tabStrip->geometry(), QRect((1000 - 760) / 2, 5, 760, 790));
 
     f.resize(900, 780);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.Image5->geometry(), QRect((900 - 760) / 2, 5, 760, 770));
-    EXPECT_EQ(f.Edit4->isVisible(), true);
+    EXPECT_EQ(f.tabStrip->geometry(), QRect((900 - 760) / 2, 5, 760, 770));
+    EXPECT_EQ(f.searchEdit->isVisible(), true);
 
     // The page is taller than the window: it scrolls, 10 pixels a wheel step.
     f.tabs->SELECTTAB = 1;

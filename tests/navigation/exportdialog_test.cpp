@@ -15,7 +15,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
 {
     Nav n;
     n.start(1);
-    n.page.Edit1->setText(QStringLiteral("茶碗蒸し"));
+    n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
     n.page.DATACHANGED = 1;
     ASSERT_TRUE(n.store.SAVERECIPE(false));
 
@@ -24,7 +24,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
     PictureBox strip(&n.window);
     QLineEdit search(&n.window);
     QLabel notice(&n.window);
-    TabBar tabs{{&strip, &search, &notice, &n.Timer2}, n.page, n.store, n.index, n.archive, n.output, n.colours,
+    TabBar tabs{{&strip, &search, &notice, &n.noticeTimer}, n.page, n.store, n.index, n.archive, n.output, n.colours,
                 real, n.desktop, n.hooks()};
     tabs.SELECTTAB = 1;
     tabs.DESIGNTAB();
@@ -50,7 +50,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
                 ModalDriver::chooseRow(combo, row);
             ModalDriver::press(d, QDialogButtonBox::AcceptRole);
         });
-        tabs.Image5MouseUp(Qt::LeftButton, centre(tabs.SWBOX.BOX[1]));
+        tabs.tabStripMouseUp(Qt::LeftButton, centre(tabs.SWBOX.BOX[1]));
     };
 
     Shown first, second, third;

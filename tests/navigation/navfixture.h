@@ -41,11 +41,11 @@ struct Nav {
     RecipeStore store{page, settings, index, tmp.folders, dialogs, desktop};
     RecipeArchive archive{tmp.folders, desktop};
     PageOutput output{page, dialogs};
-    PictureBox *Image5 = new PictureBox(&window);
-    QLineEdit *Edit4 = new QLineEdit(&window);
-    QLabel *Label1 = new QLabel(&window);
-    QTimer Timer1;
-    QTimer Timer2;
+    PictureBox *tabStrip = new PictureBox(&window);
+    QLineEdit *searchEdit = new QLineEdit(&window);
+    QLabel *savedNotice = new QLabel(&window);
+    QTimer photoBoxTimer;
+    QTimer noticeTimer;
 
     // What the hooks were asked.
     QList<bool> toolSwitches;
@@ -53,9 +53,9 @@ struct Nav {
     QStringList imported;
     int helpOpened = 0;
 
-    TabBar tabs{{Image5, Edit4, Label1, &Timer2}, page, store, index, archive, output, colours, dialogs, desktop,
+    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer}, page, store, index, archive, output, colours, dialogs, desktop,
                 hooks()};
-    RecipeList list{tabs, &window, &Timer1, page, store, index, colours, tmp.folders, dialogs, desktop};
+    RecipeList list{tabs, &window, &photoBoxTimer, page, store, index, colours, tmp.folders, dialogs, desktop};
     ThemeChooser chooser{tabs, &window, page, store};
 
     Nav()
@@ -63,8 +63,8 @@ struct Nav {
         // A tinted window, so that an unframed button is told from a white one.
         colours.BACKCOLOR = Colours::RGB(250, 235, 215);
         window.resize(client);
-        Label1->hide();
-        Edit4->hide();
+        savedNotice->hide();
+        searchEdit->hide();
     }
 
     TabBarHooks hooks()
@@ -91,7 +91,7 @@ struct Nav {
         store.DEFAULTRECIPE();
         index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
         if (tab == 0) {
-            index.OPENINDEX(index.RECIPEMENU.SARCHTEXT);
+            index.OPENINDEX(index.RECIPEMENU.SEARCHTEXT);
             list.DESIGNMENU();
             list.DRAWMENU2();
         }
@@ -129,7 +129,7 @@ struct Nav {
     static QColor at(const QImage &img, int x, int y) { return img.pixelColor(x, y); }
     static QColor colour(TColor c) { return ResolveColour(c).toRgb(); }
     static QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
-    const QImage &image5() const { return Image5->picture(); }
+    const QImage &image5() const { return tabStrip->picture(); }
 
     // The measuring surface of a font, as the surfaces measure.
     static int textWidth(const FontSpec &font, const QString &text)

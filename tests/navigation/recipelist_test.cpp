@@ -13,14 +13,14 @@ namespace {
 
 const QImage &picture(const Nav &n)
 {
-    return n.list.Image2->picture();
+    return n.list.listImage->picture();
 }
 
 // The fill of row slot `slot` (0 = the top row of the picture), probed at
 // its right end where no text reaches.
 QColor rowFill(const Nav &n, int slot)
 {
-    return picture(n).pixelColor(n.list.Image2->width() - 5, slot * 52 + 25);
+    return picture(n).pixelColor(n.list.listImage->width() - 5, slot * 52 + 25);
 }
 
 // The band of a row's description line, right of the short names.
@@ -49,18 +49,18 @@ TEST(RecipeListLayout, ThirtyRecipesOnA520PixelPanel)
     n.addRecipes(30);
     n.listPanelHeight(520);
     n.start();
-    ASSERT_EQ(n.list.Panel0->height(), 520);
+    ASSERT_EQ(n.list.listPanel->height(), 520);
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 30);
-    EXPECT_FALSE(n.list.Panel0->isHidden());
-    EXPECT_TRUE(n.page.Panel1->isHidden());
+    EXPECT_FALSE(n.list.listPanel->isHidden());
+    EXPECT_TRUE(n.page.pagePanel->isHidden());
 
-    QScrollBar *bar = n.list.ScrollBar1;
+    QScrollBar *bar = n.list.listScrollBar;
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 20);
     EXPECT_EQ(bar->geometry(), QRect(756 - bar->width(), 0, bar->width(), 520));
     const int width = 756 - bar->width() - 10;
-    EXPECT_EQ(n.list.Image2->geometry(), QRect(5, 0, width, 572));
+    EXPECT_EQ(n.list.listImage->geometry(), QRect(5, 0, width, 572));
     EXPECT_EQ(picture(n).size(), QSize(width, 572));
 
     // Eleven rows fill the picture; the one starting on its bottom edge is
@@ -86,8 +86,8 @@ TEST(RecipeListLayout, AListThatFitsHasNoScrollBar)
     n.addRecipes(10);
     n.listPanelHeight(520);
     n.start();
-    EXPECT_TRUE(n.list.ScrollBar1->isHidden());
-    EXPECT_EQ(n.list.Image2->geometry(), QRect(5, 0, 746, 572));
+    EXPECT_TRUE(n.list.listScrollBar->isHidden());
+    EXPECT_EQ(n.list.listImage->geometry(), QRect(5, 0, 746, 572));
     EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 9);
 }
 
@@ -99,15 +99,15 @@ TEST(RecipeListLayout, ASearchAfterScrollingShowsItsResultFromTheTop)
         n.addRecipe(QStringLiteral("3%1").arg(qHash(QString::fromUtf16(name)) % 100000), QString::fromUtf16(name));
     n.listPanelHeight(520);
     n.start();
-    n.list.ScrollBar1->setValue(n.list.ScrollBar1->maximum());
+    n.list.listScrollBar->setValue(n.list.listScrollBar->maximum());
     ASSERT_EQ(n.list.RECIPEMENU.TOPROW, 23);
 
-    n.Edit4->setText(QStringLiteral("汁"));
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
+    n.searchEdit->setText(QStringLiteral("汁"));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[5]));
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
     EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 0);
     EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 2);
-    EXPECT_TRUE(n.list.ScrollBar1->isHidden());
+    EXPECT_TRUE(n.list.listScrollBar->isHidden());
     EXPECT_EQ(n.list.rowAt({10, 10}), 0);
     EXPECT_EQ(n.list.rowAt({10, 200}), -1);
 }
@@ -117,20 +117,20 @@ TEST(RecipeListLayout, NoMatchShowsTheMessageInsteadOfThePicture)
     Nav n;
     n.addRecipes(3);
     n.start();
-    EXPECT_FALSE(n.list.Image2->isHidden());
-    EXPECT_TRUE(n.list.Panel0->text().isEmpty());
+    EXPECT_FALSE(n.list.listImage->isHidden());
+    EXPECT_TRUE(n.list.listPanel->text().isEmpty());
 
-    n.Edit4->setText(QStringLiteral("存在しない料理"));
-    releaseKey(n.Edit4, Qt::Key_Return);
+    n.searchEdit->setText(QStringLiteral("存在しない料理"));
+    releaseKey(n.searchEdit, Qt::Key_Return);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 0);
-    EXPECT_TRUE(n.list.Image2->isHidden());
-    EXPECT_EQ(n.list.Panel0->text(), QStringLiteral("レシピが見つかりません"));
+    EXPECT_TRUE(n.list.listImage->isHidden());
+    EXPECT_EQ(n.list.listPanel->text(), QStringLiteral("レシピが見つかりません"));
 
-    n.Edit4->clear();
-    releaseKey(n.Edit4, Qt::Key_Enter);
+    n.searchEdit->clear();
+    releaseKey(n.searchEdit, Qt::Key_Enter);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
-    EXPECT_FALSE(n.list.Image2->isHidden());
-    EXPECT_TRUE(n.list.Panel0->text().isEmpty());
+    EXPECT_FALSE(n.list.listImage->isHidden());
+    EXPECT_TRUE(n.list.listPanel->text().isEmpty());
 }
 
 TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
@@ -153,7 +153,7 @@ TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
     EXPECT_EQ(rowFill(n, 1), selected);
     EXPECT_EQ(rowFill(n, 2), menu);
     // The 2-pixel gap under a painted row stays white.
-    EXPECT_EQ(picture(n).pixelColor(n.list.Image2->width() - 5, 51), Nav::rgb(255, 255, 255));
+    EXPECT_EQ(picture(n).pixelColor(n.list.listImage->width() - 5, 51), Nav::rgb(255, 255, 255));
     // Thumbnails at (2, top + 1), unscaled; none for the row without one.
     EXPECT_EQ(picture(n).pixelColor(2, 1), QColor(200, 30, 30));
     EXPECT_EQ(picture(n).pixelColor(49, 48), QColor(200, 30, 30));
@@ -166,7 +166,7 @@ TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
     EXPECT_LT(darkest(picture(n), descriptionBand(0)), 200) << "the description is drawn";
 
     // Over the selected row, hover wins.
-    n.list.Image2MouseMove({300, 52 + 30});
+    n.list.listImageMouseMove({300, 52 + 30});
     EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, 1);
     EXPECT_EQ(rowFill(n, 1), moving);
     EXPECT_LT(darkest(picture(n), descriptionBand(1)), 60);
@@ -180,9 +180,9 @@ TEST(RecipeListDrawing, RowsHaveSixBySixRoundedCorners)
     n.addRecipe(QStringLiteral("100"), QStringLiteral("料理A"));
     n.addRecipe(QStringLiteral("200"), QStringLiteral("料理B"));
     n.start();
-    n.list.Image2MouseMove({300, 52 + 30});
+    n.list.listImageMouseMove({300, 52 + 30});
     const QColor white = Nav::rgb(255, 255, 255);
-    const int w = n.list.Image2->width();
+    const int w = n.list.listImage->width();
     struct Row {
         int slot;
         QColor fill;
@@ -214,7 +214,7 @@ TEST(RecipeListDrawing, ADamagedThumbnailLeavesTheRowWithoutAPicture)
     n.addRecipe(QStringLiteral("100"), QStringLiteral("料理A"));
     n.tmp.write(QStringLiteral("DATA/100/Thumbnail.bmp"), QByteArray("BM this is not a bitmap"));
     n.start();
-    EXPECT_FALSE(n.list.Image2->isHidden());
+    EXPECT_FALSE(n.list.listImage->isHidden());
     EXPECT_EQ(picture(n).pixelColor(26, 25), Nav::colour(n.colours.MENUCOLOR));
 }
 
@@ -243,18 +243,18 @@ TEST(RecipeListHover, OneRedrawPerChangeOfRow)
         SCOPED_TRACE(st.why);
         const qint64 before = picture(n).cacheKey();
         if (st.at.X < 0)
-            n.list.Image2MouseLeave();
+            n.list.listImageMouseLeave();
         else
-            n.list.Image2MouseMove(st.at);
+            n.list.listImageMouseMove(st.at);
         EXPECT_EQ(picture(n).cacheKey() != before, st.redraw);
         EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, st.row);
     }
 
     // Leaving while the page tab is selected clears the hover without a draw.
-    n.list.Image2MouseMove({100, 10});
+    n.list.listImageMouseMove({100, 10});
     n.tabs.SELECTTAB = 1;
     const qint64 before = picture(n).cacheKey();
-    n.list.Image2MouseLeave();
+    n.list.listImageMouseLeave();
     EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, -1);
     EXPECT_EQ(picture(n).cacheKey(), before);
 }
@@ -265,22 +265,22 @@ TEST(RecipeListClick, LeftClickOpensTheRecipeOnThePage)
     n.addRecipes(5);
     n.start();
     const int passes = n.desktop.eventPasses;
-    n.list.Image2MouseUp(Qt::LeftButton, {200, 2 * 52 + 10});
+    n.list.listImageMouseUp(Qt::LeftButton, {200, 2 * 52 + 10});
 
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_EQ(n.tabs.SELECTTAB, 1);
     EXPECT_EQ(n.tabs.SWBOX.COUNT, 9);
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 2);
     EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010003"));
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("料理03"));
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("料理03"));
     EXPECT_EQ(n.page.DATACHANGED, 0);
-    EXPECT_FALSE(n.page.Panel1->isHidden());
-    EXPECT_TRUE(n.list.Panel0->isHidden());
-    EXPECT_TRUE(n.Edit4->isHidden());
-    // The photo stays disabled until Timer1 fires a second later.
-    EXPECT_FALSE(n.page.Image1->isEnabled());
-    EXPECT_TRUE(n.Timer1.isActive());
-    EXPECT_EQ(n.Timer1.interval(), 1000);
+    EXPECT_FALSE(n.page.pagePanel->isHidden());
+    EXPECT_TRUE(n.list.listPanel->isHidden());
+    EXPECT_TRUE(n.searchEdit->isHidden());
+    // The photo stays disabled until photoBoxTimer fires a second later.
+    EXPECT_FALSE(n.page.photoImage->isEnabled());
+    EXPECT_TRUE(n.photoBoxTimer.isActive());
+    EXPECT_EQ(n.photoBoxTimer.interval(), 1000);
     EXPECT_GT(n.desktop.eventPasses, passes);
 }
 
@@ -290,16 +290,16 @@ TEST(RecipeListClick, ARecipeWhoseFolderHasGoneKeepsTheListAndRefreshesIt)
     n.addRecipes(5);
     n.start();
     ASSERT_TRUE(QDir(n.tmp.folders.DATA_FOLDER + QStringLiteral("202601010002")).removeRecursively());
-    n.list.Image2MouseUp(Qt::LeftButton, {200, 52 + 10});
+    n.list.listImageMouseUp(Qt::LeftButton, {200, 52 + 10});
 
     EXPECT_EQ(n.tabs.SELECTTAB, 0);
-    EXPECT_FALSE(n.Edit4->isHidden());
+    EXPECT_FALSE(n.searchEdit->isHidden());
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 4);
     EXPECT_FALSE(n.list.RECIPEMENU.RECIPEDIR.mid(0, 4).contains(QStringLiteral("202601010002")));
-    EXPECT_FALSE(n.list.Panel0->isHidden());
-    EXPECT_TRUE(n.page.Panel1->isHidden());
-    EXPECT_TRUE(n.page.Image1->isEnabled());
+    EXPECT_FALSE(n.list.listPanel->isHidden());
+    EXPECT_TRUE(n.page.pagePanel->isHidden());
+    EXPECT_TRUE(n.page.photoImage->isEnabled());
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
 }
 
@@ -310,13 +310,13 @@ TEST(RecipeListClick, ARecipeThatCannotBeReadKeepsTheListAndThePhotoBoxUsable)
     n.start();
     const QString ini = n.tmp.folders.DATA_FOLDER + QStringLiteral("202601010002/VeDividi.ini");
     WriteTextLines(ini, {QStringLiteral("TITLE    = 料理02"), QStringLiteral("SECTION2_TOP")});
-    EXPECT_THROW(n.list.Image2MouseUp(Qt::LeftButton, {200, 52 + 10}), KitchoraError);
+    EXPECT_THROW(n.list.listImageMouseUp(Qt::LeftButton, {200, 52 + 10}), KitchoraError);
 
     EXPECT_EQ(n.tabs.SELECTTAB, 0);
-    EXPECT_FALSE(n.Edit4->isHidden());
+    EXPECT_FALSE(n.searchEdit->isHidden());
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
-    EXPECT_FALSE(n.list.Panel0->isHidden());
-    EXPECT_TRUE(n.page.Image1->isEnabled());
+    EXPECT_FALSE(n.list.listPanel->isHidden());
+    EXPECT_TRUE(n.page.photoImage->isEnabled());
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
 }
 
@@ -328,21 +328,21 @@ TEST(RecipeListClick, RightClickChoosesTheRowColour)
     const TColor before = n.colours.MENUCOLOR;
 
     n.dialogs.answerColour(std::nullopt);
-    n.list.Image2MouseUp(Qt::RightButton, {200, 10});
+    n.list.listImageMouseUp(Qt::RightButton, {200, 10});
     ASSERT_EQ(n.dialogs.asked.size(), 1);
     EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("colour"));
     EXPECT_EQ(n.dialogs.asked[0].initialColour, before);
     EXPECT_EQ(n.colours.MENUCOLOR, before);
 
     n.dialogs.answerColour(Colours::RGB(255, 200, 200));
-    n.list.Image2MouseUp(Qt::RightButton, {200, 60});
+    n.list.listImageMouseUp(Qt::RightButton, {200, 60});
     EXPECT_EQ(n.colours.MENUCOLOR, Colours::RGB(255, 200, 200));
     EXPECT_EQ(rowFill(n, 0), Nav::rgb(255, 200, 200));
     EXPECT_EQ(n.tabs.SELECTTAB, 0);
 
     // No row under the pointer, or another button: nothing.
-    n.list.Image2MouseUp(Qt::RightButton, {200, 3 * 52 + 30});
-    n.list.Image2MouseUp(Qt::MiddleButton, {200, 10});
+    n.list.listImageMouseUp(Qt::RightButton, {200, 3 * 52 + 30});
+    n.list.listImageMouseUp(Qt::MiddleButton, {200, 10});
     EXPECT_EQ(n.dialogs.asked.size(), 2);
     EXPECT_EQ(n.tabs.SELECTTAB, 0);
 }
@@ -367,22 +367,22 @@ TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
     };
     for (const Step &st : steps) {
         SCOPED_TRACE(st.why);
-        EXPECT_TRUE(n.list.Image2MouseWheel(st.delta));
-        EXPECT_EQ(n.list.ScrollBar1->value(), st.top);
+        EXPECT_TRUE(n.list.listImageMouseWheel(st.delta));
+        EXPECT_EQ(n.list.listScrollBar->value(), st.top);
         EXPECT_EQ(n.list.RECIPEMENU.TOPROW, st.top);
     }
-    n.list.ScrollBar1->setValue(20);
-    EXPECT_TRUE(n.list.Image2MouseWheel(-120));
+    n.list.listScrollBar->setValue(20);
+    EXPECT_TRUE(n.list.listImageMouseWheel(-120));
     EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 20);
 
     Nav small;
     small.addRecipes(3);
     small.start();
-    ASSERT_TRUE(small.list.ScrollBar1->isHidden());
-    const qint64 before = small.list.Image2->picture().cacheKey();
-    EXPECT_TRUE(small.list.Image2MouseWheel(-120)) << "handled, so the window does not scroll";
+    ASSERT_TRUE(small.list.listScrollBar->isHidden());
+    const qint64 before = small.list.listImage->picture().cacheKey();
+    EXPECT_TRUE(small.list.listImageMouseWheel(-120)) << "handled, so the window does not scroll";
     EXPECT_EQ(small.list.RECIPEMENU.TOPROW, 0);
-    EXPECT_EQ(small.list.Image2->picture().cacheKey(), before);
+    EXPECT_EQ(small.list.listImage->picture().cacheKey(), before);
 }
 
 TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingALeadingFullWidthSpace)
@@ -394,23 +394,23 @@ TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingALeadingFullWidthSpa
     n.start();
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 3);
 
-    type(n.Edit4, QStringLiteral("  \u3000カレー\u3000 "));
-    ASSERT_EQ(n.Edit4->text(), QStringLiteral("  \u3000カレー\u3000 "));
+    type(n.searchEdit, QStringLiteral("  \u3000カレー\u3000 "));
+    ASSERT_EQ(n.searchEdit->text(), QStringLiteral("  \u3000カレー\u3000 "));
     const int busy = n.desktop.busyCalls;
-    releaseKey(n.Edit4, Qt::Key_A);
+    releaseKey(n.searchEdit, Qt::Key_A);
     EXPECT_EQ(n.desktop.busyCalls, busy) << "only Enter searches";
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
 
-    releaseKey(n.Edit4, Qt::Key_Return);
-    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("\u3000カレー"));
+    releaseKey(n.searchEdit, Qt::Key_Return);
+    EXPECT_EQ(n.list.RECIPEMENU.SEARCHTEXT, QStringLiteral("\u3000カレー"));
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("夏の　カレー　ライス"));
-    EXPECT_EQ(n.list.RECIPEMENU.SARCHTYPE, 0);
+    EXPECT_EQ(n.list.RECIPEMENU.SEARCHTYPE, 0);
 
     // The search button trims the same way.
-    n.Edit4->setText(QStringLiteral("\t カレー  "));
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
-    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("カレー"));
+    n.searchEdit->setText(QStringLiteral("\t カレー  "));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[5]));
+    EXPECT_EQ(n.list.RECIPEMENU.SEARCHTEXT, QStringLiteral("カレー"));
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 2);
 }
 
@@ -423,17 +423,17 @@ TEST(RecipeListSearch, AFullWidthSpaceLeftByTheInputMethodIsTrimmed)
     // The input method commits the word with the full-width space after it.
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("カレー\u3000"));
-    QApplication::sendEvent(n.Edit4, &commit);
-    ASSERT_EQ(n.Edit4->text(), QStringLiteral("カレー\u3000"));
-    releaseKey(n.Edit4, Qt::Key_Return);
-    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("カレー"));
+    QApplication::sendEvent(n.searchEdit, &commit);
+    ASSERT_EQ(n.searchEdit->text(), QStringLiteral("カレー\u3000"));
+    releaseKey(n.searchEdit, Qt::Key_Return);
+    EXPECT_EQ(n.list.RECIPEMENU.SEARCHTEXT, QStringLiteral("カレー"));
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("カレーうどん"));
 
     // The search button likewise.
-    n.Edit4->setText(QStringLiteral("ハヤシ\u3000 "));
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[5]));
-    EXPECT_EQ(n.list.RECIPEMENU.SARCHTEXT, QStringLiteral("ハヤシ"));
+    n.searchEdit->setText(QStringLiteral("ハヤシ\u3000 "));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[5]));
+    EXPECT_EQ(n.list.RECIPEMENU.SEARCHTEXT, QStringLiteral("ハヤシ"));
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("ハヤシライス"));
 }

@@ -14,7 +14,7 @@ QString saveQuestion()
     return QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？");
 }
 
-// The pixel (x, y) of Image5 in its plain colour.
+// The pixel (x, y) of tabStrip in its plain colour.
 QColor px(const Nav &n, int x, int y)
 {
     return n.image5().pixelColor(x, y);
@@ -23,7 +23,7 @@ QColor px(const Nav &n, int x, int y)
 // A page view holding a recipe with an unsaved change.
 void editPage(Nav &n, const QString &title = QStringLiteral("肉じゃが"))
 {
-    n.page.Edit1->setText(title);
+    n.page.dishNameEdit->setText(title);
     n.page.DATACHANGED = 1;
 }
 
@@ -61,7 +61,7 @@ TEST(TabBarLayout, TabsFollowTheirCaptionWidthsAndHaveTenOutlinePoints)
     EXPECT_EQ(px(n, L + 6, 25), Nav::rgb(128, 128, 128));
 }
 
-TEST(TabBarLayout, Image5AndTheViewPanelFollowTheWindowWidth)
+TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
 {
     struct Row {
         const char *why;
@@ -81,15 +81,15 @@ TEST(TabBarLayout, Image5AndTheViewPanelFollowTheWindowWidth)
         n.client = QSize(r.clientWidth, 900);
         n.tabs.SELECTTAB = 0;
         n.tabs.DESIGNTAB();
-        EXPECT_EQ(n.Image5->geometry(), QRect(r.left, 5, 760, 890));
-        EXPECT_EQ(n.list.Panel0->geometry(), QRect(r.left + 2, 35, 756, 890 - 35 - 5));
+        EXPECT_EQ(n.tabStrip->geometry(), QRect(r.left, 5, 760, 890));
+        EXPECT_EQ(n.list.listPanel->geometry(), QRect(r.left + 2, 35, 756, 890 - 35 - 5));
 
         n.tabs.SELECTTAB = 1;
         n.tabs.DESIGNTAB();
-        EXPECT_EQ(n.Image5->geometry(), QRect(r.left, 5, 760, 1112));
-        EXPECT_EQ(n.page.Panel1->geometry(), QRect(r.left + 1, 35, 758, 1076));
-        EXPECT_EQ(n.page.Image4->geometry(), QRect(0, 0, 758, 1076));
-        EXPECT_TRUE(n.Edit4->isHidden());
+        EXPECT_EQ(n.tabStrip->geometry(), QRect(r.left, 5, 760, 1112));
+        EXPECT_EQ(n.page.pagePanel->geometry(), QRect(r.left + 1, 35, 758, 1076));
+        EXPECT_EQ(n.page.pageBackground->geometry(), QRect(0, 0, 758, 1076));
+        EXPECT_TRUE(n.searchEdit->isHidden());
     }
 }
 
@@ -131,7 +131,7 @@ TEST(TabBarLayout, SearchBoxIsLaidFromTheRightEdgeWithTheEntryInside)
 {
     Nav n;
     n.start();
-    const MyBoxSet &s = n.tabs.SARCHBOX;
+    const MyBoxSet &s = n.tabs.SEARCHBOX;
     ASSERT_EQ(s.COUNT, 6);
     EXPECT_EQ(s.BOX[4], (TRect{738, 0, 760, 22}));
     EXPECT_EQ(s.BOX[3], (TRect{508, 0, 708, 22}));
@@ -150,8 +150,8 @@ TEST(TabBarLayout, SearchBoxIsLaidFromTheRightEdgeWithTheEntryInside)
     EXPECT_EQ(s.STYLE, styles);
 
     // The entry sits inside the frame and overlaps the search button by 2.
-    EXPECT_FALSE(n.Edit4->isHidden());
-    EXPECT_EQ(n.Edit4->geometry(), QRect(20 + 508 + 2, 5 + 1, 176, 20));
+    EXPECT_FALSE(n.searchEdit->isHidden());
+    EXPECT_EQ(n.searchEdit->geometry(), QRect(20 + 508 + 2, 5 + 1, 176, 20));
 }
 
 TEST(TabBarDrawing, SearchTypeButtonsShowTheSelectedType)
@@ -159,21 +159,21 @@ TEST(TabBarDrawing, SearchTypeButtonsShowTheSelectedType)
     Nav n;
     n.addRecipes(2);
     n.start();
-    const TRect name = n.tabs.SARCHBOX.BOX[1];
-    const TRect key = n.tabs.SARCHBOX.BOX[2];
+    const TRect name = n.tabs.SEARCHBOX.BOX[1];
+    const TRect key = n.tabs.SEARCHBOX.BOX[2];
     const QColor lightOrange = Nav::rgb(233, 175, 99);
     // At start "名前" is selected: black; "キーワード" white with its orange frame.
-    EXPECT_EQ(n.tabs.SARCHBOX.SELECTITEM, 1);
+    EXPECT_EQ(n.tabs.SEARCHBOX.SELECTITEM, 1);
     EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(0, 0, 0));
     EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(255, 255, 255));
     EXPECT_EQ(px(n, (key.LEFT + key.RIGHT) / 2, 0), lightOrange);
 
     const int busy = n.desktop.busyCalls;
     const int shown = n.list.RECIPEMENU.COUNT;
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(key));
-    n.tabs.Image5MouseLeave();
-    EXPECT_EQ(n.index.RECIPEMENU.SARCHTYPE, 1);
-    EXPECT_EQ(n.tabs.SARCHBOX.SELECTITEM, 2);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(key));
+    n.tabs.tabStripMouseLeave();
+    EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, 1);
+    EXPECT_EQ(n.tabs.SEARCHBOX.SELECTITEM, 2);
     EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(0, 0, 0));
     EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(255, 255, 255));
     // Choosing the type does not search again.
@@ -182,9 +182,9 @@ TEST(TabBarDrawing, SearchTypeButtonsShowTheSelectedType)
 
     // Under the pointer the button takes MOVECOLOR, selected or not.
     n.colours.MOVECOLOR = Colours::RGB(10, 200, 30);
-    n.tabs.Image5MouseMove(centre(key));
+    n.tabs.tabStripMouseMove(centre(key));
     EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(10, 200, 30));
-    n.tabs.Image5MouseMove(centre(name));
+    n.tabs.tabStripMouseMove(centre(name));
     EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(10, 200, 30));
     EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(0, 0, 0));
 }
@@ -195,7 +195,7 @@ TEST(TabBarDrawing, HoveredTabIsBlackWithTheWhitePotUnlessSelected)
     n.start();
     const TRect t1 = n.tabs.MYTAB[1].BOX;
     const QColor potBefore = px(n, t1.LEFT + 19, 15);
-    n.tabs.Image5MouseMove({t1.LEFT + 20, 12});
+    n.tabs.tabStripMouseMove({t1.LEFT + 20, 12});
     EXPECT_EQ(n.tabs.MOVETAB, 1);
     EXPECT_EQ(px(n, t1.LEFT + 6, 20), Nav::rgb(0, 0, 0));
     const QColor pot = px(n, t1.LEFT + 19, 15);
@@ -204,7 +204,7 @@ TEST(TabBarDrawing, HoveredTabIsBlackWithTheWhitePotUnlessSelected)
 
     // Over the selected tab the fill stays white.
     const TRect t0 = n.tabs.MYTAB[0].BOX;
-    n.tabs.Image5MouseMove({t0.LEFT + 20, 12});
+    n.tabs.tabStripMouseMove({t0.LEFT + 20, 12});
     EXPECT_EQ(n.tabs.MOVETAB, 0);
     EXPECT_EQ(px(n, t0.LEFT + 6, 20), Nav::rgb(255, 255, 255));
     EXPECT_EQ(px(n, t1.LEFT + 6, 20), Nav::rgb(240, 240, 240));
@@ -229,17 +229,17 @@ TEST(TabBarDrawing, CommandStripFramesByState)
     EXPECT_EQ(px(n, print.LEFT, 11), back);
     EXPECT_EQ(px(n, print.LEFT + 1, 11), back);
 
-    n.tabs.Image5MouseMove(centre(del));
+    n.tabs.tabStripMouseMove(centre(del));
     EXPECT_EQ(px(n, (del.LEFT + del.RIGHT) / 2, 0), grey);
     EXPECT_EQ(px(n, del.LEFT + 3, 11), hover);
 
-    n.tabs.Image5MouseMove(centre(print));
+    n.tabs.tabStripMouseMove(centre(print));
     EXPECT_EQ(px(n, print.LEFT, 11), grey);
     EXPECT_EQ(px(n, print.LEFT + 1, 11), hover);
     EXPECT_EQ(px(n, (del.LEFT + del.RIGHT) / 2, 0), Nav::rgb(227, 156, 60));
 
     // The switched-on setting tool is framed without the pointer.
-    n.tabs.Image5MouseLeave();
+    n.tabs.tabStripMouseLeave();
     EXPECT_EQ(px(n, tool.LEFT + 1, 11), back);
     n.tabs.SWBOX.SELECTITEM = 7;
     n.tabs.DRAWTAB();
@@ -269,8 +269,8 @@ TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
         SCOPED_TRACE(r.why);
         Nav n;
         n.start(r.tab);
-        const TRect b = r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SARCHBOX.BOX[r.item];
-        n.tabs.Image5MouseMove(centre(b));
+        const TRect b = r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SEARCHBOX.BOX[r.item];
+        n.tabs.tabStripMouseMove(centre(b));
         const QString hint = QString::fromUtf16(r.hint);
         ASSERT_EQ(n.tabs.hintText(r.item), hint);
         const int tw = Nav::textWidth(hintFont, hint) + 4;
@@ -306,7 +306,7 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
         ASSERT_FALSE(hint.isEmpty());
         const TRect box = n.tabs.hintBox(r.item, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
         // The theme drop-down is part of the "新しいレシピ" button.
-        QList<TRect> described{r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SARCHBOX.BOX[r.item]};
+        QList<TRect> described{r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SEARCHBOX.BOX[r.item]};
         if (r.tab == 1 && r.item == 8)
             described << n.tabs.SWBOX.BOX[5];
         for (const TRect &button : described)
@@ -320,7 +320,7 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
     const TRect newRecipe = n.tabs.SWBOX.BOX[5];
     const TRect theme = n.tabs.SWBOX.BOX[8];
     const QImage untouched = n.image5().copy(newRecipe.toQRect());
-    n.tabs.Image5MouseMove(centre(theme));
+    n.tabs.tabStripMouseMove(centre(theme));
     EXPECT_EQ(n.image5().copy(newRecipe.toQRect()), untouched);
     const QString hint = n.tabs.hintText(8);
     const TRect box = n.tabs.hintBox(8, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
@@ -329,12 +329,12 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
 
     // Opening the chooser takes the hint away, and moving on the button
     // while it is open does not bring it back.
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(theme));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(theme));
     ASSERT_TRUE(n.chooser.isOpen());
     EXPECT_NE(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream));
-    n.tabs.Image5MouseMove({centre(theme).X + 1, centre(theme).Y});
-    n.tabs.Image5MouseMove({theme.LEFT - 1, 5});
-    n.tabs.Image5MouseMove(centre(theme));
+    n.tabs.tabStripMouseMove({centre(theme).X + 1, centre(theme).Y});
+    n.tabs.tabStripMouseMove({theme.LEFT - 1, 5});
+    n.tabs.tabStripMouseMove(centre(theme));
     EXPECT_NE(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream));
 
     // Once it has closed, the hint of the button under the pointer is back.
@@ -355,7 +355,7 @@ TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndCaptionButtonsHaveNone
     const TRect del = n.tabs.SWBOX.BOX[4];
     n.tabs.DRAWTAB();
     const QImage rest = n.image5();
-    n.tabs.Image5MouseMove(centre(del));
+    n.tabs.tabStripMouseMove(centre(del));
     const QImage hovered = n.image5();
     int changedOutside = 0, changedInside = 0;
     for (int y = 0; y < 25; ++y)
@@ -375,11 +375,11 @@ TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
 {
     Nav n;
     n.start();
-    const MyBoxSet &s = n.tabs.SARCHBOX;
+    const MyBoxSet &s = n.tabs.SEARCHBOX;
     const TRect tab1 = n.tabs.MYTAB[1].BOX;
     struct Step {
         const char *why;
-        TPoint at; // {-1, -1}: the pointer leaves Image5
+        TPoint at; // {-1, -1}: the pointer leaves tabStrip
         bool redraw;
         qint32 moveTab;
         qint32 moveItem;
@@ -403,17 +403,17 @@ TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
         SCOPED_TRACE(st.why);
         const qint64 before = n.image5().cacheKey();
         if (st.at.X < 0)
-            n.tabs.Image5MouseLeave();
+            n.tabs.tabStripMouseLeave();
         else
-            n.tabs.Image5MouseMove(st.at);
+            n.tabs.tabStripMouseMove(st.at);
         EXPECT_EQ(n.image5().cacheKey() != before, st.redraw);
         EXPECT_EQ(n.tabs.MOVETAB, st.moveTab);
         EXPECT_EQ(s.MOVEITEM, st.moveItem);
     }
     // The search button shows its hover icon while under the pointer.
-    n.tabs.Image5MouseMove(centre(s.BOX[5]));
+    n.tabs.tabStripMouseMove(centre(s.BOX[5]));
     const QImage hovered = n.image5().copy(s.BOX[5].toQRect());
-    n.tabs.Image5MouseLeave();
+    n.tabs.tabStripMouseLeave();
     EXPECT_NE(n.image5().copy(s.BOX[5].toQRect()), hovered);
 }
 
@@ -423,22 +423,22 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
     n.start(1);
     editPage(n);
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
-        n.tabs.Image5MouseUp(b, centre(n.tabs.SWBOX.BOX[6]));  // save
-        n.tabs.Image5MouseUp(b, centre(n.tabs.SWBOX.BOX[5]));  // new recipe
-        n.tabs.Image5MouseUp(b, centre(n.tabs.SWBOX.BOX[7]));  // setting tool
-        n.tabs.Image5MouseUp(b, centre(n.tabs.MYTAB[0].BOX));  // list tab
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[6]));  // save
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[5]));  // new recipe
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[7]));  // setting tool
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.MYTAB[0].BOX));  // list tab
     }
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_EQ(n.tabs.SELECTTAB, 1);
     EXPECT_EQ(n.page.DATACHANGED, 1);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("肉じゃが"));
-    EXPECT_TRUE(n.Label1->isHidden());
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
+    EXPECT_TRUE(n.savedNotice->isHidden());
 
     n.tabs.SELECTTAB = 0;
     n.tabs.DESIGNTAB();
-    n.tabs.Image5MouseUp(Qt::RightButton, centre(n.tabs.SARCHBOX.BOX[2]));
-    EXPECT_EQ(n.index.RECIPEMENU.SARCHTYPE, 0);
+    n.tabs.tabStripMouseUp(Qt::RightButton, centre(n.tabs.SEARCHBOX.BOX[2]));
+    EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, 0);
 }
 
 TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
@@ -448,7 +448,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     n.start(1);
     editPage(n);
     n.dialogs.answerMessage(MessageResult::No);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
 
     ASSERT_EQ(n.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(n.dialogs.messageTexts().first(), saveQuestion());
@@ -457,18 +457,18 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     EXPECT_EQ(n.page.DATACHANGED, 0);
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
-    EXPECT_FALSE(n.list.Panel0->isHidden());
-    EXPECT_TRUE(n.page.Panel1->isHidden());
+    EXPECT_FALSE(n.list.listPanel->isHidden());
+    EXPECT_TRUE(n.page.pagePanel->isHidden());
     EXPECT_EQ(QDir(n.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 
     // Coming back shows a new empty recipe, without another question.
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(n.tabs.SELECTTAB, 1);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
-    EXPECT_FALSE(n.page.Panel1->isHidden());
-    EXPECT_TRUE(n.list.Panel0->isHidden());
+    EXPECT_FALSE(n.page.pagePanel->isHidden());
+    EXPECT_TRUE(n.list.listPanel->isHidden());
 }
 
 TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
@@ -477,7 +477,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
     n.start(1);
     editPage(n, QStringLiteral("親子丼"));
     n.dialogs.answerMessage(MessageResult::Yes);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
     EXPECT_EQ(n.tabs.SELECTTAB, 0);
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("親子丼"));
@@ -489,23 +489,23 @@ TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
     Nav n;
     n.start(1);
     editPage(n);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
     EXPECT_EQ(n.toolSwitches, QList<bool>{true});
     EXPECT_EQ(n.tabs.SWBOX.SELECTITEM, 7);
 
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false}));
     EXPECT_EQ(n.tabs.SELECTTAB, 1);
     EXPECT_EQ(n.page.DATACHANGED, 1);
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
 
     // The tool's button switches it on and off again.
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false, true, false}));
 
     // A new layout (a resize) shows the tool off without switching it.
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
     n.tabs.DESIGNTAB();
     EXPECT_EQ(n.tabs.SWBOX.SELECTITEM, -1);
     EXPECT_TRUE(n.toolOn);
@@ -515,12 +515,12 @@ TEST(TabBarCommands, SwitchingToThePageWithoutAStoredRecipeGivesANewOne)
 {
     Nav n;
     n.start();
-    n.page.Edit1->setText(QStringLiteral("途中"));
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
+    n.page.dishNameEdit->setText(QStringLiteral("途中"));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.tabs.SELECTTAB, 1);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
-    EXPECT_FALSE(n.page.Panel1->isHidden());
-    EXPECT_TRUE(n.Edit4->isHidden());
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
+    EXPECT_FALSE(n.page.pagePanel->isHidden());
+    EXPECT_TRUE(n.searchEdit->isHidden());
 }
 
 TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
@@ -530,34 +530,34 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     editPage(n);
     n.page.DRAWRECIPE();
     const int idTextBefore = n.page.idCaptionX;
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
     EXPECT_TRUE(n.dialogs.asked.isEmpty()) << "the save command does not ask";
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
     EXPECT_EQ(n.page.DATACHANGED, 0);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
-    EXPECT_FALSE(n.Label1->isHidden());
-    EXPECT_EQ(n.Label1->text(), QStringLiteral("保存しました"));
+    EXPECT_FALSE(n.savedNotice->isHidden());
+    EXPECT_EQ(n.savedNotice->text(), QStringLiteral("保存しました"));
     // The title strip was painted again with the new, longer ID text.
     EXPECT_LT(n.page.idCaptionX, idTextBefore);
-    EXPECT_EQ(n.Label1->x(), n.Image5->x() + n.tabs.SWBOX.BOX[6].LEFT - n.Label1->width() - 10);
-    EXPECT_EQ(n.Label1->y(), 5);
-    EXPECT_TRUE(n.Timer2.isActive());
-    EXPECT_EQ(n.Timer2.interval(), 1000);
+    EXPECT_EQ(n.savedNotice->x(), n.tabStrip->x() + n.tabs.SWBOX.BOX[6].LEFT - n.savedNotice->width() - 10);
+    EXPECT_EQ(n.savedNotice->y(), 5);
+    EXPECT_TRUE(n.noticeTimer.isActive());
+    EXPECT_EQ(n.noticeTimer.interval(), 1000);
 
     // Nothing changed since: nothing written, no notice.
-    n.Label1->hide();
-    n.Timer2.stop();
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
-    EXPECT_TRUE(n.Label1->isHidden());
-    EXPECT_FALSE(n.Timer2.isActive());
+    n.savedNotice->hide();
+    n.noticeTimer.stop();
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    EXPECT_TRUE(n.savedNotice->isHidden());
+    EXPECT_FALSE(n.noticeTimer.isActive());
 
     // A refused save (no dish name) shows its warning and no notice.
     editPage(n, QStringLiteral("  "));
     n.dialogs.answerMessage(MessageResult::Ok);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{QStringLiteral("料理の名前を入力して下さい")});
-    EXPECT_TRUE(n.Label1->isHidden());
-    EXPECT_FALSE(n.Timer2.isActive());
+    EXPECT_TRUE(n.savedNotice->isHidden());
+    EXPECT_FALSE(n.noticeTimer.isActive());
 }
 
 TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
@@ -582,7 +582,7 @@ TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
         if (r.changed)
             n.page.DATACHANGED = 1;
         n.dialogs.answerMessage(MessageResult::Ok);
-        n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[1]));
+        n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[1]));
         ASSERT_EQ(n.dialogs.asked.size(), 1);
         EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("message"));
         EXPECT_EQ(n.dialogs.asked[0].messageKind, MessageKind::Warning);
@@ -601,7 +601,7 @@ TEST(TabBarCommands, SaveToFileWritesTheChosenFormatAndRemembersTheFilter)
     const QString kch = n.tmp.file(QStringLiteral("out/茶碗蒸し.kch"));
     QDir().mkpath(QFileInfo(kch).absolutePath());
     n.dialogs.answerFile(FileChoice{kch, 1});
-    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, button);
     ASSERT_EQ(n.dialogs.asked.size(), 1);
     const AskedDialog &first = n.dialogs.asked[0];
     EXPECT_EQ(first.kind, QStringLiteral("save"));
@@ -613,21 +613,21 @@ TEST(TabBarCommands, SaveToFileWritesTheChosenFormatAndRemembersTheFilter)
 
     const QString bmp = n.tmp.file(QStringLiteral("out/page.bmp"));
     n.dialogs.answerFile(FileChoice{bmp, 2});
-    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, button);
     EXPECT_EQ(n.dialogs.asked[1].filterIndex, 1);
     EXPECT_EQ(LoadBmp(bmp).size(), QSize(768, 1086));
 
     const QString jpg = n.tmp.file(QStringLiteral("out/page.jpg"));
     n.dialogs.answerFile(FileChoice{jpg, 3});
-    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, button);
     EXPECT_EQ(n.dialogs.asked[2].filterIndex, 2);
     EXPECT_EQ(LoadJpeg(jpg).size(), QSize(768, 1086));
 
     // Cancelled: nothing written, the last filter still remembered.
     n.dialogs.answerFile(std::nullopt);
-    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, button);
     n.dialogs.answerFile(std::nullopt);
-    n.tabs.Image5MouseUp(Qt::LeftButton, button);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, button);
     EXPECT_EQ(n.dialogs.asked[4].filterIndex, 3);
     EXPECT_EQ(QDir(n.tmp.file(QStringLiteral("out"))).entryList(QDir::Files).size(), 3);
 }
@@ -639,9 +639,9 @@ TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
     editPage(n);
     n.index.RECIPEMENU.SELINDEX = 4;
     n.dialogs.answerMessage(MessageResult::No);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[5]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[5]));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{saveQuestion()});
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_EQ(n.page.DATACHANGED, 0);
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
@@ -657,16 +657,16 @@ TEST(TabBarCommands, DeleteRemovesTheStoredRecipeAfterConfirmation)
     n.index.RECIPEMENU.SELINDEX = 2;
 
     n.dialogs.answerMessage(MessageResult::No);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
     EXPECT_TRUE(QFileInfo::exists(folder));
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, 2);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("煮物"));
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("煮物"));
 
     n.dialogs.answerMessage(MessageResult::Yes);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
 }
 
@@ -678,18 +678,18 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
     n.dialogs.answerMessage(MessageResult::No);
     n.dialogs.answerFile(std::nullopt);
     const int passes = n.desktop.eventPasses;
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
     ASSERT_EQ(n.dialogs.asked.size(), 2);
     EXPECT_EQ(n.dialogs.asked[0].text, saveQuestion());
     EXPECT_EQ(n.dialogs.asked[1].kind, QStringLiteral("open"));
     EXPECT_EQ(n.dialogs.asked[1].text, QStringLiteral("キッチョラファイル (*.kch)|*.kch"));
     EXPECT_GT(n.desktop.eventPasses, passes);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_EQ(n.page.DATACHANGED, 0);
     EXPECT_TRUE(n.imported.isEmpty());
 
     n.dialogs.answerFile(FileChoice{QStringLiteral("/somewhere/煮物.kch"), 1});
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
     EXPECT_EQ(n.dialogs.asked.size(), 3) << "no changes: no question";
     EXPECT_EQ(n.imported, QStringList{QStringLiteral("/somewhere/煮物.kch")});
 }
@@ -698,12 +698,12 @@ TEST(TabBarCommands, HelpPrintAndThemeButtons)
 {
     Nav n;
     n.start(1);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[0]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[0]));
     EXPECT_EQ(n.helpOpened, 1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
 
     n.dialogs.answerPrint(false);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[3]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[3]));
     ASSERT_EQ(n.dialogs.asked.size(), 1);
     EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("print"));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{false, false}));
@@ -711,18 +711,18 @@ TEST(TabBarCommands, HelpPrintAndThemeButtons)
 
     // The theme button leaves the tool alone and opens the chooser.
     n.index.RECIPEMENU.SELINDEX = 3;
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
     EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_TRUE(n.chooser.isOpen());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
 
     n.tabs.SELECTTAB = 0;
     n.tabs.DESIGNTAB();
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[4]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[4]));
     EXPECT_EQ(n.helpOpened, 2);
     // The label and the entry frame do not react.
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SARCHBOX.BOX[0]));
-    n.tabs.Image5MouseUp(Qt::LeftButton, {n.tabs.SARCHBOX.BOX[3].LEFT + 10, 11});
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[0]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, {n.tabs.SEARCHBOX.BOX[3].LEFT + 10, 11});
     EXPECT_EQ(n.helpOpened, 2);
 }
 
@@ -764,14 +764,14 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
         Nav n;
         n.start(1);
         editPage(n, QStringLiteral("  "));
-        n.page.Memo2->setPlainText(QStringLiteral("弱火で煮る"));
+        n.page.methodMemo->setPlainText(QStringLiteral("弱火で煮る"));
         n.dialogs.answerMessage(MessageResult::Yes);
         n.dialogs.answerMessage(MessageResult::Ok);
-        n.tabs.Image5MouseUp(Qt::LeftButton, centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
+        n.tabs.tabStripMouseUp(Qt::LeftButton, centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
         EXPECT_EQ(n.dialogs.messageTexts(), (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}))
             << row.why;
         EXPECT_EQ(n.tabs.SELECTTAB, 1) << row.why;
-        EXPECT_EQ(n.page.Memo2->toPlainText(), QStringLiteral("弱火で煮る")) << row.why;
+        EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る")) << row.why;
         EXPECT_EQ(n.page.DATACHANGED, 1) << row.why;
         EXPECT_TRUE(n.imported.isEmpty()) << row.why;
         EXPECT_TRUE(n.dialogs.allAnswered()) << row.why;

@@ -13,14 +13,14 @@ namespace {
 void open(Nav &n)
 {
     n.start(1);
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
     ASSERT_TRUE(n.chooser.isOpen());
 }
 
 // The fill of entry i, probed at its right end where no caption reaches.
 QColor entryFill(const Nav &n, int i)
 {
-    return n.chooser.Image3->picture().pixelColor(n.chooser.Image3->width() - 3, i * 22 + 11);
+    return n.chooser.themeImage->picture().pixelColor(n.chooser.themeImage->width() - 3, i * 22 + 11);
 }
 
 TPoint entry(int i)
@@ -36,11 +36,11 @@ TEST(ThemeChooser, OpensUnderTheThemeButtonWithTenWhiteEntries)
     open(n);
     const TRect button = n.tabs.SWBOX.BOX[8];
     const int width = Nav::textWidth(ThemeChooser::image3Font(), QStringLiteral("グリーン系（背景白")) + 20;
-    QFrame *panel = n.chooser.Panel2;
-    EXPECT_EQ(panel->geometry(), QRect(n.Image5->x() + button.RIGHT - width, n.Image5->y() + 22, width, 220));
-    EXPECT_EQ(n.chooser.Image3->geometry(), panel->contentsRect());
+    QFrame *panel = n.chooser.themePanel;
+    EXPECT_EQ(panel->geometry(), QRect(n.tabStrip->x() + button.RIGHT - width, n.tabStrip->y() + 22, width, 220));
+    EXPECT_EQ(n.chooser.themeImage->geometry(), panel->contentsRect());
 
-    const MyBoxSet &s = n.chooser.THEMASELBOX;
+    const MyBoxSet &s = n.chooser.THEMESELBOX;
     ASSERT_EQ(s.COUNT, 10);
     const QStringList names = {QStringLiteral("無彩色"),           QStringLiteral("カラフル"),
                                QStringLiteral("ブルー系（背景白）"), QStringLiteral("ブルー系"),
@@ -48,11 +48,11 @@ TEST(ThemeChooser, OpensUnderTheThemeButtonWithTenWhiteEntries)
                                QStringLiteral("グリーン系（背景白）"), QStringLiteral("グリーン系"),
                                QStringLiteral("オレンジ系（背景白）"), QStringLiteral("オレンジ系")};
     EXPECT_EQ(s.CAP, names);
-    EXPECT_EQ(s.BOX[9], (TRect{0, 198, n.chooser.Image3->width(), 220}));
+    EXPECT_EQ(s.BOX[9], (TRect{0, 198, n.chooser.themeImage->width(), 220}));
     EXPECT_EQ(s.MOVEITEM, -1);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(entryFill(n, i), Nav::rgb(255, 255, 255)) << i;
-    EXPECT_LT(darkest(n.chooser.Image3->picture(), {2, 0, 60, 22}), 60) << "captions in black";
+    EXPECT_LT(darkest(n.chooser.themeImage->picture(), {2, 0, 60, 22}), 60) << "captions in black";
 }
 
 TEST(ThemeChooser, HoverPaintsTheEntryInItsThemeColours)
@@ -75,47 +75,47 @@ TEST(ThemeChooser, HoverPaintsTheEntryInItsThemeColours)
     int previous = -1;
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
-        const qint64 before = n.chooser.Image3->picture().cacheKey();
-        n.chooser.Image3MouseMove(entry(r.index));
-        EXPECT_NE(n.chooser.Image3->picture().cacheKey(), before);
-        EXPECT_EQ(n.chooser.THEMASELBOX.MOVEITEM, r.index);
+        const qint64 before = n.chooser.themeImage->picture().cacheKey();
+        n.chooser.themeImageMouseMove(entry(r.index));
+        EXPECT_NE(n.chooser.themeImage->picture().cacheKey(), before);
+        EXPECT_EQ(n.chooser.THEMESELBOX.MOVEITEM, r.index);
         EXPECT_EQ(entryFill(n, r.index), r.fill);
-        EXPECT_EQ(n.chooser.THEMASELBOX.FONTCOLOR[r.index], r.text);
+        EXPECT_EQ(n.chooser.THEMESELBOX.FONTCOLOR[r.index], r.text);
         if (previous >= 0) {
             EXPECT_EQ(entryFill(n, previous), Nav::rgb(255, 255, 255));
         }
         previous = r.index;
     }
     // Moving inside the same entry does not redraw.
-    const qint64 before = n.chooser.Image3->picture().cacheKey();
-    n.chooser.Image3MouseMove({60, 9 * 22 + 5});
-    EXPECT_EQ(n.chooser.Image3->picture().cacheKey(), before);
+    const qint64 before = n.chooser.themeImage->picture().cacheKey();
+    n.chooser.themeImageMouseMove({60, 9 * 22 + 5});
+    EXPECT_EQ(n.chooser.themeImage->picture().cacheKey(), before);
 }
 
 TEST(ThemeChooser, ChoosingColourfulGivesFourDifferentHeadings)
 {
     Nav n;
     open(n);
-    n.chooser.Image3MouseUp(Qt::LeftButton, entry(1));
-    EXPECT_EQ(n.store.CURDEFAULTTHEMA, 1);
+    n.chooser.themeImageMouseUp(Qt::LeftButton, entry(1));
+    EXPECT_EQ(n.store.CURDEFAULTTHEME, 1);
     EXPECT_TRUE(n.chooser.isOpen()) << "the chooser stays open for another try";
     const QList<TColor> headings = {n.page.SECTIONSET1.COLOR, n.page.SECTIONSET2.COLOR, n.page.SECTIONSET3.COLOR,
                                     n.page.SECTIONSET4.COLOR};
     EXPECT_EQ(QSet<TColor>(headings.begin(), headings.end()).size(), 4);
     for (int m = 1; m <= 4; ++m)
         EXPECT_EQ(n.page.memo(m)->COLOR, Colours::clWhite) << m;
-    EXPECT_EQ(n.page.Edit1->FONT.COLOR, Colours::clBlack);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit->FONT.COLOR, Colours::clBlack);
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
 }
 
 TEST(ThemeChooser, AnyButtonChoosesAndNewRecipeKeepsTheTheme)
 {
     Nav n;
     open(n);
-    n.page.Edit1->setText(QStringLiteral("書きかけ"));
-    n.chooser.Image3MouseUp(Qt::RightButton, entry(9));
-    EXPECT_EQ(n.store.CURDEFAULTTHEMA, 9);
-    EXPECT_EQ(n.page.Edit1->text(), QStringLiteral("新しい料理"));
+    n.page.dishNameEdit->setText(QStringLiteral("書きかけ"));
+    n.chooser.themeImageMouseUp(Qt::RightButton, entry(9));
+    EXPECT_EQ(n.store.CURDEFAULTTHEME, 9);
+    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
 
     auto expectOrange = [&n] {
         const TColor orange = Colours::RGB(244, 213, 176);
@@ -123,14 +123,14 @@ TEST(ThemeChooser, AnyButtonChoosesAndNewRecipeKeepsTheTheme)
         EXPECT_EQ(n.page.SECTIONSET2.COLOR, orange);
         EXPECT_EQ(n.page.SECTIONSET3.COLOR, orange);
         EXPECT_EQ(n.page.SECTIONSET4.COLOR, orange);
-        EXPECT_EQ(n.page.Edit1->FONT.COLOR, Colours::clOlive);
+        EXPECT_EQ(n.page.dishNameEdit->FONT.COLOR, Colours::clOlive);
         for (int m = 1; m <= 4; ++m)
             EXPECT_EQ(n.page.memo(m)->COLOR, Colours::RGB(252, 241, 228)) << m;
     };
     expectOrange();
 
-    n.chooser.Image3MouseLeave();
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[5]));
+    n.chooser.themeImageMouseLeave();
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[5]));
     expectOrange();
 }
 
@@ -138,30 +138,30 @@ TEST(ThemeChooser, ClosesOnLeavingOnAClickElsewhereAndOnEscape)
 {
     Nav n;
     open(n);
-    n.chooser.Image3MouseLeave();
+    n.chooser.themeImageMouseLeave();
     EXPECT_FALSE(n.chooser.isOpen());
 
     // A click inside keeps it open; a click anywhere else closes it.
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
     ASSERT_TRUE(n.chooser.isOpen());
     const QPoint inside(10, 10);
-    QMouseEvent pressInside(QEvent::MouseButtonPress, inside, n.chooser.Image3->mapToGlobal(inside), Qt::LeftButton,
+    QMouseEvent pressInside(QEvent::MouseButtonPress, inside, n.chooser.themeImage->mapToGlobal(inside), Qt::LeftButton,
                             Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(n.chooser.Image3, &pressInside);
+    QApplication::sendEvent(n.chooser.themeImage, &pressInside);
     EXPECT_TRUE(n.chooser.isOpen());
     const QPoint outside(100, 100);
-    QMouseEvent pressOutside(QEvent::MouseButtonPress, outside, n.page.Image4->mapToGlobal(outside),
+    QMouseEvent pressOutside(QEvent::MouseButtonPress, outside, n.page.pageBackground->mapToGlobal(outside),
                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(n.page.Image4, &pressOutside);
+    QApplication::sendEvent(n.page.pageBackground, &pressOutside);
     EXPECT_FALSE(n.chooser.isOpen());
 
-    n.tabs.Image5MouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
     ASSERT_TRUE(n.chooser.isOpen());
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(n.page.Memo2, &other);
+    QApplication::sendEvent(n.page.methodMemo, &other);
     EXPECT_TRUE(n.chooser.isOpen());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(n.page.Memo2, &escape);
+    QApplication::sendEvent(n.page.methodMemo, &escape);
     EXPECT_FALSE(n.chooser.isOpen());
-    EXPECT_EQ(n.store.CURDEFAULTTHEMA, 0) << "closing chooses nothing";
+    EXPECT_EQ(n.store.CURDEFAULTTHEME, 0) << "closing chooses nothing";
 }

@@ -50,11 +50,11 @@ protected:
         window.resize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
         page.SECTIONSET0.BOX = kTitle;
         page.SECTIONSET0.COLOR = kTitleFill;
-        page.Edit1->setGeometry(0, 22, 748, 28);
-        page.Edit1->FONT.HEIGHT = -20;
-        page.Edit1->FONT.COLOR = Colours::clWhite;
-        page.Edit1->setText(QStringLiteral("肉じゃが"));
-        page.Image1->setGeometry(kPhoto.toQRect());
+        page.dishNameEdit->setGeometry(0, 22, 748, 28);
+        page.dishNameEdit->FONT.HEIGHT = -20;
+        page.dishNameEdit->FONT.COLOR = Colours::clWhite;
+        page.dishNameEdit->setText(QStringLiteral("肉じゃが"));
+        page.photoImage->setGeometry(kPhoto.toQRect());
         QImage photo = NewPicture(200, 150); // stretched to its box
         photo.fill(kPhotoColour);
         page.setPhoto(photo);
@@ -71,7 +71,7 @@ protected:
             m->FONT = FontSpec();
             m->setLines({QStringLiteral("一行目"), QStringLiteral("二行目")});
         }
-        page.Memo4->setLines({});
+        page.notesMemo->setLines({});
     }
 
     std::vector<Element> elements() const
@@ -234,8 +234,8 @@ TEST_F(OutputTest, TextBlockLinesStandOneAndAHalfFontHeightsApart)
     } cases[] = {{-15, 22}, {-14, 21}, {-27, 40}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.height);
-        page.Memo2->FONT.HEIGHT = c.height;
-        page.Memo2->setLines(QStringList(8, kSquares));
+        page.methodMemo->FONT.HEIGHT = c.height;
+        page.methodMemo->setLines(QStringList(8, kSquares));
         const QImage img = output.pagePicture();
         const TRect b = kBlocks[1];
         const std::vector<int> starts = inkBandStarts(img, b.LEFT + 5, b.RIGHT + 5, b.TOP + 5, b.BOTTOM + 5);
@@ -248,9 +248,9 @@ TEST_F(OutputTest, TextBlockLinesStandOneAndAHalfFontHeightsApart)
 TEST_F(OutputTest, TextIsNotClippedToItsBlockAndLaterFillsCoverIt)
 {
     // Block 3 (340 wide) holds a line of 40 squares, about 600 pixels.
-    page.Memo3->setLines({QString(40, QChar(0x25A0))});
+    page.ingredientsMemo->setLines({QString(40, QChar(0x25A0))});
     // Block 1 holds more lines than fit above heading 2.
-    page.Memo1->setLines(QStringList(30, kSquares));
+    page.featuresMemo->setLines(QStringList(30, kSquares));
     const QImage img = output.pagePicture();
 
     const TRect b3 = kBlocks[2];
@@ -279,7 +279,7 @@ TEST_F(OutputTest, TextIsNotClippedToItsBlockAndLaterFillsCoverIt)
 TEST_F(OutputTest, PhotoComesAfterTheTitleInThePictureAndFirstInPrint)
 {
     // A photo box overlapping the title area shows which was drawn last.
-    page.Image1->setGeometry(5, 20, 340, 340);
+    page.photoImage->setGeometry(5, 20, 340, 340);
     auto draw = [&](PhotoOrder order) {
         QImage img = NewPicture(768, 1086);
         Canvas canvas(&img);
@@ -292,7 +292,7 @@ TEST_F(OutputTest, PhotoComesAfterTheTitleInThePictureAndFirstInPrint)
 
 TEST_F(OutputTest, JpegIsBaselineReadableAndTheSameDrawing)
 {
-    page.Memo2->setLines(QStringList(5, kSquares));
+    page.methodMemo->setLines(QStringList(5, kSquares));
     output.RECIPETOBITMAP(tmp.file("page.bmp"));
     output.RECIPETOJPG(tmp.file("page.jpg"));
     const QByteArray jpeg = tmp.read("page.jpg");
@@ -350,8 +350,8 @@ TEST_F(OutputTest, PrintsOneStretchedPageOntoThePrinter)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed; the printed PDF cannot be rendered";
 
     // Block 3 at page (100, 200), with three lines in a -15 font.
-    page.Memo3->setGeometry(100, 200, 340, 300);
-    page.Memo3->setLines(QStringList(3, kSquares));
+    page.ingredientsMemo->setGeometry(100, 200, 340, 300);
+    page.ingredientsMemo->setLines(QStringList(3, kSquares));
     const QString pdf = tmp.file("print.pdf");
     QPrinter printer(QPrinter::HighResolution);
     setUpPdf(printer, pdf);

@@ -85,11 +85,11 @@ TEST_F(AppearanceDialogs, APaletteColourRecoloursAHeadingAndKeepsItsTypeface)
 TEST_F(AppearanceDialogs, APaletteColourRecoloursTheDishNameAndATextBlock)
 {
     pickInFontDialog(1); // 0x000080, maroon
-    leftClick(page.Edit1);
-    EXPECT_EQ(page.Edit1->FONT.COLOR, 0x000080);
-    EXPECT_EQ(page.Edit1->FONT.NAME, QStringLiteral("メイリオ"));
-    EXPECT_EQ(page.Edit1->FONT.HEIGHT, -27);
-    EXPECT_EQ(page.Edit1->palette().color(QPalette::Text), QColor(128, 0, 0));
+    leftClick(page.dishNameEdit);
+    EXPECT_EQ(page.dishNameEdit->FONT.COLOR, 0x000080);
+    EXPECT_EQ(page.dishNameEdit->FONT.NAME, QStringLiteral("メイリオ"));
+    EXPECT_EQ(page.dishNameEdit->FONT.HEIGHT, -27);
+    EXPECT_EQ(page.dishNameEdit->palette().color(QPalette::Text), QColor(128, 0, 0));
 
     pickInFontDialog(2); // 0x008000, green
     leftClick(page.memo(2)->viewport());

@@ -123,7 +123,7 @@ protected:
 
 TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
 {
-    QWidget *entries[] = {page.Edit1, page.Edit3, page.Memo1, page.Memo2, page.Memo3, page.Memo4};
+    QWidget *entries[] = {page.dishNameEdit, page.keywordEdit, page.featuresMemo, page.methodMemo, page.ingredientsMemo, page.notesMemo};
     const auto readOnly = [](QWidget *w) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             return e->isReadOnly();
@@ -153,7 +153,7 @@ TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
     }
     EXPECT_TRUE(page.SectionImage0->toolTip().isEmpty());
     EXPECT_FALSE(page.TotalLabel->isEnabled());
-    EXPECT_EQ(page.Panel1->toolTip(), kToolHint);
+    EXPECT_EQ(page.pagePanel->toolTip(), kToolHint);
     EXPECT_EQ(tabDraws, 1);
 
     editor.TOOLCOLORSET(false);
@@ -170,7 +170,7 @@ TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
         EXPECT_EQ(page.sectionImage(n)->toolTip(), kDividerHint) << n;
     }
     EXPECT_TRUE(page.TotalLabel->isEnabled());
-    EXPECT_TRUE(page.Panel1->toolTip().isEmpty());
+    EXPECT_TRUE(page.pagePanel->toolTip().isEmpty());
     EXPECT_EQ(noticeHides, 1);
     EXPECT_EQ(tabDraws, 2);
 }
@@ -179,13 +179,13 @@ TEST_F(PageEditing, ReadOnlyEntriesHandTheFocusOn)
 {
     QApplication::setActiveWindow(&window);
     editor.TOOLCOLORSET(true);
-    for (QWidget *w : {static_cast<QWidget *>(page.Edit1), static_cast<QWidget *>(page.Memo2)}) {
+    for (QWidget *w : {static_cast<QWidget *>(page.dishNameEdit), static_cast<QWidget *>(page.methodMemo)}) {
         w->setFocus();
-        EXPECT_TRUE(page.Edit2->hasFocus()) << w->objectName().toStdString();
+        EXPECT_TRUE(page.focusSink->hasFocus()) << w->objectName().toStdString();
     }
     editor.TOOLCOLORSET(false);
-    page.Memo2->setFocus();
-    EXPECT_TRUE(page.Memo2->hasFocus());
+    page.methodMemo->setFocus();
+    EXPECT_TRUE(page.methodMemo->hasFocus());
 }
 
 TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
@@ -196,7 +196,7 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
     const int flash = hints->cursorFlashTime();
     hints->setCursorFlashTime(0);
     QApplication::setActiveWindow(&window);
-    QWidget *const entries[] = {page.Edit1, page.Edit3, page.Memo1, page.Memo2, page.Memo3, page.Memo4};
+    QWidget *const entries[] = {page.dishNameEdit, page.keywordEdit, page.featuresMemo, page.methodMemo, page.ingredientsMemo, page.notesMemo};
     const auto caretShown = [](QWidget *w) {
         const QImage img = w->grab().toImage();
         for (int y = 0; y < img.height(); ++y)
@@ -223,7 +223,7 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
     const Row rows[] = {
         {"typing in a block, then the tool on and off",
          [&] {
-             press(page.Memo2->viewport(), Qt::LeftButton);
+             press(page.methodMemo->viewport(), Qt::LeftButton);
              editor.TOOLCOLORSET(true);
              editor.TOOLCOLORSET(false);
          }},
@@ -231,36 +231,36 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
          [&] {
              editor.TOOLCOLORSET(true);
              dialogs.answerColour(std::nullopt);
-             press(page.Memo3->viewport(), Qt::RightButton);
+             press(page.ingredientsMemo->viewport(), Qt::RightButton);
              editor.TOOLCOLORSET(false);
          }},
         {"tool on, left click on the dish name, font dialog cancelled, tool off",
          [&] {
              editor.TOOLCOLORSET(true);
              dialogs.answerFont(std::nullopt);
-             press(page.Edit1, Qt::LeftButton);
+             press(page.dishNameEdit, Qt::LeftButton);
              editor.TOOLCOLORSET(false);
          }},
         {"tool on, left click on the keyword, font dialog cancelled, tool off",
          [&] {
              editor.TOOLCOLORSET(true);
              dialogs.answerFont(std::nullopt);
-             press(page.Edit3, Qt::LeftButton);
+             press(page.keywordEdit, Qt::LeftButton);
              editor.TOOLCOLORSET(false);
          }},
         {"after the tool, a click on a block puts the caret there",
          [&] {
              editor.TOOLCOLORSET(true);
              dialogs.answerColour(std::nullopt);
-             press(page.Memo1->viewport(), Qt::RightButton);
+             press(page.featuresMemo->viewport(), Qt::RightButton);
              editor.TOOLCOLORSET(false);
-             press(page.Memo4->viewport(), Qt::LeftButton);
+             press(page.notesMemo->viewport(), Qt::LeftButton);
          }},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
-        page.Edit2->setFocus();
-        page.Edit1->clear();
+        page.focusSink->setFocus();
+        page.dishNameEdit->clear();
         for (QWidget *w : entries)
             w->clearFocus();
         r.steps();
@@ -281,7 +281,7 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
             EXPECT_EQ(text(w), w == withCaret ? before[i] + QStringLiteral("x") : before[i])
                 << w->objectName().toStdString();
         }
-        page.Edit3->clear();
+        page.keywordEdit->clear();
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->clear();
     }
@@ -305,11 +305,11 @@ TEST_F(PageEditing, NoContextMenuWhileTheToolIsOn)
         return shown;
     };
     editor.TOOLCOLORSET(true);
-    EXPECT_FALSE(menuShown(page.Memo1->viewport()));
-    EXPECT_FALSE(menuShown(page.Edit1));
+    EXPECT_FALSE(menuShown(page.featuresMemo->viewport()));
+    EXPECT_FALSE(menuShown(page.dishNameEdit));
     editor.TOOLCOLORSET(false);
-    EXPECT_TRUE(menuShown(page.Memo1->viewport()));
-    EXPECT_TRUE(menuShown(page.Edit1));
+    EXPECT_TRUE(menuShown(page.featuresMemo->viewport()));
+    EXPECT_TRUE(menuShown(page.dishNameEdit));
 }
 
 TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
@@ -333,18 +333,18 @@ TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
          [&] { return page.SECTIONSET0.FONT == chosenFont; }, true},
         {"heading 0, right: heading 0's colour and the entries'", [&] { return page.SectionImage0; }, Qt::RightButton,
          [&] {
-             return page.SECTIONSET0.COLOR == chosenColour && page.Edit1->COLOR == chosenColour &&
-                    page.Edit3->COLOR == chosenColour;
+             return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour &&
+                    page.keywordEdit->COLOR == chosenColour;
          },
          true},
-        {"dish name, left: its own font", [&] { return page.Edit1; }, Qt::LeftButton,
-         [&] { return page.Edit1->FONT == chosenFont && page.SECTIONSET0.FONT != chosenFont; }, true},
-        {"dish name, right: heading 0's colour", [&] { return page.Edit1; }, Qt::RightButton,
-         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.Edit3->COLOR == chosenColour; }, true},
-        {"keyword, left: heading 0's font", [&] { return page.Edit3; }, Qt::LeftButton,
-         [&] { return page.SECTIONSET0.FONT == chosenFont && page.Edit3->FONT == chosenFont; }, true},
-        {"keyword, right: heading 0's colour", [&] { return page.Edit3; }, Qt::RightButton,
-         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.Edit1->COLOR == chosenColour; }, true},
+        {"dish name, left: its own font", [&] { return page.dishNameEdit; }, Qt::LeftButton,
+         [&] { return page.dishNameEdit->FONT == chosenFont && page.SECTIONSET0.FONT != chosenFont; }, true},
+        {"dish name, right: heading 0's colour", [&] { return page.dishNameEdit; }, Qt::RightButton,
+         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.keywordEdit->COLOR == chosenColour; }, true},
+        {"keyword, left: heading 0's font", [&] { return page.keywordEdit; }, Qt::LeftButton,
+         [&] { return page.SECTIONSET0.FONT == chosenFont && page.keywordEdit->FONT == chosenFont; }, true},
+        {"keyword, right: heading 0's colour", [&] { return page.keywordEdit; }, Qt::RightButton,
+         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour; }, true},
         {"heading 3, left: its font", [&] { return page.SectionImage3; }, Qt::LeftButton,
          [&] { return page.SECTIONSET3.FONT == chosenFont; }, true},
         {"heading 3, right: its colour and the price label's", [&] { return page.SectionImage3; }, Qt::RightButton,
@@ -355,17 +355,17 @@ TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
          true},
         {"heading 1, right: its colour", [&] { return page.SectionImage1; }, Qt::RightButton,
          [&] { return page.SECTIONSET1.COLOR == chosenColour; }, true},
-        {"text block 2, left: its font, no redraw", [&] { return page.Memo2->viewport(); }, Qt::LeftButton,
-         [&] { return page.Memo2->FONT == chosenFont && page.Memo2->font().pixelSize() == 21; }, false},
-        {"text block 4, right: its background", [&] { return page.Memo4->viewport(); }, Qt::RightButton,
+        {"text block 2, left: its font, no redraw", [&] { return page.methodMemo->viewport(); }, Qt::LeftButton,
+         [&] { return page.methodMemo->FONT == chosenFont && page.methodMemo->font().pixelSize() == 21; }, false},
+        {"text block 4, right: its background", [&] { return page.notesMemo->viewport(); }, Qt::RightButton,
          [&] {
-             return page.Memo4->COLOR == chosenColour &&
-                    page.Memo4->palette().color(QPalette::Base) == ResolveColour(chosenColour);
+             return page.notesMemo->COLOR == chosenColour &&
+                    page.notesMemo->palette().color(QPalette::Base) == ResolveColour(chosenColour);
          },
          true},
     };
     QWidget list(&window);
-    page.Panel0 = &list; // DRAWRECIPE hides it: a probe for the redraw
+    page.listPanel = &list; // DRAWRECIPE hides it: a probe for the redraw
     for (const Row &r : rows) {
         MakeNewRecipe(page);
         editor.TOOLCOLORSET(true);
@@ -391,27 +391,27 @@ TEST_F(PageEditing, DialogsArePresetAndCancelOrMiddleButtonChangeNothing)
 {
     editor.TOOLCOLORSET(true);
     page.SECTIONSET2.COLOR = 0x112233;
-    page.Memo1->FONT.HEIGHT = -17;
+    page.featuresMemo->FONT.HEIGHT = -17;
     page.CURTITLE = QStringLiteral("カレー");
 
     dialogs.answerColour(std::nullopt);
     click(page.SectionImage2, Qt::RightButton);
     dialogs.answerFont(std::nullopt);
-    click(page.Memo1->viewport(), Qt::LeftButton);
+    click(page.featuresMemo->viewport(), Qt::LeftButton);
     click(page.SectionImage2, Qt::MiddleButton);
     ASSERT_EQ(dialogs.asked.size(), 2);
     EXPECT_EQ(dialogs.asked[0].initialColour, 0x112233);
     EXPECT_EQ(dialogs.asked[1].initialFont.HEIGHT, -17);
     EXPECT_EQ(page.SECTIONSET2.COLOR, 0x112233);
-    EXPECT_EQ(page.Memo1->FONT.HEIGHT, -17);
+    EXPECT_EQ(page.featuresMemo->FONT.HEIGHT, -17);
     EXPECT_EQ(page.DATACHANGED, 0);
 }
 
 TEST_F(PageEditing, WithTheToolOffClicksOpenNoDialog)
 {
     for (QWidget *w : {static_cast<QWidget *>(page.SectionImage0), static_cast<QWidget *>(page.SectionImage1),
-                       static_cast<QWidget *>(page.Edit1), static_cast<QWidget *>(page.Edit3),
-                       page.Memo3->viewport()}) {
+                       static_cast<QWidget *>(page.dishNameEdit), static_cast<QWidget *>(page.keywordEdit),
+                       page.ingredientsMemo->viewport()}) {
         click(w, Qt::LeftButton);
         click(w, Qt::RightButton);
     }
@@ -429,7 +429,7 @@ TEST_F(PageEditing, MarkRuleDependsOnTheTitle)
     // ...typing one character marks it.
     editor.TOOLCOLORSET(false);
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
-    QApplication::sendEvent(page.Memo1, &key);
+    QApplication::sendEvent(page.featuresMemo, &key);
     EXPECT_EQ(page.DATACHANGED, 1);
 
     // Saved: a font accepted for any text block marks it.
@@ -483,7 +483,7 @@ TEST_F(PageEditing, DragMovesTheStripWithThePointer)
     EXPECT_EQ(page.SECTIONSET2.BOX.TOP, top + 30);
     EXPECT_EQ(page.secPanel2->y(), top + 30);
     // The text blocks stay until the release lays the page out.
-    EXPECT_EQ(page.Memo1->geometry(), page.memoBox(1).toQRect());
+    EXPECT_EQ(page.featuresMemo->geometry(), page.memoBox(1).toQRect());
     mouse(page.SectionImage2, QEvent::MouseMove, Qt::LeftButton, QPoint(10, 16));
     EXPECT_EQ(page.SECTIONSET2.BOX.TOP, top + 40);
 }
@@ -525,10 +525,10 @@ TEST_F(PageEditing, NewPhotoKeepsTheOldFileUntilTheSave)
 {
     savedRecipe();
     QWidget list(&window);
-    page.Panel0 = &list; // DRAWRECIPE hides it
+    page.listPanel = &list; // DRAWRECIPE hides it
     temp.write(QStringLiteral("pics/dish.jpg"), JpegOf(400, 200, Qt::blue));
     dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/dish.jpg")), 1});
-    click(page.Image1, Qt::LeftButton);
+    click(page.photoImage, Qt::LeftButton);
 
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].kind, QStringLiteral("openPicture"));
@@ -548,7 +548,7 @@ TEST_F(PageEditing, NewPhotoUnderTheSameNameRetiresNothing)
     page.OBSOLETEPHOTOFILES << QStringLiteral("image.jpg"); // left by a deletion before
     temp.write(QStringLiteral("pics/image.jpg"), JpegOf(100, 100, Qt::blue));
     dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/image.jpg")), 1});
-    click(page.Image1, Qt::LeftButton);
+    click(page.photoImage, Qt::LeftButton);
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
     EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
 }
@@ -566,7 +566,7 @@ TEST_F(PageEditing, FilterIndexNotExtensionChoosesTheDecoder)
     for (const Row &r : rows) {
         loads.clear();
         dialogs.answerFile(FileChoice{temp.file(QString::fromUtf8(r.file)), r.filterIndex});
-        click(page.Image1, Qt::LeftButton);
+        click(page.photoImage, Qt::LeftButton);
         EXPECT_EQ(loads, QStringList{QString::fromUtf8(r.decoder)}) << r.file;
         EXPECT_EQ(page.photoBox.height(), 340) << r.file;
         EXPECT_EQ(page.photoBox.width(), 170) << r.file;
@@ -584,7 +584,7 @@ TEST_F(PageEditing, UndecodablePhotoLeavesEverythingAsItWas)
     dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/broken.jpg")), 1});
 
     try {
-        editor.Image1MouseUp(Qt::LeftButton);
+        editor.photoImageMouseUp(Qt::LeftButton);
         ADD_FAILURE() << "a broken picture must be reported";
     } catch (const PictureError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("broken.jpg"))) << e.message().toStdString();
@@ -601,13 +601,13 @@ TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
 {
     savedRecipe();
     dialogs.answerMessage(MessageResult::No);
-    click(page.Image1, Qt::RightButton);
+    click(page.photoImage, Qt::RightButton);
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
     EXPECT_EQ(page.DATACHANGED, 0);
 
     page.setPhotoBoxSize(340, 255);
     dialogs.answerMessage(MessageResult::Yes);
-    click(page.Image1, Qt::RightButton);
+    click(page.photoImage, Qt::RightButton);
     ASSERT_EQ(dialogs.asked.size(), 2);
     EXPECT_EQ(dialogs.asked[1].text, QStringLiteral("画像を削除します。 よろしいですか？"));
     EXPECT_EQ(dialogs.asked[1].messageKind, MessageKind::Confirmation);
@@ -626,16 +626,16 @@ TEST_F(PageEditing, PhotoNameThatIsAPathIsNeverRetired)
     page.CURIMAGEFILENAME = QStringLiteral("../../victim.jpg");
     temp.write(QStringLiteral("victim.jpg"), "keep");
     dialogs.answerMessage(MessageResult::Yes);
-    click(page.Image1, Qt::RightButton);
+    click(page.photoImage, Qt::RightButton);
     // The name stands for "image.jpg" in the recipe folder, nothing outside it.
     EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
 }
 
 TEST_F(PageEditing, DisabledPhotoBoxDoesNotReact)
 {
-    page.Image1->setEnabled(false);
-    editor.Image1MouseUp(Qt::LeftButton);
-    editor.Image1MouseUp(Qt::RightButton);
+    page.photoImage->setEnabled(false);
+    editor.photoImageMouseUp(Qt::LeftButton);
+    editor.photoImageMouseUp(Qt::RightButton);
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
@@ -644,9 +644,9 @@ TEST_F(PageEditing, WheelOverTextAndPhotoScrollsTheWindow)
     QStringList lines;
     for (int i = 0; i < 200; ++i)
         lines << QStringLiteral("手順 %1").arg(i);
-    page.Memo2->setLines(lines);
+    page.methodMemo->setLines(lines);
     QApplication::processEvents();
-    ASSERT_GT(page.Memo2->verticalScrollBar()->maximum(), 0);
+    ASSERT_GT(page.methodMemo->verticalScrollBar()->maximum(), 0);
 
     const auto wheel = [](QWidget *w, int delta) {
         QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -654,11 +654,11 @@ TEST_F(PageEditing, WheelOverTextAndPhotoScrollsTheWindow)
         QApplication::sendEvent(w, &e);
         return e.isAccepted();
     };
-    EXPECT_TRUE(wheel(page.Memo2->viewport(), -120));
-    wheel(page.Memo2->verticalScrollBar(), -120);
-    wheel(page.Memo2->viewport(), 120);
-    wheel(page.Memo2->viewport(), 0);
-    wheel(page.Image1, -120);
+    EXPECT_TRUE(wheel(page.methodMemo->viewport(), -120));
+    wheel(page.methodMemo->verticalScrollBar(), -120);
+    wheel(page.methodMemo->viewport(), 120);
+    wheel(page.methodMemo->viewport(), 0);
+    wheel(page.photoImage, -120);
     EXPECT_EQ(scrolls, (QList<int>{10, 10, -10, 10}));
-    EXPECT_EQ(page.Memo2->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(page.methodMemo->verticalScrollBar()->value(), 0);
 }

@@ -22,9 +22,9 @@ inline void MakeNewRecipe(RecipePage &page)
     page.SECTIONSET2.BOX.TOP = 180;
     page.SECTIONSET3.BOX.TOP = 0;
     page.SECTIONSET4.BOX.TOP = 640;
-    page.Edit1->FONT.HEIGHT = -27;
-    page.Edit1->setText(QStringLiteral("新しい料理"));
-    page.Edit3->clear();
+    page.dishNameEdit->FONT.HEIGHT = -27;
+    page.dishNameEdit->setText(QStringLiteral("新しい料理"));
+    page.keywordEdit->clear();
     for (int n = 1; n <= 4; ++n) {
         page.memo(n)->clear();
         page.memo(n)->COLOR = Colours::clWhite;

@@ -13,7 +13,7 @@ protected:
 
     QString clickWith(const QStringList &lines)
     {
-        page.Memo3->setLines(lines);
+        page.ingredientsMemo->setLines(lines);
         total.TotalLabelClick();
         return page.TotalLabel->text();
     }
@@ -66,7 +66,7 @@ TEST_F(PriceTotalTest, EachTableRowGivesItsTotal)
 
 TEST_F(PriceTotalTest, ClickingTwiceRecomputes)
 {
-    page.Memo3->setLines({"@100", "@20"});
+    page.ingredientsMemo->setLines({"@100", "@20"});
     total.TotalLabelClick();
     total.TotalLabelClick();
     EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計=120"));
@@ -91,7 +91,7 @@ TEST_F(PriceTotalTest, FullWidthDigitsAndAtSignCountAsAscii)
 
 TEST_F(PriceTotalTest, ClickThroughTheLabelAndItsMargin)
 {
-    page.Memo3->setLines({"@5"});
+    page.ingredientsMemo->setLines({"@5"});
     page.DATACHANGED = 0;
     sendToLabel(QEvent::MouseButtonPress);
     sendToLabel(QEvent::MouseButtonRelease);
@@ -107,7 +107,7 @@ TEST_F(PriceTotalTest, ClickThroughTheLabelAndItsMargin)
 
 TEST_F(PriceTotalTest, DisabledLabelDoesNothing)
 {
-    page.Memo3->setLines({"@5"});
+    page.ingredientsMemo->setLines({"@5"});
     page.TotalLabel->setEnabled(false); // the setting tool is on
     sendToLabel(QEvent::MouseButtonRelease);
     total.TotalLabelClick();

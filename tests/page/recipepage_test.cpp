@@ -9,10 +9,10 @@ namespace {
 
 int NameLine(const RecipePage &page)
 {
-    FontSpec f = page.Edit1->FONT;
+    FontSpec f = page.dishNameEdit->FONT;
     f.BOLD = page.SECTIONSET0.FONT.BOLD;
     f.ITALIC = page.SECTIONSET0.FONT.ITALIC;
-    return RecipePage::lineHeight(f, page.Edit1->text());
+    return RecipePage::lineHeight(f, page.dishNameEdit->text());
 }
 
 // True when some pixel of the area differs from `fill`.
@@ -36,7 +36,7 @@ TEST_F(PageLayout, NewRecipePlacesEveryElementOnTheSheet)
     const int line0 = lineOf(0);
     const int name = NameLine(page);
     EXPECT_EQ(page.SECTIONSET0.BOX, TRect::bounds(5, 0, 748, line0 + name));
-    EXPECT_EQ(page.edit1Box, TRect::bounds(0, line0, 748, name));
+    EXPECT_EQ(page.dishNameBox, TRect::bounds(0, line0, 748, name));
     EXPECT_EQ(page.photoBox, TRect::bounds(5, line0 + name + 5, 340, 340));
     EXPECT_EQ(page.SECTIONSET1.BOX, TRect::bounds(350, page.photoBox.TOP, 403, lineOf(1)));
     EXPECT_EQ(page.SECTIONSET2.BOX, TRect::bounds(350, qMax(180, page.SECTIONSET1.BOX.BOTTOM + 60), 403, lineOf(2)));
@@ -48,8 +48,8 @@ TEST_F(PageLayout, NewRecipePlacesEveryElementOnTheSheet)
         EXPECT_EQ(page.sectionPanel(n)->geometry(), page.section(n).BOX.toQRect()) << n;
         EXPECT_EQ(page.sectionImage(n)->geometry(), QRect(QPoint(0, 0), page.section(n).BOX.toQRect().size())) << n;
     }
-    EXPECT_EQ(page.Edit1->geometry(), page.edit1Box.toQRect());
-    EXPECT_EQ(page.Image1->geometry(), page.photoBox.toQRect());
+    EXPECT_EQ(page.dishNameEdit->geometry(), page.dishNameBox.toQRect());
+    EXPECT_EQ(page.photoImage->geometry(), page.photoBox.toQRect());
 }
 
 // Heading TOPs as a recipe file may give them, and where the layout leaves them.
@@ -124,7 +124,7 @@ TEST_F(PageLayout, LargerDishNameFontMovesPhotoAndHeadingsDown)
     page.DRAWRECIPE();
     const TRect photoBefore = page.photoBox;
 
-    page.Edit1->FONT.HEIGHT = -70;
+    page.dishNameEdit->FONT.HEIGHT = -70;
     page.DRAWRECIPE();
     EXPECT_EQ(page.SECTIONSET0.BOX.height(), lineOf(0) + NameLine(page));
     EXPECT_GT(page.photoBox.TOP, photoBefore.TOP + 30);
@@ -136,11 +136,11 @@ TEST_F(PageLayout, LargerDishNameFontMovesPhotoAndHeadingsDown)
 
 TEST_F(PageLayout, DishNameLineTakesHeading0BoldAndItalic)
 {
-    page.Edit1->FONT.BOLD = false;
+    page.dishNameEdit->FONT.BOLD = false;
     page.SECTIONSET0.FONT.BOLD = true;
     page.SECTIONSET0.FONT.ITALIC = true;
     page.DRAWRECIPE();
-    EXPECT_EQ(page.edit1Box.height(), NameLine(page));
+    EXPECT_EQ(page.dishNameBox.height(), NameLine(page));
 }
 
 TEST_F(PageLayout, Heading0TextsFrameTheKeywordEntry)
@@ -152,8 +152,8 @@ TEST_F(PageLayout, Heading0TextsFrameTheKeywordEntry)
     EXPECT_EQ(page.keywordLabelX, labelX);
     EXPECT_EQ(page.idCaptionX, 748 - RecipePage::textWidth(f, page.idCaption()) - 5);
     const int left = labelX + RecipePage::textWidth(f, QStringLiteral("検索キー:")) + 5;
-    EXPECT_EQ(page.edit3Box, TRect(left, 0, page.idCaptionX - 5, 20));
-    EXPECT_EQ(page.Edit3->geometry(), page.edit3Box.toQRect());
+    EXPECT_EQ(page.keywordBox, TRect(left, 0, page.idCaptionX - 5, 20));
+    EXPECT_EQ(page.keywordEdit->geometry(), page.keywordBox.toQRect());
 
     // A saved recipe, and a longer caption: the entry starts further right
     // and still stops 5 pixels before the ID text.
@@ -162,8 +162,8 @@ TEST_F(PageLayout, Heading0TextsFrameTheKeywordEntry)
     page.SECTIONSET0.CAP = QStringLiteral("料理の名前とその由来");
     page.DRAWRECIPE();
     EXPECT_EQ(page.idCaption(), QStringLiteral("ID:20261213133045  更新日:2026/12/13 13:30:45"));
-    EXPECT_GT(page.edit3Box.LEFT, left);
-    EXPECT_EQ(page.edit3Box.RIGHT, page.idCaptionX - 5);
+    EXPECT_GT(page.keywordBox.LEFT, left);
+    EXPECT_EQ(page.keywordBox.RIGHT, page.idCaptionX - 5);
     EXPECT_EQ(page.idCaptionX + RecipePage::textWidth(f, page.idCaption()), 748 - 5);
 }
 
@@ -171,8 +171,8 @@ TEST_F(PageLayout, KeywordEntryWithNoRoomIsEmptyNotNegative)
 {
     page.SECTIONSET0.CAP = QString(60, QChar(0x540D));
     page.DRAWRECIPE();
-    EXPECT_EQ(page.edit3Box.width(), 0);
-    EXPECT_EQ(page.Edit3->width(), 0);
+    EXPECT_EQ(page.keywordBox.width(), 0);
+    EXPECT_EQ(page.keywordEdit->width(), 0);
 }
 
 TEST_F(PageLayout, EntriesTakeHeading0Colours)
@@ -180,10 +180,10 @@ TEST_F(PageLayout, EntriesTakeHeading0Colours)
     page.SECTIONSET0.COLOR = 0x123456;
     page.SECTIONSET0.FONT.HEIGHT = -19;
     page.DRAWRECIPE();
-    EXPECT_EQ(page.Edit1->COLOR, 0x123456);
-    EXPECT_EQ(page.Edit3->COLOR, 0x123456);
-    EXPECT_EQ(page.Edit3->FONT, page.SECTIONSET0.FONT);
-    EXPECT_EQ(page.Edit1->palette().color(QPalette::Base), ResolveColour(0x123456));
+    EXPECT_EQ(page.dishNameEdit->COLOR, 0x123456);
+    EXPECT_EQ(page.keywordEdit->COLOR, 0x123456);
+    EXPECT_EQ(page.keywordEdit->FONT, page.SECTIONSET0.FONT);
+    EXPECT_EQ(page.dishNameEdit->palette().color(QPalette::Base), ResolveColour(0x123456));
 }
 
 TEST_F(PageLayout, TextBlocksFillTheColumnsBetweenHeadings)
@@ -270,19 +270,19 @@ TEST_F(PageLayout, TotalLabelStandsAtTheRightOfHeading3)
 TEST_F(PageLayout, DrawingShowsThePageInPlaceOfTheList)
 {
     QWidget list(&window);
-    page.Panel0 = &list;
+    page.listPanel = &list;
     list.show();
-    page.Panel1->hide();
+    page.pagePanel->hide();
     page.DRAWRECIPE();
     EXPECT_TRUE(list.isHidden());
-    EXPECT_FALSE(page.Panel1->isHidden());
+    EXPECT_FALSE(page.pagePanel->isHidden());
 }
 
 TEST_F(PageLayout, TypingInAnyEntryMarksTheRecipeChanged)
 {
     window.show();
     page.DRAWRECIPE();
-    QWidget *entries[] = {page.Edit1, page.Edit3, page.Memo1, page.Memo2, page.Memo3, page.Memo4};
+    QWidget *entries[] = {page.dishNameEdit, page.keywordEdit, page.featuresMemo, page.methodMemo, page.ingredientsMemo, page.notesMemo};
     for (QWidget *w : entries) {
         page.DATACHANGED = 0;
         w->setFocus();

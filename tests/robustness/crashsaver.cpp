@@ -50,7 +50,7 @@ int main(int argc, char **argv)
             rig.page.CURRECIPEDIR = id;
         }
         journal(QStringLiteral("begin %1 %2").arg(id.isEmpty() ? QStringLiteral("new") : id).arg(g));
-        rig.page.Edit1->setText(crashgen::Title(g));
+        rig.page.dishNameEdit->setText(crashgen::Title(g));
         for (int n = 1; n <= 4; ++n)
             rig.page.memo(n)->setLines(crashgen::Memo(n, g));
         const QSize size = crashgen::PhotoSize(g);

@@ -259,8 +259,8 @@ TEST_F(Faults, RecipeFolderRemovedBetweenListAndClick)
     ASSERT_TRUE(QDir(data(gone)).removeRecursively());
     EXPECT_FALSE(rig.store.OPENRECIPE(data(gone)));
     EXPECT_EQ(rig.page.CURTITLE, QStringLiteral("残る"));
-    EXPECT_EQ(rig.page.Edit1->text(), QStringLiteral("残る"));
-    EXPECT_EQ(rig.page.Memo1->lines(), QStringList{QStringLiteral("y")});
+    EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("残る"));
+    EXPECT_EQ(rig.page.featuresMemo->lines(), QStringList{QStringLiteral("y")});
 
     rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 1);
@@ -301,7 +301,7 @@ TEST_F(Faults, SettingsFileReplacedByJunk)
             EXPECT_TRUE(c.refused);
             EXPECT_TRUE(e.message().contains(id)) << e.message().toStdString();
             EXPECT_EQ(rig.settings.current().CURTITLE, before.CURTITLE);
-            EXPECT_EQ(rig.page.Edit1->text(), QStringLiteral("ほか"));
+            EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("ほか"));
         }
         QString keyword;
         EXPECT_NO_THROW(RecipeSettings::GETTITLEONINIFILE(data(id + QStringLiteral("/VeDividi.ini")), keyword));
@@ -380,7 +380,7 @@ TEST_F(Faults, IndexFileOfJunk)
         tmp.write(QStringLiteral("DATA/VeDividi.idx"), c.bytes);
         const qsizetype lines = ReadTextLines(tmp.folders.INDEXFILENAME).size();
         for (const qint32 type : {0, 1}) {
-            rig.index.RECIPEMENU.SARCHTYPE = type;
+            rig.index.RECIPEMENU.SEARCHTYPE = type;
             const qint32 n = rig.index.OPENINDEX(QStringLiteral("x"));
             EXPECT_LE(n, lines);
             EXPECT_GE(rig.index.RECIPEMENU.NAME.size(), n);
@@ -389,7 +389,7 @@ TEST_F(Faults, IndexFileOfJunk)
         EXPECT_EQ(rig.desktop.busyDepth, 0);
 
         rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
-        rig.index.RECIPEMENU.SARCHTYPE = 0;
+        rig.index.RECIPEMENU.SEARCHTYPE = 0;
         ASSERT_EQ(rig.index.OPENINDEX(QString()), 2);
         EXPECT_EQ(QSet<QString>(rig.index.RECIPEMENU.RECIPEDIR.begin(), rig.index.RECIPEMENU.RECIPEDIR.end()),
                   (QSet<QString>{a, b}));

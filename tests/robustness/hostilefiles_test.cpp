@@ -89,7 +89,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
     // The good recipe on the page: a refused open leaves it there.
     auto showGood = [&] {
         ASSERT_TRUE(rig.store.OPENRECIPE(data(good)));
-        ASSERT_EQ(rig.page.Edit1->text(), QStringLiteral("良い料理"));
+        ASSERT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("良い料理"));
     };
 
     for (const KindCase &k : kKinds) {
@@ -103,7 +103,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
             ExpectRefused([&] { RecipeSettings::GETTITLEONINIFILE(ini, keyword); }, k.reason, ini);
             showGood();
             ExpectRefused([&] { rig.store.OPENRECIPE(data(bad)); }, k.reason, ini);
-            EXPECT_EQ(rig.page.Edit1->text(), QStringLiteral("良い料理"));
+            EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("良い料理"));
             restore();
         }
         {
@@ -113,7 +113,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
             release.watch(memo);
             showGood();
             ExpectRefused([&] { rig.store.OPENRECIPE(data(bad)); }, k.reason, memo);
-            EXPECT_EQ(rig.page.Edit1->text(), QStringLiteral("良い料理"));
+            EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("良い料理"));
             // The list's subtitle line is only left empty.
             EXPECT_EQ(RecipeStore::OPENRECIPECAP(memo), QString());
             restore();
@@ -135,7 +135,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
     const QString photo = folder + QStringLiteral("image.jpg");
     Plant(photo, Kind::Oversized, ReadLimit::Picture);
     ASSERT_TRUE(rig.store.OPENRECIPE(data(bad)));
-    EXPECT_EQ(rig.page.Edit1->text(), QStringLiteral("壊れた料理"));
+    EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("壊れた料理"));
     EXPECT_EQ(rig.page.photoBox.width(), 340);
     EXPECT_EQ(rig.page.photoBox.height(), 340);
     ExpectRefused([&] { rig.store.OPENIMAGEJPG(photo); }, "大きすぎます", photo);
@@ -181,7 +181,7 @@ TEST(HostileFilesWindow, StartsAndListsEveryRecipeItCanRead)
     const QStringList names = f.index->RECIPEMENU.NAME.mid(0, 3);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
               (QSet<QString>{QStringLiteral("ゼロの説明"), QStringLiteral("普通の料理"), QStringLiteral("管の縮小画像")}));
-    EXPECT_TRUE(f.list->Image2->isVisibleTo(&f));
+    EXPECT_TRUE(f.list->listImage->isVisibleTo(&f));
 
     // Said once: the next activations keep quiet while nothing changes.
     f.FormActivate();

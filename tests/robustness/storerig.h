@@ -44,7 +44,7 @@ struct StoreRig {
     // A recipe with these texts on the page, marked changed.
     void fill(const QString &title, const QStringList &memo)
     {
-        page.Edit1->setText(title);
+        page.dishNameEdit->setText(title);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(memo);
         page.DATACHANGED = 1;

@@ -416,12 +416,12 @@ TEST(ArchiveImport, RoundTripIntoASecondInstallationKeepsEveryByte)
 TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
 {
     StoreInstallation a;
-    a.page.Edit1->setText(QStringLiteral("肉じゃが"));
-    a.page.Edit3->setText(QStringLiteral("煮物"));
-    a.page.Memo2->setLines({QStringLiteral("じゃがいもを切る"), QString(), QStringLiteral("弱火で20分煮る")});
-    a.page.Memo3->setLines({QStringLiteral("牛肉 200g @350")});
+    a.page.dishNameEdit->setText(QStringLiteral("肉じゃが"));
+    a.page.keywordEdit->setText(QStringLiteral("煮物"));
+    a.page.methodMemo->setLines({QStringLiteral("じゃがいもを切る"), QString(), QStringLiteral("弱火で20分煮る")});
+    a.page.ingredientsMemo->setLines({QStringLiteral("牛肉 200g @350")});
     a.page.SECTIONSET2.COLOR = Colours::RGB(10, 120, 200);
-    a.page.Memo1->FONT.HEIGHT = -19;
+    a.page.featuresMemo->FONT.HEIGHT = -19;
     a.tmp.write("photo.jpg", noisyJpeg());
     a.store.OPENIMAGEJPG(a.tmp.file("photo.jpg"));
     a.page.DATACHANGED = 1;
@@ -436,8 +436,8 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
     b.desktop.clock = a.desktop.clock.addDays(3);
     ASSERT_TRUE(b.import(a.tmp.file("recipe.kch")));
     a.page.DRAWRECIPE();
-    EXPECT_EQ(b.page.Edit1->text(), QStringLiteral("肉じゃが"));
-    EXPECT_EQ(b.page.Edit3->text(), QStringLiteral("煮物"));
+    EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(b.page.keywordEdit->text(), QStringLiteral("煮物"));
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(b.page.memo(n)->lines(), a.page.memo(n)->lines()) << n;
         EXPECT_EQ(b.page.memo(n)->FONT, a.page.memo(n)->FONT) << n;
@@ -513,8 +513,8 @@ TEST(ArchiveImport, TheImportOpensFilesAtTheTopLevelFromTheScratchFolderItself)
     minizipArchive(path, {{"VeDividi.ini", QStringLiteral("TITLE    = 筑前煮\r\n").toUtf8()},
                           {"Memo2.txt", QStringLiteral("弱火で煮る\r\n").toUtf8()}});
     ASSERT_TRUE(b.import(path));
-    EXPECT_EQ(b.page.Edit1->text(), QStringLiteral("筑前煮"));
-    EXPECT_EQ(b.page.Memo2->lines(), QStringList{QStringLiteral("弱火で煮る")});
+    EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
+    EXPECT_EQ(b.page.methodMemo->lines(), QStringList{QStringLiteral("弱火で煮る")});
     EXPECT_TRUE(b.page.CURRECIPEDIR.isEmpty());
     EXPECT_EQ(b.page.DATACHANGED, 1);
 
@@ -524,7 +524,7 @@ TEST(ArchiveImport, TheImportOpensFilesAtTheTopLevelFromTheScratchFolderItself)
     b.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(b.import(b.tmp.file("empty.kch")), ArchiveError);
     EXPECT_THROW(b.import(b.tmp.file("missing.kch")), ArchiveError);
-    EXPECT_EQ(b.page.Edit1->text(), QStringLiteral("筑前煮"));
+    EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
     EXPECT_EQ(b.page.DATACHANGED, 0);
 }
 

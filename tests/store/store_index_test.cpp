@@ -14,7 +14,7 @@ protected:
     QStringList ids() const { return index.RECIPEMENU.RECIPEDIR.mid(0, index.RECIPEMENU.COUNT); }
     qint32 search(qint32 type, const QString &text)
     {
-        index.RECIPEMENU.SARCHTYPE = type;
+        index.RECIPEMENU.SEARCHTYPE = type;
         return index.OPENINDEX(text);
     }
     void recipeFolder(const QString &id, const QByteArray &ini)
@@ -163,7 +163,7 @@ TEST_F(IndexTest, OpenIndexSortsIgnoringCaseAndDropsEqualLines)
     EXPECT_EQ(names().at(3).toLower(), QStringLiteral("banana"));
     EXPECT_EQ(names().at(4), QStringLiteral("Cherry"));
     EXPECT_EQ(index.RECIPEMENU.KEYWORD.size(), 5);
-    EXPECT_EQ(index.RECIPEMENU.COMENT.size(), 5);
+    EXPECT_EQ(index.RECIPEMENU.COMMENT.size(), 5);
     EXPECT_EQ(index.RECIPEMENU.ROWDATA.size(), 5);
     EXPECT_EQ(index.RECIPEMENU.BOX.size(), 5);
     // The busy pointer came and went.
@@ -234,13 +234,13 @@ TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
         for (const auto &[type, keyword] : {std::pair{0, QString()}, std::pair{0, QStringLiteral("カレー")},
                                             std::pair{0, QStringLiteral("urr")}, std::pair{1, QStringLiteral("鮭")}}) {
             RecipeIndex fresh(tmp.folders, desktop);
-            fresh.RECIPEMENU.SARCHTYPE = type;
+            fresh.RECIPEMENU.SEARCHTYPE = type;
             const qint32 count = fresh.OPENINDEX(keyword);
             // The list lays out and marks the rows it shows.
             VeDividiMenu &menu = index.RECIPEMENU;
             for (qint32 i = 0; i < menu.COUNT; ++i) {
                 menu.BOX[i] = {0, i, 10, i + 1};
-                menu.COMENT[i] = QStringLiteral("shown");
+                menu.COMMENT[i] = QStringLiteral("shown");
                 menu.ROWDATA[i] = 1;
             }
             ASSERT_EQ(search(type, keyword), count) << keyword.toStdString();
@@ -249,7 +249,7 @@ TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
             EXPECT_EQ(menu.NAME, fresh.RECIPEMENU.NAME);
             EXPECT_EQ(menu.RECIPEDIR, fresh.RECIPEMENU.RECIPEDIR);
             EXPECT_EQ(menu.KEYWORD, fresh.RECIPEMENU.KEYWORD);
-            EXPECT_EQ(menu.COMENT, fresh.RECIPEMENU.COMENT);
+            EXPECT_EQ(menu.COMMENT, fresh.RECIPEMENU.COMMENT);
             EXPECT_EQ(menu.ROWDATA, fresh.RECIPEMENU.ROWDATA);
             EXPECT_EQ(menu.BOX, fresh.RECIPEMENU.BOX);
         }

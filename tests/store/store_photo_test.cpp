@@ -38,7 +38,7 @@ protected:
     // An edit of the text and a save, as the save command makes it.
     void editAndSave(const QString &text)
     {
-        page.Memo2->setPlainText(text);
+        page.methodMemo->setPlainText(text);
         page.DATACHANGED = 1;
         ASSERT_TRUE(store.SAVERECIPE(false));
     }

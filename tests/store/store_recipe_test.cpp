@@ -59,22 +59,22 @@ TEST_F(RecipeTest, DefaultRecipePerTheme)
         page.CURRECIPEDIR = QStringLiteral("1");
         page.CURTITLE = page.CURKEYWORD = page.CURIMAGEFILENAME = page.DATENEW = page.DATERENEW =
             QStringLiteral("x");
-        page.Memo2->setPlainText(QStringLiteral("old"));
-        page.Memo3->FONT.HEIGHT = -30;
-        page.Memo1->FONT.BOLD = true;
+        page.methodMemo->setPlainText(QStringLiteral("old"));
+        page.ingredientsMemo->FONT.HEIGHT = -30;
+        page.featuresMemo->FONT.BOLD = true;
         page.SECTIONSET2.IMAGEID = 7;
         page.setPhoto(TwoTonePicture(10, 10));
         page.setPhotoBoxSize(340, 100);
         page.OBSOLETEPHOTOFILES = QStringList{QStringLiteral("a.jpg")};
 
-        store.CURDEFAULTTHEMA = row.theme;
+        store.CURDEFAULTTHEME = row.theme;
         store.DEFAULTRECIPE();
 
-        EXPECT_EQ(page.Edit1->text(), QStringLiteral("新しい料理"));
-        EXPECT_EQ(page.Edit1->FONT.NAME, QStringLiteral("メイリオ"));
-        EXPECT_EQ(page.Edit1->FONT.HEIGHT, -27);
-        EXPECT_EQ(page.Edit1->FONT.COLOR, row.name);
-        EXPECT_EQ(page.Edit3->text(), QString());
+        EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("新しい料理"));
+        EXPECT_EQ(page.dishNameEdit->FONT.NAME, QStringLiteral("メイリオ"));
+        EXPECT_EQ(page.dishNameEdit->FONT.HEIGHT, -27);
+        EXPECT_EQ(page.dishNameEdit->FONT.COLOR, row.name);
+        EXPECT_EQ(page.keywordEdit->text(), QString());
         const char *caps[5] = {"名前", "特徴など", "作り方", "材料", "備考"};
         const qint32 styles[5] = {0, 1, 1, 0, 0};
         for (int n = 0; n < 5; ++n) {
@@ -92,8 +92,8 @@ TEST_F(RecipeTest, DefaultRecipePerTheme)
             EXPECT_EQ(page.memo(n)->FONT.COLOR, clBlack);
         }
         EXPECT_EQ(page.SECTIONSET0.COLOR, row.background);
-        EXPECT_EQ(page.Edit1->COLOR, row.background);
-        EXPECT_EQ(page.Edit3->COLOR, row.background);
+        EXPECT_EQ(page.dishNameEdit->COLOR, row.background);
+        EXPECT_EQ(page.keywordEdit->COLOR, row.background);
         EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計"));
         EXPECT_EQ(page.TotalLabel->palette().color(QPalette::Window), ResolveColour(row.heading[2]));
         // The dividers of a new recipe.
@@ -197,9 +197,9 @@ TEST_F(RecipeTest, SaveWithABlankNameWarnsAndWritesNothing)
 TEST_F(RecipeTest, FirstSaveMakesTheIdFromTheDateAndWritesEveryFile)
 {
     edit(QStringLiteral("  肉じゃが　"));
-    page.Edit3->setText(QStringLiteral(" 和食 "));
-    page.Memo1->setPlainText(QStringLiteral("ほっとする味\n\n二行目"));
-    page.Memo3->setPlainText(QStringLiteral("じゃがいも @100"));
+    page.keywordEdit->setText(QStringLiteral(" 和食 "));
+    page.featuresMemo->setPlainText(QStringLiteral("ほっとする味\n\n二行目"));
+    page.ingredientsMemo->setPlainText(QStringLiteral("じゃがいも @100"));
     EXPECT_TRUE(store.SAVERECIPE(false));
 
     EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:45"));
@@ -373,7 +373,7 @@ TEST_F(RecipeTest, UnchangedPhotoIsWrittenBackByteForByte)
         store.DEFAULTRECIPE();
         ASSERT_TRUE(store.OPENRECIPE(data(id)));
         page.CURRECIPEDIR = id;
-        page.Memo2->setPlainText(QString::number(i));
+        page.methodMemo->setPlainText(QString::number(i));
         ASSERT_TRUE(store.SAVERECIPE(false));
     }
     EXPECT_EQ(ReadFileBytes(folderOf(id) + "cat.jpg"), original);
@@ -490,7 +490,7 @@ TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
     // A folder in the way of the second text block's file.
     QFile::remove(f + "Memo2.txt");
     QDir().mkdir(f + "Memo2.txt");
-    page.Memo1->setPlainText(QStringLiteral("new text"));
+    page.featuresMemo->setPlainText(QStringLiteral("new text"));
     edit(QStringLiteral("b"));
     EXPECT_THROW(store.SAVERECIPE(false), FileError);
     EXPECT_EQ(page.DATACHANGED, 1);
@@ -514,8 +514,8 @@ TEST_F(RecipeTest, TitleWithHashAndCommaSurvivesSaveReopenAndRebuild)
     const QString id = saveNew(QStringLiteral("カレー #2, 辛口"), QStringLiteral("#夏"));
     store.DEFAULTRECIPE();
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
-    EXPECT_EQ(page.Edit1->text(), QStringLiteral("カレー #2, 辛口"));
-    EXPECT_EQ(page.Edit3->text(), QStringLiteral("#夏"));
+    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("カレー #2, 辛口"));
+    EXPECT_EQ(page.keywordEdit->text(), QStringLiteral("#夏"));
     index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_EQ(index.OPENINDEX(QString()), 1);
     EXPECT_EQ(index.RECIPEMENU.NAME.at(0), QStringLiteral("カレー #2, 辛口"));
@@ -526,32 +526,32 @@ TEST_F(RecipeTest, HandWrittenRecipeFolderOpensRight)
 {
     installHandmade(QStringLiteral("20250101120000"));
     writeJpeg(data("20250101120000/PHOTO.JPG"), 800, 600);
-    page.Memo4->setPlainText(QStringLiteral("前のレシピの備考"));
+    page.notesMemo->setPlainText(QStringLiteral("前のレシピの備考"));
     ASSERT_TRUE(store.OPENRECIPE(data("20250101120000")));
 
-    EXPECT_EQ(page.Edit1->text(), QStringLiteral("鶏の照り焼き"));
-    EXPECT_EQ(page.Edit3->text(), QStringLiteral("鶏肉"));
+    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("鶏の照り焼き"));
+    EXPECT_EQ(page.keywordEdit->text(), QStringLiteral("鶏肉"));
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("PHOTO.JPG"));
     EXPECT_EQ(page.DATENEW, QStringLiteral("2025/01/01 12:00:00"));
     EXPECT_EQ(page.DATERENEW, QStringLiteral("2025/03/02 18:40:10"));
-    EXPECT_EQ(page.Edit1->FONT.HEIGHT, -24);
-    EXPECT_EQ(page.Edit1->FONT.COLOR, Colours::clOlive);
+    EXPECT_EQ(page.dishNameEdit->FONT.HEIGHT, -24);
+    EXPECT_EQ(page.dishNameEdit->FONT.COLOR, Colours::clOlive);
     EXPECT_EQ(page.SECTIONSET0.COLOR, Colours::RGB(252, 241, 228));
     EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 230);
     EXPECT_EQ(page.SECTIONSET4.BOX.TOP, 760);
     EXPECT_EQ(page.SECTIONSET3.CAP, QStringLiteral("材料"));
-    EXPECT_EQ(page.Memo2->COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(page.methodMemo->COLOR, Colours::RGB(252, 241, 228));
     EXPECT_EQ(box(), QSize(340, 255));
-    EXPECT_EQ(page.Memo1->lines(), (QStringList{QString(), "甘辛いたれの定番おかず", "ご飯に合う"}));
-    EXPECT_EQ(page.Memo3->lines(), (QStringList{"鶏もも肉 1枚 @300", "しょうゆ 大さじ2 @20"}));
-    EXPECT_TRUE(page.Memo4->toPlainText().isEmpty()); // no file: emptied
+    EXPECT_EQ(page.featuresMemo->lines(), (QStringList{QString(), "甘辛いたれの定番おかず", "ご飯に合う"}));
+    EXPECT_EQ(page.ingredientsMemo->lines(), (QStringList{"鶏もも肉 1枚 @300", "しょうゆ 大さじ2 @20"}));
+    EXPECT_TRUE(page.notesMemo->toPlainText().isEmpty()); // no file: emptied
     EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計"));
     EXPECT_EQ(RecipeStore::OPENRECIPECAP(data("20250101120000/Memo1.txt")), QStringLiteral("甘辛いたれの定番おかず"));
 
     // The page draws from what was read.
     page.DRAWRECIPE();
     EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 230);
-    EXPECT_EQ(page.Edit3->COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(page.keywordEdit->COLOR, Colours::RGB(252, 241, 228));
     EXPECT_EQ(page.headingPicture(1).pixelColor(page.headingPicture(1).width() - 2, 1),
               ResolveColour(Colours::RGB(244, 213, 176)));
 }
@@ -578,7 +578,7 @@ TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
     page.CURRECIPEDIR = id;
     page.DRAWRECIPE();
-    EXPECT_EQ(page.Memo2->lines(), (QStringList{QStringLiteral("カレーを煮る"), QStringLiteral("手順")}));
+    EXPECT_EQ(page.methodMemo->lines(), (QStringList{QStringLiteral("カレーを煮る"), QStringLiteral("手順")}));
     EXPECT_EQ(RecipeStore::OPENRECIPECAP(f + "Memo2.txt"), QStringLiteral("カレーを煮る"));
 
     // Only the dish name changed: every text block is written back as it was.
@@ -595,8 +595,8 @@ TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
         QApplication::sendEvent(memo, &key);
     };
-    typeAtStart(page.Memo2);
-    typeAtStart(page.Memo4);
+    typeAtStart(page.methodMemo);
+    typeAtStart(page.notesMemo);
     ASSERT_TRUE(store.SAVERECIPE(false));
     EXPECT_EQ(tmp.read("DATA/" + id + "/Memo2.txt"),
               EncodeTextLines({QStringLiteral("ねカレーを煮る"), QStringLiteral("手順")}));
@@ -617,15 +617,15 @@ TEST_F(RecipeTest, OpenRecipeWithoutAFolderOrSettingsFile)
 {
     edit(QStringLiteral("keep"));
     EXPECT_FALSE(store.OPENRECIPE(data("nothere")));
-    EXPECT_EQ(page.Edit1->text(), QStringLiteral("keep"));
+    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("keep"));
 
     QDir().mkpath(data("bare"));
     writeJpeg(data("bare/image.jpg"), 300, 300);
     tmp.write("DATA/bare/Memo2.txt", "手順\r\n");
     ASSERT_TRUE(store.OPENRECIPE(data("bare")));
-    EXPECT_EQ(page.Edit1->text(), QString());
+    EXPECT_EQ(page.dishNameEdit->text(), QString());
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
-    EXPECT_EQ(page.Memo2->lines(), QStringList{QStringLiteral("手順")});
+    EXPECT_EQ(page.methodMemo->lines(), QStringList{QStringLiteral("手順")});
     EXPECT_EQ(page.PHOTOFILEBYTES, tmp.read("DATA/bare/image.jpg"));
 }
 
@@ -636,7 +636,7 @@ TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
     page.CURRECIPEDIR = QStringLiteral("1");
     page.DATACHANGED = 0;
     const RecipeSettingsValues shown = settings.current();
-    const QString memo = page.Memo2->toPlainText();
+    const QString memo = page.methodMemo->toPlainText();
 
     QByteArray bad = FixtureBytes("handmade/VeDividi.ini");
     bad.replace("SECTION2_TOP = 230", "SECTION2_TOP = 23O");
@@ -655,8 +655,8 @@ TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
     EXPECT_EQ(after.CURTITLE, shown.CURTITLE);
     EXPECT_EQ(after.EDIT1FONT, shown.EDIT1FONT);
     EXPECT_EQ(after.SECTIONSET[1].COLOR, shown.SECTIONSET[1].COLOR);
-    EXPECT_EQ(page.Edit1->text(), QStringLiteral("鶏の照り焼き"));
-    EXPECT_EQ(page.Memo2->toPlainText(), memo);
+    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("鶏の照り焼き"));
+    EXPECT_EQ(page.methodMemo->toPlainText(), memo);
     EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("1"));
     EXPECT_EQ(page.DATACHANGED, 0);
     EXPECT_EQ(snapshot(), before);

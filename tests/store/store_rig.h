@@ -78,7 +78,7 @@ protected:
     // Types a name and marks the recipe changed, as the user would.
     void edit(const QString &title)
     {
-        page.Edit1->setText(title);
+        page.dishNameEdit->setText(title);
         page.DATACHANGED = 1;
     }
     // A first save of a recipe with this title; returns its ID.
@@ -86,7 +86,7 @@ protected:
     {
         store.DEFAULTRECIPE();
         edit(title);
-        page.Edit3->setText(keyword);
+        page.keywordEdit->setText(keyword);
         EXPECT_TRUE(store.SAVERECIPE(false));
         return page.CURRECIPEDIR;
     }

@@ -18,7 +18,7 @@ void FillAsFixture(RecipePage &p)
     p.CURIMAGEFILENAME = QStringLiteral("image.jpg");
     p.DATENEW = QStringLiteral("2026/12/13 13:30:45");
     p.DATERENEW = QStringLiteral("2026/12/14 08:05:00");
-    p.Edit1->FONT = {QStringLiteral("メイリオ"), -27, clNavy, true, false};
+    p.dishNameEdit->FONT = {QStringLiteral("メイリオ"), -27, clNavy, true, false};
     struct H {
         qint32 style;
         const char *cap;
@@ -105,13 +105,13 @@ TEST_F(StoreTest, ReadingTheFixtureBackRestoresEveryElement)
     const RecipeSettingsValues expected = settings.current();
 
     // A new page in another theme, then the hand-written file.
-    store.CURDEFAULTTHEMA = 5;
+    store.CURDEFAULTTHEME = 5;
     store.DEFAULTRECIPE();
     page.SECTIONSET0.FONT = {QStringLiteral("Other"), 30, Colours::clRed, true, true};
     EXPECT_TRUE(settings.OPENINIFILE(FixturePath("settings90.ini")));
     ExpectSameValues(settings.current(), expected);
     // The widgets show the fonts and colours they were given.
-    EXPECT_EQ(page.Memo2->palette().color(QPalette::Base), ResolveColour(Colours::RGB(235, 239, 243)));
+    EXPECT_EQ(page.methodMemo->palette().color(QPalette::Base), ResolveColour(Colours::RGB(235, 239, 243)));
 }
 
 TEST_F(StoreTest, WriteThenReadRestoresTextsWithHashAndOddValues)
@@ -121,7 +121,7 @@ TEST_F(StoreTest, WriteThenReadRestoresTextsWithHashAndOddValues)
     page.CURKEYWORD = QStringLiteral("辛口 # 中辛");
     page.SECTIONSET3.CAP = QStringLiteral("材料 #=4人分");
     page.SECTIONSET2.COLOR = Colours::clNone;
-    page.Memo4->COLOR = -110; // a role colour
+    page.notesMemo->COLOR = -110; // a role colour
     page.SECTIONSET1.BOX.TOP = 900;
     const RecipeSettingsValues saved = settings.current();
     settings.SAVEINIFILE(tmp.file("r.ini"));
@@ -155,10 +155,10 @@ TEST_F(StoreTest, AnyStoredFontHeightOpensDrawnWithinBoundsAndIsWrittenBackAsSto
         ASSERT_TRUE(store.OPENRECIPE(data(id)));
         page.CURRECIPEDIR = id;
         page.DRAWRECIPE();
-        EXPECT_LE(page.Edit1->font().pixelSize(), kMaxFontPixels);
-        EXPECT_LE(page.Memo3->font().pixelSize(), kMaxFontPixels);
-        EXPECT_GE(page.Memo3->font().pixelSize(), 1);
-        page.Memo3->setPlainText(QStringLiteral("書き足した"));
+        EXPECT_LE(page.dishNameEdit->font().pixelSize(), kMaxFontPixels);
+        EXPECT_LE(page.ingredientsMemo->font().pixelSize(), kMaxFontPixels);
+        EXPECT_GE(page.ingredientsMemo->font().pixelSize(), 1);
+        page.ingredientsMemo->setPlainText(QStringLiteral("書き足した"));
         page.DATACHANGED = 1;
         ASSERT_TRUE(store.SAVERECIPE(false));
 
@@ -210,9 +210,9 @@ TEST_F(StoreTest, ReadingRules)
          }},
         {"font heights take any value", "FONTHEIGHT0 = -27\r\nSECTION0_FONTHEIGHT = 0\r\nMEMO2_FONTHEIGHT = 14\r\n",
          [](const RecipePage &p) {
-             EXPECT_EQ(p.Edit1->FONT.HEIGHT, -27);
+             EXPECT_EQ(p.dishNameEdit->FONT.HEIGHT, -27);
              EXPECT_EQ(p.SECTIONSET0.FONT.HEIGHT, 0);
-             EXPECT_EQ(p.Memo2->FONT.HEIGHT, 14);
+             EXPECT_EQ(p.methodMemo->FONT.HEIGHT, 14);
          }},
         {"colours by name in any case, $ hex in lower case, decimal",
          "SECTION1_COLOR = CLWHITE\r\nSECTION2_COLOR = $00ffffff\r\nSECTION3_COLOR = 16777215\r\n"
@@ -221,14 +221,14 @@ TEST_F(StoreTest, ReadingRules)
              EXPECT_EQ(p.SECTIONSET1.COLOR, Colours::clWhite);
              EXPECT_EQ(p.SECTIONSET2.COLOR, Colours::clWhite);
              EXPECT_EQ(p.SECTIONSET3.COLOR, Colours::clWhite);
-             EXPECT_EQ(p.Memo1->COLOR, Colours::clWindow);
+             EXPECT_EQ(p.featuresMemo->COLOR, Colours::clWindow);
          }},
         {"booleans: -1, 1, true, True are true; 0, false are false",
          "FONTBOLD0 = -1\r\nFONTITALIC0 = 1\r\nSECTION1_FONTBOLD = true\r\nSECTION1_FONTITALIC = True\r\n"
          "SECTION2_FONTBOLD = 0\r\nSECTION2_FONTITALIC = false\r\n",
          [](const RecipePage &p) {
-             EXPECT_TRUE(p.Edit1->FONT.BOLD);
-             EXPECT_TRUE(p.Edit1->FONT.ITALIC);
+             EXPECT_TRUE(p.dishNameEdit->FONT.BOLD);
+             EXPECT_TRUE(p.dishNameEdit->FONT.ITALIC);
              EXPECT_TRUE(p.SECTIONSET1.FONT.BOLD);
              EXPECT_TRUE(p.SECTIONSET1.FONT.ITALIC);
              EXPECT_FALSE(p.SECTIONSET2.FONT.BOLD);
@@ -237,9 +237,9 @@ TEST_F(StoreTest, ReadingRules)
         {"an empty FONTNAME0 keeps the typeface, an empty heading or memo typeface is set",
          "FONTNAME0 = \r\nSECTION0_FONTNAME = \r\nMEMO3_FONTNAME =\r\n",
          [](const RecipePage &p) {
-             EXPECT_EQ(p.Edit1->FONT.NAME, QStringLiteral("Before"));
+             EXPECT_EQ(p.dishNameEdit->FONT.NAME, QStringLiteral("Before"));
              EXPECT_EQ(p.SECTIONSET0.FONT.NAME, QString());
-             EXPECT_EQ(p.Memo3->FONT.NAME, QString());
+             EXPECT_EQ(p.ingredientsMemo->FONT.NAME, QString());
          }},
         {"texts keep a # and what follows it",
          "TITLE = カレー #2\r\nKEYWORD = a#b\r\nIMAGE = x#1.jpg\r\nSECTION1_CAP = 特徴 # など\r\n"
@@ -259,10 +259,10 @@ TEST_F(StoreTest, ReadingRules)
         {"a file with only TITLE leaves fonts, colours and headings as they were", "TITLE = x\r\n",
          [before](const RecipePage &p) {
              EXPECT_EQ(p.CURTITLE, QStringLiteral("x"));
-             EXPECT_EQ(p.Edit1->FONT, before);
+             EXPECT_EQ(p.dishNameEdit->FONT, before);
              EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴など"));
              EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 180);
-             EXPECT_EQ(p.Memo1->FONT.HEIGHT, -15);
+             EXPECT_EQ(p.featuresMemo->FONT.HEIGHT, -15);
              EXPECT_EQ(p.CURKEYWORD, QString());
              EXPECT_EQ(p.DATENEW, QString());
          }},
@@ -270,7 +270,7 @@ TEST_F(StoreTest, ReadingRules)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
         store.DEFAULTRECIPE();
-        page.Edit1->FONT = before;
+        page.dishNameEdit->FONT = before;
         page.CURKEYWORD = QStringLiteral("old");
         page.DATENEW = QStringLiteral("old");
         tmp.write("rule.ini", QByteArray(row.file));

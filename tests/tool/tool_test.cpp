@@ -141,8 +141,8 @@ protected:
         RecipeStore &store = rig.store;
         RecipePage &page = rig.page;
         store.DEFAULTRECIPE();
-        page.Edit1->setText(r.title);
-        page.Edit3->setText(r.keyword);
+        page.dishNameEdit->setText(r.title);
+        page.keywordEdit->setText(r.keyword);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(r.memo[n - 1]);
         page.DATACHANGED = 1;
@@ -156,7 +156,7 @@ protected:
     {
         Rig reader(tmp.folders);
         reader.open(folder, QFileInfo(folder).fileName());
-        Recipe r{reader.page.Edit1->text(), reader.page.Edit3->text(), {}};
+        Recipe r{reader.page.dishNameEdit->text(), reader.page.keywordEdit->text(), {}};
         for (int n = 1; n <= 4; ++n)
             r.memo[n - 1] = reader.page.memo(n)->lines();
         return r;
