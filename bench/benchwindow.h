@@ -57,7 +57,15 @@ struct BenchWindow {
     QLabel *savedNotice = new QLabel(&window);
     QTimer photoBoxTimer;
     QTimer noticeTimer;
-    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer}, page, store, index, archive, output, colours, dialogs, desktop,
+    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer},
+                page,
+                store,
+                index,
+                archive,
+                output,
+                colours,
+                dialogs,
+                desktop,
                 hooks()};
     RecipeList list{tabs, &window, &photoBoxTimer, page, store, index, colours, folders, dialogs, desktop};
 

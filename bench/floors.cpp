@@ -25,7 +25,8 @@ std::string_view ValueOf(std::string_view text, std::string_view key)
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = text.find_first_of("\r\n", at);
-        const std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        const std::string_view line =
+            text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (line.substr(0, key.size()) == key && line.size() > key.size() &&
             (line[key.size()] == ' ' || line[key.size()] == '=')) {
             const size_t eq = line.find('=');

@@ -1,8 +1,8 @@
 #include "harness.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <QStringList>
 
 namespace bench {
 
@@ -101,8 +101,7 @@ QString Report::table(const QString &header) const
         const Figure &f = *fp;
         out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
                    .arg(f.what, f.recipes > 0 ? QStringLiteral("%L1").arg(f.recipes) : QStringLiteral("—"),
-                        Value(f.subjectValue(), f.unit),
-                        f.hasFloor() ? f.floorName : QStringLiteral("—"),
+                        Value(f.subjectValue(), f.unit), f.hasFloor() ? f.floorName : QStringLiteral("—"),
                         f.hasFloor() ? Value(f.floorValue(), f.unit) : QStringLiteral("—"),
                         f.hasFloor() && !f.subject.empty() ? QStringLiteral("%1×").arg(f.ratio(), 0, 'f', 2)
                                                            : QStringLiteral("—"),

@@ -98,8 +98,9 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 2;
     if (sets.empty()) {
-        std::fprintf(stderr, "usage: kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--label=TEXT] [--seed=N] "
-                             "[--iterations=N] [--no-check] [--benchmark_...]\n");
+        std::fprintf(stderr,
+                     "usage: kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--label=TEXT] [--seed=N] "
+                     "[--iterations=N] [--no-check] [--benchmark_...]\n");
         return 2;
     }
     for (bench::DataSet &set : sets) {

@@ -102,8 +102,8 @@ int main(int argc, char **argv)
     window.close();
 
     if (painted.at == 0 || !dialogs.errors.isEmpty()) {
-        std::fprintf(stderr, "kitchora-startup: the list was not painted%s%s\n",
-                     dialogs.errors.isEmpty() ? "" : ": ", qPrintable(dialogs.errors.join(QLatin1Char(' '))));
+        std::fprintf(stderr, "kitchora-startup: the list was not painted%s%s\n", dialogs.errors.isEmpty() ? "" : ": ",
+                     qPrintable(dialogs.errors.join(QLatin1Char(' '))));
         return 1;
     }
     std::printf("painted_ns=%lld peak_rss_kb=%lld recipes=%d\n", painted.at, peak, count);

@@ -136,7 +136,8 @@ bool Suite::checkData() const
         // has the thumbnail file's pixels where DRAWMENU2 puts it.
         w.list.DESIGNMENU();
         w.list.DRAWMENU2();
-        const QImage thumbnail(DataFolder(set) + w.list.RECIPEMENU.RECIPEDIR.value(0) + QStringLiteral("/Thumbnail.bmp"));
+        const QImage thumbnail(DataFolder(set) + w.list.RECIPEMENU.RECIPEDIR.value(0) +
+                               QStringLiteral("/Thumbnail.bmp"));
         const QImage &listPicture = w.list.listImage->picture();
         if (thumbnail.isNull() || listPicture.isNull() ||
             listPicture.pixel(2 + thumbnail.width() / 2, 1 + thumbnail.height() / 2) !=
@@ -151,8 +152,8 @@ bool Suite::checkData() const
         const int photoWidth = w.page.photoBox.width(), photoHeight = w.page.photoBox.height();
         const bool ok = w.page.dishNameEdit->text() == r.title && w.page.keywordEdit->text() == r.keyword &&
                         w.page.ingredientsMemo->lines() == r.memo[2] && w.page.DATERENEW == r.dateRenew &&
-                        w.page.CURIMAGEFILENAME == r.photoFileName() &&
-                        photoWidth == (r.portrait ? 255 : 340) && photoHeight == (r.portrait ? 340 : 255);
+                        w.page.CURIMAGEFILENAME == r.photoFileName() && photoWidth == (r.portrait ? 255 : 340) &&
+                        photoHeight == (r.portrait ? 340 : 255);
         if (!ok) {
             std::fprintf(stderr, "check: recipe %s does not open as it was written (title \"%s\", photo %dx%d)\n",
                          qPrintable(r.id), qPrintable(w.page.dishNameEdit->text()), photoWidth, photoHeight);
@@ -195,30 +196,31 @@ void Suite::addDrawRecipe(const DataSet &set, size_t wi)
     const QString id = FullRecipe(set.recipes, m_seed).id;
     for (Figure *f : {plain, painted}) {
         const bool paint = f == painted;
-        benchmark::RegisterBenchmark(paint ? "DRAWRECIPE/painted" : "DRAWRECIPE",
-                                     [this, f, wi, set, id, paint](benchmark::State &state) {
-                                         Guarded(state, [&] {
-                                             BenchWindow &w = window(wi);
-                                             OpenOnPage(w, set, id);
-                                             FlushEvents();
-                                             w.pagePaints.count = 0;
-                                             f->subject.clear();
-                                             for (auto _ : state) {
-                                                 const double t = TimeIt([&] {
-                                                     w.page.DRAWRECIPE();
-                                                     if (paint) {
-                                                         FlushEvents();
-                                                         w.paintPage();
-                                                     }
-                                                 });
-                                                 f->record(state, t);
-                                                 FlushEvents();
-                                             }
-                                             if (paint && w.pagePaints.count < state.iterations())
-                                                 throw std::runtime_error("the page was not painted");
-                                             f->publish(state);
-                                         });
-                                     })
+        benchmark::RegisterBenchmark(
+            paint ? "DRAWRECIPE/painted" : "DRAWRECIPE",
+            [this, f, wi, set, id, paint](benchmark::State &state) {
+            Guarded(state, [&] {
+                BenchWindow &w = window(wi);
+                OpenOnPage(w, set, id);
+                FlushEvents();
+                w.pagePaints.count = 0;
+                f->subject.clear();
+                for (auto _ : state) {
+                    const double t = TimeIt([&] {
+                        w.page.DRAWRECIPE();
+                        if (paint) {
+                            FlushEvents();
+                            w.paintPage();
+                        }
+                    });
+                    f->record(state, t);
+                    FlushEvents();
+                }
+                if (paint && w.pagePaints.count < state.iterations())
+                    throw std::runtime_error("the page was not painted");
+                f->publish(state);
+            });
+            })
             ->UseManualTime()
             ->Iterations(iterations(201))
             ->Unit(benchmark::kMillisecond);
@@ -227,19 +229,21 @@ void Suite::addDrawRecipe(const DataSet &set, size_t wi)
 
 void Suite::addHover(size_t wi)
 {
-    Figure *plain = &m_report.add(Figure(QStringLiteral("`DRAWMENU2`, 21 rows, a hover that changes row"))
-                                      .ranked(40)
-                                      .msTarget(3)
-                                      .withNote(QStringLiteral("`listImageMouseMove` onto another row of the 1040-pixel "
-                                                               "list, which redraws it with `DRAWMENU2`")));
+    Figure *plain =
+        &m_report.add(Figure(QStringLiteral("`DRAWMENU2`, 21 rows, a hover that changes row"))
+                          .ranked(40)
+                          .msTarget(3)
+                          .withNote(QStringLiteral("`listImageMouseMove` onto another row of the 1040-pixel "
+                                                   "list, which redraws it with `DRAWMENU2`")));
     Figure *painted = &m_report.add(Figure(QStringLiteral("`DRAWMENU2` hover, painted on screen"))
                                         .ranked(41)
                                         .withNote(QStringLiteral("the same, with the posted events and a synchronous "
                                                                  "repaint of the list panel")));
     for (Figure *f : {plain, painted}) {
         const bool paint = f == painted;
-        benchmark::RegisterBenchmark(paint ? "DRAWMENU2/hover/painted" : "DRAWMENU2/hover",
-                                     [this, f, wi, paint](benchmark::State &state) {
+        benchmark::RegisterBenchmark(
+            paint ? "DRAWMENU2/hover/painted" : "DRAWMENU2/hover",
+            [this, f, wi, paint](benchmark::State &state) {
             Guarded(state, [&] {
                 BenchWindow &w = window(wi);
                 w.list.RECIPEMENU.SEARCHTEXT.clear();
@@ -254,12 +258,12 @@ void Suite::addHover(size_t wi)
                     const int row = step++ % 20;
                     const TPoint P{100, row * RecipeList::ROWPITCH + 10};
                     f->record(state, TimeIt([&] {
-                        w.list.listImageMouseMove(P);
-                        if (paint) {
-                            FlushEvents();
-                            w.paintList();
-                        }
-                    }));
+                                  w.list.listImageMouseMove(P);
+                                  if (paint) {
+                                      FlushEvents();
+                                      w.paintList();
+                                  }
+                              }));
                     if (w.list.RECIPEMENU.MOVINDEX != row)
                         throw std::runtime_error("the hover did not reach the row");
                     FlushEvents();
@@ -268,7 +272,7 @@ void Suite::addHover(size_t wi)
                     throw std::runtime_error("the list was not painted");
                 f->publish(state);
             });
-        })
+            })
             ->UseManualTime()
             ->Iterations(iterations(401))
             ->Unit(benchmark::kMillisecond);
@@ -283,7 +287,9 @@ void Suite::addRecipeToJpg(const DataSet &set, size_t wi)
                                   .ratioTarget(2.0));
     const QString id = FullRecipe(set.recipes, m_seed).id;
     const QString target = m_scratch + QStringLiteral("/page.jpg");
-    benchmark::RegisterBenchmark("RECIPETOJPG", [this, f, wi, set, id, target](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        "RECIPETOJPG",
+        [this, f, wi, set, id, target](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             OpenOnPage(w, set, id);
@@ -301,7 +307,7 @@ void Suite::addRecipeToJpg(const DataSet &set, size_t wi)
             }
             f->publish(state);
         });
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(31))
         ->Unit(benchmark::kMillisecond);
@@ -322,10 +328,11 @@ void Suite::addSaveRecipe(const DataSet &set, bool encode)
                                               "collection's lines")));
     const QString scratch = m_scratch + (encode ? QStringLiteral("/save-encode") : QStringLiteral("/save-file"));
     const QString id = FullRecipe(set.recipes, m_seed).id;
-    benchmark::RegisterBenchmark(Name(encode ? QStringLiteral("SAVERECIPE/encoded") : QStringLiteral("SAVERECIPE/new-jpeg"),
-                                      set.recipes)
-                                     .toStdString().c_str(),
-                                 [this, f, set, id, scratch, encode](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        Name(encode ? QStringLiteral("SAVERECIPE/encoded") : QStringLiteral("SAVERECIPE/new-jpeg"), set.recipes)
+            .toStdString()
+            .c_str(),
+        [this, f, set, id, scratch, encode](benchmark::State &state) {
         Guarded(state, [&] {
             // A stored recipe in an installation of its own, whose index is a
             // copy of the collection's, so the save rewrites an index of that
@@ -373,7 +380,7 @@ void Suite::addSaveRecipe(const DataSet &set, bool encode)
             f->publish(state);
         });
         QDir(scratch).removeRecursively();
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(9))
         ->Unit(benchmark::kMillisecond);
@@ -387,8 +394,9 @@ void Suite::addResetIndex(const DataSet &set, size_t wi)
             .ratioTarget(1.3, 10000)
             .ranked(10));
     const std::string floorOut = (set.appFolder + QStringLiteral("/floor.idx")).toStdString();
-    benchmark::RegisterBenchmark(Name(QStringLiteral("RESETINDEXFILE"), set.recipes).toStdString().c_str(),
-                                 [this, f, wi, floorOut](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("RESETINDEXFILE"), set.recipes).toStdString().c_str(),
+        [this, f, wi, floorOut](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             const std::string data = w.folders.DATA_FOLDER.toStdString();
@@ -403,7 +411,7 @@ void Suite::addResetIndex(const DataSet &set, size_t wi)
             }
             f->publish(state);
         });
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
@@ -416,8 +424,9 @@ void Suite::addOpenIndex(const DataSet &set, size_t wi)
             .against(QStringLiteral("GNU `sort -f -u` of the index (%1)").arg(QString::fromStdString(SortLocale())))
             .ratioTarget(1.0, 100000)
             .ranked(20));
-    benchmark::RegisterBenchmark(Name(QStringLiteral("OPENINDEX"), set.recipes).toStdString().c_str(),
-                                 [this, f, wi](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("OPENINDEX"), set.recipes).toStdString().c_str(),
+        [this, f, wi](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
@@ -433,7 +442,7 @@ void Suite::addOpenIndex(const DataSet &set, size_t wi)
             }
             f->publish(state);
         });
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
@@ -453,8 +462,9 @@ void Suite::addActivation(const DataSet &set, size_t wi)
         figure.msTarget(100, 10000);
     Figure *f = &m_report.add(figure);
     const std::string floorOut = (set.appFolder + QStringLiteral("/floor.idx")).toStdString();
-    benchmark::RegisterBenchmark(Name(QStringLiteral("activation"), set.recipes).toStdString().c_str(),
-                                 [this, f, wi, floorOut](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("activation"), set.recipes).toStdString().c_str(),
+        [this, f, wi, floorOut](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             const std::string data = w.folders.DATA_FOLDER.toStdString();
@@ -482,7 +492,7 @@ void Suite::addActivation(const DataSet &set, size_t wi)
                 throw std::runtime_error("the list was not painted");
             f->publish(state);
         });
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
@@ -496,8 +506,9 @@ void Suite::addSearch(const DataSet &set, size_t wi)
                                   .withNote(QStringLiteral("\"カレー\" by part of the name: `searchEditKeyUp` "
                                                            "(`OPENINDEX`, `DESIGNMENU`, `DRAWMENU2`) and the repaint "
                                                            "of the list panel")));
-    benchmark::RegisterBenchmark(Name(QStringLiteral("search"), set.recipes).toStdString().c_str(),
-                                 [this, f, wi](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("search"), set.recipes).toStdString().c_str(),
+        [this, f, wi](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             w.list.RECIPEMENU.SEARCHTYPE = 0;
@@ -511,9 +522,9 @@ void Suite::addSearch(const DataSet &set, size_t wi)
             for (auto _ : state) {
                 FlushEvents();
                 f->record(state, TimeIt([&] {
-                    w.list.searchEditKeyUp(Qt::Key_Return);
-                    w.paintList();
-                }));
+                              w.list.searchEditKeyUp(Qt::Key_Return);
+                              w.paintList();
+                          }));
             }
             if (w.listPaints.count < state.iterations())
                 throw std::runtime_error("the list was not painted");
@@ -521,7 +532,7 @@ void Suite::addSearch(const DataSet &set, size_t wi)
             w.searchEdit->clear();
             w.list.RECIPEMENU.SEARCHTEXT.clear();
         });
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(CollectionIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
@@ -540,11 +551,13 @@ void Suite::addStartup(const DataSet &set)
                                        .ranked(100)
                                        .withNote(QStringLiteral("VmHWM of kitchora-startup once the list is "
                                                                 "painted")));
-    const std::string probe = (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-startup")).toStdString();
+    const std::string probe =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-startup")).toStdString();
     const std::string folder = set.appFolder.toStdString();
     const std::string errors = (m_scratch + QStringLiteral("/startup-stderr.txt")).toStdString();
-    benchmark::RegisterBenchmark(Name(QStringLiteral("startup"), set.recipes).toStdString().c_str(),
-                                 [time, memory, probe, folder, errors, set](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("startup"), set.recipes).toStdString().c_str(),
+        [time, memory, probe, folder, errors, set](benchmark::State &state) {
         Guarded(state, [&] {
             RunStartupProbe(probe, folder, errors); // warm-up
             time->subject.clear();
@@ -559,7 +572,7 @@ void Suite::addStartup(const DataSet &set)
             time->publish(state);
             memory->publish(state);
         });
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(set.recipes >= 100000 ? 5 : 9))
         ->Unit(benchmark::kMillisecond);

@@ -5,8 +5,8 @@
 #include "fuzzsupport.h"
 
 #include "common/errors.h"
-#include "store/recipearchive.h"
 #include "robustness/storerig.h"
+#include "store/recipearchive.h"
 #include "support/fakedesktop.h"
 
 #include <QDir>

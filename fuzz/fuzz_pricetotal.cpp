@@ -138,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Rig *rig = &TheRig();
     rig->page.ingredientsMemo->setLines(lines);
     rig->total.TotalLabelClick();
-    FUZZ_CHECK(rig->page.TotalLabel->text() == QStringLiteral("@合計=") + PriceTotal::TOTAL(rig->page.ingredientsMemo->lines()));
+    FUZZ_CHECK(rig->page.TotalLabel->text() ==
+               QStringLiteral("@合計=") + PriceTotal::TOTAL(rig->page.ingredientsMemo->lines()));
     return 0;
 }

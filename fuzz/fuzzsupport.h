@@ -51,12 +51,12 @@ inline QString WriteInput(const QString &name, const uint8_t *data, size_t size)
 }
 
 // A check that holds for every input; a broken one is a finding.
-#define FUZZ_CHECK(cond)                                                                                   \
-    do {                                                                                                   \
-        if (!(cond)) {                                                                                     \
-            fprintf(stderr, "FUZZ_CHECK failed: %s at %s:%d\n", #cond, __FILE__, __LINE__);               \
-            std::abort();                                                                                  \
-        }                                                                                                  \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "FUZZ_CHECK failed: %s at %s:%d\n", #cond, __FILE__, __LINE__);                            \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 } // namespace fuzz

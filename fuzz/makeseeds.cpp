@@ -58,10 +58,10 @@ QByteArray qtImage(const QImage &img, const char *format, bool progressive = fal
 QByteArray withOrientation(const QByteArray &jpeg, int orientation)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff += QByteArray("\x01\0", 2);                                   // one entry
-    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);                 // 0x0112, SHORT, 1
+    tiff += QByteArray("\x01\0", 2);                   // one entry
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8); // 0x0112, SHORT, 1
     tiff += char(orientation);
-    tiff += QByteArray("\0\0\0\0\0\0", 6);                             // value pad, next IFD
+    tiff += QByteArray("\0\0\0\0\0\0", 6); // value pad, next IFD
     QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray seg("\xFF\xE1", 2);
     const int len = int(app1.size()) + 2;
@@ -86,9 +86,9 @@ int main(int argc, char **argv)
 
     // StartUp.ini: as written, and with comments, odd spacing and other forms.
     put(seeds + "startup", "written.ini",
-        EncodeTextLines({"WIN_LEFT = 10", "WIN_TOP = 20", "WIN_WIDTH = 900", "WIN_HEIGHT = 1000",
-                         "ICONDLGVISIBLE = -1", "APPMODE = 1", "BACKCOLOR = clWindow", "MENUCOLOR = clWindow",
-                         "SELECTCOLOR = clMoneyGreen", "MOVECOLOR = clInactiveCaption"}));
+        EncodeTextLines({"WIN_LEFT = 10", "WIN_TOP = 20", "WIN_WIDTH = 900", "WIN_HEIGHT = 1000", "ICONDLGVISIBLE = -1",
+                         "APPMODE = 1", "BACKCOLOR = clWindow", "MENUCOLOR = clWindow", "SELECTCOLOR = clMoneyGreen",
+                         "MOVECOLOR = clInactiveCaption"}));
     put(seeds + "startup", "forms.ini",
         QByteArray("# comment\nWIN_LEFT=-5 # left\r\nwin_top = 3\rWIN_WIDTH = 799.9\nWIN_HEIGHT = 5e3\n"
                    "ICONDLGVISIBLE = FALSE\nAPPMODE = $1\nBACKCOLOR = $00ffffff\nMENUCOLOR = 16777215\n"

@@ -18,13 +18,13 @@ constexpr quint64 kDefaultSeed = 20240917;
 constexpr int kFormatVersion = 1;
 
 struct GeneratedRecipe {
-    QString id;        // folder name: 14 digits of the first save's date and time
+    QString id; // folder name: 14 digits of the first save's date and time
     QString title;
     QString keyword;
     QString imageFile; // value of "IMAGE"; may be empty (the photo is then "image.jpg")
     QString dateNew;   // "2019/01/01 07:30:00"
     QString dateRenew;
-    int theme = 0;     // palette row 0..9
+    int theme = 0; // palette row 0..9
     bool portrait = false;
     int photoVariant = 0;
     int sectionTop[5] = {0, 0, 0, 0, 0};

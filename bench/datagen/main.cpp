@@ -25,10 +25,9 @@ int main(int argc, char **argv)
     const quint64 seed = args.size() >= 4 ? args.at(3).toULongLong(&seedOk) : datagen::kDefaultSeed;
     const bool folderOk = describeOnly || !args.value(1).startsWith(QLatin1Char('-'));
     if (args.size() < 3 || args.size() > 4 || !countOk || count < 0 || !seedOk || !folderOk) {
-        std::fprintf(stderr,
-                     "usage: kitchora-datagen DIR N [SEED]\n"
-                     "  writes DIR/DATA: N recipe folders and the index VeDividi.idx\n"
-                     "       kitchora-datagen --describe N [SEED]\n");
+        std::fprintf(stderr, "usage: kitchora-datagen DIR N [SEED]\n"
+                             "  writes DIR/DATA: N recipe folders and the index VeDividi.idx\n"
+                             "       kitchora-datagen --describe N [SEED]\n");
         return 2;
     }
     const QByteArray description = QStringLiteral("kitchora-datagen format %1, seed %2, %3 recipes\n")

@@ -50,7 +50,7 @@ QImage PhotoPicture(int width, int height, quint64 seed)
         const double angle = unit() * 6.2832;
         const double dist = unit() * plate * 0.6;
         b = {cx + std::cos(angle) * dist, cy + std::sin(angle) * dist, plate * (0.12 + 0.2 * unit()),
-             120 + 130 * unit(), 40 + 160 * unit(), 20 + 90 * unit()};
+             120 + 130 * unit(),          40 + 160 * unit(),           20 + 90 * unit()};
     }
 
     for (int y = 0; y < height; ++y) {

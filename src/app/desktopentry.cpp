@@ -9,11 +9,20 @@ QString DesktopEntryEscape(const QString &value)
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -27,9 +36,15 @@ QString DesktopExecArgument(const QString &argument)
         case '"':
         case '`':
         case '$':
-        case '\\': out += QLatin1Char('\\'); out += c; break;
-        case '%': out += QLatin1String("%%"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1Char('\\');
+            out += c;
+            break;
+        case '%':
+            out += QLatin1String("%%");
+            break;
+        default:
+            out += c;
         }
     }
     out += QLatin1Char('"');

@@ -1,7 +1,7 @@
 // The program entry: the application with its error boundary, the real
 // dialogs and desktop, and the main window.
-#include "common/appfolder.h"
 #include "application.h"
+#include "common/appfolder.h"
 #include "tformmain.h"
 
 #include "common/errors.h"

@@ -42,7 +42,8 @@ bool RunLock::take(const QString &FILENAME)
             throw FileError(QStringLiteral("「%1」をロックできません: %2")
                                 .arg(QDir::toNativeSeparators(FILENAME), QString::fromLocal8Bit(std::strerror(error))));
         }
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
             opened.st_ino == named.st_ino) {
             m_fd = fd;

@@ -13,7 +13,7 @@ public:
     explicit TFormDlg(QWidget *parent = nullptr);
 
     QLabel *agreementImage = nullptr;
-    QPushButton *agreeButton = nullptr; // "同意する"
+    QPushButton *agreeButton = nullptr;   // "同意する"
     QPushButton *declineButton = nullptr; // "同意しない"
 
     // True unless "同意する" was pressed since the dialog was last shown.

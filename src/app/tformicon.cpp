@@ -73,8 +73,9 @@ void TFormIcon::CREATEDESKTOPSHORTCUT(const QString &TARGETPATH, const QStringLi
 {
     const QString folder = m_desktop.desktopFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        throw FileError(QStringLiteral("デスクトップのフォルダが見つからないため、ショートカットを作成できませんでした。\n%1")
-                            .arg(folder));
+        throw FileError(
+            QStringLiteral("デスクトップのフォルダが見つからないため、ショートカットを作成できませんでした。\n%1")
+                .arg(folder));
     const QString path = QDir(folder).filePath(NAME + QStringLiteral(".desktop"));
     AtomicWrite(path, DesktopEntryBytes(DesktopEntryLines(NAME, TARGETPATH, ARGUMENTS, DesktopEntryIcon(TARGETPATH))));
     // Launchers on the desktop only start when they are executable.

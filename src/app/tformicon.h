@@ -17,8 +17,8 @@ public:
     QLabel *iconImage = nullptr;
     QLabel *questionText = nullptr;
     QCheckBox *dontAskAgainBox = nullptr; // "以後このダイアログを表示しない"
-    QPushButton *yesButton = nullptr; // "はい"
-    QPushButton *noButton = nullptr; // "いいえ"
+    QPushButton *yesButton = nullptr;     // "はい"
+    QPushButton *noButton = nullptr;      // "いいえ"
 
     // "はい": makes the shortcut, ticks the box, closes.
     void yesButtonClick();

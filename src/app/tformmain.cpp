@@ -183,8 +183,8 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     commands.importArchive = [this](const QString &path) { importArchive(path, false); };
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
     commands.clientSize = [this] { return clientSize(); };
-    tabs = std::make_unique<TabBar>(TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer}, *page, *store, *index, *archive,
-                                    *output, colours, dialogs, desktop, commands);
+    tabs = std::make_unique<TabBar>(TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer}, *page, *store,
+                                    *index, *archive, *output, colours, dialogs, desktop, commands);
     list = std::make_unique<RecipeList>(*tabs, Client, photoBoxTimer, *page, *store, *index, colours, folders, dialogs,
                                         desktop);
     listPanel = list->listPanel;
@@ -295,9 +295,10 @@ void TFormMain::FormCreate()
             // as it is, and archives are unpacked elsewhere.
             scratch.setParent(QDir::tempPath());
             m_tempNotice =
-                QStringLiteral("作業用のフォルダ「%1」がシンボリックリンクになっているため、その中のファイルは削除しません。\n"
-                               "レシピファイルを読み込むときは、代わりに「%2」の中に作業用のフォルダを作って使います。\n"
-                               "「%1」をふつうのフォルダにすると、このメッセージは表示されなくなります。")
+                QStringLiteral(
+                    "作業用のフォルダ「%1」がシンボリックリンクになっているため、その中のファイルは削除しません。\n"
+                    "レシピファイルを読み込むときは、代わりに「%2」の中に作業用のフォルダを作って使います。\n"
+                    "「%1」をふつうのフォルダにすると、このメッセージは表示されなくなります。")
                     .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER), QDir::toNativeSeparators(QDir::tempPath()));
         } else {
             // Scratch folders of processes still running (kitchora-tool)
@@ -609,8 +610,8 @@ void TFormMain::changeEvent(QEvent *event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isActiveWindow())
-                    FormActivate();
+            if (isActiveWindow())
+                FormActivate();
             },
             Qt::QueuedConnection);
     }
@@ -706,8 +707,8 @@ void TFormMain::scheduleClientExtent()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_extentPending = false;
-            updateClientExtent();
+        m_extentPending = false;
+        updateClientExtent();
         },
         Qt::QueuedConnection);
 }

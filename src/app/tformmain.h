@@ -62,14 +62,14 @@ public:
     QScrollArea *ScrollBox = nullptr;
     QWidget *Client = nullptr;
 
-    PictureBox *tabStrip = nullptr; // tab bar, command strip and search box
-    QLineEdit *searchEdit = nullptr;   // search entry
+    PictureBox *tabStrip = nullptr;  // tab bar, command strip and search box
+    QLineEdit *searchEdit = nullptr; // search entry
     QLabel *listPanel = nullptr;     // recipe list container (the list's own)
     QWidget *pagePanel = nullptr;    // recipe page container (the page's own)
-    QFrame *themePanel = nullptr;     // colour-theme chooser pop-up (the chooser's own)
-    QLabel *savedNotice = nullptr;     // the "saved" notice
-    QTimer *photoBoxTimer = nullptr;     // re-enables the photo box
-    QTimer *noticeTimer = nullptr;     // hides the notice
+    QFrame *themePanel = nullptr;    // colour-theme chooser pop-up (the chooser's own)
+    QLabel *savedNotice = nullptr;   // the "saved" notice
+    QTimer *photoBoxTimer = nullptr; // re-enables the photo box
+    QTimer *noticeTimer = nullptr;   // hides the notice
 
     // Made when first shown: most starts show neither.
     TFormIcon *FormIcon = nullptr; // desktop-shortcut offer

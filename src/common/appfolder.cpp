@@ -25,7 +25,8 @@ int OpenFolder(const QString &folder)
 // Whether the descriptor and the path name the same file.
 bool SameFile(int fd, const QString &path)
 {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
@@ -112,7 +113,8 @@ QString ScratchFolder::path()
         return m_path;
     const QString parent = QDir(m_parent).absolutePath();
     if (m_parent.isEmpty() || !QDir().mkpath(parent))
-        throw FileError(QStringLiteral("作業用のフォルダ「%1」を作成できません。").arg(QDir::toNativeSeparators(parent)));
+        throw FileError(
+            QStringLiteral("作業用のフォルダ「%1」を作成できません。").arg(QDir::toNativeSeparators(parent)));
     // Another process emptying the parent may take the new folder away
     // before it is locked; then a new one is made.
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -130,7 +132,8 @@ QString ScratchFolder::path()
         }
         ::close(fd);
     }
-    throw FileError(QStringLiteral("作業用のフォルダを「%1」の中に作成できません。").arg(QDir::toNativeSeparators(parent)));
+    throw FileError(
+        QStringLiteral("作業用のフォルダを「%1」の中に作成できません。").arg(QDir::toNativeSeparators(parent)));
 }
 
 void ScratchFolder::remove()

@@ -37,8 +37,8 @@ void AtomicWriteWith(const QString &path, const std::function<bool(QIODevice &)>
         fail(path, file.errorString());
     // The rename is on the disk once its folder is: without this a power cut
     // just after a save could bring back the old file, or none.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -32,14 +32,20 @@ constexpr TColor clCream = 0xF0FBFF;
 constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
-constexpr TColor SystemColour(int n) { return static_cast<TColor>(0x80000000u + static_cast<quint32>(n)); }
+constexpr TColor SystemColour(int n)
+{
+    return static_cast<TColor>(0x80000000u + static_cast<quint32>(n));
+}
 constexpr TColor clInactiveCaption = SystemColour(3);
 constexpr TColor clWindow = SystemColour(5);
 constexpr TColor clWindowText = SystemColour(8);
 constexpr TColor clBtnFace = SystemColour(15);
 
 // Plain colour value from red, green and blue.
-constexpr TColor RGB(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
+constexpr TColor RGB(int r, int g, int b)
+{
+    return (b << 16) | (g << 8) | r;
+}
 } // namespace Colours
 
 // Colour text: the first name of the table with this value, else "$" and eight

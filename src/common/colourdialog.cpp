@@ -164,7 +164,8 @@ ColourDialog::ColourDialog(TColor initial, const QList<TColor> &customColours, Q
     mix->addWidget(new QLabel(QStringLiteral("16進数"), mixBox), 3, 0);
     m_hex = new QLineEdit(mixBox);
     m_hex->setObjectName(QStringLiteral("hexEdit"));
-    m_hex->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("#?[0-9A-Fa-f]{0,6}")), m_hex));
+    m_hex->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("#?[0-9A-Fa-f]{0,6}")), m_hex));
     m_hex->setMaximumWidth(110);
     mix->addWidget(m_hex, 3, 1, 1, 2, Qt::AlignLeft);
     connect(m_hex, &QLineEdit::textEdited, this, [this](const QString &text) {

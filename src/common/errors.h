@@ -7,8 +7,7 @@
 
 class KitchoraError : public std::runtime_error {
 public:
-    explicit KitchoraError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit KitchoraError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
 
 private:

@@ -73,7 +73,7 @@ QFont ToQFont(const FontSpec &font, double scale)
 
 void InstallFontSubstitutions()
 {
-    QFont::insertSubstitutions(QStringLiteral("メイリオ"),
-                               {QStringLiteral("Meiryo"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("IPAexGothic")});
+    QFont::insertSubstitutions(
+        QStringLiteral("メイリオ"),
+        {QStringLiteral("Meiryo"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAexGothic")});
 }

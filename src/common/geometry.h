@@ -1,6 +1,6 @@
 #pragma once
-#include <QtGlobal>
 #include <QRect>
+#include <QtGlobal>
 
 // A rectangle with exclusive right and bottom edges, as every hit area and
 // page element is described.

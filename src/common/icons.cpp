@@ -17,11 +17,11 @@ void pot(QPainter &p, const QColor &body, const QColor &line)
 {
     p.setPen(QPen(line, 1.2));
     p.setBrush(body);
-    p.drawRoundedRect(QRectF(3.5, 7.5, 12, 8), 2, 2);       // body
-    p.drawLine(QPointF(1.5, 9.5), QPointF(3.5, 9.5));        // handles
+    p.drawRoundedRect(QRectF(3.5, 7.5, 12, 8), 2, 2); // body
+    p.drawLine(QPointF(1.5, 9.5), QPointF(3.5, 9.5)); // handles
     p.drawLine(QPointF(15.5, 9.5), QPointF(17.5, 9.5));
-    p.drawRoundedRect(QRectF(2.5, 5.5, 14, 2), 1, 1);         // lid
-    p.drawLine(QPointF(8.5, 3.5), QPointF(10.5, 3.5));        // knob
+    p.drawRoundedRect(QRectF(2.5, 5.5, 14, 2), 1, 1);  // lid
+    p.drawLine(QPointF(8.5, 3.5), QPointF(10.5, 3.5)); // knob
     p.drawLine(QPointF(9.5, 3.5), QPointF(9.5, 5.5));
 }
 
@@ -41,9 +41,13 @@ QImage make(int index)
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor ink(60, 60, 60);
     switch (index) {
-    case 0: pot(p, QColor(214, 106, 60), ink); break;
-    case 6: pot(p, Qt::white, QColor(40, 40, 40)); break; // for the black hovered tab
-    case 1: // ruled list sheet
+    case 0:
+        pot(p, QColor(214, 106, 60), ink);
+        break;
+    case 6:
+        pot(p, Qt::white, QColor(40, 40, 40));
+        break; // for the black hovered tab
+    case 1:    // ruled list sheet
         p.setPen(QPen(ink, 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(3.5, 1.5, 12, 16));
@@ -100,9 +104,15 @@ QImage make(int index)
         p.drawLine(QPointF(11.5, 11.5), QPointF(15, 11));
         break;
     }
-    case 4: magnifier(p, QColor(120, 180, 240), ink, 1.2); break;
-    case 5: magnifier(p, QColor(235, 235, 235), QColor(128, 128, 128), 1.2); break;
-    case 7: magnifier(p, QColor(80, 150, 235), QColor(20, 20, 20), 2.0); break;
+    case 4:
+        magnifier(p, QColor(120, 180, 240), ink, 1.2);
+        break;
+    case 5:
+        magnifier(p, QColor(235, 235, 235), QColor(128, 128, 128), 1.2);
+        break;
+    case 7:
+        magnifier(p, QColor(80, 150, 235), QColor(20, 20, 20), 2.0);
+        break;
     case 8: // grey cross
         p.setPen(QPen(QColor(128, 128, 128), 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(4.5, 4.5), QPointF(14.5, 14.5));
@@ -182,7 +192,8 @@ QImage make(int index)
         p.drawPolygon(tri);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return img;
 }

@@ -16,8 +16,8 @@
 #include <string>
 
 extern "C" {
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 }
 
 namespace {
@@ -28,13 +28,16 @@ enum class Problem { Damaged, NotJpeg, Truncated, TooLarge };
 QString problemText(Problem problem, quint32 width = 0, quint32 height = 0)
 {
     switch (problem) {
-    case Problem::NotJpeg: return QStringLiteral("JPEG形式の画像ではありません。");
-    case Problem::Truncated: return QStringLiteral("画像のデータが途中で切れています。");
+    case Problem::NotJpeg:
+        return QStringLiteral("JPEG形式の画像ではありません。");
+    case Problem::Truncated:
+        return QStringLiteral("画像のデータが途中で切れています。");
     case Problem::TooLarge:
         if (width > 0 && height > 0)
             return QStringLiteral("画像が大きすぎます（%1 × %2 ピクセル）。").arg(width).arg(height);
         return QStringLiteral("画像が大きすぎます。");
-    case Problem::Damaged: break;
+    case Problem::Damaged:
+        break;
     }
     return QStringLiteral("画像のデータが壊れています。");
 }
@@ -149,14 +152,27 @@ QImage orient(const QImage &img, int orientation)
 {
     QTransform t;
     switch (orientation) {
-    case 2: return img.mirrored(true, false);
-    case 3: t.rotate(180); break;
-    case 4: return img.mirrored(false, true);
-    case 5: t.rotate(90); return img.transformed(t).mirrored(true, false);
-    case 6: t.rotate(90); break;
-    case 7: t.rotate(270); return img.transformed(t).mirrored(true, false);
-    case 8: t.rotate(270); break;
-    default: return img;
+    case 2:
+        return img.mirrored(true, false);
+    case 3:
+        t.rotate(180);
+        break;
+    case 4:
+        return img.mirrored(false, true);
+    case 5:
+        t.rotate(90);
+        return img.transformed(t).mirrored(true, false);
+    case 6:
+        t.rotate(90);
+        break;
+    case 7:
+        t.rotate(270);
+        return img.transformed(t).mirrored(true, false);
+    case 8:
+        t.rotate(270);
+        break;
+    default:
+        return img;
     }
     return img.transformed(t);
 }
@@ -221,8 +237,7 @@ QImage decodeJpegOrThrow(const QByteArray &bytes, int minEdge)
     }
     orientation = exifOrientation(cinfo);
     jpeg_start_decompress(&cinfo);
-    *out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                  QImage::Format_RGB888);
+    *out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), QImage::Format_RGB888);
     if (out->isNull()) {
         std::strcpy(err.message, "picture too large");
         err.problem = Problem::TooLarge;

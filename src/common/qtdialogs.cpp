@@ -47,10 +47,18 @@ MessageResult QtDialogs::message(MessageKind kind, const QString &text, MessageB
     box.setWindowTitle(QStringLiteral("キッチョラ"));
     box.setText(NormaliseLineBreaks(text));
     switch (kind) {
-    case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
-    case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageKind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MessageKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -178,7 +186,8 @@ public:
             return;
         selectNameFilter(shown.at(index - 1));
         if (chosenType() != index)
-            throw KitchoraError(QStringLiteral("ファイルの種類「%1」を選んでおけませんでした。").arg(shown.at(index - 1)));
+            throw KitchoraError(
+                QStringLiteral("ファイルの種類「%1」を選んでおけませんでした。").arg(shown.at(index - 1)));
         setDefaultSuffix(extensionOf(index));
     }
 
@@ -281,8 +290,8 @@ QString QtDialogs::startFolder(FileKind kind) const
 {
     if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
         return m_lastFolder;
-    const QString usual = QStandardPaths::writableLocation(kind == FileKind::Picture ? QStandardPaths::PicturesLocation
-                                                                                     : QStandardPaths::DocumentsLocation);
+    const QString usual = QStandardPaths::writableLocation(
+        kind == FileKind::Picture ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation);
     if (!usual.isEmpty() && QFileInfo(usual).isDir())
         return QDir(usual).absolutePath();
     return QDir::homePath();
@@ -293,7 +302,7 @@ std::optional<FileChoice> QtDialogs::runFileDialog(FileKind kind, const QString 
 {
     const QList<TypeEntry> types = TypeEntries(filter);
     const bool save = kind == FileKind::Save;
-    const QString title = save                       ? QStringLiteral("名前を付けて保存")
+    const QString title = save                        ? QStringLiteral("名前を付けて保存")
                           : kind == FileKind::Picture ? QStringLiteral("画像を開く")
                                                       : QStringLiteral("開く");
     FileDialog dialog(m_parent, title, types);

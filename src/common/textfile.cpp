@@ -4,8 +4,8 @@
 #include "errors.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -21,8 +21,7 @@ QString TrimBlanks(const QString &text, TrailingFullWidthSpace trailing)
     qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 32)
         ++begin;
-    while (end > begin &&
-           (text.at(end - 1).unicode() <= 32 || (dropFullWidth && text.at(end - 1).unicode() == 0x3000)))
+    while (end > begin && (text.at(end - 1).unicode() <= 32 || (dropFullWidth && text.at(end - 1).unicode() == 0x3000)))
         --end;
     return text.mid(begin, end - begin);
 }
@@ -48,7 +47,8 @@ QString COPYSTRTOSTR(const QString &LINETEXT, const QString &STARTSTR, const QSt
 QStringList SplitLines(const QString &text)
 {
     QStringList lines;
-    ForEachLine(text.utf16(), text.size(), [&](qsizetype from, qsizetype length) { lines.append(text.mid(from, length)); });
+    ForEachLine(text.utf16(), text.size(),
+                [&](qsizetype from, qsizetype length) { lines.append(text.mid(from, length)); });
     return lines;
 }
 

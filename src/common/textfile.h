@@ -60,11 +60,11 @@ QStringList SplitLines(const QString &text);
 // bound well above anything the program writes there, so that a damaged or
 // hostile file is refused before it fills the memory.
 namespace ReadLimit {
-constexpr qint64 Settings = qint64(4) << 20;   // a settings file: about ninety short lines
-constexpr qint64 Text = qint64(16) << 20;      // a memo text
-constexpr qint64 Index = qint64(256) << 20;    // the recipe index: a line per recipe
-constexpr qint64 Picture = qint64(160) << 20;  // a photo: 20-40 MB for a JPEG of a 100+ MP phone, 144 MB for a 48 MP BMP
-constexpr qint64 Thumbnail = qint64(1) << 20;  // a thumbnail: a 48-pixel BMP of under 10 KB
+constexpr qint64 Settings = qint64(4) << 20;  // a settings file: about ninety short lines
+constexpr qint64 Text = qint64(16) << 20;     // a memo text
+constexpr qint64 Index = qint64(256) << 20;   // the recipe index: a line per recipe
+constexpr qint64 Picture = qint64(160) << 20; // a photo: 20-40 MB for a JPEG of a 100+ MP phone, 144 MB for a 48 MP BMP
+constexpr qint64 Thumbnail = qint64(1) << 20; // a thumbnail: a 48-pixel BMP of under 10 KB
 } // namespace ReadLimit
 
 // Reads the whole file at PATH, which must be a regular file of at most

@@ -30,8 +30,7 @@ RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, Rec
                        RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
                        Desktop &desktop)
     : QObject(parent), RECIPEMENU(index.RECIPEMENU), m_tabs(tabs), m_timer1(photoBoxTimer), m_page(page),
-      m_store(store), m_index(index), m_colours(colours), m_folders(folders), m_dialogs(dialogs),
-      m_desktop(desktop)
+      m_store(store), m_index(index), m_colours(colours), m_folders(folders), m_dialogs(dialogs), m_desktop(desktop)
 {
     listPanel = new QLabel(parent);
     listPanel->setObjectName(QStringLiteral("listPanel"));

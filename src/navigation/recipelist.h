@@ -41,8 +41,7 @@ public:
     // window's content), hidden. photoBoxTimer re-enables the photo box after a
     // recipe was opened from the list. Registers with the tab bar.
     RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, RecipePage &page, RecipeStore &store,
-               RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
-               Desktop &desktop);
+               RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs, Desktop &desktop);
     ~RecipeList() override;
 
     QLabel *listPanel = nullptr; // its text is the empty-list message

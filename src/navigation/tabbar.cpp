@@ -22,8 +22,8 @@
 
 using namespace Colours;
 
-const QString TabBar::SAVEFILTER = QStringLiteral(
-    "キッチョラファイル (*.kch)|*.kch|ビットマップファイル　(*.bmp)|*.bmp|JPGファイル (*.jpg)|*.jpg");
+const QString TabBar::SAVEFILTER =
+    QStringLiteral("キッチョラファイル (*.kch)|*.kch|ビットマップファイル　(*.bmp)|*.bmp|JPGファイル (*.jpg)|*.jpg");
 const QString TabBar::OPENFILTER = QStringLiteral("キッチョラファイル (*.kch)|*.kch");
 
 namespace {
@@ -42,8 +42,8 @@ struct Measure {
 } // namespace
 
 TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &store, RecipeIndex &index,
-               RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs,
-               Desktop &desktop, TabBarHooks hooks)
+               RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop,
+               TabBarHooks hooks)
     : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
       m_colours(colours), m_dialogs(dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
 {
@@ -89,8 +89,8 @@ void TabBar::designTabs()
         t.BOX = {left, 0, left + 8 + w + 8, TABHEIGHT};
         t.IMAGEID = icons[i];
         const qint32 L = t.BOX.LEFT, T = t.BOX.TOP, R = t.BOX.RIGHT, B = t.BOX.BOTTOM;
-        t.POINTS = {{L, B},         {L + 4, T + 4}, {L + 5, T + 2}, {L + 6, T + 1}, {L + 8, T},
-                    {R - 8, T},     {R - 6, T + 1}, {R - 5, T + 2}, {R - 4, T + 4}, {R, B}};
+        t.POINTS = {{L, B},     {L + 4, T + 4}, {L + 5, T + 2}, {L + 6, T + 1}, {L + 8, T},
+                    {R - 8, T}, {R - 6, T + 1}, {R - 5, T + 2}, {R - 4, T + 4}, {R, B}};
         t.COUNT = t.POINTS.size();
         left = t.BOX.RIGHT + 2;
     }
@@ -115,10 +115,10 @@ void TabBar::designPageStrip()
         int gap;        // added to the width when stepping left
     };
     static const Item order[] = {
-        {0, 3, nullptr, RECT_NONESW, 24, 5},        {7, 12, nullptr, RECT_NONESW, 24, 5},
-        {1, 9, nullptr, RECT_NONESW, 24, 5},        {2, 10, nullptr, RECT_NONESW, 24, 5},
-        {3, 11, nullptr, RECT_NONESW, 24, 10},      {4, -1, u"削除", RECT_SW, 0, 4},
-        {8, 13, nullptr, RECT_SW, 22, 1},           {5, -1, u"新しいレシピ", RECT_SW, 0, 4},
+        {0, 3, nullptr, RECT_NONESW, 24, 5},     {7, 12, nullptr, RECT_NONESW, 24, 5},
+        {1, 9, nullptr, RECT_NONESW, 24, 5},     {2, 10, nullptr, RECT_NONESW, 24, 5},
+        {3, 11, nullptr, RECT_NONESW, 24, 10},   {4, -1, u"削除", RECT_SW, 0, 4},
+        {8, 13, nullptr, RECT_SW, 22, 1},        {5, -1, u"新しいレシピ", RECT_SW, 0, 4},
         {6, -1, u"レシピに保存", RECT_SW, 0, 0},
     };
     qint32 x = IMAGE5WIDTH;
@@ -157,10 +157,8 @@ void TabBar::designSearchBox()
         int gap;
     };
     static const Item order[] = {
-        {4, 3, nullptr, RECT_NONESW, 22, 0, 30},
-        {3, -1, nullptr, RECT_ROUNDBOX, 200, 0, 3},
-        {2, -1, u"キーワード", RECT_SW, 0, 10, 3},
-        {1, -1, u"名前", RECT_SW, 0, 10, 3},
+        {4, 3, nullptr, RECT_NONESW, 22, 0, 30},   {3, -1, nullptr, RECT_ROUNDBOX, 200, 0, 3},
+        {2, -1, u"キーワード", RECT_SW, 0, 10, 3}, {1, -1, u"名前", RECT_SW, 0, 10, 3},
         {0, -1, u"検索", RECT_NONE, 0, 5, 0},
     };
     qint32 x = IMAGE5WIDTH;
@@ -219,22 +217,32 @@ QString TabBar::hintText(qint32 ITEM) const
 {
     if (SELECTTAB == 1) {
         switch (ITEM) {
-        case 0: return QStringLiteral("オンラインヘルプを開きます");
-        case 1: return QStringLiteral("レシピをファイルに保存します");
-        case 2: return QStringLiteral("レシピファイルを開きます");
-        case 3: return QStringLiteral("レシピを印刷します");
+        case 0:
+            return QStringLiteral("オンラインヘルプを開きます");
+        case 1:
+            return QStringLiteral("レシピをファイルに保存します");
+        case 2:
+            return QStringLiteral("レシピファイルを開きます");
+        case 3:
+            return QStringLiteral("レシピを印刷します");
         case 7:
             return SWBOX.SELECTITEM == 7 ? QStringLiteral("設定ツールをOFFにします")
                                          : QStringLiteral("設定ツールをONにして文字や色を設定します");
-        case 8: return QStringLiteral("新しいレシピの配色を選択します");
-        default: return QString();
+        case 8:
+            return QStringLiteral("新しいレシピの配色を選択します");
+        default:
+            return QString();
         }
     }
     switch (ITEM) {
-    case 1: return QStringLiteral("名前の一部で検索します");
-    case 2: return QStringLiteral("キーワードで検索します");
-    case 4: return QStringLiteral("ヘルプ");
-    default: return QString();
+    case 1:
+        return QStringLiteral("名前の一部で検索します");
+    case 2:
+        return QStringLiteral("キーワードで検索します");
+    case 4:
+        return QStringLiteral("ヘルプ");
+    default:
+        return QString();
     }
 }
 
@@ -493,9 +501,15 @@ void TabBar::pageCommand(qint32 ITEM)
         if (m_hooks.OPENONLINEHELP)
             m_hooks.OPENONLINEHELP();
         break;
-    case 1: saveToFile(); break;
-    case 2: openRecipeFile(); break;
-    case 3: m_output.PRINTRECIPE(); break;
+    case 1:
+        saveToFile();
+        break;
+    case 2:
+        openRecipeFile();
+        break;
+    case 3:
+        m_output.PRINTRECIPE();
+        break;
     case 4:
         if (m_store.DELETERECIPE()) {
             m_store.DEFAULTRECIPE();
@@ -539,7 +553,8 @@ void TabBar::pageCommand(qint32 ITEM)
         }
         m_index.RECIPEMENU.SELINDEX = -1;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -555,10 +570,17 @@ void TabBar::saveToFile()
         return;
     SAVEFILTERINDEX = choice->filterIndex;
     switch (choice->filterIndex) {
-    case 1: m_archive.SAVERECIPEZIPFILE(m_page.CURRECIPEDIR, choice->path); break;
-    case 2: m_output.RECIPETOBITMAP(choice->path); break;
-    case 3: m_output.RECIPETOJPG(choice->path); break;
-    default: break;
+    case 1:
+        m_archive.SAVERECIPEZIPFILE(m_page.CURRECIPEDIR, choice->path);
+        break;
+    case 2:
+        m_output.RECIPETOBITMAP(choice->path);
+        break;
+    case 3:
+        m_output.RECIPETOJPG(choice->path);
+        break;
+    default:
+        break;
     }
 }
 
@@ -603,6 +625,7 @@ void TabBar::listCommand(qint32 ITEM)
         m_index.RECIPEMENU.SEARCHTEXT = TrimBlanks(m_w.searchEdit->text(), TrailingFullWidthSpace::Drop);
         refreshList();
         break;
-    default: break;
+    default:
+        break;
     }
 }

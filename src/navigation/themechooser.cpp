@@ -95,7 +95,7 @@ void ThemeChooser::DESIGNTHEMESELBOX()
     const PictureBox *image5 = m_tabs.tabStrip();
     THEMESELBOX.COUNT = THEMECOUNT;
     themePanel->setGeometry(image5->x() + anchor.RIGHT - width, image5->y() + anchor.BOTTOM, width,
-                        THEMESELBOX.COUNT * ENTRYHEIGHT);
+                            THEMESELBOX.COUNT * ENTRYHEIGHT);
     themeImage->setGeometry(themePanel->contentsRect());
 
     THEMESELBOX.BOX = QVector<TRect>(THEMECOUNT);

@@ -68,15 +68,19 @@ const QString &PageEditor::pictureFilter()
 qint32 &PageEditor::splitAnchor(int n)
 {
     switch (n) {
-    case 2: return m_page.SPLITY2;
-    case 3: return m_page.SPLITY3;
-    default: return m_page.SPLITY4;
+    case 2:
+        return m_page.SPLITY2;
+    case 3:
+        return m_page.SPLITY3;
+    default:
+        return m_page.SPLITY4;
     }
 }
 
 void PageEditor::TOOLCOLORSET(bool COLORSETON)
 {
-    QWidget *const entries[] = {m_page.dishNameEdit, m_page.keywordEdit, m_page.featuresMemo, m_page.methodMemo, m_page.ingredientsMemo, m_page.notesMemo};
+    QWidget *const entries[] = {m_page.dishNameEdit, m_page.keywordEdit,     m_page.featuresMemo,
+                                m_page.methodMemo,   m_page.ingredientsMemo, m_page.notesMemo};
     const auto setEntryCursor = [](QWidget *w, Qt::CursorShape shape) {
         if (auto *memo = qobject_cast<PageMemo *>(w))
             memo->viewport()->setCursor(shape);

@@ -144,11 +144,16 @@ RecipePage::~RecipePage() = default;
 MySectionBox &RecipePage::section(int n)
 {
     switch (n) {
-    case 0: return SECTIONSET0;
-    case 1: return SECTIONSET1;
-    case 2: return SECTIONSET2;
-    case 3: return SECTIONSET3;
-    default: return SECTIONSET4;
+    case 0:
+        return SECTIONSET0;
+    case 1:
+        return SECTIONSET1;
+    case 2:
+        return SECTIONSET2;
+    case 3:
+        return SECTIONSET3;
+    default:
+        return SECTIONSET4;
     }
 }
 
@@ -230,7 +235,7 @@ void RecipePage::RESIZERECIPE()
     nameFont.BOLD = SECTIONSET0.FONT.BOLD;
     nameFont.ITALIC = SECTIONSET0.FONT.ITALIC;
     dishNameBox = TRect::bounds(0, lineHeight(SECTIONSET0.FONT, SECTIONSET0.CAP), W - 10,
-                             lineHeight(nameFont, dishNameEdit->text()));
+                                lineHeight(nameFont, dishNameEdit->text()));
     h0.BOTTOM = h0.TOP + dishNameBox.BOTTOM;
 
     const int photoW = photoBox.width();

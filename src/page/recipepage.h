@@ -89,8 +89,8 @@ public:
     PictureBox *SectionImage3 = nullptr;
     PictureBox *SectionImage4 = nullptr;
     PageLineEdit *dishNameEdit = nullptr; // dish name
-    QLineEdit *focusSink = nullptr;    // hidden, takes the focus while the setting tool is on
-    PageLineEdit *keywordEdit = nullptr; // keyword
+    QLineEdit *focusSink = nullptr;       // hidden, takes the focus while the setting tool is on
+    PageLineEdit *keywordEdit = nullptr;  // keyword
     PageMemo *featuresMemo = nullptr;
     PageMemo *methodMemo = nullptr;
     PageMemo *ingredientsMemo = nullptr;
@@ -110,7 +110,7 @@ public:
     PageMemo *memo(int n) const; // 1..4
 
     // The shown recipe.
-    QString CURRECIPEDIR;     // folder name (ID); empty until the first save
+    QString CURRECIPEDIR; // folder name (ID); empty until the first save
     QString CURTITLE;
     QString CURKEYWORD;
     QString CURIMAGEFILENAME; // photo file name inside the folder, no path
@@ -146,10 +146,10 @@ public:
 
     // Geometry the layout and the drawing compute. The widgets are placed
     // from these; the output reads them to draw the page elsewhere.
-    TRect photoBox;      // photoImage, page coordinates
-    TRect dishNameBox;      // dishNameEdit, inside heading 0's strip
+    TRect photoBox;        // photoImage, page coordinates
+    TRect dishNameBox;     // dishNameEdit, inside heading 0's strip
     TRect keywordBox;      // keywordEdit, inside heading 0's strip
-    TRect totalLabelBox; // TotalLabel, inside heading 3's strip
+    TRect totalLabelBox;   // TotalLabel, inside heading 3's strip
     TRect &memoBox(int n); // the four text blocks (n = 1..4), page coordinates
     // Where DRAWRECIPE put the heading 0 texts, inside its strip.
     int keywordLabelX = 0; // "検索キー:"

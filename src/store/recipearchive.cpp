@@ -7,8 +7,8 @@
 #include "common/desktop.h"
 #include "common/errors.h"
 #include "common/picture.h"
-#include "page/recipepage.h"
 #include "common/textfile.h"
+#include "page/recipepage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -304,9 +304,8 @@ void RecipeArchive::SAVERECIPEZIPFILE(const QString &RECIPEDIR, const QString &O
             if (name.bytes.size() > 0xFFFF)
                 throw ArchiveError(exportError(QStringLiteral("%1: name too long").arg(entry)));
 
-            const quint32 crc = quint32(crc32(crc32(0L, Z_NULL, 0),
-                                              reinterpret_cast<const Bytef *>(data.constData()),
-                                              uInt(data.size())));
+            const quint32 crc = quint32(
+                crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
             QByteArray packed = rawDeflate(data, entry);
             quint16 method = Z_DEFLATED;
             quint16 version = 20;
@@ -405,14 +404,14 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
     int step = unzGoToFirstFile(zip.get());
     while (step == UNZ_OK) {
         if (qsizetype(plan.size()) >= kMaxEntries)
-            throw ArchiveError(importError(
-                FILENAME, QStringLiteral("項目が多すぎます (レシピは %1 個までです)。").arg(kMaxEntries)));
+            throw ArchiveError(
+                importError(FILENAME, QStringLiteral("項目が多すぎます (レシピは %1 個までです)。").arg(kMaxEntries)));
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
         QByteArray rawName(qsizetype(info.size_filename), '\0');
-        if (unzGetCurrentFileInfo64(zip.get(), &info, rawName.data(), uLong(rawName.size()), nullptr, 0, nullptr,
-                                    0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip.get(), &info, rawName.data(), uLong(rawName.size()), nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
             break;
 
         PlannedEntry entry;
@@ -422,10 +421,11 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
         if (!why.isEmpty())
             throw ArchiveError(importError(FILENAME, why));
         if (QFile::encodeName(temp + QLatin1Char('/') + entry.parts.join(QLatin1Char('/'))).size() > kMaxPathBytes)
-            throw ArchiveError(importError(
-                FILENAME, QStringLiteral("名前が長すぎる項目が含まれています: %1").arg(entry.name.left(80) + QStringLiteral("…"))));
+            throw ArchiveError(importError(FILENAME, QStringLiteral("名前が長すぎる項目が含まれています: %1")
+                                                         .arg(entry.name.left(80) + QStringLiteral("…"))));
         if (info.flag & kEncryptedFlag)
-            throw ArchiveError(importError(FILENAME, QStringLiteral("暗号化された項目は読み込めません: %1").arg(entry.name)));
+            throw ArchiveError(
+                importError(FILENAME, QStringLiteral("暗号化された項目は読み込めません: %1").arg(entry.name)));
         if (!entry.folder && info.compression_method != 0 && info.compression_method != Z_DEFLATED)
             throw ArchiveError(
                 importError(FILENAME, QStringLiteral("対応していない圧縮方式の項目です: %1").arg(entry.name)));
@@ -449,10 +449,11 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
         entry.size = info.uncompressed_size;
         if (!entry.folder) {
             if (entry.size > quint64(kMaxEntryBytes))
-                throw ArchiveError(importError(FILENAME, QStringLiteral("大きすぎる項目が含まれています: %1 (%2 MB、%3 MB までです)")
-                                                             .arg(entry.name)
-                                                             .arg(entry.size >> 20)
-                                                             .arg(kMaxEntryBytes >> 20)));
+                throw ArchiveError(
+                    importError(FILENAME, QStringLiteral("大きすぎる項目が含まれています: %1 (%2 MB、%3 MB までです)")
+                                              .arg(entry.name)
+                                              .arg(entry.size >> 20)
+                                              .arg(kMaxEntryBytes >> 20)));
             total += entry.size;
             if (total > quint64(kMaxTotalBytes))
                 throw ArchiveError(importError(
@@ -526,8 +527,8 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
     return result;
 }
 
-QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store,
-                            RecipePage &page, Desktop &desktop, const std::function<void()> &beforeDraw)
+QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store, RecipePage &page,
+                            Desktop &desktop, const std::function<void()> &beforeDraw)
 {
     // What is left in the scratch folder would be taken for the recipe.
     if (!EmptyFolder(SCRATCHFOLDER))

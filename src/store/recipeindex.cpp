@@ -533,8 +533,8 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
         // folder is ours to delete: it may be shared with other files, or be
         // a link to a folder that holds them.
         const QFileInfo index(INDEXFILENAME);
-        const QRegularExpression scrap(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
-                                           .arg(QRegularExpression::escape(index.fileName())));
+        const QRegularExpression scrap(
+            QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(index.fileName())));
         QStringList doomed{index.absoluteFilePath()};
         QDirIterator it(index.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
         while (it.hasNext()) {

@@ -149,8 +149,7 @@ void applyLine(const IniLine &l, RecipeSettingsValues &v)
 // dropped). Stops after the line where both were seen, so a later TITLE is
 // not read, while a second TITLE before the keyword replaces the first.
 // False when a read failed.
-template <typename Read>
-bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword)
+template <typename Read> bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword)
 {
     bool titleSeen = false;
     bool keywordSeen = false;

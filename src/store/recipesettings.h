@@ -16,9 +16,9 @@ struct RecipeSettingsValues {
     QString CURIMAGEFILENAME;
     QString DATENEW;
     QString DATERENEW;
-    FontSpec EDIT1FONT;          // the dish name
-    MySectionBox SECTIONSET[5];  // headings 0..4
-    FontSpec MEMOFONT[4];        // the four text blocks
+    FontSpec EDIT1FONT;         // the dish name
+    MySectionBox SECTIONSET[5]; // headings 0..4
+    FontSpec MEMOFONT[4];       // the four text blocks
     TColor MEMOCOLOR[4] = {Colours::clWhite, Colours::clWhite, Colours::clWhite, Colours::clWhite};
 };
 

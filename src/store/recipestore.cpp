@@ -118,16 +118,11 @@ ThemeColours RecipeStore::themeColours(qint32 theme)
 {
     using namespace Colours;
     static const ThemeColours rows[10] = {
-        {RGB(240, 240, 240), clBlack, clWhite},
-        {RGB(240, 240, 240), clBlack, clWhite},
-        {RGB(217, 225, 234), clNavy, clWhite},
-        {RGB(217, 225, 234), clNavy, RGB(235, 239, 243)},
-        {RGB(241, 237, 224), clOlive, clWhite},
-        {RGB(226, 218, 190), clOlive, RGB(241, 237, 224)},
-        {RGB(207, 228, 192), clOlive, clWhite},
-        {RGB(207, 228, 192), clOlive, RGB(237, 244, 232)},
-        {RGB(244, 213, 176), clOlive, clWhite},
-        {RGB(244, 213, 176), clOlive, RGB(252, 241, 228)},
+        {RGB(240, 240, 240), clBlack, clWhite}, {RGB(240, 240, 240), clBlack, clWhite},
+        {RGB(217, 225, 234), clNavy, clWhite},  {RGB(217, 225, 234), clNavy, RGB(235, 239, 243)},
+        {RGB(241, 237, 224), clOlive, clWhite}, {RGB(226, 218, 190), clOlive, RGB(241, 237, 224)},
+        {RGB(207, 228, 192), clOlive, clWhite}, {RGB(207, 228, 192), clOlive, RGB(237, 244, 232)},
+        {RGB(244, 213, 176), clOlive, clWhite}, {RGB(244, 213, 176), clOlive, RGB(252, 241, 228)},
     };
     return (theme >= 2 && theme <= 9) ? rows[theme] : rows[0];
 }
@@ -136,10 +131,14 @@ TColor RecipeStore::colourfulHeading(int n)
 {
     using namespace Colours;
     switch (n) {
-    case 1: return RGB(254, 223, 209);
-    case 2: return RGB(224, 228, 245);
-    case 3: return RGB(207, 228, 192);
-    default: return RGB(235, 225, 186);
+    case 1:
+        return RGB(254, 223, 209);
+    case 2:
+        return RGB(224, 228, 245);
+    case 3:
+        return RGB(207, 228, 192);
+    default:
+        return RGB(235, 225, 186);
     }
 }
 
@@ -206,9 +205,8 @@ void RecipeStore::tellPhotoNotShown(const QString &name, const QString &path, co
 {
     // Once per photo file in a run: opening the recipe again, or the
     // imported copy of it, tells nothing new.
-    const QString key = fileBytes.isEmpty()
-                            ? path
-                            : QStringLiteral("%1:%2").arg(fileBytes.size()).arg(qHash(fileBytes));
+    const QString key =
+        fileBytes.isEmpty() ? path : QStringLiteral("%1:%2").arg(fileBytes.size()).arg(qHash(fileBytes));
     if (m_photoNoticesGiven.contains(key))
         return;
     m_photoNoticesGiven.insert(key);
@@ -345,8 +343,7 @@ void RecipeStore::DEFAULTRECIPE()
         {"名前", 0, {5, 0, PW - 5, 20}},
         {"特徴など", 1, {photo.LEFT + photo.width() + 5, photo.TOP, PW - 5, photo.TOP + 19}},
         {"作り方", 1, {photo.LEFT + photo.width() + 5, 180, PW - 5, 199}},
-        {"材料", 0,
-         {photo.LEFT, photo.TOP + IMAGESIZE + 5, photo.LEFT + IMAGESIZE, photo.TOP + IMAGESIZE + 24}},
+        {"材料", 0, {photo.LEFT, photo.TOP + IMAGESIZE + 5, photo.LEFT + IMAGESIZE, photo.TOP + IMAGESIZE + 24}},
         {"備考", 0, {5, 640, PW - 5, 659}},
     };
     for (int n = 0; n < 5; ++n) {
@@ -501,10 +498,9 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
     if (p.DATACHANGED < 1)
         return SaveOutcome::Unchanged;
     if (ask) {
-        const MessageResult answer =
-            m_dialogs.message(MessageKind::Confirmation,
-                              QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？"),
-                              MessageButtons::YesNo);
+        const MessageResult answer = m_dialogs.message(
+            MessageKind::Confirmation, QStringLiteral("表示されているレシピは変更されています\n\r変更を保存しますか？"),
+            MessageButtons::YesNo);
         if (answer == MessageResult::No)
             return SaveOutcome::Discarded;
     }
@@ -524,10 +520,10 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
     // and the folder are written; the files are still written in order.
     std::future<QByteArray> encoded;
     if (photoToEncode(photoName)) {
-        encoded = std::async(std::launch::async | std::launch::deferred,
-                             [picture = p.photo(), bmp = isBmpName(photoName)] {
-                                 return bmp ? EncodeBmp(picture) : EncodeJpeg(picture);
-                             });
+        encoded =
+            std::async(std::launch::async | std::launch::deferred, [picture = p.photo(), bmp = isBmpName(photoName)] {
+                return bmp ? EncodeBmp(picture) : EncodeJpeg(picture);
+            });
     }
 
     // A folder name that is not a plain name inside the data folder is not
@@ -571,8 +567,9 @@ bool RecipeStore::DELETERECIPE()
     const QString folder = m_folders.DATA_FOLDER + p.CURRECIPEDIR;
     if (!QFileInfo(folder).isDir())
         return false;
-    const MessageResult answer = m_dialogs.message(
-        MessageKind::Confirmation, QStringLiteral("表示中のレシピを削除します。 よろしいですか？"), MessageButtons::YesNo);
+    const MessageResult answer =
+        m_dialogs.message(MessageKind::Confirmation, QStringLiteral("表示中のレシピを削除します。 よろしいですか？"),
+                          MessageButtons::YesNo);
     if (answer != MessageResult::Yes)
         return false;
     // What cannot be removed stays and shows up again in the rebuilt index.

@@ -29,8 +29,7 @@ class RecipeStore {
 public:
     RecipeStore(RecipePage &page, RecipeSettings &settings, RecipeIndex &index, const AppFolders &folders,
                 Dialogs &dialogs, Desktop &desktop)
-        : m_page(page), m_settings(settings), m_index(index), m_folders(folders), m_dialogs(dialogs),
-          m_desktop(desktop)
+        : m_page(page), m_settings(settings), m_index(index), m_folders(folders), m_dialogs(dialogs), m_desktop(desktop)
     {
     }
 
@@ -99,8 +98,7 @@ private:
     void openImage(const QString &FILENAME, bool jpeg);
     // Tells the user, once per photo file, that the photo `name` at `path`
     // could not be shown, and why.
-    void tellPhotoNotShown(const QString &name, const QString &path, const QString &cause,
-                           const QByteArray &fileBytes);
+    void tellPhotoNotShown(const QString &name, const QString &path, const QString &cause, const QByteArray &fileBytes);
     // The first free ID from the clock, its folder made: digits only.
     QString newRecipeFolder();
     // Whether the photo named `name` is written from its picture rather than

@@ -69,8 +69,7 @@ void PutInPlace(const QString &made, const QString &target)
 
 } // namespace
 
-KitchoraTool::KitchoraTool(const AppFolders &folders, Output output)
-    : m_folders(folders), m_output(std::move(output))
+KitchoraTool::KitchoraTool(const AppFolders &folders, Output output) : m_folders(folders), m_output(std::move(output))
 {
     // The page of a window that is never shown, sized as the window's.
     m_window.resize(800, 1200);
@@ -101,8 +100,7 @@ AppFolders KitchoraTool::foldersForData(const QString &dataFolder)
 QStringList KitchoraTool::recipeFolderNames() const
 {
     // Every folder counts, as for the index rebuild.
-    return QDir(m_folders.DATA_FOLDER)
-        .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return QDir(m_folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 QString KitchoraTool::recipeFolder(const QString &ID) const
@@ -125,7 +123,8 @@ void KitchoraTool::list(qint32 SEARCHTYPE, const QString &TEXT)
         QStringList names;
         for (const RecipeIndex::Unreadable &u : std::as_const(m_index.UNREADABLE))
             names << Column(u.folder);
-        warnings << QStringLiteral("設定ファイルを読めないレシピが %1 件あり、一覧にありません (check で詳しく確かめられます): %2")
+        warnings << QStringLiteral(
+                        "設定ファイルを読めないレシピが %1 件あり、一覧にありません (check で詳しく確かめられます): %2")
                         .arg(names.size())
                         .arg(names.join(QStringLiteral(", ")));
     }
@@ -179,8 +178,7 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
     const QString ext = Extension(FILE);
     if (ext != QLatin1String("kch") && ext != QLatin1String("bmp") && ext != QLatin1String("jpg") &&
         ext != QLatin1String("jpeg") && ext != QLatin1String("pdf"))
-        throw FileError(
-            QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです: %1").arg(FILE));
+        throw FileError(QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです: %1").arg(FILE));
     const QString target = QFileInfo(FILE).absoluteFilePath();
 
     if (ext == QLatin1String("kch")) {

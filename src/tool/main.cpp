@@ -48,8 +48,9 @@ AppFolders WindowDataFolders()
     const QString folder = ChooseAppFolder(QCoreApplication::applicationDirPath(),
                                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (folder.isEmpty())
-        throw FileError(QStringLiteral("レシピを保存するフォルダがありません (%1 にもホームフォルダにも書き込めません)。")
-                            .arg(QCoreApplication::applicationDirPath()));
+        throw FileError(
+            QStringLiteral("レシピを保存するフォルダがありません (%1 にもホームフォルダにも書き込めません)。")
+                .arg(QCoreApplication::applicationDirPath()));
     AppFolders f = AppFolders::under(folder);
     if (!QDir().mkpath(f.DATA_FOLDER))
         throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(f.DATA_FOLDER));

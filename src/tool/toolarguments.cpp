@@ -10,11 +10,8 @@ struct CommandShape {
 };
 
 const CommandShape kCommands[] = {
-    {"list", 0, 0, ""},
-    {"export", 2, 2, " ID FILE"},
-    {"import", 1, -1, " FILE.kch..."},
-    {"total", 1, 1, " ID"},
-    {"check", 0, 0, ""},
+    {"list", 0, 0, ""},     {"export", 2, 2, " ID FILE"}, {"import", 1, -1, " FILE.kch..."},
+    {"total", 1, 1, " ID"}, {"check", 0, 0, ""},
 };
 
 const CommandShape *findCommand(const QString &name)
@@ -92,7 +89,8 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
     if (out.help)
         return out;
     if (out.command.isEmpty()) {
-        fail(QStringLiteral("コマンドがありません (list, export, import, total, check)。--help で使い方を表示します。"));
+        fail(
+            QStringLiteral("コマンドがありません (list, export, import, total, check)。--help で使い方を表示します。"));
         return out;
     }
     const CommandShape *shape = findCommand(out.command);
@@ -104,38 +102,38 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
         fail(QStringLiteral("--name と --keyword は list にだけ使えます。"));
     const qsizetype n = out.operands.size();
     if (n < shape->minOperands || (shape->maxOperands >= 0 && n > shape->maxOperands))
-        fail(QStringLiteral("使い方: kitchora-tool %1%2").arg(QLatin1String(shape->name), QLatin1String(shape->operands)));
+        fail(QStringLiteral("使い方: kitchora-tool %1%2")
+                 .arg(QLatin1String(shape->name), QLatin1String(shape->operands)));
     return out;
 }
 
 QString ToolUsage()
 {
-    return QStringLiteral(
-        "使い方: kitchora-tool [--data DIR] COMMAND [...]\n"
-        "\n"
-        "キッチョラのレシピを画面なしで扱います。保存や描画はキッチョラ本体と同じです。\n"
-        "\n"
-        "コマンド:\n"
-        "  list [--name TEXT | --keyword WORD]\n"
-        "      索引をレシピのフォルダから作り直し、レシピを一覧の順に一行ずつ\n"
-        "      「ID<TAB>料理の名前<TAB>検索キー」で表示します。\n"
-        "      --name は名前の一部で、--keyword は検索キー全体の一致で絞り込みます。\n"
-        "  export ID FILE\n"
-        "      レシピを FILE の拡張子で書き出します: .kch (キッチョラファイル)、\n"
-        "      .bmp / .jpg (ページの画像 768x1086)、.pdf (A4 一枚の印刷)。\n"
-        "  import FILE.kch...\n"
-        "      キッチョラファイルを新しいレシピとして取り込み、新しい ID を表示します。\n"
-        "      一つでも読めないファイルがあれば、何も取り込みません。\n"
-        "  total ID\n"
-        "      材料の「@単価」の合計を「@合計」と同じ計算で表示します。\n"
-        "  check\n"
-        "      全てのレシピのフォルダを開き、読めないものを「ID<TAB>理由」で表示します。\n"
-        "      何も変更しません。問題があれば終了コードは 1 です。\n"
-        "\n"
-        "オプション:\n"
-        "  --data DIR   レシピのフォルダ (DATA、VeDividi.idx のあるフォルダ) を指定します。\n"
-        "               省略すると、キッチョラ本体と同じ DATA フォルダを使います。\n"
-        "  --help       この説明を表示します。\n"
-        "\n"
-        "終了コード: 0 成功、1 失敗 (理由を標準エラーに一行で表示)、2 引数の誤り。\n");
+    return QStringLiteral("使い方: kitchora-tool [--data DIR] COMMAND [...]\n"
+                          "\n"
+                          "キッチョラのレシピを画面なしで扱います。保存や描画はキッチョラ本体と同じです。\n"
+                          "\n"
+                          "コマンド:\n"
+                          "  list [--name TEXT | --keyword WORD]\n"
+                          "      索引をレシピのフォルダから作り直し、レシピを一覧の順に一行ずつ\n"
+                          "      「ID<TAB>料理の名前<TAB>検索キー」で表示します。\n"
+                          "      --name は名前の一部で、--keyword は検索キー全体の一致で絞り込みます。\n"
+                          "  export ID FILE\n"
+                          "      レシピを FILE の拡張子で書き出します: .kch (キッチョラファイル)、\n"
+                          "      .bmp / .jpg (ページの画像 768x1086)、.pdf (A4 一枚の印刷)。\n"
+                          "  import FILE.kch...\n"
+                          "      キッチョラファイルを新しいレシピとして取り込み、新しい ID を表示します。\n"
+                          "      一つでも読めないファイルがあれば、何も取り込みません。\n"
+                          "  total ID\n"
+                          "      材料の「@単価」の合計を「@合計」と同じ計算で表示します。\n"
+                          "  check\n"
+                          "      全てのレシピのフォルダを開き、読めないものを「ID<TAB>理由」で表示します。\n"
+                          "      何も変更しません。問題があれば終了コードは 1 です。\n"
+                          "\n"
+                          "オプション:\n"
+                          "  --data DIR   レシピのフォルダ (DATA、VeDividi.idx のあるフォルダ) を指定します。\n"
+                          "               省略すると、キッチョラ本体と同じ DATA フォルダを使います。\n"
+                          "  --help       この説明を表示します。\n"
+                          "\n"
+                          "終了コード: 0 成功、1 失敗 (理由を標準エラーに一行で表示)、2 引数の誤り。\n");
 }

@@ -5,9 +5,9 @@
 
 struct ToolArguments {
     bool help = false;
-    QString command;      // "list", "export", "import", "total" or "check"
-    QStringList operands; // what follows the command, options taken out
-    QString dataFolder;   // --data DIR; empty: the window program's folder
+    QString command;       // "list", "export", "import", "total" or "check"
+    QStringList operands;  // what follows the command, options taken out
+    QString dataFolder;    // --data DIR; empty: the window program's folder
     qint32 searchType = 0; // list: 0 = --name (part of the name), 1 = --keyword
     QString searchText;    // list: the text searched for; empty lists all
     // Set when the command line cannot be run; a one-line reason.

@@ -35,8 +35,9 @@ TEST(EmptyFolder, DeletesTheContentKeepsTheFolderAndFollowsNoLink)
 
     EXPECT_TRUE(EmptyFolder(tmp.file("TEMP")));
     EXPECT_TRUE(QFileInfo(tmp.file("TEMP")).isDir());
-    EXPECT_TRUE(QDir(tmp.file("TEMP")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                 QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(tmp.file("TEMP"))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
     EXPECT_EQ(tmp.read("outside/keep.txt"), QByteArray("k"));
     EXPECT_FALSE(EmptyFolder(tmp.file("missing")));
 

@@ -77,8 +77,8 @@ TEST(DesktopShortcut, YesWritesAnExecutableEntryAndReplacesAnOldOne)
     EXPECT_TRUE(lines.contains(QStringLiteral("Name=Kitchora")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Icon=kitchora")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Path=") + DesktopEntryEscape(folder)));
-    EXPECT_TRUE(lines.contains(QStringLiteral(R"(Exec="%1/レシピ \\$dir \\"q\\" \\`b\\` 100%% back\\\\slash/kitchora")")
-                                   .arg(s.tmp.path())))
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral(R"(Exec="%1/レシピ \\$dir \\"q\\" \\`b\\` 100%% back\\\\slash/kitchora")").arg(s.tmp.path())))
         << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("Name=old")));
     EXPECT_FALSE(s.tmp.read("Desktop/Kitchora.desktop").contains('\r'));
@@ -245,8 +245,8 @@ TEST(HelpPages, EveryLinkAndPictureResolves)
         for (auto m = ref.globalMatch(html); m.hasNext();) {
             const QString target = m.next().captured(1);
             const QUrl url(target);
-            EXPECT_TRUE(url.isRelative()) << page.toStdString() << ": " << target.toStdString()
-                                          << " leaves the shipped help";
+            EXPECT_TRUE(url.isRelative())
+                << page.toStdString() << ": " << target.toStdString() << " leaves the shipped help";
             const QString file = url.path().isEmpty() ? page : url.path();
             const QString path = QFileInfo(help.filePath(page)).dir().filePath(file);
             EXPECT_TRUE(QFileInfo(path).isFile()) << page.toStdString() << ": " << target.toStdString();

@@ -12,17 +12,18 @@
 #include <QPushButton>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using ModalAction = std::function<void(QDialog &)>;
 
 // The warning of a second start, for a program file named "kitchora".
 inline QString DuplicateWarning()
 {
-    return QStringLiteral("キッチョラは、既に起動しています。\n\r二重起動するとレシピファイルが破損するときがあります。\n\r"
-                          "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、kitchoraと同じフォルダにある「 "
-                          "Kitchora.run 」 ファイルを削除して起動して下さい。");
+    return QStringLiteral(
+        "キッチョラは、既に起動しています。\n\r二重起動するとレシピファイルが破損するときがあります。\n\r"
+        "但し、二重起動でないのにもかかわらず、このメッセージが出る場合は、kitchoraと同じフォルダにある「 "
+        "Kitchora.run 」 ファイルを削除して起動して下さい。");
 }
 
 // Presses a button of the shown dialog, as the user would.

@@ -25,8 +25,8 @@ struct Fixture {
 QByteArray WrittenWith(const QByteArray &key, const QByteArray &line)
 {
     QByteArray out;
-    const QList<QByteArray> lines = {"WIN_LEFT = 300", "WIN_TOP = 20",       "WIN_WIDTH = 800",
-                                     "WIN_HEIGHT = 900", "ICONDLGVISIBLE = -1", "APPMODE = 1",
+    const QList<QByteArray> lines = {"WIN_LEFT = 300",       "WIN_TOP = 20",        "WIN_WIDTH = 800",
+                                     "WIN_HEIGHT = 900",     "ICONDLGVISIBLE = -1", "APPMODE = 1",
                                      "BACKCOLOR = clWindow", "MENUCOLOR = clWindow"};
     for (const QByteArray &l : lines)
         out += (l.startsWith(key + " ") ? line : l) + "\r\n";
@@ -74,23 +74,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BoundsCase{"as_written", Wide, "X", "", QRect(300, 20, 800, 900)},
         BoundsCase{"width_100_gives_760", Wide, "WIN_WIDTH", "WIN_WIDTH = 100", QRect(300, 20, 760, 900)},
-        BoundsCase{"width_5000_gives_area_minus_20", Wide, "WIN_WIDTH", "WIN_WIDTH = 5000",
-                   QRect(300, 20, 1900, 900)},
+        BoundsCase{"width_5000_gives_area_minus_20", Wide, "WIN_WIDTH", "WIN_WIDTH = 5000", QRect(300, 20, 1900, 900)},
         BoundsCase{"height_5000_gives_area_minus_40", Wide, "WIN_HEIGHT", "WIN_HEIGHT = 5000",
                    QRect(300, 20, 800, 1000)},
         BoundsCase{"top_minus_32000_gives_0", Wide, "WIN_TOP", "WIN_TOP = -32000", QRect(300, 0, 800, 900)},
         BoundsCase{"left_negative_gives_0", Wide, "WIN_LEFT", "WIN_LEFT = -8", QRect(0, 20, 800, 900)},
-        BoundsCase{"left_never_limited_from_above", Wide, "WIN_LEFT", "WIN_LEFT = 9000",
-                   QRect(9000, 20, 800, 900)},
+        BoundsCase{"left_never_limited_from_above", Wide, "WIN_LEFT", "WIN_LEFT = 9000", QRect(9000, 20, 800, 900)},
         BoundsCase{"lower_limit_wins_on_a_small_area", QRect(0, 0, 640, 480), "X", "", QRect(300, 20, 760, 760)},
         BoundsCase{"no_blanks_around_equals", Wide, "WIN_LEFT", "WIN_LEFT=310", QRect(310, 20, 800, 900)},
-        BoundsCase{"comment_after_value", Wide, "WIN_LEFT", "WIN_LEFT = 310 # left edge",
-                   QRect(310, 20, 800, 900)},
+        BoundsCase{"comment_after_value", Wide, "WIN_LEFT", "WIN_LEFT = 310 # left edge", QRect(310, 20, 800, 900)},
         BoundsCase{"fraction_cut_toward_zero", Wide, "WIN_WIDTH", "WIN_WIDTH = 799.9", QRect(300, 20, 799, 900)},
         BoundsCase{"small_letter_key_ignored", Wide, "WIN_LEFT", "win_left = 310", QRect(0, 20, 800, 900)},
         BoundsCase{"commented_key_ignored", Wide, "WIN_LEFT", "#WIN_LEFT = 310", QRect(0, 20, 800, 900)},
-        BoundsCase{"word_for_a_number_keeps_default", Wide, "WIN_TOP", "WIN_TOP = oben",
-                   QRect(300, 0, 800, 900)},
+        BoundsCase{"word_for_a_number_keeps_default", Wide, "WIN_TOP", "WIN_TOP = oben", QRect(300, 0, 800, 900)},
         BoundsCase{"missing_height_keeps_default_within_area", QRect(0, 0, 1920, 1000), "WIN_HEIGHT", "",
                    QRect(300, 20, 800, 960)}),
     [](const auto &info) { return std::string(info.param.why); });
@@ -174,15 +170,15 @@ TEST(SaveStartupFile, WritesTheTenLinesAndReadsBack)
     f.settings.APPMODE = 1;
     f.settings.SAVESTARTUPFILE(f.file());
     EXPECT_EQ(f.tmp.read("StartUp.ini"), QByteArray("WIN_LEFT = -5\r\n"
-                                                     "WIN_TOP = 12\r\n"
-                                                     "WIN_WIDTH = 1000\r\n"
-                                                     "WIN_HEIGHT = 990\r\n"
-                                                     "ICONDLGVISIBLE = -1\r\n"
-                                                     "APPMODE = 1\r\n"
-                                                     "BACKCOLOR = clWindow\r\n"
-                                                     "MENUCOLOR = clWindow\r\n"
-                                                     "SELECTCOLOR = clMoneyGreen\r\n"
-                                                     "MOVECOLOR = clInactiveCaption\r\n"));
+                                                    "WIN_TOP = 12\r\n"
+                                                    "WIN_WIDTH = 1000\r\n"
+                                                    "WIN_HEIGHT = 990\r\n"
+                                                    "ICONDLGVISIBLE = -1\r\n"
+                                                    "APPMODE = 1\r\n"
+                                                    "BACKCOLOR = clWindow\r\n"
+                                                    "MENUCOLOR = clWindow\r\n"
+                                                    "SELECTCOLOR = clMoneyGreen\r\n"
+                                                    "MOVECOLOR = clInactiveCaption\r\n"));
 
     // Bounds within the limits come back as they were.
     f.settings.BOUNDS = QRect(120, 30, 900, 950);

@@ -1,22 +1,22 @@
 #include "shellfixture.h"
 
 #include "app/application.h"
-#include "navigation/tabbar.h"
 #include "common/errors.h"
 #include "common/picture.h"
 #include "common/picturebox.h"
 #include "navigation/recipelist.h"
-#include "store/recipeindex.h"
+#include "navigation/tabbar.h"
 #include "page/recipepage.h"
+#include "store/recipeindex.h"
 
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QThread>
 #include <QWheelEvent>
 
 namespace {
@@ -74,13 +74,14 @@ TEST_P(FirstRunPlacement, Rows)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FirstRunPlacement,
-    ::testing::Values(
-        PlacementCase{"area_1080_high_gives_1040", QRect(0, 0, 1920, 1080), {}, QRect(560, 0, 800, 1040)},
-        PlacementCase{"area_1200_high_gives_1080", QRect(0, 0, 1920, 1200), {}, QRect(560, 0, 800, 1080)},
-        PlacementCase{"area_1081_high_gives_1080_at_its_top", QRect(100, 30, 1601, 1081), {},
-                      QRect(500, 30, 800, 1080)},
-        PlacementCase{"declined_agreement_keeps_the_stored_width", QRect(0, 0, 1920, 1200),
-                      "WIN_WIDTH = 1000\r\nAPPMODE = 0\r\n", QRect(460, 0, 1000, 1080)}),
+    ::testing::Values(PlacementCase{"area_1080_high_gives_1040", QRect(0, 0, 1920, 1080), {}, QRect(560, 0, 800, 1040)},
+                      PlacementCase{"area_1200_high_gives_1080", QRect(0, 0, 1920, 1200), {}, QRect(560, 0, 800, 1080)},
+                      PlacementCase{"area_1081_high_gives_1080_at_its_top",
+                                    QRect(100, 30, 1601, 1081),
+                                    {},
+                                    QRect(500, 30, 800, 1080)},
+                      PlacementCase{"declined_agreement_keeps_the_stored_width", QRect(0, 0, 1920, 1200),
+                                    "WIN_WIDTH = 1000\r\nAPPMODE = 0\r\n", QRect(460, 0, 1000, 1080)}),
     [](const auto &info) { return std::string(info.param.why); });
 
 TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
@@ -125,14 +126,17 @@ TEST_P(SavedBounds, OnNoScreenArePlacedAsOnAFirstRun)
 // centre, the stored width kept.
 INSTANTIATE_TEST_SUITE_P(
     Rows, SavedBounds,
-    ::testing::Values(
-        OffScreenCase{"on_the_primary_screen_stays", {}, 100, 10, QRect(100, 10, 900, 950)},
-        OffScreenCase{"on_a_second_screen_that_is_gone", {}, 2500, 100, QRect(510, 0, 900, 1000)},
-        OffScreenCase{"on_a_second_screen_that_is_there_stays", {QRect(1920, 0, 1280, 1024)}, 2500, 30,
-                      QRect(2500, 30, 900, 950)},
-        OffScreenCase{"below_every_screen", {QRect(1920, 0, 1280, 1024)}, 300, 1500, QRect(510, 0, 900, 1000)},
-        OffScreenCase{"a_sliver_of_fifty_pixels_is_not_enough", {}, 1870, 10, QRect(510, 0, 900, 1000)},
-        OffScreenCase{"half_on_the_screen_stays", {}, 1400, 10, QRect(1400, 10, 900, 950)}),
+    ::testing::Values(OffScreenCase{"on_the_primary_screen_stays", {}, 100, 10, QRect(100, 10, 900, 950)},
+                      OffScreenCase{"on_a_second_screen_that_is_gone", {}, 2500, 100, QRect(510, 0, 900, 1000)},
+                      OffScreenCase{"on_a_second_screen_that_is_there_stays",
+                                    {QRect(1920, 0, 1280, 1024)},
+                                    2500,
+                                    30,
+                                    QRect(2500, 30, 900, 950)},
+                      OffScreenCase{
+                          "below_every_screen", {QRect(1920, 0, 1280, 1024)}, 300, 1500, QRect(510, 0, 900, 1000)},
+                      OffScreenCase{"a_sliver_of_fifty_pixels_is_not_enough", {}, 1870, 10, QRect(510, 0, 900, 1000)},
+                      OffScreenCase{"half_on_the_screen_stays", {}, 1400, 10, QRect(1400, 10, 900, 950)}),
     [](const auto &info) { return std::string(info.param.why); });
 
 TEST(FormCreate, EmptiesTempAndKeepsTheFolder)
@@ -162,15 +166,15 @@ TEST_P(CommandLine, Rows)
     EXPECT_EQ(f.tabs->SELECTTAB, c.taken.isEmpty() ? 0 : 1) << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CommandLine,
-    ::testing::Values(ArgumentCase{"none", {}, {}},
-                      ArgumentCase{"kch_taken", {"/home/u/カレー.kch"}, "/home/u/カレー.kch"},
-                      ArgumentCase{"capitals_ignored", {"/home/u/curry.KCH"}, {}},
-                      ArgumentCase{"zip_ignored", {"/home/u/curry.zip"}, {}},
-                      ArgumentCase{"only_the_first_counts", {"/a/x.zip", "/a/y.kch"}, {}},
-                      ArgumentCase{"further_arguments_ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"}),
-    [](const auto &info) { return std::string(info.param.why); });
+INSTANTIATE_TEST_SUITE_P(Rows, CommandLine,
+                         ::testing::Values(ArgumentCase{"none", {}, {}},
+                                           ArgumentCase{"kch_taken", {"/home/u/カレー.kch"}, "/home/u/カレー.kch"},
+                                           ArgumentCase{"capitals_ignored", {"/home/u/curry.KCH"}, {}},
+                                           ArgumentCase{"zip_ignored", {"/home/u/curry.zip"}, {}},
+                                           ArgumentCase{"only_the_first_counts", {"/a/x.zip", "/a/y.kch"}, {}},
+                                           ArgumentCase{
+                                               "further_arguments_ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"}),
+                         [](const auto &info) { return std::string(info.param.why); });
 
 namespace {
 // Counts the times a widget is shown.
@@ -236,10 +240,10 @@ TEST(Close, WritesTheTenLinesAndRemovesTheLock)
     ASSERT_TRUE(s.locked());
     f.close();
     EXPECT_FALSE(s.locked());
-    EXPECT_EQ(s.iniLines(), QStringList({"WIN_LEFT = 560", "WIN_TOP = 0", "WIN_WIDTH = 800", "WIN_HEIGHT = 1040",
-                                         "ICONDLGVISIBLE = -1", "APPMODE = 1", "BACKCOLOR = clWindow",
-                                         "MENUCOLOR = clWindow", "SELECTCOLOR = clMoneyGreen",
-                                         "MOVECOLOR = clInactiveCaption"}));
+    EXPECT_EQ(s.iniLines(),
+              QStringList({"WIN_LEFT = 560", "WIN_TOP = 0", "WIN_WIDTH = 800", "WIN_HEIGHT = 1040",
+                           "ICONDLGVISIBLE = -1", "APPMODE = 1", "BACKCOLOR = clWindow", "MENUCOLOR = clWindow",
+                           "SELECTCOLOR = clMoneyGreen", "MOVECOLOR = clInactiveCaption"}));
     EXPECT_TRUE(s.ini().endsWith(QStringLiteral("\r\n")));
 
     // The next run finds the window where this one left it.
@@ -459,8 +463,7 @@ TEST(Background, RightClickChoosesTheWindowColour)
     auto click = [&](Qt::MouseButton b, QPoint p) {
         QMouseEvent press(QEvent::MouseButtonPress, p, f.Client->mapToGlobal(p), b, b, Qt::NoModifier);
         QApplication::sendEvent(f.Client, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, f.Client->mapToGlobal(p), b, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, f.Client->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(f.Client, &release);
     };
 

@@ -39,10 +39,9 @@ TEST_P(ColourRead, AcceptsEveryForm)
 INSTANTIATE_TEST_SUITE_P(
     Rows, ColourRead,
     ::testing::Values(ReadCase{"name", "clWhite", clWhite}, ReadCase{"name_in_small_letters", "clwhite", clWhite},
-                      ReadCase{"name_in_capitals", "CLWHITE", clWhite},
-                      ReadCase{"hex_upper", "$00FFFFFF", clWhite}, ReadCase{"hex_lower", "$00ffffff", clWhite},
-                      ReadCase{"decimal", "16777215", clWhite}, ReadCase{"negative_decimal", "-12", -12},
-                      ReadCase{"system_colour_hex", "$80000005", clWindow},
+                      ReadCase{"name_in_capitals", "CLWHITE", clWhite}, ReadCase{"hex_upper", "$00FFFFFF", clWhite},
+                      ReadCase{"hex_lower", "$00ffffff", clWhite}, ReadCase{"decimal", "16777215", clWhite},
+                      ReadCase{"negative_decimal", "-12", -12}, ReadCase{"system_colour_hex", "$80000005", clWindow},
                       ReadCase{"orange_hex", "$003C9CE3", RGB(227, 156, 60)}),
     [](const auto &info) { return std::string(info.param.why); });
 

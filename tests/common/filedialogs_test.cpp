@@ -130,8 +130,8 @@ TEST_F(FileDialogs, ExportDialogReturnsTheChosenTypeAndGivesTheNameItsExtension)
 {
     struct Row {
         const char *why;
-        int preselected;   // the index the program asks for
-        int row;           // the file-type row the user picks, -1 to leave it
+        int preselected; // the index the program asks for
+        int row;         // the file-type row the user picks, -1 to leave it
         const char *proposed;
         const char *shown; // the name the dialog proposes
         const char *typed; // empty: the proposed name is accepted

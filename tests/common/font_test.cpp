@@ -35,7 +35,7 @@ TEST(Font, ThePrintoutScalesTheHeightAndItsLimitAlike)
     const Row rows[] = {
         {-15, 90}, // -90.3 cut toward zero
         {-27, 162},
-        {-1000, 6021}, // the largest the page shows
+        {-1000, 6021},  // the largest the page shows
         {-24000, 6021}, // drawn as that
         {std::numeric_limits<qint32>::min(), 6021},
         {0, 15}, // the default size, unscaled

@@ -21,8 +21,7 @@ const QList<TColor> kCustom{0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x
                             0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF,
                             0xFFFF00, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
 
-template <class T>
-T *part(QWidget *dialog, const char *name)
+template <class T> T *part(QWidget *dialog, const char *name)
 {
     T *w = dialog->findChild<T *>(QString::fromLatin1(name));
     EXPECT_TRUE(w) << name;
@@ -115,7 +114,7 @@ TEST(FontDialog, OkWithoutChangesGivesTheFontBackAsItWas)
     const FontSpec fonts[] = {
         Font("メイリオ", -15, 0x000000),
         Font("メイリオ", 22, static_cast<TColor>(0x80000008), true), // a cell height, a system colour, bold
-        Font("Noto Sans CJK JP", -27, 0xFFFFFF, false, true),     // italic the font does not have
+        Font("Noto Sans CJK JP", -27, 0xFFFFFF, false, true),        // italic the font does not have
         Font("どこにもない書体", -12, 0x123456),
         Font("", 0, 0x000080),
     };

@@ -174,7 +174,7 @@ TEST(Jpeg, ExifOrientationTurnsThePictureUpright)
     // A 40 x 20 picture tagged "rotate 90 clockwise" (orientation 6).
     QByteArray jpeg = EncodeJpeg(sample(40, 20), 90);
     const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8,
-                                  0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+                                  0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0,    0, 0, 0, 0};
     jpeg.insert(2, reinterpret_cast<const char *>(exif), sizeof exif);
     const QImage upright = DecodeJpeg(jpeg);
     EXPECT_EQ(upright.size(), QSize(20, 40));

@@ -23,26 +23,28 @@ TEST_P(CopyStrToStr, Rows)
         << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CopyStrToStr,
-    ::testing::Values(SplitCase{"key_before_equals", "WIN_LEFT = 10", "", "=", "WIN_LEFT"},
-                      SplitCase{"value_after_equals", "WIN_LEFT = 10", "=", "#", "10"},
-                      SplitCase{"no_blanks", "WIN_LEFT=10", "=", "#", "10"},
-                      SplitCase{"comment_cut", "WIN_LEFT = 10 # left", "=", "#", "10"},
-                      SplitCase{"hash_before_equals_gives_empty", "#WIN_LEFT = 10", "=", "#", ""},
-                      SplitCase{"no_equals_key_is_whole_line", "  TITLE  ", "", "=", "TITLE"},
-                      SplitCase{"no_equals_value_empty", "TITLE", "=", "#", ""},
-                      SplitCase{"second_equals_stays", "CAP = a=b", "=", "#", "a=b"},
-                      SplitCase{"empty_end_scans_to_end", "A = b # c", "=", "", "b # c"},
-                      SplitCase{"control_characters_trimmed", "\tA\t=\t x \x01", "=", "#", "x"},
-                      SplitCase{"full_width_space_kept", "A = \xE3\x80\x80x\xE3\x80\x80", "=", "#",
-                                "\xE3\x80\x80x\xE3\x80\x80"},
-                      SplitCase{"japanese_value", "TITLE = カレー", "=", "#", "カレー"}),
-    [](const auto &info) { return std::string(info.param.why); });
+INSTANTIATE_TEST_SUITE_P(Rows, CopyStrToStr,
+                         ::testing::Values(SplitCase{"key_before_equals", "WIN_LEFT = 10", "", "=", "WIN_LEFT"},
+                                           SplitCase{"value_after_equals", "WIN_LEFT = 10", "=", "#", "10"},
+                                           SplitCase{"no_blanks", "WIN_LEFT=10", "=", "#", "10"},
+                                           SplitCase{"comment_cut", "WIN_LEFT = 10 # left", "=", "#", "10"},
+                                           SplitCase{"hash_before_equals_gives_empty", "#WIN_LEFT = 10", "=", "#", ""},
+                                           SplitCase{"no_equals_key_is_whole_line", "  TITLE  ", "", "=", "TITLE"},
+                                           SplitCase{"no_equals_value_empty", "TITLE", "=", "#", ""},
+                                           SplitCase{"second_equals_stays", "CAP = a=b", "=", "#", "a=b"},
+                                           SplitCase{"empty_end_scans_to_end", "A = b # c", "=", "", "b # c"},
+                                           SplitCase{"control_characters_trimmed", "\tA\t=\t x \x01", "=", "#", "x"},
+                                           SplitCase{"full_width_space_kept", "A = \xE3\x80\x80x\xE3\x80\x80", "=", "#",
+                                                     "\xE3\x80\x80x\xE3\x80\x80"},
+                                           SplitCase{"japanese_value", "TITLE = カレー", "=", "#", "カレー"}),
+                         [](const auto &info) { return std::string(info.param.why); });
 
 TEST(TrimBlanks, OnlyCodesUpTo32)
 {
-    EXPECT_EQ(TrimBlanks(QString::fromUtf8(" \t\r\n\x1f" "a b" " \x7f")), QString::fromUtf8("a b \x7f"));
+    EXPECT_EQ(TrimBlanks(QString::fromUtf8(" \t\r\n\x1f"
+                                           "a b"
+                                           " \x7f")),
+              QString::fromUtf8("a b \x7f"));
     EXPECT_EQ(TrimBlanks(QStringLiteral("\u3000a\u3000")), QStringLiteral("\u3000a\u3000"));
 }
 
@@ -58,9 +60,9 @@ TEST(TrimBlanks, TheSearchTextAlsoLosesTrailingFullWidthSpaces)
 TEST(TextLines, ReadsEveryLineEndAndDropsTheMark)
 {
     TempFolder tmp;
-    tmp.write("mixed.txt", "\xEF\xBB\xBF" "one\r\ntwo\nthree\rfour\r\n\r\nlast");
-    EXPECT_EQ(ReadTextLines(tmp.file("mixed.txt")),
-              QStringList({"one", "two", "three", "four", "", "last"}));
+    tmp.write("mixed.txt", "\xEF\xBB\xBF"
+                           "one\r\ntwo\nthree\rfour\r\n\r\nlast");
+    EXPECT_EQ(ReadTextLines(tmp.file("mixed.txt")), QStringList({"one", "two", "three", "four", "", "last"}));
     tmp.write("empty.txt", "");
     EXPECT_TRUE(ReadTextLines(tmp.file("empty.txt")).isEmpty());
     EXPECT_THROW(ReadTextLines(tmp.file("missing.txt")), FileError);

@@ -24,8 +24,16 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
     PictureBox strip(&n.window);
     QLineEdit search(&n.window);
     QLabel notice(&n.window);
-    TabBar tabs{{&strip, &search, &notice, &n.noticeTimer}, n.page, n.store, n.index, n.archive, n.output, n.colours,
-                real, n.desktop, n.hooks()};
+    TabBar tabs{{&strip, &search, &notice, &n.noticeTimer},
+                n.page,
+                n.store,
+                n.index,
+                n.archive,
+                n.output,
+                n.colours,
+                real,
+                n.desktop,
+                n.hooks()};
     tabs.SELECTTAB = 1;
     tabs.DESIGNTAB();
     tabs.DRAWTAB();

@@ -53,7 +53,15 @@ struct Nav {
     QStringList imported;
     int helpOpened = 0;
 
-    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer}, page, store, index, archive, output, colours, dialogs, desktop,
+    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer},
+                page,
+                store,
+                index,
+                archive,
+                output,
+                colours,
+                dialogs,
+                desktop,
                 hooks()};
     RecipeList list{tabs, &window, &photoBoxTimer, page, store, index, colours, tmp.folders, dialogs, desktop};
     ThemeChooser chooser{tabs, &window, page, store};
@@ -119,7 +127,8 @@ struct Nav {
     void addRecipes(int count)
     {
         for (int i = 1; i <= count; ++i)
-            addRecipe(QStringLiteral("20260101%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("料理%1").arg(i, 2, 10, QLatin1Char('0')),
+            addRecipe(QStringLiteral("20260101%1").arg(i, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("料理%1").arg(i, 2, 10, QLatin1Char('0')),
                       QStringLiteral("説明%1 のための少し長めの一行目です").arg(i));
     }
 

@@ -196,7 +196,9 @@ TEST(RecipeListDrawing, RowsHaveSixBySixRoundedCorners)
             int x0, dx, y0, dy;
         } corners[] = {{0, 1, top, 1}, {w - 1, -1, top, 1}, {0, 1, bottom, -1}, {w - 1, -1, bottom, -1}};
         for (const Corner &c : corners) {
-            const auto at = [&](int along, int in) { return picture(n).pixelColor(c.x0 + c.dx * along, c.y0 + c.dy * in); };
+            const auto at = [&](int along, int in) {
+                return picture(n).pixelColor(c.x0 + c.dx * along, c.y0 + c.dy * in);
+            };
             EXPECT_EQ(at(0, 0), white);
             EXPECT_EQ(at(1, 0), white);
             EXPECT_EQ(at(0, 1), white);
@@ -358,12 +360,8 @@ TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
         int delta;
         int top;
     } steps[] = {
-        {"up at the top stays", 120, 0},
-        {"down one notch", -120, 1},
-        {"a large delta is still one row", -480, 2},
-        {"a tiny delta is one row", -1, 3},
-        {"zero does nothing", 0, 3},
-        {"up one", 120, 2},
+        {"up at the top stays", 120, 0},    {"down one notch", -120, 1}, {"a large delta is still one row", -480, 2},
+        {"a tiny delta is one row", -1, 3}, {"zero does nothing", 0, 3}, {"up one", 120, 2},
     };
     for (const Step &st : steps) {
         SCOPED_TRACE(st.why);

@@ -45,7 +45,7 @@ TEST(TabBarLayout, TabsFollowTheirCaptionWidthsAndHaveTenOutlinePoints)
 
     const TRect b = n.tabs.MYTAB[1].BOX;
     const int L = b.LEFT, R = b.RIGHT;
-    const QVector<TPoint> outline = {{L, 25},    {L + 4, 4},  {L + 5, 2},  {L + 6, 1},  {L + 8, 0},
+    const QVector<TPoint> outline = {{L, 25},    {L + 4, 4}, {L + 5, 2}, {L + 6, 1}, {L + 8, 0},
                                      {R - 8, 0}, {R - 6, 1}, {R - 5, 2}, {R - 4, 4}, {R, 25}};
     EXPECT_EQ(n.tabs.MYTAB[1].POINTS, outline);
     EXPECT_EQ(n.tabs.MYTAB[0].COUNT, 10);
@@ -145,7 +145,7 @@ TEST(TabBarLayout, SearchBoxIsLaidFromTheRightEdgeWithTheEntryInside)
     EXPECT_EQ(s.IMAGEID[5], 5);
     EXPECT_EQ(s.MOVEID[5], 7);
     EXPECT_EQ(s.IMAGEID[4], 3);
-    const QVector<qint32> styles = {TabBar::RECT_NONE, TabBar::RECT_SW,     TabBar::RECT_SW,
+    const QVector<qint32> styles = {TabBar::RECT_NONE,     TabBar::RECT_SW,     TabBar::RECT_SW,
                                     TabBar::RECT_ROUNDBOX, TabBar::RECT_NONESW, TabBar::RECT_INTERSW};
     EXPECT_EQ(s.STYLE, styles);
 
@@ -298,7 +298,8 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
         int tab;
         int item;
     };
-    for (const Row r : {Row{1, 0}, Row{1, 1}, Row{1, 2}, Row{1, 3}, Row{1, 7}, Row{1, 8}, Row{0, 1}, Row{0, 2}, Row{0, 4}}) {
+    for (const Row r :
+         {Row{1, 0}, Row{1, 1}, Row{1, 2}, Row{1, 3}, Row{1, 7}, Row{1, 8}, Row{0, 1}, Row{0, 2}, Row{0, 4}}) {
         SCOPED_TRACE(testing::Message() << "view " << r.tab << ", item " << r.item);
         Nav n;
         n.start(r.tab);
@@ -423,10 +424,10 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
     n.start(1);
     editPage(n);
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[6]));  // save
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[5]));  // new recipe
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[7]));  // setting tool
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.MYTAB[0].BOX));  // list tab
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[6])); // save
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[5])); // new recipe
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[7])); // setting tool
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.MYTAB[0].BOX)); // list tab
     }
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());
@@ -752,7 +753,7 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
     // and the command stops, leaving the typed texts on the page.
     struct Row {
         const char *why;
-        bool tab;  // the list tab, else a strip item
+        bool tab; // the list tab, else a strip item
         int item;
     } rows[] = {
         {"switching to the list", true, 0},
@@ -767,7 +768,8 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
         n.page.methodMemo->setPlainText(QStringLiteral("弱火で煮る"));
         n.dialogs.answerMessage(MessageResult::Yes);
         n.dialogs.answerMessage(MessageResult::Ok);
-        n.tabs.tabStripMouseUp(Qt::LeftButton, centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
+        n.tabs.tabStripMouseUp(Qt::LeftButton,
+                               centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
         EXPECT_EQ(n.dialogs.messageTexts(), (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}))
             << row.why;
         EXPECT_EQ(n.tabs.SELECTTAB, 1) << row.why;

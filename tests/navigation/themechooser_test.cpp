@@ -42,11 +42,16 @@ TEST(ThemeChooser, OpensUnderTheThemeButtonWithTenWhiteEntries)
 
     const MyBoxSet &s = n.chooser.THEMESELBOX;
     ASSERT_EQ(s.COUNT, 10);
-    const QStringList names = {QStringLiteral("無彩色"),           QStringLiteral("カラフル"),
-                               QStringLiteral("ブルー系（背景白）"), QStringLiteral("ブルー系"),
-                               QStringLiteral("ベージュ（背景白）"), QStringLiteral("ベージュ"),
-                               QStringLiteral("グリーン系（背景白）"), QStringLiteral("グリーン系"),
-                               QStringLiteral("オレンジ系（背景白）"), QStringLiteral("オレンジ系")};
+    const QStringList names = {QStringLiteral("無彩色"),
+                               QStringLiteral("カラフル"),
+                               QStringLiteral("ブルー系（背景白）"),
+                               QStringLiteral("ブルー系"),
+                               QStringLiteral("ベージュ（背景白）"),
+                               QStringLiteral("ベージュ"),
+                               QStringLiteral("グリーン系（背景白）"),
+                               QStringLiteral("グリーン系"),
+                               QStringLiteral("オレンジ系（背景白）"),
+                               QStringLiteral("オレンジ系")};
     EXPECT_EQ(s.CAP, names);
     EXPECT_EQ(s.BOX[9], (TRect{0, 198, n.chooser.themeImage->width(), 220}));
     EXPECT_EQ(s.MOVEITEM, -1);

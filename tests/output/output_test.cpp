@@ -8,12 +8,12 @@
 #include "support/tempfolder.h"
 
 #include <QPageSize>
-#include <QRegularExpression>
-#include <QtEndian>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ const TRect kHeadings[4] = {{350, 55, 753, 77}, {350, 250, 753, 272}, {5, 400, 3
 const TRect kBlocks[4] = {{350, 79, 753, 248}, {350, 274, 753, 698}, {5, 424, 345, 698}, {5, 724, 753, 1072}};
 const TColor kTitleFill = Colours::RGB(200, 60, 60);
 const QColor kPhotoColour(40, 160, 40);
-const TColor kHeadingFills[4] = {Colours::RGB(230, 200, 120), Colours::RGB(120, 200, 230),
-                                 Colours::RGB(200, 120, 230), Colours::RGB(150, 150, 150)};
-const TColor kBlockFills[4] = {Colours::RGB(255, 250, 200), Colours::RGB(200, 250, 255),
-                               Colours::RGB(250, 210, 255), Colours::RGB(225, 235, 225)};
+const TColor kHeadingFills[4] = {Colours::RGB(230, 200, 120), Colours::RGB(120, 200, 230), Colours::RGB(200, 120, 230),
+                                 Colours::RGB(150, 150, 150)};
+const TColor kBlockFills[4] = {Colours::RGB(255, 250, 200), Colours::RGB(200, 250, 255), Colours::RGB(250, 210, 255),
+                               Colours::RGB(225, 235, 225)};
 const QString kSquares = QStringLiteral("■■■■");
 
 class OutputTest : public ::testing::Test {
@@ -266,9 +266,9 @@ TEST_F(OutputTest, TextIsNotClippedToItsBlockAndLaterFillsCoverIt)
             ASSERT_EQ(img.pixelColor(x, y), colourOf(kHeadingFills[1])) << x << "," << y;
     // Below heading 2, block 2's fill covers them too: under block 2's own
     // two lines and above block 3's long line, no ink.
-    EXPECT_TRUE(inkBandStarts(img, kBlocks[1].LEFT + 5, kBlocks[1].LEFT + 100, kBlocks[1].TOP + 5 + 60,
-                              kHeadings[2].TOP + 5)
-                    .empty());
+    EXPECT_TRUE(
+        inkBandStarts(img, kBlocks[1].LEFT + 5, kBlocks[1].LEFT + 100, kBlocks[1].TOP + 5 + 60, kHeadings[2].TOP + 5)
+            .empty());
     // An empty block shows only its fill.
     const TRect b4 = kBlocks[3];
     for (int y = b4.TOP + 5; y < b4.BOTTOM + 5; y += 3)
@@ -334,10 +334,9 @@ void setUpPdf(QPrinter &printer, const QString &file)
 QImage renderPdf(const QString &pdf, const QRect &area, const QString &outBase)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"),
-            {"-r", "600", "-x", QString::number(area.x()), "-y", QString::number(area.y()), "-W",
-             QString::number(area.width()), "-H", QString::number(area.height()), "-aa", "no", "-aaVector", "no",
-             "-singlefile", "-png", pdf, outBase});
+    p.start(QStringLiteral("pdftoppm"), {"-r", "600", "-x", QString::number(area.x()), "-y", QString::number(area.y()),
+                                         "-W", QString::number(area.width()), "-H", QString::number(area.height()),
+                                         "-aa", "no", "-aaVector", "no", "-singlefile", "-png", pdf, outBase});
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QImage(outBase + ".png");

@@ -1,8 +1,8 @@
 // The setting tool's left click with the program's real font dialog: a colour
 // picked from its palette recolours the headings, the dish name and the text
 // blocks, and the recipe keeps its typeface "メイリオ".
-#include "pagefixture.h"
 #include "page/pageediting.h"
+#include "pagefixture.h"
 #include "support/modaldriver.h"
 #include "support/tempfolder.h"
 
@@ -28,8 +28,8 @@ protected:
     {
         driver.when<QDialog>([swatch](QDialog *d) {
             auto *palette = d->findChild<QWidget *>(QStringLiteral("colourPalette"));
-            auto *button = palette ? palette->findChild<QAbstractButton *>(QStringLiteral("swatch%1").arg(swatch))
-                                   : nullptr;
+            auto *button =
+                palette ? palette->findChild<QAbstractButton *>(QStringLiteral("swatch%1").arg(swatch)) : nullptr;
             EXPECT_TRUE(button) << "the font dialog offers the custom colours";
             if (button)
                 button->click();

@@ -1,7 +1,7 @@
 // Editing the page: the setting tool, appearance clicks, dividers, the photo
 // commands and the wheel.
-#include "pagefixture.h"
 #include "page/pageediting.h"
+#include "pagefixture.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -13,14 +13,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTest>
-#include <QWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -123,7 +123,8 @@ protected:
 
 TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
 {
-    QWidget *entries[] = {page.dishNameEdit, page.keywordEdit, page.featuresMemo, page.methodMemo, page.ingredientsMemo, page.notesMemo};
+    QWidget *entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
+                          page.methodMemo,   page.ingredientsMemo, page.notesMemo};
     const auto readOnly = [](QWidget *w) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             return e->isReadOnly();
@@ -196,7 +197,8 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
     const int flash = hints->cursorFlashTime();
     hints->setCursorFlashTime(0);
     QApplication::setActiveWindow(&window);
-    QWidget *const entries[] = {page.dishNameEdit, page.keywordEdit, page.featuresMemo, page.methodMemo, page.ingredientsMemo, page.notesMemo};
+    QWidget *const entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
+                                page.methodMemo,   page.ingredientsMemo, page.notesMemo};
     const auto caretShown = [](QWidget *w) {
         const QImage img = w->grab().toImage();
         for (int y = 0; y < img.height(); ++y)
@@ -220,43 +222,44 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
         const char *why;
         std::function<void()> steps;
     };
-    const Row rows[] = {
-        {"typing in a block, then the tool on and off",
-         [&] {
-             press(page.methodMemo->viewport(), Qt::LeftButton);
-             editor.TOOLCOLORSET(true);
-             editor.TOOLCOLORSET(false);
-         }},
-        {"tool on, right click on a block, colour dialog cancelled, tool off",
-         [&] {
-             editor.TOOLCOLORSET(true);
-             dialogs.answerColour(std::nullopt);
-             press(page.ingredientsMemo->viewport(), Qt::RightButton);
-             editor.TOOLCOLORSET(false);
-         }},
-        {"tool on, left click on the dish name, font dialog cancelled, tool off",
-         [&] {
-             editor.TOOLCOLORSET(true);
-             dialogs.answerFont(std::nullopt);
-             press(page.dishNameEdit, Qt::LeftButton);
-             editor.TOOLCOLORSET(false);
-         }},
+    const Row rows[] =
+        {
+            {"typing in a block, then the tool on and off",
+             [&] {
+        press(page.methodMemo->viewport(), Qt::LeftButton);
+        editor.TOOLCOLORSET(true);
+        editor.TOOLCOLORSET(false);
+             }},
+            {"tool on, right click on a block, colour dialog cancelled, tool off",
+             [&] {
+        editor.TOOLCOLORSET(true);
+        dialogs.answerColour(std::nullopt);
+        press(page.ingredientsMemo->viewport(), Qt::RightButton);
+        editor.TOOLCOLORSET(false);
+             }},
+              {"tool on, left click on the dish name, font dialog cancelled, tool off",
+               [&] {
+        editor.TOOLCOLORSET(true);
+        dialogs.answerFont(std::nullopt);
+        press(page.dishNameEdit, Qt::LeftButton);
+        editor.TOOLCOLORSET(false);
+               }},
         {"tool on, left click on the keyword, font dialog cancelled, tool off",
          [&] {
-             editor.TOOLCOLORSET(true);
-             dialogs.answerFont(std::nullopt);
-             press(page.keywordEdit, Qt::LeftButton);
-             editor.TOOLCOLORSET(false);
+        editor.TOOLCOLORSET(true);
+        dialogs.answerFont(std::nullopt);
+        press(page.keywordEdit, Qt::LeftButton);
+        editor.TOOLCOLORSET(false);
          }},
         {"after the tool, a click on a block puts the caret there",
          [&] {
-             editor.TOOLCOLORSET(true);
-             dialogs.answerColour(std::nullopt);
-             press(page.featuresMemo->viewport(), Qt::RightButton);
-             editor.TOOLCOLORSET(false);
-             press(page.notesMemo->viewport(), Qt::LeftButton);
+        editor.TOOLCOLORSET(true);
+        dialogs.answerColour(std::nullopt);
+        press(page.featuresMemo->viewport(), Qt::RightButton);
+        editor.TOOLCOLORSET(false);
+        press(page.notesMemo->viewport(), Qt::LeftButton);
          }},
-    };
+        };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
         page.focusSink->setFocus();
@@ -328,42 +331,44 @@ TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
         std::function<bool()> changed; // the chosen font or colour is now the element's
         bool redraw;
     };
-    const Row rows[] = {
-        {"heading 0, left: heading 0's font", [&] { return page.SectionImage0; }, Qt::LeftButton,
-         [&] { return page.SECTIONSET0.FONT == chosenFont; }, true},
-        {"heading 0, right: heading 0's colour and the entries'", [&] { return page.SectionImage0; }, Qt::RightButton,
-         [&] {
-             return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour &&
-                    page.keywordEdit->COLOR == chosenColour;
-         },
-         true},
-        {"dish name, left: its own font", [&] { return page.dishNameEdit; }, Qt::LeftButton,
-         [&] { return page.dishNameEdit->FONT == chosenFont && page.SECTIONSET0.FONT != chosenFont; }, true},
-        {"dish name, right: heading 0's colour", [&] { return page.dishNameEdit; }, Qt::RightButton,
-         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.keywordEdit->COLOR == chosenColour; }, true},
-        {"keyword, left: heading 0's font", [&] { return page.keywordEdit; }, Qt::LeftButton,
-         [&] { return page.SECTIONSET0.FONT == chosenFont && page.keywordEdit->FONT == chosenFont; }, true},
-        {"keyword, right: heading 0's colour", [&] { return page.keywordEdit; }, Qt::RightButton,
-         [&] { return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour; }, true},
-        {"heading 3, left: its font", [&] { return page.SectionImage3; }, Qt::LeftButton,
-         [&] { return page.SECTIONSET3.FONT == chosenFont; }, true},
-        {"heading 3, right: its colour and the price label's", [&] { return page.SectionImage3; }, Qt::RightButton,
-         [&] {
-             return page.SECTIONSET3.COLOR == chosenColour &&
-                    page.TotalLabel->palette().color(QPalette::Window) == ResolveColour(chosenColour);
-         },
-         true},
-        {"heading 1, right: its colour", [&] { return page.SectionImage1; }, Qt::RightButton,
-         [&] { return page.SECTIONSET1.COLOR == chosenColour; }, true},
-        {"text block 2, left: its font, no redraw", [&] { return page.methodMemo->viewport(); }, Qt::LeftButton,
-         [&] { return page.methodMemo->FONT == chosenFont && page.methodMemo->font().pixelSize() == 21; }, false},
-        {"text block 4, right: its background", [&] { return page.notesMemo->viewport(); }, Qt::RightButton,
-         [&] {
-             return page.notesMemo->COLOR == chosenColour &&
-                    page.notesMemo->palette().color(QPalette::Base) == ResolveColour(chosenColour);
-         },
-         true},
-    };
+    const Row rows[] =
+        {
+            {"heading 0, left: heading 0's font", [&] { return page.SectionImage0; }, Qt::LeftButton,
+             [&] { return page.SECTIONSET0.FONT == chosenFont; }, true},
+            {"heading 0, right: heading 0's colour and the entries'", [&] { return page.SectionImage0; },
+             Qt::RightButton,
+             [&] {
+        return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour &&
+               page.keywordEdit->COLOR == chosenColour;
+             },
+             true},
+            {"dish name, left: its own font", [&] { return page.dishNameEdit; }, Qt::LeftButton,
+             [&] { return page.dishNameEdit->FONT == chosenFont && page.SECTIONSET0.FONT != chosenFont; }, true},
+            {"dish name, right: heading 0's colour", [&] { return page.dishNameEdit; }, Qt::RightButton,
+             [&] { return page.SECTIONSET0.COLOR == chosenColour && page.keywordEdit->COLOR == chosenColour; }, true},
+            {"keyword, left: heading 0's font", [&] { return page.keywordEdit; }, Qt::LeftButton,
+             [&] { return page.SECTIONSET0.FONT == chosenFont && page.keywordEdit->FONT == chosenFont; }, true},
+            {"keyword, right: heading 0's colour", [&] { return page.keywordEdit; }, Qt::RightButton,
+             [&] { return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour; }, true},
+            {"heading 3, left: its font", [&] { return page.SectionImage3; }, Qt::LeftButton,
+             [&] { return page.SECTIONSET3.FONT == chosenFont; }, true},
+            {"heading 3, right: its colour and the price label's", [&] { return page.SectionImage3; }, Qt::RightButton,
+             [&] {
+        return page.SECTIONSET3.COLOR == chosenColour &&
+               page.TotalLabel->palette().color(QPalette::Window) == ResolveColour(chosenColour);
+             },
+             true},
+              {"heading 1, right: its colour", [&] { return page.SectionImage1; }, Qt::RightButton,
+               [&] { return page.SECTIONSET1.COLOR == chosenColour; }, true},
+              {"text block 2, left: its font, no redraw", [&] { return page.methodMemo->viewport(); }, Qt::LeftButton,
+               [&] { return page.methodMemo->FONT == chosenFont && page.methodMemo->font().pixelSize() == 21; }, false},
+              {"text block 4, right: its background", [&] { return page.notesMemo->viewport(); }, Qt::RightButton,
+               [&] {
+        return page.notesMemo->COLOR == chosenColour &&
+               page.notesMemo->palette().color(QPalette::Base) == ResolveColour(chosenColour);
+               },
+               true},
+        };
     QWidget list(&window);
     page.listPanel = &list; // DRAWRECIPE hides it: a probe for the redraw
     for (const Row &r : rows) {

@@ -1,6 +1,6 @@
 // The ingredient price total.
-#include "pagefixture.h"
 #include "page/pricetotal.h"
+#include "pagefixture.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -69,8 +69,7 @@ TEST_F(PageLayout, MinimumGapsPushHeadingsDownAndNothingPullsThemUp)
         {"heading 2 too close to heading 1 goes 60 below its bottom", 0, 0, 900,
          [](const Layout &l) { return l.h1Bottom + 60; }, [](const Layout &l) { return l.photoBottom + 5; }, at(900)},
         {"heading 4 too close to heading 2 goes 60 below heading 2", 450, 0, 460, at(450),
-         [](const Layout &l) { return l.photoBottom + 5; },
-         [](const Layout &l) { return 450 + l.h2Height + 60; }},
+         [](const Layout &l) { return l.photoBottom + 5; }, [](const Layout &l) { return 450 + l.h2Height + 60; }},
         {"heading 4 too close to heading 3 goes 60 below heading 3", 200, 600, 610, at(200), at(600),
          [](const Layout &l) { return 600 + l.h3Height + 60; }},
         {"no upper clamp on values from a file", 400, 500, 1000, at(400), at(500), at(1000)},
@@ -114,8 +113,7 @@ TEST_F(PageLayout, LargerHeading1FontPushesHeadings2And4Down)
     page.DRAWRECIPE();
     EXPECT_GT(page.SECTIONSET1.BOX.BOTTOM, h1Before + 30);
     EXPECT_EQ(page.SECTIONSET2.BOX.TOP, page.SECTIONSET1.BOX.BOTTOM + 60);
-    EXPECT_EQ(page.SECTIONSET4.BOX.TOP,
-              qMax(page.SECTIONSET2.BOX.BOTTOM, page.SECTIONSET3.BOX.BOTTOM) + 60);
+    EXPECT_EQ(page.SECTIONSET4.BOX.TOP, qMax(page.SECTIONSET2.BOX.BOTTOM, page.SECTIONSET3.BOX.BOTTOM) + 60);
 }
 
 TEST_F(PageLayout, LargerDishNameFontMovesPhotoAndHeadingsDown)
@@ -282,7 +280,8 @@ TEST_F(PageLayout, TypingInAnyEntryMarksTheRecipeChanged)
 {
     window.show();
     page.DRAWRECIPE();
-    QWidget *entries[] = {page.dishNameEdit, page.keywordEdit, page.featuresMemo, page.methodMemo, page.ingredientsMemo, page.notesMemo};
+    QWidget *entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
+                          page.methodMemo,   page.ingredientsMemo, page.notesMemo};
     for (QWidget *w : entries) {
         page.DATACHANGED = 0;
         w->setFocus();
@@ -291,4 +290,3 @@ TEST_F(PageLayout, TypingInAnyEntryMarksTheRecipeChanged)
         EXPECT_EQ(page.DATACHANGED, 1) << w->objectName().toStdString();
     }
 }
-

@@ -124,15 +124,13 @@ bool Allowed(const QString &file, qint64 found, const QSet<qint64> &possible)
 
 TEST(Crash, KilledWhileSavingLosesNoRecipeAndTearsNoFile)
 {
-    const int kills = qEnvironmentVariableIsSet("KITCHORA_CRASH_KILLS")
-                          ? qEnvironmentVariableIntValue("KITCHORA_CRASH_KILLS")
-                          : 200;
+    const int kills =
+        qEnvironmentVariableIsSet("KITCHORA_CRASH_KILLS") ? qEnvironmentVariableIntValue("KITCHORA_CRASH_KILLS") : 200;
     TempFolder tmp;
     StoreRig rig(tmp.folders);
     QRandomGenerator random(20261213);
-    const QStringList files = {QStringLiteral("VeDividi.ini"), QStringLiteral("Memo1.txt"),
-                               QStringLiteral("Memo2.txt"),    QStringLiteral("Memo3.txt"),
-                               QStringLiteral("Memo4.txt"),    QStringLiteral("image.jpg"),
+    const QStringList files = {QStringLiteral("VeDividi.ini"), QStringLiteral("Memo1.txt"), QStringLiteral("Memo2.txt"),
+                               QStringLiteral("Memo3.txt"),    QStringLiteral("Memo4.txt"), QStringLiteral("image.jpg"),
                                QStringLiteral("Thumbnail.bmp")};
 
     // For each recipe, the generations its files may hold: the last finished
@@ -163,8 +161,7 @@ TEST(Crash, KilledWhileSavingLosesNoRecipeAndTearsNoFile)
         if (pending >= 0)
             ++midSave;
 
-        const QStringList ids =
-            QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList ids = QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &id : ids) {
             if (!possible.contains(id)) {
                 // The first save of a new recipe, cut short.
@@ -189,8 +186,8 @@ TEST(Crash, KilledWhileSavingLosesNoRecipeAndTearsNoFile)
                 EXPECT_TRUE(rig.store.OPENRECIPE(tmp.folders.DATA_FOLDER + id));
             } catch (const KitchoraError &e) {
                 whole = false;
-                ADD_FAILURE() << "kill " << k << ": " << id.toStdString() << " does not open: "
-                              << e.message().toStdString();
+                ADD_FAILURE() << "kill " << k << ": " << id.toStdString()
+                              << " does not open: " << e.message().toStdString();
             }
             if (!whole && complete.contains(id))
                 ++lost;
@@ -216,8 +213,8 @@ TEST(Crash, KilledWhileSavingLosesNoRecipeAndTearsNoFile)
         EXPECT_EQ(QSet<QString>(menu.RECIPEDIR.begin(), menu.RECIPEDIR.begin() + menu.COUNT),
                   QSet<QString>(ids.begin(), ids.end()));
     }
-    std::printf("[ crash ] %d kills, %d during a save, %d saves finished, %d recipes, %d lost\n", kills, midSave,
-                saves, int(complete.size()), lost);
+    std::printf("[ crash ] %d kills, %d during a save, %d saves finished, %d recipes, %d lost\n", kills, midSave, saves,
+                int(complete.size()), lost);
     EXPECT_EQ(lost, 0);
     EXPECT_GT(midSave, kills / 4) << "too few kills landed during a save";
 }

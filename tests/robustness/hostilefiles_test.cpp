@@ -6,9 +6,9 @@
 
 #include "app/shellfixture.h"
 #include "common/errors.h"
-#include "navigation/recipelist.h"
 #include "common/picture.h"
 #include "common/textfile.h"
+#include "navigation/recipelist.h"
 #include "support/hostilefiles.h"
 #include "support/tempfolder.h"
 
@@ -37,9 +37,15 @@ void Plant(const QString &path, Kind kind, qint64 limit)
 {
     QFile::remove(path);
     switch (kind) {
-    case Kind::Fifo: MakeFifo(path); break;
-    case Kind::Zero: LinkToZero(path); break;
-    case Kind::Oversized: MakeSparse(path, limit + 1); break;
+    case Kind::Fifo:
+        MakeFifo(path);
+        break;
+    case Kind::Zero:
+        LinkToZero(path);
+        break;
+    case Kind::Oversized:
+        MakeSparse(path, limit + 1);
+        break;
     }
 }
 
@@ -179,8 +185,9 @@ TEST(HostileFilesWindow, StartsAndListsEveryRecipeItCanRead)
     EXPECT_TRUE(said.contains(QStringLiteral("1003: "))) << said.toStdString();
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
     const QStringList names = f.index->RECIPEMENU.NAME.mid(0, 3);
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
-              (QSet<QString>{QStringLiteral("ゼロの説明"), QStringLiteral("普通の料理"), QStringLiteral("管の縮小画像")}));
+    EXPECT_EQ(
+        QSet<QString>(names.begin(), names.end()),
+        (QSet<QString>{QStringLiteral("ゼロの説明"), QStringLiteral("普通の料理"), QStringLiteral("管の縮小画像")}));
     EXPECT_TRUE(f.list->listImage->isVisibleTo(&f));
 
     // Said once: the next activations keep quiet while nothing changes.

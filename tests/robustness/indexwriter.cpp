@@ -28,7 +28,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < count; ++i) {
         index.SAVEINDEX(indexwriting::Id(writer, i), indexwriting::Title(writer, i, 0), QStringLiteral("k"));
         if (indexwriting::RenewsPrevious(i))
-            index.RENEWINDEX(indexwriting::Id(writer, i - 1), indexwriting::Title(writer, i - 1, 1), QStringLiteral("k"));
+            index.RENEWINDEX(indexwriting::Id(writer, i - 1), indexwriting::Title(writer, i - 1, 1),
+                             QStringLiteral("k"));
     }
     return 0;
 }

@@ -63,15 +63,15 @@ private:
 };
 
 // Skips the test when nothing can be mounted here.
-#define REQUIRE_MOUNTS()                                                                                   \
-    do {                                                                                                   \
-        const QString why = Mounts::unavailable();                                                         \
-        if (!why.isEmpty())                                                                                \
-            GTEST_SKIP() << why.toStdString();                                                             \
+#define REQUIRE_MOUNTS()                                                                                               \
+    do {                                                                                                               \
+        const QString why = Mounts::unavailable();                                                                     \
+        if (!why.isEmpty())                                                                                            \
+            GTEST_SKIP() << why.toStdString();                                                                         \
     } while (0)
-#define ASSERT_MOUNTED(expr)                                                                               \
-    do {                                                                                                   \
-        const QString why = (expr);                                                                        \
-        if (!why.isEmpty())                                                                                \
-            GTEST_SKIP() << "cannot mount here: " << why.toStdString();                                    \
+#define ASSERT_MOUNTED(expr)                                                                                           \
+    do {                                                                                                               \
+        const QString why = (expr);                                                                                    \
+        if (!why.isEmpty())                                                                                            \
+            GTEST_SKIP() << "cannot mount here: " << why.toStdString();                                                \
     } while (0)

@@ -250,7 +250,10 @@ struct StoreInstallation : Installation {
     {
         return !ImportRecipeArchive(archivePath, tmp.folders.TEMP_FOLDER, store, page, desktop).isEmpty();
     }
-    QStringList recipeFolders() const { return QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+    QStringList recipeFolders() const
+    {
+        return QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
 
     ScriptedDialogs dialogs;
     AppColours colours;
@@ -472,20 +475,32 @@ TEST(ArchiveImport, ArchivesFromOtherWriters)
     struct Case {
         const char *why;
         std::vector<RawEntry> entries;
-        QString expected;         // the folder name returned
-        QStringList expectFiles;  // below TEMP
+        QString expected;        // the folder name returned
+        QStringList expectFiles; // below TEMP
         QStringList expectFolders;
     };
     const QByteArray hangul = QStringLiteral("123/한국어.txt").toUtf8();
     const std::vector<Case> cases = {
-        {"slash separators", {{"123/VeDividi.ini", "TITLE=a\r\n"}, {"123/Memo1.txt", "text\r\n"}}, "123",
-         {"123/VeDividi.ini", "123/Memo1.txt"}, {}},
+        {"slash separators",
+         {{"123/VeDividi.ini", "TITLE=a\r\n"}, {"123/Memo1.txt", "text\r\n"}},
+         "123",
+         {"123/VeDividi.ini", "123/Memo1.txt"},
+         {}},
         {"recipe files at the top level: no folder, empty result",
-         {{"VeDividi.ini", "TITLE=a\r\n"}, {"Memo1.txt", "text\r\n"}}, "", {"VeDividi.ini", "Memo1.txt"}, {}},
-        {"folder entries make folders", {{"123\\", ""}, {"123\\empty\\", ""}, {"123\\sub\\a.txt", "a"}}, "123",
-         {"123/sub/a.txt"}, {"123/empty"}},
-        {"several folders: the first in the listing is the recipe", {{"b/x.txt", "x"}, {"a/y.txt", "y"}}, "a",
-         {"a/y.txt", "b/x.txt"}, {}},
+         {{"VeDividi.ini", "TITLE=a\r\n"}, {"Memo1.txt", "text\r\n"}},
+         "",
+         {"VeDividi.ini", "Memo1.txt"},
+         {}},
+        {"folder entries make folders",
+         {{"123\\", ""}, {"123\\empty\\", ""}, {"123\\sub\\a.txt", "a"}},
+         "123",
+         {"123/sub/a.txt"},
+         {"123/empty"}},
+        {"several folders: the first in the listing is the recipe",
+         {{"b/x.txt", "x"}, {"a/y.txt", "y"}},
+         "a",
+         {"a/y.txt", "b/x.txt"},
+         {}},
         {"UTF-8 name flag", {{hangul, "k", 0x0800}}, "123", {"123/한국어.txt"}, {}},
     };
     for (const Case &c : cases) {
@@ -677,7 +692,8 @@ TEST(ArchiveImport, ArchivesBeyondWhatARecipeHoldsAreRefusedBeforeWriting)
     } cases[] = {
         {"one entry more than a thousand", many(1001), "項目が多すぎます"},
         {"65,535 empty entries", many(65535), "項目が多すぎます"},
-        {"one entry over 160 MB", {{"D\\VeDividi.ini", "TITLE=t\r\n"}, {"D\\image.jpg", "x", 0, 160 * MB + 1}},
+        {"one entry over 160 MB",
+         {{"D\\VeDividi.ini", "TITLE=t\r\n"}, {"D\\image.jpg", "x", 0, 160 * MB + 1}},
          "大きすぎる項目"},
         {"a 4 GB entry", {{"D\\Memo1.txt", "x", 0, 0xFFFFFFFFll}}, "大きすぎる項目"},
         {"entries within the bound that add up to more than 224 MB",

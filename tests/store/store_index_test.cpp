@@ -131,7 +131,10 @@ TEST_F(IndexTest, RenewIndexFindsTheIdAsTheFieldsSayAndKeepsTheFileForm)
         // Other files are written in the program's form.
         {"LF line ends", "2", "a,1,k\nb,2,k\n", "a,1,k\r\n新,2,kw\r\n"},
         {"a last line without its end", "9", "a,1,k\r\nb,2,k", "a,1,k\r\nb,2,k\r\n"},
-        {"a byte-order mark", "1", "\xEF\xBB\xBF" "a,1,k\r\n", "新,1,kw\r\n"},
+        {"a byte-order mark", "1",
+         "\xEF\xBB\xBF"
+         "a,1,k\r\n",
+         "新,1,kw\r\n"},
         {"a lone CR", "2", "a,1,k\rb,2,k\r\n", "a,1,k\r\n新,2,kw\r\n"},
         {"bytes that are no UTF-8", "9", "a\xff,1,k\r\n", "a\xEF\xBF\xBD,1,k\r\n"},
     };
@@ -214,7 +217,8 @@ TEST_F(IndexTest, SearchAfterTheIndexChangedListsOnlyWhatItHoldsNow)
 TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
 {
     QRandomGenerator random(20261213);
-    const QStringList words{"カレー", "かれー", "Curry", "curry", "CURRY", "鮭", "\"鮭, 焼き\"", "ｶﾚｰ", "Apple", "apple", ""};
+    const QStringList words{"カレー",       "かれー", "Curry", "curry", "CURRY", "鮭",
+                            "\"鮭, 焼き\"", "ｶﾚｰ",    "Apple", "apple", ""};
     auto pick = [&](const QStringList &from) { return from.at(random.bounded(static_cast<int>(from.size()))); };
     QStringList lines;
     for (int round = 0; round < 12; ++round) {
@@ -223,8 +227,8 @@ TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
         for (int n = 0; n < 15; ++n) {
             if (!lines.isEmpty() && random.bounded(3) == 0)
                 lines.removeAt(random.bounded(static_cast<int>(lines.size())));
-            const QString line = pick(words) + pick(words) + QLatin1Char(',') +
-                                 QString::number(random.bounded(6)) + QLatin1Char(',') + pick(words);
+            const QString line = pick(words) + pick(words) + QLatin1Char(',') + QString::number(random.bounded(6)) +
+                                 QLatin1Char(',') + pick(words);
             lines.insert(random.bounded(static_cast<int>(lines.size()) + 1),
                          random.bounded(4) == 0 ? line.toUpper() : line);
         }
@@ -259,8 +263,8 @@ TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
 TEST_F(IndexTest, SearchByPartOfTheNameIsExact)
 {
     writeIndex({QStringLiteral("チキンカレー,1,カレー"), QStringLiteral("カレーうどん,2,麺"),
-                QStringLiteral("ドライカレー風,3,カレー "), QStringLiteral("かれー煮,4,k"),
-                QStringLiteral("ｶﾚｰ丼,5,k"), QStringLiteral("Curry Rice,6,k"), QStringLiteral("カレー,7,k")});
+                QStringLiteral("ドライカレー風,3,カレー "), QStringLiteral("かれー煮,4,k"), QStringLiteral("ｶﾚｰ丼,5,k"),
+                QStringLiteral("Curry Rice,6,k"), QStringLiteral("カレー,7,k")});
     struct Row {
         const char *text;
         QStringList ids;

@@ -74,8 +74,8 @@ TEST_F(PhotoTest, APhotoThatCannotBeShownKeepsItsFileThroughSavesAnExportAndAnIm
         bool shown;
     };
     const Row rows[] = {
-        {"junk bytes between markers, as every viewer shows", "image.jpg",
-         WithJunkBefore(good, 0xDA, "junk bytes"), true},
+        {"junk bytes between markers, as every viewer shows", "image.jpg", WithJunkBefore(good, 0xDA, "junk bytes"),
+         true},
         {"a JPEG cut short", "image.jpg", good.left(good.size() * 2 / 3), false},
         {"a BMP file named .jpg", "image.jpg", EncodeBmp(TwoTonePicture(40, 30)), false},
         {"a .bmp photo that is no BMP", "photo.bmp", QByteArray("BM and then nothing of a picture"), false},
@@ -105,7 +105,8 @@ TEST_F(PhotoTest, APhotoThatCannotBeShownKeepsItsFileThroughSavesAnExportAndAnIm
                 << notice.text.toStdString();
             QString words = notice.text;
             words.remove(name).remove(QStringLiteral("JPEG")).remove(QStringLiteral("BMP"));
-            EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << notice.text.toStdString();
+            EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+                << notice.text.toStdString();
         }
 
         editAndSave(QStringLiteral("一度目"));
@@ -123,7 +124,8 @@ TEST_F(PhotoTest, APhotoThatCannotBeShownKeepsItsFileThroughSavesAnExportAndAnIm
         EXPECT_EQ(stored(kId, name), row.photo);
         EXPECT_EQ(dialogs.asked.size(), row.shown ? 0 : 1);
         // Every saved recipe has its thumbnail all the same.
-        EXPECT_EQ(PictureSize(data(copy) + QStringLiteral("/Thumbnail.bmp")), row.shown ? QSize(48, 36) : QSize(48, 48));
+        EXPECT_EQ(PictureSize(data(copy) + QStringLiteral("/Thumbnail.bmp")),
+                  row.shown ? QSize(48, 36) : QSize(48, 48));
     }
 }
 
@@ -172,9 +174,10 @@ TEST_F(PhotoTest, A108MegapixelPhotoOpensReducedAndIsStoredAsItIs)
         store.OPENIMAGEJPG(tmp.file("in/huge.jpg"));
         ADD_FAILURE() << "no error";
     } catch (const PictureError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("この画像は写真にできません。画像が大きすぎます（65500 × 65500 ピクセル）。\n"
-                                              "別の画像を選んでください。\n") +
-                                   tmp.file("in/huge.jpg"));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("この画像は写真にできません。画像が大きすぎます（65500 × 65500 ピクセル）。\n"
+                                 "別の画像を選んでください。\n") +
+                      tmp.file("in/huge.jpg"));
     }
     EXPECT_EQ(page.photo(), before);
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("large.jpg"));

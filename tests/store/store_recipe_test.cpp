@@ -29,7 +29,8 @@ protected:
     {
         QDir().mkpath(data(id));
         for (const char *f : {"VeDividi.ini", "Memo1.txt", "Memo2.txt", "Memo3.txt"})
-            ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("handmade/") + QString::fromUtf8(f)), folderOf(id) + QString::fromUtf8(f)));
+            ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("handmade/") + QString::fromUtf8(f)),
+                                    folderOf(id) + QString::fromUtf8(f)));
     }
     QSize box() const { return QSize(page.photoBox.width(), page.photoBox.height()); }
 };
@@ -57,8 +58,7 @@ TEST_F(RecipeTest, DefaultRecipePerTheme)
         SCOPED_TRACE(row.theme);
         // Leftovers of an opened recipe that a new page must not keep.
         page.CURRECIPEDIR = QStringLiteral("1");
-        page.CURTITLE = page.CURKEYWORD = page.CURIMAGEFILENAME = page.DATENEW = page.DATERENEW =
-            QStringLiteral("x");
+        page.CURTITLE = page.CURKEYWORD = page.CURIMAGEFILENAME = page.DATENEW = page.DATERENEW = QStringLiteral("x");
         page.methodMemo->setPlainText(QStringLiteral("old"));
         page.ingredientsMemo->FONT.HEIGHT = -30;
         page.featuresMemo->FONT.BOLD = true;
@@ -231,7 +231,7 @@ TEST_F(RecipeTest, FirstSaveMakesTheIdFromTheDateAndWritesEveryFile)
     QStringList files = QDir(f).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     EXPECT_EQ(files, (QStringList{"Memo1.txt", "Memo2.txt", "Memo3.txt", "Memo4.txt", "Thumbnail.bmp", "VeDividi.ini",
-                           "image.jpg"}));
+                                  "image.jpg"}));
 }
 
 TEST_F(RecipeTest, LaterSaveReplacesTheIndexLineAndKeepsTheId)
@@ -346,7 +346,7 @@ TEST_F(RecipeTest, ExifOrientationGivesTheUprightBox)
     // 40 x 20 stored, tagged "turn 90 degrees clockwise".
     QByteArray jpeg = EncodeJpeg(TwoTonePicture(40, 20), 90);
     const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8,
-                                  0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0, 0, 0, 0, 0};
+                                  0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0,    0, 0, 0, 0};
     jpeg.insert(2, reinterpret_cast<const char *>(exif), sizeof exif);
     tmp.write("phone.jpg", jpeg);
     store.OPENIMAGEJPG(tmp.file("phone.jpg"));
@@ -425,9 +425,8 @@ TEST_F(RecipeTest, PhotoNamesThatAreNoPlainFileNameAreNeverUsed)
     writeJpeg(data("victim.jpg"), 100, 300);
     writeJpeg(tmp.file("outside.jpg"), 100, 300);
     const QByteArray victim = tmp.read("DATA/victim.jpg");
-    const char *names[] = {"../victim.jpg",       "../../outside.jpg", "sub/x.jpg",
-                           "..\\victim.jpg",      "/etc/x.jpg",        "..",
-                           "Thumbnail.bmp",       "memo1.txt",         "VeDividi.ini"};
+    const char *names[] = {"../victim.jpg", "../../outside.jpg", "sub/x.jpg",   "..\\victim.jpg", "/etc/x.jpg", "..",
+                           "Thumbnail.bmp", "memo1.txt",         "VeDividi.ini"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
         QDir(data("r")).removeRecursively();
@@ -499,8 +498,7 @@ TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
     EXPECT_EQ(ReadTextLines(f + "VeDividi.ini").size(), 90);
     EXPECT_NE(tmp.read("DATA/" + id + "/VeDividi.ini"), oldIni);
     for (const QString &name : QDir(f).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_TRUE(QStringList({"Memo1.txt", "Memo3.txt", "Memo4.txt", "Thumbnail.bmp", "VeDividi.ini",
-                                 "image.jpg"})
+        EXPECT_TRUE(QStringList({"Memo1.txt", "Memo3.txt", "Memo4.txt", "Thumbnail.bmp", "VeDividi.ini", "image.jpg"})
                         .contains(name))
             << name.toStdString();
     QDir().rmdir(f + "Memo2.txt");
@@ -600,7 +598,8 @@ TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
     ASSERT_TRUE(store.SAVERECIPE(false));
     EXPECT_EQ(tmp.read("DATA/" + id + "/Memo2.txt"),
               EncodeTextLines({QStringLiteral("ねカレーを煮る"), QStringLiteral("手順")}));
-    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo4.txt"), EncodeTextLines({QStringLiteral("ね") + nbsp, separated, QString()}));
+    EXPECT_EQ(tmp.read("DATA/" + id + "/Memo4.txt"),
+              EncodeTextLines({QStringLiteral("ね") + nbsp, separated, QString()}));
     EXPECT_EQ(tmp.read("DATA/" + id + "/Memo3.txt"), neither) << "still untouched";
 
     // Reopened, then saved through a new recipe (an imported one is saved so).
@@ -719,22 +718,23 @@ TEST_F(RecipeTest, DeleteFollowsNoLink)
         const char *why;
         std::function<QString()> make; // the recipe's ID
     };
-    const Case cases[] = {
-        {"the recipe folder is a link",
-         [this] {
-             EXPECT_TRUE(QFile::link(tmp.file("outside"), data(QStringLiteral("linked"))));
-             return QStringLiteral("linked");
-         }},
-        {"links inside a recipe folder",
-         [this] {
-             const QString id = saveNew(QStringLiteral("リンク入り"));
-             EXPECT_TRUE(QFile::link(tmp.file("outside"), data(id + QStringLiteral("/folder-link"))));
-             EXPECT_TRUE(QFile::link(tmp.file("outside/file.txt"), data(id + QStringLiteral("/file-link"))));
-             QDir().mkpath(data(id + QStringLiteral("/sub")));
-             EXPECT_TRUE(QFile::link(tmp.file("outside/keep"), data(id + QStringLiteral("/sub/deeper-link"))));
-             return id;
-         }},
-    };
+    const Case cases[] =
+        {
+            {"the recipe folder is a link",
+             [this] {
+        EXPECT_TRUE(QFile::link(tmp.file("outside"), data(QStringLiteral("linked"))));
+        return QStringLiteral("linked");
+             }},
+            {"links inside a recipe folder",
+             [this] {
+        const QString id = saveNew(QStringLiteral("リンク入り"));
+        EXPECT_TRUE(QFile::link(tmp.file("outside"), data(id + QStringLiteral("/folder-link"))));
+        EXPECT_TRUE(QFile::link(tmp.file("outside/file.txt"), data(id + QStringLiteral("/file-link"))));
+        QDir().mkpath(data(id + QStringLiteral("/sub")));
+        EXPECT_TRUE(QFile::link(tmp.file("outside/keep"), data(id + QStringLiteral("/sub/deeper-link"))));
+        return id;
+             }},
+               };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         const QString id = c.make();

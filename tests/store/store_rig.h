@@ -53,8 +53,7 @@ protected:
     QString data(const QString &relative = QString()) const { return tmp.folders.DATA_FOLDER + relative; }
     QStringList indexLines() const
     {
-        return QFileInfo::exists(tmp.folders.INDEXFILENAME) ? ReadTextLines(tmp.folders.INDEXFILENAME)
-                                                             : QStringList();
+        return QFileInfo::exists(tmp.folders.INDEXFILENAME) ? ReadTextLines(tmp.folders.INDEXFILENAME) : QStringList();
     }
     // Every file below the data folder with its bytes, to see that nothing
     // was written.

@@ -29,7 +29,13 @@ void FillAsFixture(RecipePage &p)
     };
     const H h[5] = {
         {0, "名前", 5, 0, clWhite, {QStringLiteral("メイリオ"), -15, clBlack, false, false}, -1},
-        {1, "特徴など", 350, 56, RGB(254, 223, 209), {QStringLiteral("Noto Sans CJK JP"), -16, clBlack, true, false}, -1},
+        {1,
+         "特徴など",
+         350,
+         56,
+         RGB(254, 223, 209),
+         {QStringLiteral("Noto Sans CJK JP"), -16, clBlack, true, false},
+         -1},
         {1, "作り方", 350, 180, RGB(217, 225, 234), {QStringLiteral("メイリオ"), -15, clMaroon, false, true}, 3},
         {0, "材料", 5, 420, clMoneyGreen, {QStringLiteral("メイリオ"), 12, clBlack, false, false}, -1},
         {0, "備考", 5, 700, clBtnFace, {QString(), -15, clWindowText, false, false}, -1},
@@ -141,8 +147,8 @@ TEST_F(StoreTest, AnyStoredFontHeightOpensDrawnWithinBoundsAndIsWrittenBackAsSto
         fontKeys << QStringLiteral("SECTION%1_FONTHEIGHT").arg(n);
     for (int n = 1; n <= 4; ++n)
         fontKeys << QStringLiteral("MEMO%1_FONTHEIGHT").arg(n);
-    for (const qint32 height : {-27, 0, 12, 24000, std::numeric_limits<qint32>::max(),
-                                std::numeric_limits<qint32>::min()}) {
+    for (const qint32 height :
+         {-27, 0, 12, 24000, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min()}) {
         SCOPED_TRACE(height);
         QStringList ini = {QStringLiteral("TITLE = 大きな字")};
         for (const QString &key : fontKeys)
@@ -191,66 +197,68 @@ TEST_F(StoreTest, ReadingRules)
         Check check;
     };
     const FontSpec before{QStringLiteral("Before"), -20, Colours::clRed, true, true};
-    const Row rows[] = {
-        {"a key in small letters matches nothing", "title = x\r\nsection1_cap = y\r\n",
-         [](const RecipePage &p) {
-             EXPECT_EQ(p.CURTITLE, QString());
-             EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴など"));
-         }},
-        {"an = inside a value stays, blanks around key and value go", "  SECTION1_CAP   =   a = b  \r\n",
-         [](const RecipePage &p) { EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("a = b")); }},
-        {"a line without = gives the key an empty value", "TITLE = x\r\nTITLE\r\n",
-         [](const RecipePage &p) { EXPECT_EQ(p.CURTITLE, QString()); }},
-        {"a key given twice takes its last value", "SECTION2_TOP = 200\nSECTION2_TOP = 300\n",
-         [](const RecipePage &p) { EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 300); }},
-        {"integers: decimal, $ hex, a comment after #", "SECTION2_TOP = $1F\rSECTION4_TOP = 930 # dragged\r",
-         [](const RecipePage &p) {
-             EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 31);
-             EXPECT_EQ(p.SECTIONSET4.BOX.TOP, 930);
-         }},
-        {"font heights take any value", "FONTHEIGHT0 = -27\r\nSECTION0_FONTHEIGHT = 0\r\nMEMO2_FONTHEIGHT = 14\r\n",
-         [](const RecipePage &p) {
-             EXPECT_EQ(p.dishNameEdit->FONT.HEIGHT, -27);
-             EXPECT_EQ(p.SECTIONSET0.FONT.HEIGHT, 0);
-             EXPECT_EQ(p.methodMemo->FONT.HEIGHT, 14);
-         }},
+    const Row rows[] =
+        {
+            {"a key in small letters matches nothing", "title = x\r\nsection1_cap = y\r\n",
+             [](const RecipePage &p) {
+        EXPECT_EQ(p.CURTITLE, QString());
+        EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴など"));
+             }},
+            {"an = inside a value stays, blanks around key and value go", "  SECTION1_CAP   =   a = b  \r\n",
+             [](const RecipePage &p) { EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("a = b")); }},
+            {"a line without = gives the key an empty value", "TITLE = x\r\nTITLE\r\n",
+             [](const RecipePage &p) { EXPECT_EQ(p.CURTITLE, QString()); }},
+            {"a key given twice takes its last value", "SECTION2_TOP = 200\nSECTION2_TOP = 300\n",
+             [](const RecipePage &p) { EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 300); }},
+            {"integers: decimal, $ hex, a comment after #", "SECTION2_TOP = $1F\rSECTION4_TOP = 930 # dragged\r",
+             [](const RecipePage &p) {
+        EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 31);
+        EXPECT_EQ(p.SECTIONSET4.BOX.TOP, 930);
+             }},
+              {"font heights take any value",
+               "FONTHEIGHT0 = -27\r\nSECTION0_FONTHEIGHT = 0\r\nMEMO2_FONTHEIGHT = 14\r\n",
+               [](const RecipePage &p) {
+        EXPECT_EQ(p.dishNameEdit->FONT.HEIGHT, -27);
+        EXPECT_EQ(p.SECTIONSET0.FONT.HEIGHT, 0);
+        EXPECT_EQ(p.methodMemo->FONT.HEIGHT, 14);
+               }},
         {"colours by name in any case, $ hex in lower case, decimal",
          "SECTION1_COLOR = CLWHITE\r\nSECTION2_COLOR = $00ffffff\r\nSECTION3_COLOR = 16777215\r\n"
          "MEMO1_COLOR = clwindow # the window colour\r\n",
          [](const RecipePage &p) {
-             EXPECT_EQ(p.SECTIONSET1.COLOR, Colours::clWhite);
-             EXPECT_EQ(p.SECTIONSET2.COLOR, Colours::clWhite);
-             EXPECT_EQ(p.SECTIONSET3.COLOR, Colours::clWhite);
-             EXPECT_EQ(p.featuresMemo->COLOR, Colours::clWindow);
+        EXPECT_EQ(p.SECTIONSET1.COLOR, Colours::clWhite);
+        EXPECT_EQ(p.SECTIONSET2.COLOR, Colours::clWhite);
+        EXPECT_EQ(p.SECTIONSET3.COLOR, Colours::clWhite);
+        EXPECT_EQ(p.featuresMemo->COLOR, Colours::clWindow);
          }},
         {"booleans: -1, 1, true, True are true; 0, false are false",
          "FONTBOLD0 = -1\r\nFONTITALIC0 = 1\r\nSECTION1_FONTBOLD = true\r\nSECTION1_FONTITALIC = True\r\n"
          "SECTION2_FONTBOLD = 0\r\nSECTION2_FONTITALIC = false\r\n",
          [](const RecipePage &p) {
-             EXPECT_TRUE(p.dishNameEdit->FONT.BOLD);
-             EXPECT_TRUE(p.dishNameEdit->FONT.ITALIC);
-             EXPECT_TRUE(p.SECTIONSET1.FONT.BOLD);
-             EXPECT_TRUE(p.SECTIONSET1.FONT.ITALIC);
-             EXPECT_FALSE(p.SECTIONSET2.FONT.BOLD);
-             EXPECT_FALSE(p.SECTIONSET2.FONT.ITALIC);
+        EXPECT_TRUE(p.dishNameEdit->FONT.BOLD);
+        EXPECT_TRUE(p.dishNameEdit->FONT.ITALIC);
+        EXPECT_TRUE(p.SECTIONSET1.FONT.BOLD);
+        EXPECT_TRUE(p.SECTIONSET1.FONT.ITALIC);
+        EXPECT_FALSE(p.SECTIONSET2.FONT.BOLD);
+        EXPECT_FALSE(p.SECTIONSET2.FONT.ITALIC);
          }},
         {"an empty FONTNAME0 keeps the typeface, an empty heading or memo typeface is set",
          "FONTNAME0 = \r\nSECTION0_FONTNAME = \r\nMEMO3_FONTNAME =\r\n",
          [](const RecipePage &p) {
-             EXPECT_EQ(p.dishNameEdit->FONT.NAME, QStringLiteral("Before"));
-             EXPECT_EQ(p.SECTIONSET0.FONT.NAME, QString());
-             EXPECT_EQ(p.ingredientsMemo->FONT.NAME, QString());
+        EXPECT_EQ(p.dishNameEdit->FONT.NAME, QStringLiteral("Before"));
+        EXPECT_EQ(p.SECTIONSET0.FONT.NAME, QString());
+        EXPECT_EQ(p.ingredientsMemo->FONT.NAME, QString());
          }},
         {"texts keep a # and what follows it",
          "TITLE = カレー #2\r\nKEYWORD = a#b\r\nIMAGE = x#1.jpg\r\nSECTION1_CAP = 特徴 # など\r\n"
          "DATENEW = 2026/01/02 03:04:05 #\r\nDATERENEW = #\r\n",
          [](const RecipePage &p) {
-             EXPECT_EQ(p.CURTITLE, QStringLiteral("カレー #2"));
-             EXPECT_EQ(p.CURKEYWORD, QStringLiteral("a#b"));
-             EXPECT_EQ(p.CURIMAGEFILENAME, QStringLiteral("x#1.jpg"));
-             EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴 # など"));
-             EXPECT_EQ(p.DATENEW, QStringLiteral("2026/01/02 03:04:05 #"));
-             EXPECT_EQ(p.DATERENEW, QStringLiteral("#"));
+        EXPECT_EQ(p.CURTITLE, QStringLiteral("カレー #2"));
+        EXPECT_EQ(p.CURKEYWORD, QStringLiteral("a#b"));
+        EXPECT_EQ(p.CURIMAGEFILENAME, QStringLiteral("x#1.jpg"));
+        EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴 # など"));
+        EXPECT_EQ(p.DATENEW, QStringLiteral("2026/01/02 03:04:05 #"));
+        EXPECT_EQ(p.DATERENEW, QStringLiteral("#"));
          }},
         {"a # before the = makes a key that matches nothing", "#TITLE = x\r\nTITLE # = y\r\n",
          [](const RecipePage &p) { EXPECT_EQ(p.CURTITLE, QString()); }},
@@ -258,15 +266,15 @@ TEST_F(StoreTest, ReadingRules)
          [](const RecipePage &) {}},
         {"a file with only TITLE leaves fonts, colours and headings as they were", "TITLE = x\r\n",
          [before](const RecipePage &p) {
-             EXPECT_EQ(p.CURTITLE, QStringLiteral("x"));
-             EXPECT_EQ(p.dishNameEdit->FONT, before);
-             EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴など"));
-             EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 180);
-             EXPECT_EQ(p.featuresMemo->FONT.HEIGHT, -15);
-             EXPECT_EQ(p.CURKEYWORD, QString());
-             EXPECT_EQ(p.DATENEW, QString());
+        EXPECT_EQ(p.CURTITLE, QStringLiteral("x"));
+        EXPECT_EQ(p.dishNameEdit->FONT, before);
+        EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴など"));
+        EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 180);
+        EXPECT_EQ(p.featuresMemo->FONT.HEIGHT, -15);
+        EXPECT_EQ(p.CURKEYWORD, QString());
+        EXPECT_EQ(p.DATENEW, QString());
          }},
-    };
+        };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
         store.DEFAULTRECIPE();
@@ -300,8 +308,8 @@ TEST_F(StoreTest, UnconvertibleValueNamesFileAndTextAndLeavesThePageAlone)
         FillAsFixture(page);
         const RecipeSettingsValues before = settings.current();
         // Good lines before and after the bad one.
-        tmp.write("bad.ini", QByteArray("TITLE = new\r\nSECTION1_CAP = new\r\n") + row.line +
-                                 "\r\nSECTION3_CAP = after\r\n");
+        tmp.write("bad.ini",
+                  QByteArray("TITLE = new\r\nSECTION1_CAP = new\r\n") + row.line + "\r\nSECTION3_CAP = after\r\n");
         try {
             settings.OPENINIFILE(tmp.file("bad.ini"));
             ADD_FAILURE() << "no error";
@@ -356,7 +364,7 @@ TEST_F(StoreTest, TitleReaderTakesNothingFromOneFileIntoTheNext)
         const char *keyword;
     };
     const Row rows[] = {
-        {"a/VeDividi.ini", "a", ""}, {"b/VeDividi.ini", "b", "k"},       {"missing/VeDividi.ini", "", ""},
+        {"a/VeDividi.ini", "a", ""}, {"b/VeDividi.ini", "b", "k"}, {"missing/VeDividi.ini", "", ""},
         {"c/VeDividi.ini", "", ""},  {"a/VeDividi.ini", "a", ""},
     };
     for (const Row &row : rows) {

@@ -29,8 +29,7 @@ public:
         EXPECT_TRUE(m_actions.empty()) << m_actions.size() << " dialog(s) never shown";
     }
 
-    template <class T>
-    void when(std::function<void(T *)> act)
+    template <class T> void when(std::function<void(T *)> act)
     {
         m_actions.push_back({[](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
                              [act](QWidget *w) { act(qobject_cast<T *>(w)); }});

@@ -27,10 +27,18 @@ QStringList ScriptedDialogs::unusedAnswers() const
     QStringList out;
     for (const MessageResult r : m_messages) {
         switch (r) {
-        case MessageResult::Ok: out << QStringLiteral("message: Ok"); break;
-        case MessageResult::Cancel: out << QStringLiteral("message: Cancel"); break;
-        case MessageResult::Yes: out << QStringLiteral("message: Yes"); break;
-        case MessageResult::No: out << QStringLiteral("message: No"); break;
+        case MessageResult::Ok:
+            out << QStringLiteral("message: Ok");
+            break;
+        case MessageResult::Cancel:
+            out << QStringLiteral("message: Cancel");
+            break;
+        case MessageResult::Yes:
+            out << QStringLiteral("message: Yes");
+            break;
+        case MessageResult::No:
+            out << QStringLiteral("message: No");
+            break;
         }
     }
     for (const std::optional<TColor> &c : m_colours)
@@ -110,8 +118,7 @@ std::optional<FileChoice> ScriptedDialogs::openPicture(const QString &filter, in
     return take(m_files, "picture", std::optional<FileChoice>());
 }
 
-std::optional<FileChoice> ScriptedDialogs::saveFile(const QString &filter, int filterIndex,
-                                                    const QString &proposedName)
+std::optional<FileChoice> ScriptedDialogs::saveFile(const QString &filter, int filterIndex, const QString &proposedName)
 {
     AskedDialog a;
     a.kind = QStringLiteral("save");

@@ -13,7 +13,7 @@ struct AskedDialog {
     QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print"
     MessageKind messageKind = MessageKind::Information;
     MessageButtons buttons = MessageButtons::Ok;
-    QString text;   // message text, or the filter of a file dialog
+    QString text; // message text, or the filter of a file dialog
     QString proposedName;
     int filterIndex = 0;
     TColor initialColour = 0;

@@ -12,8 +12,9 @@ TEST(ScriptedDialogs, AnswersNobodyAskedForFailTheTest)
             ScriptedDialogs dialogs;
             dialogs.answerMessage(MessageResult::Yes);
             dialogs.answerMessage(MessageResult::No);
-            EXPECT_EQ(dialogs.message(MessageKind::Confirmation, QStringLiteral("保存しますか?"), MessageButtons::YesNo),
-                      MessageResult::Yes);
+            EXPECT_EQ(
+                dialogs.message(MessageKind::Confirmation, QStringLiteral("保存しますか?"), MessageButtons::YesNo),
+                MessageResult::Yes);
             dialogs.answerFile(FileChoice{QStringLiteral("/tmp/b.kch"), 1});
         },
         "scripted answers nobody asked for: message: No; file: /tmp/b.kch");

@@ -95,7 +95,11 @@ struct Recipe {
 // The page, store and output of the window program, for making recipes and
 // for reading back what the tool wrote.
 struct Rig {
-    explicit Rig(const AppFolders &f) : folders(f) { window.resize(800, 1200); store.DEFAULTRECIPE(); }
+    explicit Rig(const AppFolders &f) : folders(f)
+    {
+        window.resize(800, 1200);
+        store.DEFAULTRECIPE();
+    }
     AppFolders folders;
     FakeDesktop desktop;
     ScriptedDialogs dialogs;
@@ -211,10 +215,9 @@ TEST_F(ToolTest, ListPrintsTheListOrderAndSearchesByNameOrKeyword)
     // A folder the index does not know yet, whose title holds a tab, and an
     // index line whose folder is gone: the rebuild picks up the one and
     // drops the other.
-    WriteBytes(data(QStringLiteral("7000/VeDividi.ini")),
-               QByteArray("TITLE    = タブ\tカレー\r\nKEYWORD  = 和食\r\n"));
-    WriteTextLines(tmp.folders.INDEXFILENAME,
-                   ReadTextLines(tmp.folders.INDEXFILENAME) << QStringLiteral("消えたカレー,123,和食"));
+    WriteBytes(data(QStringLiteral("7000/VeDividi.ini")), QByteArray("TITLE    = タブ\tカレー\r\nKEYWORD  = 和食\r\n"));
+    WriteTextLines(tmp.folders.INDEXFILENAME, ReadTextLines(tmp.folders.INDEXFILENAME)
+                                                  << QStringLiteral("消えたカレー,123,和食"));
 
     QMap<QString, QString> line;
     line[cherry] = cherry + QStringLiteral("\tcherry tart\t洋食");
@@ -437,8 +440,8 @@ TEST_F(ToolTest, AnArchiveWhosePhotoCannotBeShownImportsWithThatPhotoFileAsItIs)
     // Told once, on standard error, though the archive is read twice.
     const QStringList notes = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(notes.size(), 1) << r.err.toStdString();
-    EXPECT_TRUE(notes.first().startsWith(
-        QStringLiteral("kitchora-tool: この料理の写真（image.jpg）を表示できません。画像のデータが途中で切れています。")))
+    EXPECT_TRUE(notes.first().startsWith(QStringLiteral(
+        "kitchora-tool: この料理の写真（image.jpg）を表示できません。画像のデータが途中で切れています。")))
         << r.err.toStdString();
 }
 
@@ -477,11 +480,13 @@ TEST_F(ToolTest, TotalIsWhatTheIngredientLabelShows)
     };
     const Case cases[] = {
         {"no ingredients", {}, QStringLiteral("0")},
-        {"ASCII and full-width prices", {QStringLiteral("卵 2個 @30円"), QStringLiteral("牛乳 200ml ＠１５０円")},
+        {"ASCII and full-width prices",
+         {QStringLiteral("卵 2個 @30円"), QStringLiteral("牛乳 200ml ＠１５０円")},
          QStringLiteral("180")},
         {"a comma ends the price", {QStringLiteral("砂糖 @1,200")}, QStringLiteral("1")},
         {"an at sign at the end of a line takes the next line's digits",
-         {QStringLiteral("材料A @"), QStringLiteral("80円")}, QStringLiteral("80")},
+         {QStringLiteral("材料A @"), QStringLiteral("80円")},
+         QStringLiteral("80")},
         {"two prices on one line", {QStringLiteral("@120@30")}, QStringLiteral("150")},
         {"a blank after the at sign", {QStringLiteral("豚肉 @ 350円")}, QStringLiteral("0")},
     };
@@ -510,7 +515,8 @@ TEST_F(ToolTest, CheckReportsTheRecipesThatCannotBeReadAndChangesNothing)
     const QString badPhoto = save({QStringLiteral("写真の壊れた料理"), QString(), {}});
     WriteBytes(data(badPhoto + QStringLiteral("/image.jpg")), QByteArray("\xFF\xD8 not really a JPEG"));
     const QString outside = save({QStringLiteral("外を指す料理"), QString(), {}});
-    editSettings(outside, QStringLiteral("IMAGE "), QStringLiteral("IMAGE    = ../") + good + QStringLiteral("/image.jpg"));
+    editSettings(outside, QStringLiteral("IMAGE "),
+                 QStringLiteral("IMAGE    = ../") + good + QStringLiteral("/image.jpg"));
     QDir().mkdir(data(QStringLiteral("stray")));
 
     const QMap<QString, QByteArray> before = Snapshot(data());
@@ -555,35 +561,69 @@ TEST_F(ToolTest, EveryFailureGivesOneLineOnStandardErrorAndAStatus)
     const QString png = out(QStringLiteral("page.png"));
     const QString deep = out(QStringLiteral("no/such/folder/page.bmp"));
     const Case cases[] = {
-        {"unknown ID", {QStringLiteral("total"), QStringLiteral("19990101000000")}, 1,
-         QStringLiteral("その ID のレシピはありません: 19990101000000"), {}},
-        {"an ID that is a path", {QStringLiteral("export"), QStringLiteral("../DATA"), out(QStringLiteral("x.bmp"))}, 1,
-         QStringLiteral("その ID のレシピはありません: ../DATA"), out(QStringLiteral("x.bmp"))},
-        {"a format the tool does not write", {QStringLiteral("export"), id, png}, 1,
-         QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです"), png},
-        {"a file that cannot be written", {QStringLiteral("export"), id, deep}, 1,
-         QStringLiteral("ファイルを書き込めません"), deep},
-        {"an archive that is not a ZIP", {QStringLiteral("import"), out(QStringLiteral("junk.kch"))}, 1,
-         QStringLiteral("レシピファイルを読み込めません"), {}},
-        {"an archive that is not there", {QStringLiteral("import"), out(QStringLiteral("gone.kch"))}, 1,
-         QStringLiteral("ファイルがありません"), {}},
-        {"a file that is not an archive", {QStringLiteral("import"), out(QStringLiteral("photo.jpg"))}, 1,
-         QStringLiteral("キッチョラファイル (*.kch) ではありません"), {}},
+        {"unknown ID",
+         {QStringLiteral("total"), QStringLiteral("19990101000000")},
+         1,
+         QStringLiteral("その ID のレシピはありません: 19990101000000"),
+         {}},
+        {"an ID that is a path",
+         {QStringLiteral("export"), QStringLiteral("../DATA"), out(QStringLiteral("x.bmp"))},
+         1,
+         QStringLiteral("その ID のレシピはありません: ../DATA"),
+         out(QStringLiteral("x.bmp"))},
+        {"a format the tool does not write",
+         {QStringLiteral("export"), id, png},
+         1,
+         QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです"),
+         png},
+        {"a file that cannot be written",
+         {QStringLiteral("export"), id, deep},
+         1,
+         QStringLiteral("ファイルを書き込めません"),
+         deep},
+        {"an archive that is not a ZIP",
+         {QStringLiteral("import"), out(QStringLiteral("junk.kch"))},
+         1,
+         QStringLiteral("レシピファイルを読み込めません"),
+         {}},
+        {"an archive that is not there",
+         {QStringLiteral("import"), out(QStringLiteral("gone.kch"))},
+         1,
+         QStringLiteral("ファイルがありません"),
+         {}},
+        {"a file that is not an archive",
+         {QStringLiteral("import"), out(QStringLiteral("photo.jpg"))},
+         1,
+         QStringLiteral("キッチョラファイル (*.kch) ではありません"),
+         {}},
         {"a data folder that is not there",
-         {QStringLiteral("--data"), out(QStringLiteral("nowhere")), QStringLiteral("list")}, 1,
-         QStringLiteral("レシピのフォルダがありません"), out(QStringLiteral("nowhere"))},
+         {QStringLiteral("--data"), out(QStringLiteral("nowhere")), QStringLiteral("list")},
+         1,
+         QStringLiteral("レシピのフォルダがありません"),
+         out(QStringLiteral("nowhere"))},
         {"the program's folder instead of its data folder",
-         {QStringLiteral("--data"), tmp.path(), QStringLiteral("list")}, 1,
-         QStringLiteral("キッチョラのフォルダです"), tmp.file(QStringLiteral("VeDividi.idx"))},
+         {QStringLiteral("--data"), tmp.path(), QStringLiteral("list")},
+         1,
+         QStringLiteral("キッチョラのフォルダです"),
+         tmp.file(QStringLiteral("VeDividi.idx"))},
         {"no command", {}, 2, QStringLiteral("コマンドがありません"), {}},
         {"unknown command", {QStringLiteral("delete"), id}, 2, QStringLiteral("知らないコマンドです: delete"), {}},
-        {"unknown option", {QStringLiteral("list"), QStringLiteral("--all")}, 2,
-         QStringLiteral("知らないオプションです: --all"), {}},
-        {"both searches", {QStringLiteral("list"), QStringLiteral("--name"), QStringLiteral("a"),
-                           QStringLiteral("--keyword"), QStringLiteral("b")}, 2,
-         QStringLiteral("--name と --keyword は一つだけ"), {}},
-        {"an operand missing", {QStringLiteral("export"), id}, 2,
-         QStringLiteral("使い方: kitchora-tool export ID FILE"), {}},
+        {"unknown option",
+         {QStringLiteral("list"), QStringLiteral("--all")},
+         2,
+         QStringLiteral("知らないオプションです: --all"),
+         {}},
+        {"both searches",
+         {QStringLiteral("list"), QStringLiteral("--name"), QStringLiteral("a"), QStringLiteral("--keyword"),
+          QStringLiteral("b")},
+         2,
+         QStringLiteral("--name と --keyword は一つだけ"),
+         {}},
+        {"an operand missing",
+         {QStringLiteral("export"), id},
+         2,
+         QStringLiteral("使い方: kitchora-tool export ID FILE"),
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -604,7 +644,8 @@ TEST_F(ToolTest, AFailedExportKeepsTheFileItWouldHaveReplaced)
 {
     QDir().mkdir(data(QStringLiteral("20260101000000"))); // a recipe folder with no file in it
     WriteBytes(out(QStringLiteral("old.kch")), "the old archive");
-    const ToolResult r = tool({QStringLiteral("export"), QStringLiteral("20260101000000"), out(QStringLiteral("old.kch"))});
+    const ToolResult r =
+        tool({QStringLiteral("export"), QStringLiteral("20260101000000"), out(QStringLiteral("old.kch"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ファイルがありません"))) << r.err.toStdString();
     EXPECT_EQ(FileBytes(out(QStringLiteral("old.kch"))), QByteArray("the old archive"));
@@ -617,8 +658,8 @@ TEST_F(ToolTest, HelpNamesEveryCommand)
     const ToolResult r = RunTool({QStringLiteral("--help")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, QString());
-    for (const char *word : {"list [--name TEXT | --keyword WORD]", "export ID FILE", "import FILE.kch...",
-                             "total ID", "check", "--data DIR"})
+    for (const char *word : {"list [--name TEXT | --keyword WORD]", "export ID FILE", "import FILE.kch...", "total ID",
+                             "check", "--data DIR"})
         EXPECT_TRUE(r.out.contains(QLatin1String(word))) << word;
 }
 
