@@ -3,10 +3,12 @@
 // question with Yes, and a counter of paint events.
 #include "common/dialogs.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 namespace bench {
 
@@ -43,6 +45,15 @@ public:
     std::optional<FileChoice> openPicture(const QString &, int) override { return std::nullopt; }
     std::optional<FileChoice> saveFile(const QString &, int, const QString &) override { return std::nullopt; }
     bool print(QPrinter &) override { return false; }
+
+    // What the benchmark does with one of the program's own dialogs; without
+    // it the dialog is not shown at all.
+    std::function<void(QDialog &)> onModal;
+    void showModal(QDialog &dialog) override
+    {
+        if (onModal)
+            onModal(dialog);
+    }
 };
 
 } // namespace bench

@@ -30,7 +30,7 @@ struct BenchWindow {
     {
         window.resize(client);
         savedNotice->hide();
-        tabs.SELECTTAB = 0;
+        tabs.SELECTTAB = View::List;
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
         store.DEFAULTRECIPE();

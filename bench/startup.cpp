@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     TFormMain window(dialogs, desktop, place);
     // The agreement is accepted and the shortcut offer declined, as a user
     // who has used the program before would have done.
-    window.showModal = [&window](QDialog &dialog) {
+    dialogs.onModal = [&window](QDialog &dialog) {
         if (&dialog == window.FormDlg)
             window.FormDlg->DLGCANCEL = false;
     };

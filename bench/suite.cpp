@@ -126,7 +126,7 @@ bool Suite::checkData() const
         }
 
         // Every line is listed once, and equal titles are neighbours.
-        w.list.RECIPEMENU.SEARCHTYPE = 0;
+        w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
         if (w.index.OPENINDEX(QString()) != set.recipes) {
             std::fprintf(stderr, "check: OPENINDEX lists %d of %d recipes\n", w.list.RECIPEMENU.COUNT, set.recipes);
             return false;
@@ -430,7 +430,7 @@ void Suite::addOpenIndex(const DataSet &set, size_t wi)
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
-            w.list.RECIPEMENU.SEARCHTYPE = 0;
+            w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
             SortFloor(indexFile);
             w.index.OPENINDEX(QString());
             f->subject.clear();
@@ -470,7 +470,7 @@ void Suite::addActivation(const DataSet &set, size_t wi)
             const std::string data = w.folders.DATA_FOLDER.toStdString();
             const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
             w.list.RECIPEMENU.SEARCHTEXT.clear();
-            w.list.RECIPEMENU.SEARCHTYPE = 0;
+            w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
             w.activate();
             w.paintList();
             w.listPaints.count = 0;
@@ -511,7 +511,7 @@ void Suite::addSearch(const DataSet &set, size_t wi)
         [this, f, wi](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
-            w.list.RECIPEMENU.SEARCHTYPE = 0;
+            w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
             w.searchEdit->setText(QStringLiteral("カレー"));
             w.list.searchEditKeyUp(Qt::Key_Return);
             if (w.list.RECIPEMENU.COUNT < 1)

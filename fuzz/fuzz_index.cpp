@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const qint32 searchType = data[0] % 3; // 2: a type the search does not know
+    const SearchType searchType = static_cast<SearchType>(data[0] % 3); // 2: outside the search types
     const AppFolders folders = AppFolders::under(fuzz::Scratch());
     QDir().mkpath(folders.DATA_FOLDER);
     const QString path = folders.INDEXFILENAME;
@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(menu.NAME.size() >= found && menu.RECIPEDIR.size() >= found && menu.KEYWORD.size() >= found &&
                menu.BOX.size() >= found && menu.COMMENT.size() >= found && menu.ROWDATA.size() >= found);
     for (qint32 i = 0; i < found && !search.isEmpty(); ++i) {
-        if (searchType == 0)
+        if (searchType == SearchType::NamePart)
             FUZZ_CHECK(menu.NAME.at(i).contains(search));
         else
-            FUZZ_CHECK(searchType == 1 && menu.KEYWORD.at(i) == search);
+            FUZZ_CHECK(searchType == SearchType::Keyword && menu.KEYWORD.at(i) == search);
     }
     FUZZ_CHECK(desktop.busyDepth == 0);
 

@@ -101,7 +101,6 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     setWindowTitle(Caption);
     setWindowIcon(QIcon(QPixmap::fromImage(Icons::appIcon(64))));
     setAcceptDrops(true);
-    showModal = [](QDialog &d) { d.exec(); };
 
     ScrollBox = new QScrollArea(this);
     ScrollBox->setFrameShape(QFrame::NoFrame);
@@ -169,10 +168,10 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     PageEditorHooks editing;
     editing.OPENIMAGEJPG = [this](const QString &path) { store->OPENIMAGEJPG(path); };
     editing.OPENIMAGEBMP = [this](const QString &path) { store->OPENIMAGEBMP(path); };
-    editing.setToolItem = [this](int item) { tabs->SWBOX.SELECTITEM = item; };
+    editing.showToolOn = [this](bool on) { tabs->setToolOn(on); };
     editing.DRAWTAB = [this] { tabs->DRAWTAB(); };
     editing.hideSavedNotice = [this] { savedNotice->hide(); };
-    editing.selectedTab = [this] { return tabs->SELECTTAB; };
+    editing.pageViewShown = [this] { return tabs->SELECTTAB == View::Page; };
     editing.scrollWindowBy = [this](int dy) { scrollBy(dy); };
     editing.processEvents = [this] { m_desktop.processEvents(); };
     editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
@@ -312,7 +311,7 @@ void TFormMain::FormCreate()
     }
 
     // 5. Defaults before the settings are read: 800 x 1080, top-centre.
-    STARTUPDLG = 0;
+    STARTUPDLG = false;
     settings.ICONDLGVISIBLE = true;
     const QRect area = m_desktop.workArea();
     settings.BOUNDS = QRect(area.left() + (area.width() - CLIENTWIDTH) / 2, area.top(), CLIENTWIDTH, CLIENTHEIGHT);
@@ -326,7 +325,7 @@ void TFormMain::FormCreate()
     // 7. First run, or an agreement never accepted.
     if (settings.APPMODE == 0) {
         placeFirstRun();
-        STARTUPDLG = 1;
+        STARTUPDLG = true;
         settings.APPMODE = 1;
     } else if (!boundsOnScreen()) {
         // Saved on a screen that is no longer there: where a first run puts it.
@@ -343,7 +342,7 @@ void TFormMain::FormCreate()
         StartupSettings::SAVERUNNINGFILE(RUNFILENAME);
 
     // 11. The view: the page when an archive is to be opened.
-    tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? 0 : 1;
+    tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? View::List : View::Page;
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
 
@@ -354,7 +353,7 @@ void TFormMain::FormCreate()
     // 13. The search.
     searchEdit->clear();
     VeDividiMenu &menu = index->RECIPEMENU;
-    menu.SEARCHTYPE = 0;
+    menu.SEARCHTYPE = SearchType::NamePart;
     menu.SEARCHTEXT.clear();
     menu.MOVINDEX = -1;
     menu.SELINDEX = -1;
@@ -417,7 +416,7 @@ void TFormMain::FormActivate()
     // is shown once, not at every activation, and the start goes on.
     try {
         index->RESETINDEXFILE(folders.INDEXFILENAME);
-        if (tabs->SELECTTAB == 0) {
+        if (tabs->SELECTTAB == View::List) {
             index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
             list->DESIGNMENU();
             list->DRAWMENU2();
@@ -439,7 +438,7 @@ void TFormMain::FormActivate()
     }
 
     // 3. The agreement, until it is accepted.
-    if (STARTUPDLG > 0) {
+    if (STARTUPDLG) {
         if (!FormDlg) {
             FormDlg = new TFormDlg(this);
             FormDlg->hide();
@@ -448,14 +447,14 @@ void TFormMain::FormActivate()
         // The list drawn in step 2 is on the screen before the dialog.
         if (isVisible())
             repaint();
-        showModal(*FormDlg);
+        m_dialogs.showModal(*FormDlg);
         if (FormDlg->DLGCANCEL) {
             settings.APPMODE = 0;
             settings.ICONDLGSTARTUP = true;
             close();
             return;
         }
-        STARTUPDLG = 0;
+        STARTUPDLG = false;
     }
 
     // TEMP is a symbolic link: said once, when the start is through.
@@ -481,7 +480,7 @@ void TFormMain::FormActivate()
             FormIcon = new TFormIcon(m_desktop, m_place.executable, this);
             FormIcon->hide();
         }
-        showModal(*FormIcon);
+        m_dialogs.showModal(*FormIcon);
         settings.ICONDLGSTARTUP = !FormIcon->dontAskAgainBox->isChecked();
     }
 }
@@ -492,7 +491,7 @@ void TFormMain::FormResize()
         return;
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
-    if (tabs->SELECTTAB == 0) {
+    if (tabs->SELECTTAB == View::List) {
         list->DESIGNMENU();
         list->DRAWMENU2();
     }
@@ -516,8 +515,8 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
     const QString ext = Extension(DROPUPFILENAME);
 
     if (ext == QLatin1String(".kch")) {
-        if (tabs->SELECTTAB == 0) {
-            tabs->SELECTTAB = 1;
+        if (tabs->SELECTTAB == View::List) {
+            tabs->SELECTTAB = View::Page;
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
         } else if (page->DATACHANGED > 0) {

@@ -87,7 +87,8 @@ public:
     // TEMP is a symbolic link, inside the system's temporary folder).
     ScratchFolder scratch;
     QString DROPUPFILENAME;
-    qint32 STARTUPDLG = 0;
+    // The agreement is still to be shown in this run.
+    bool STARTUPDLG = false;
 
     // Areas.
     RecipePage *page = nullptr; // owned by the client, as its controls are
@@ -102,9 +103,6 @@ public:
     std::unique_ptr<TabBar> tabs;
     std::unique_ptr<RecipeList> list;
     std::unique_ptr<ThemeChooser> chooser;
-
-    // Shows a dialog modally. Tests replace it to press the dialog's buttons.
-    std::function<void(QDialog &)> showModal;
 
     // The start as the program entry runs it: FormCreate, then the window
     // shown and activated. A second start shows only its warning, with no

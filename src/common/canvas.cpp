@@ -112,9 +112,9 @@ void Canvas::stretchDraw(const TRect &r, const QImage &picture)
     m_painter.restore();
 }
 
-void Canvas::drawIcon(int x, int y, int index)
+void Canvas::drawIcon(int x, int y, Icon icon)
 {
-    const QImage &icon = Icons::icon(index);
-    if (!icon.isNull())
-        m_painter.drawImage(x, y, icon);
+    const QImage &picture = Icons::icon(icon);
+    if (!picture.isNull())
+        m_painter.drawImage(x, y, picture);
 }

@@ -5,6 +5,7 @@
 #include "colour.h"
 #include "font.h"
 #include "geometry.h"
+#include "icons.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -43,7 +44,7 @@ public:
 
     void draw(int x, int y, const QImage &picture);
     void stretchDraw(const TRect &r, const QImage &picture);
-    void drawIcon(int x, int y, int index);
+    void drawIcon(int x, int y, Icon icon);
 
 private:
     QPainter m_painter;

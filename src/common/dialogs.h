@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -46,6 +47,10 @@ public:
 
     // The parent for dialogs the program shows itself.
     virtual QWidget *parentWidget() const { return nullptr; }
+
+    // Shows one of the program's own dialogs (the agreement, the shortcut
+    // offer) modally, until it closes.
+    virtual void showModal(QDialog &dialog);
 };
 
 // Message texts are written with "\n\r" in places; the box shows one line

@@ -200,8 +200,9 @@ QImage make(int index)
 
 } // namespace
 
-const QImage &Icons::icon(int index)
+const QImage &Icons::icon(Icon which)
 {
+    const int index = static_cast<int>(which);
     static const std::array<QImage, Count> strip = [] {
         std::array<QImage, Count> s;
         for (int i = 0; i < Count; ++i)

@@ -5,6 +5,7 @@
 #include "fontdialog.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +24,11 @@ QString NormaliseLineBreaks(const QString &text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
+}
+
+void Dialogs::showModal(QDialog &dialog)
+{
+    dialog.exec();
 }
 
 QStringList QtNameFilters(const QString &filter)

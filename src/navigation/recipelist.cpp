@@ -63,14 +63,13 @@ RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, Rec
     if (QLineEdit *edit = m_tabs.searchEdit())
         edit->installEventFilter(this);
     m_tabs.attach(this);
-    m_page.listPanel = listPanel;
+    // The list gives way to the page whenever the page is drawn.
+    connect(&m_page, &RecipePage::pageShown, listPanel, &QWidget::hide);
 }
 
 RecipeList::~RecipeList()
 {
     m_tabs.attach(static_cast<RecipeList *>(nullptr));
-    if (m_page.listPanel == listPanel)
-        m_page.listPanel = nullptr;
 }
 
 QFont RecipeList::nameFont()
@@ -228,7 +227,7 @@ void RecipeList::listImageMouseLeave()
     if (RECIPEMENU.MOVINDEX == -1)
         return;
     RECIPEMENU.MOVINDEX = -1;
-    if (m_tabs.SELECTTAB == 0)
+    if (m_tabs.SELECTTAB == View::List)
         DRAWMENU2();
 }
 
@@ -253,7 +252,7 @@ void RecipeList::listImageMouseUp(Qt::MouseButton Button, const TPoint &P)
 void RecipeList::openRow(qint32 row)
 {
     m_page.photoImage->setEnabled(false);
-    m_tabs.SELECTTAB = 1;
+    m_tabs.SELECTTAB = View::Page;
     m_tabs.DESIGNTAB();
     RECIPEMENU.SELINDEX = row;
     const QString dir = RECIPEMENU.RECIPEDIR.value(row);
@@ -290,7 +289,7 @@ void RecipeList::backToList()
 {
     m_page.photoImage->setEnabled(true);
     RECIPEMENU.SELINDEX = -1;
-    m_tabs.SELECTTAB = 0;
+    m_tabs.SELECTTAB = View::List;
     m_tabs.DESIGNTAB();
     m_tabs.DRAWTAB();
 }

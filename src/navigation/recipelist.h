@@ -52,9 +52,6 @@ public:
     void DESIGNMENU();
     void DRAWMENU2();
 
-    // The row whose hit rectangle holds P, among the rows of the last draw; -1 for none.
-    qint32 rowAt(const TPoint &P) const;
-
     void listImageMouseMove(const TPoint &P);
     void listImageMouseLeave();
     void listImageMouseUp(Qt::MouseButton Button, const TPoint &P);
@@ -71,6 +68,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend struct NavigationProbe; // the tests' view of the hit test
+
+    // The row whose hit rectangle holds P, among the rows of the last draw; -1 for none.
+    qint32 rowAt(const TPoint &P) const;
+
     // Draws a row's name (isName) or description with the cell's top-left
     // at (x, y). Blending glyphs costs far more than the rest of a row, and
     // a hover redraw paints the same texts again, so each text is rendered

@@ -80,7 +80,7 @@ void TabBar::designTabs()
 {
     Measure m(image5Font());
     const QString caps[2] = {QStringLiteral(" メニュー "), QStringLiteral(" レシピ ")};
-    const qint32 icons[2] = {1, 0};
+    const Icon icons[2] = {Icon::ListSheet, Icon::Pot};
     qint32 left = 5;
     for (int i = 0; i < 2; ++i) {
         MyTabSet &t = MYTAB[i];
@@ -103,32 +103,38 @@ void TabBar::designPageStrip()
     SWBOX.BOX = QVector<TRect>(9);
     SWBOX.CAP = QStringList(9, QString());
     SWBOX.KEY = QStringList(9, QString());
-    SWBOX.IMAGEID = QVector<qint32>(9, -1);
-    SWBOX.STYLE = QVector<qint32>(9, RECT_NONE);
+    SWBOX.IMAGEID = QVector<Icon>(9, Icon::None);
+    SWBOX.STYLE = QVector<FrameStyle>(9, FrameStyle::None);
 
     struct Item {
-        int index;
-        int icon;
+        PageCommand command;
+        Icon icon;
         const char16_t *caption;
-        qint32 style;
+        FrameStyle style;
         int fixedWidth; // 0: the caption's width + 20
         int gap;        // added to the width when stepping left
     };
+    using enum PageCommand;
     static const Item order[] = {
-        {0, 3, nullptr, RECT_NONESW, 24, 5},     {7, 12, nullptr, RECT_NONESW, 24, 5},
-        {1, 9, nullptr, RECT_NONESW, 24, 5},     {2, 10, nullptr, RECT_NONESW, 24, 5},
-        {3, 11, nullptr, RECT_NONESW, 24, 10},   {4, -1, u"削除", RECT_SW, 0, 4},
-        {8, 13, nullptr, RECT_SW, 22, 1},        {5, -1, u"新しいレシピ", RECT_SW, 0, 4},
-        {6, -1, u"レシピに保存", RECT_SW, 0, 0},
+        {Help, Icon::Book, nullptr, FrameStyle::NoneSwitch, 24, 5},
+        {Tool, Icon::Wrench, nullptr, FrameStyle::NoneSwitch, 24, 5},
+        {SaveToFile, Icon::Folder, nullptr, FrameStyle::NoneSwitch, 24, 5},
+        {OpenFile, Icon::OpenFolder, nullptr, FrameStyle::NoneSwitch, 24, 5},
+        {Print, Icon::Printer, nullptr, FrameStyle::NoneSwitch, 24, 10},
+        {Delete, Icon::None, u"削除", FrameStyle::Switch, 0, 4},
+        {ThemeChooser, Icon::DownTriangle, nullptr, FrameStyle::Switch, 22, 1},
+        {NewRecipe, Icon::None, u"新しいレシピ", FrameStyle::Switch, 0, 4},
+        {Save, Icon::None, u"レシピに保存", FrameStyle::Switch, 0, 0},
     };
     qint32 x = IMAGE5WIDTH;
     for (const Item &it : order) {
         const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
         const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + 20;
-        SWBOX.BOX[it.index] = {x - w, 0, x, 22};
-        SWBOX.CAP[it.index] = cap;
-        SWBOX.IMAGEID[it.index] = it.icon;
-        SWBOX.STYLE[it.index] = it.style;
+        const qint32 index = ItemIndex(it.command);
+        SWBOX.BOX[index] = {x - w, 0, x, 22};
+        SWBOX.CAP[index] = cap;
+        SWBOX.IMAGEID[index] = it.icon;
+        SWBOX.STYLE[index] = it.style;
         x -= w + it.gap;
     }
     SWBOX.MOVEITEM = -1;
@@ -141,42 +147,47 @@ void TabBar::designSearchBox()
     SEARCHBOX.COUNT = 6;
     SEARCHBOX.BOX = QVector<TRect>(6);
     SEARCHBOX.CAP = QStringList(6, QString());
-    SEARCHBOX.STYLE = QVector<qint32>(6, RECT_NONE);
-    SEARCHBOX.IMAGEID = QVector<qint32>(6, -1);
-    SEARCHBOX.MOVEID = QVector<qint32>(6, -1);
+    SEARCHBOX.STYLE = QVector<FrameStyle>(6, FrameStyle::None);
+    SEARCHBOX.IMAGEID = QVector<Icon>(6, Icon::None);
+    SEARCHBOX.MOVEID = QVector<Icon>(6, Icon::None);
     SEARCHBOX.COLOR.clear();
     SEARCHBOX.FONTCOLOR.clear();
 
     struct Item {
-        int index;
-        int icon;
+        SearchBoxItem item;
+        Icon icon;
         const char16_t *caption;
-        qint32 style;
+        FrameStyle style;
         int fixedWidth; // 0: the caption's width + extra
         int extra;
         int gap;
     };
+    using enum SearchBoxItem;
     static const Item order[] = {
-        {4, 3, nullptr, RECT_NONESW, 22, 0, 30},   {3, -1, nullptr, RECT_ROUNDBOX, 200, 0, 3},
-        {2, -1, u"キーワード", RECT_SW, 0, 10, 3}, {1, -1, u"名前", RECT_SW, 0, 10, 3},
-        {0, -1, u"検索", RECT_NONE, 0, 5, 0},
+        {Help, Icon::Book, nullptr, FrameStyle::NoneSwitch, 22, 0, 30},
+        {Entry, Icon::None, nullptr, FrameStyle::RoundBox, 200, 0, 3},
+        {ByKeyword, Icon::None, u"キーワード", FrameStyle::Switch, 0, 10, 3},
+        {ByName, Icon::None, u"名前", FrameStyle::Switch, 0, 10, 3},
+        {Caption, Icon::None, u"検索", FrameStyle::None, 0, 5, 0},
     };
     qint32 x = IMAGE5WIDTH;
     for (const Item &it : order) {
         const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
         const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + it.extra;
-        SEARCHBOX.BOX[it.index] = {x - w, 0, x, 22};
-        SEARCHBOX.CAP[it.index] = cap;
-        SEARCHBOX.IMAGEID[it.index] = it.icon;
-        SEARCHBOX.STYLE[it.index] = it.style;
+        const qint32 index = ItemIndex(it.item);
+        SEARCHBOX.BOX[index] = {x - w, 0, x, 22};
+        SEARCHBOX.CAP[index] = cap;
+        SEARCHBOX.IMAGEID[index] = it.icon;
+        SEARCHBOX.STYLE[index] = it.style;
         x -= w + it.gap;
     }
     // The search button sits at the right end of the text entry's frame.
-    const TRect &entry = SEARCHBOX.BOX[3];
-    SEARCHBOX.BOX[5] = {entry.RIGHT - 24, 1, entry.RIGHT, 21};
-    SEARCHBOX.STYLE[5] = RECT_INTERSW;
-    SEARCHBOX.IMAGEID[5] = 5;
-    SEARCHBOX.MOVEID[5] = 7;
+    const TRect entry = searchBoxItem(SearchBoxItem::Entry);
+    const qint32 search = ItemIndex(SearchBoxItem::Search);
+    SEARCHBOX.BOX[search] = {entry.RIGHT - 24, 1, entry.RIGHT, 21};
+    SEARCHBOX.STYLE[search] = FrameStyle::InnerSwitch;
+    SEARCHBOX.IMAGEID[search] = Icon::MagnifierGrey;
+    SEARCHBOX.MOVEID[search] = Icon::MagnifierBold;
     SEARCHBOX.MOVEITEM = -1;
     SEARCHBOX.SELECTITEM = -1;
 }
@@ -190,7 +201,7 @@ void TabBar::DESIGNTAB()
     const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - IMAGE5WIDTH) * 0.5));
     const qint32 top = 5;
 
-    if (SELECTTAB == 1) {
+    if (SELECTTAB == View::Page) {
         m_w.searchEdit->hide();
         m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, PAGEVIEWHEIGHT);
         const qint32 panelTop = top + 30;
@@ -204,7 +215,7 @@ void TabBar::DESIGNTAB()
         if (m_list)
             m_list->listPanel->setGeometry(left + 2, panelTop, IMAGE5WIDTH - 4, qMax(0, height - panelTop - 5));
         designSearchBox();
-        const TRect &entry = SEARCHBOX.BOX[3];
+        const TRect entry = searchBoxItem(SearchBoxItem::Entry);
         m_w.searchEdit->setGeometry(left + entry.LEFT + 2, top + entry.TOP + 1, entry.width() - 24, entry.height() - 2);
         m_w.searchEdit->show();
         m_w.searchEdit->raise();
@@ -215,31 +226,31 @@ void TabBar::DESIGNTAB()
 
 QString TabBar::hintText(qint32 ITEM) const
 {
-    if (SELECTTAB == 1) {
-        switch (ITEM) {
-        case 0:
+    if (SELECTTAB == View::Page) {
+        switch (static_cast<PageCommand>(ITEM)) {
+        case PageCommand::Help:
             return QStringLiteral("オンラインヘルプを開きます");
-        case 1:
+        case PageCommand::SaveToFile:
             return QStringLiteral("レシピをファイルに保存します");
-        case 2:
+        case PageCommand::OpenFile:
             return QStringLiteral("レシピファイルを開きます");
-        case 3:
+        case PageCommand::Print:
             return QStringLiteral("レシピを印刷します");
-        case 7:
-            return SWBOX.SELECTITEM == 7 ? QStringLiteral("設定ツールをOFFにします")
-                                         : QStringLiteral("設定ツールをONにして文字や色を設定します");
-        case 8:
+        case PageCommand::Tool:
+            return toolOn() ? QStringLiteral("設定ツールをOFFにします")
+                            : QStringLiteral("設定ツールをONにして文字や色を設定します");
+        case PageCommand::ThemeChooser:
             return QStringLiteral("新しいレシピの配色を選択します");
         default:
             return QString();
         }
     }
-    switch (ITEM) {
-    case 1:
+    switch (static_cast<SearchBoxItem>(ITEM)) {
+    case SearchBoxItem::ByName:
         return QStringLiteral("名前の一部で検索します");
-    case 2:
+    case SearchBoxItem::ByKeyword:
         return QStringLiteral("キーワードで検索します");
-    case 4:
+    case SearchBoxItem::Help:
         return QStringLiteral("ヘルプ");
     default:
         return QString();
@@ -248,11 +259,13 @@ QString TabBar::hintText(qint32 ITEM) const
 
 TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
 {
-    const TRect &b = SELECTTAB == 1 ? SWBOX.BOX[ITEM] : SEARCHBOX.BOX[ITEM];
+    const bool page = SELECTTAB == View::Page;
+    const TRect &b = page ? SWBOX.BOX[ITEM] : SEARCHBOX.BOX[ITEM];
     // The theme drop-down is part of the "新しいレシピ" button: its hint
     // stands left of the whole button rather than over its caption.
-    const qint32 left = (SELECTTAB == 1 && ITEM == 8) ? SWBOX.BOX[5].LEFT : b.LEFT;
-    const qint32 d = SELECTTAB == 1 ? 8 : 7;
+    const qint32 left =
+        (page && ITEM == ItemIndex(PageCommand::ThemeChooser)) ? commandBox(PageCommand::NewRecipe).LEFT : b.LEFT;
+    const qint32 d = page ? 8 : 7;
     const qint32 tw = textWidth + 4;
     return {left - tw - 5, b.TOP + d, left - 5, b.TOP + d + textHeight};
 }
@@ -286,25 +299,26 @@ void TabBar::DRAWTAB()
         c.rectangle({0, TABHEIGHT, width, height - 5}, clGray, clWhite);
         c.setTextColour(clBlack);
 
+        const qint32 selected = ItemIndex(SELECTTAB);
         for (int i = 0; i < 2; ++i) {
             const MyTabSet &t = MYTAB[i];
             TColor fill = LIGHTGREY, text = clBlack;
-            if (i == SELECTTAB) {
+            if (i == selected) {
                 fill = clWhite;
             } else if (i == MOVETAB) {
                 fill = clBlack;
                 text = clWhite;
             }
             c.polygon(t.POINTS, clGray, fill);
-            const int icon = (i == 1 && i == MOVETAB && i != SELECTTAB) ? 6 : t.IMAGEID;
-            c.drawIcon(t.BOX.LEFT + 10, t.BOX.TOP + 4, icon);
+            const bool pageTabHovered = i == ItemIndex(View::Page) && i == MOVETAB && i != selected;
+            c.drawIcon(t.BOX.LEFT + 10, t.BOX.TOP + 4, pageTabHovered ? Icon::PotWhite : t.IMAGEID);
             c.setTextColour(text);
-            const int x = t.BOX.LEFT + 10 + (t.IMAGEID >= 0 ? 22 : 0);
+            const int x = t.BOX.LEFT + 10 + (t.IMAGEID != Icon::None ? 22 : 0);
             const int y = (t.BOX.height() - c.textHeight(t.CAP)) / 2 + t.BOX.TOP;
             c.textOut(x, y, t.CAP);
         }
-        if (SELECTTAB == 0 || SELECTTAB == 1) {
-            const TRect &b = MYTAB[SELECTTAB].BOX;
+        {
+            const TRect &b = MYTAB[selected].BOX;
             c.line(b.LEFT, b.BOTTOM, b.RIGHT, b.BOTTOM, clWhite);
         }
 
@@ -316,46 +330,45 @@ void TabBar::DRAWTAB()
             c.textOut(x, y, cap);
         };
 
-        if (SELECTTAB == 1) {
+        if (SELECTTAB == View::Page) {
             for (int i = 0; i < SWBOX.COUNT; ++i) {
                 const TRect &b = SWBOX.BOX[i];
-                const qint32 style = SWBOX.STYLE[i];
+                const FrameStyle style = SWBOX.STYLE[i];
                 const bool on = i == SWBOX.MOVEITEM || i == SWBOX.SELECTITEM;
-                if ((style == RECT_SW || style == RECT_NONESW) && on)
+                if ((style == FrameStyle::Switch || style == FrameStyle::NoneSwitch) && on)
                     c.roundRect(b, 4, clGray, clInactiveCaption);
-                else if (style == RECT_SW)
+                else if (style == FrameStyle::Switch)
                     c.roundRect(b, 6, ORANGE, clWhite);
-                if (SWBOX.IMAGEID[i] >= 0)
-                    c.drawIcon(b.LEFT + 2, b.TOP + 1, SWBOX.IMAGEID[i]);
+                c.drawIcon(b.LEFT + 2, b.TOP + 1, SWBOX.IMAGEID[i]);
                 c.setTextColour(clBlack);
                 caption(b, SWBOX.CAP[i]);
             }
             if (SWBOX.MOVEITEM >= 0)
                 drawHint(c, SWBOX.MOVEITEM);
         } else {
-            const qint32 type = m_index.RECIPEMENU.SEARCHTYPE;
-            if (type == 0)
-                SEARCHBOX.SELECTITEM = 1;
-            else if (type == 1)
-                SEARCHBOX.SELECTITEM = 2;
+            const SearchType type = m_index.RECIPEMENU.SEARCHTYPE;
+            if (type == SearchType::NamePart)
+                SEARCHBOX.SELECTITEM = ItemIndex(SearchBoxItem::ByName);
+            else if (type == SearchType::Keyword)
+                SEARCHBOX.SELECTITEM = ItemIndex(SearchBoxItem::ByKeyword);
             for (int i = 0; i < SEARCHBOX.COUNT; ++i) {
                 const TRect &b = SEARCHBOX.BOX[i];
-                const qint32 style = SEARCHBOX.STYLE[i];
+                const FrameStyle style = SEARCHBOX.STYLE[i];
                 c.setTextColour(clBlack);
-                if (style == RECT_SW || style == RECT_NONESW) {
+                if (style == FrameStyle::Switch || style == FrameStyle::NoneSwitch) {
                     if (i == SEARCHBOX.MOVEITEM) {
                         c.roundRect(b, 4, clGray, m_colours.MOVECOLOR);
                     } else if (i == SEARCHBOX.SELECTITEM) {
                         c.roundRect(b, 4, clGray, clBlack);
                         c.setTextColour(clWhite);
-                    } else if (style == RECT_SW) {
+                    } else if (style == FrameStyle::Switch) {
                         c.roundRect(b, 6, LIGHTORANGE, clWhite);
                     }
-                } else if (style == RECT_ROUNDBOX) {
+                } else if (style == FrameStyle::RoundBox) {
                     c.roundRect(b, 6, LIGHTORANGE, clWhite);
                 }
-                if (SEARCHBOX.IMAGEID[i] >= 0) {
-                    const bool hover = i == SEARCHBOX.MOVEITEM && SEARCHBOX.MOVEID[i] >= 0;
+                if (SEARCHBOX.IMAGEID[i] != Icon::None) {
+                    const bool hover = i == SEARCHBOX.MOVEITEM && SEARCHBOX.MOVEID[i] != Icon::None;
                     c.drawIcon(b.LEFT + 2, b.TOP + 1, hover ? SEARCHBOX.MOVEID[i] : SEARCHBOX.IMAGEID[i]);
                 }
                 caption(b, SEARCHBOX.CAP[i]);
@@ -388,9 +401,10 @@ qint32 TabBar::pageItemAt(const TPoint &P) const
 qint32 TabBar::searchItemAt(const TPoint &P, bool clickable) const
 {
     for (int i = 0; i < SEARCHBOX.COUNT; ++i) {
-        const qint32 style = SEARCHBOX.STYLE[i];
-        const bool reacts = clickable ? (style == RECT_SW || style == RECT_NONESW || style == RECT_INTERSW)
-                                      : (style == RECT_SW || style == RECT_NONESW || SEARCHBOX.MOVEID[i] >= 0);
+        const FrameStyle style = SEARCHBOX.STYLE[i];
+        const bool button = style == FrameStyle::Switch || style == FrameStyle::NoneSwitch;
+        const bool reacts =
+            clickable ? (button || style == FrameStyle::InnerSwitch) : (button || SEARCHBOX.MOVEID[i] != Icon::None);
         if (reacts && PTINRECT(SEARCHBOX.BOX[i], P))
             return i;
     }
@@ -404,7 +418,7 @@ void TabBar::tabStripMouseMove(const TPoint &P)
         MOVETAB = tab;
         DRAWTAB();
     }
-    if (SELECTTAB == 1) {
+    if (SELECTTAB == View::Page) {
         const qint32 item = pageItemAt(P);
         if (item != SWBOX.MOVEITEM) {
             SWBOX.MOVEITEM = item;
@@ -425,7 +439,7 @@ void TabBar::tabStripMouseLeave()
         MOVETAB = -1;
         DRAWTAB();
     }
-    qint32 &item = SELECTTAB == 1 ? SWBOX.MOVEITEM : SEARCHBOX.MOVEITEM;
+    qint32 &item = SELECTTAB == View::Page ? SWBOX.MOVEITEM : SEARCHBOX.MOVEITEM;
     if (item != -1) {
         item = -1;
         DRAWTAB();
@@ -457,8 +471,8 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
     const qint32 tab = tabAt(P);
     if (tab >= 0) {
         toolOff();
-        if (tab != SELECTTAB) {
-            if (SELECTTAB == 1 && m_page.DATACHANGED > 0) {
+        if (tab != ItemIndex(SELECTTAB)) {
+            if (SELECTTAB == View::Page && m_page.DATACHANGED > 0) {
                 const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
                 if (saved == RecipeStore::SaveOutcome::Refused)
                     return; // stay on the page so the dish name can be typed
@@ -468,10 +482,10 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
                 }
                 m_page.DATACHANGED = 0;
             }
-            SELECTTAB = tab;
+            SELECTTAB = static_cast<View>(tab);
             DESIGNTAB();
             DRAWTAB();
-            if (SELECTTAB == 0) {
+            if (SELECTTAB == View::List) {
                 refreshList();
             } else {
                 if (m_page.CURRECIPEDIR.isEmpty())
@@ -481,36 +495,37 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
         }
     }
 
-    if (SELECTTAB == 1) {
+    if (SELECTTAB == View::Page) {
         const qint32 item = pageItemAt(P);
         if (item >= 0)
-            pageCommand(item);
+            pageCommand(static_cast<PageCommand>(item));
     } else {
         const qint32 item = searchItemAt(P, true);
         if (item >= 0)
-            listCommand(item);
+            listCommand(static_cast<SearchBoxItem>(item));
     }
 }
 
-void TabBar::pageCommand(qint32 ITEM)
+void TabBar::pageCommand(PageCommand command)
 {
-    if (ITEM <= 6)
+    // Every command but the tool and the theme drop-down ends the tool.
+    if (command != PageCommand::Tool && command != PageCommand::ThemeChooser)
         toolOff();
-    switch (ITEM) {
-    case 0:
+    switch (command) {
+    case PageCommand::Help:
         if (m_hooks.OPENONLINEHELP)
             m_hooks.OPENONLINEHELP();
         break;
-    case 1:
+    case PageCommand::SaveToFile:
         saveToFile();
         break;
-    case 2:
+    case PageCommand::OpenFile:
         openRecipeFile();
         break;
-    case 3:
+    case PageCommand::Print:
         m_output.PRINTRECIPE();
         break;
-    case 4:
+    case PageCommand::Delete:
         if (m_store.DELETERECIPE()) {
             m_store.DEFAULTRECIPE();
             DRAWTAB();
@@ -518,7 +533,7 @@ void TabBar::pageCommand(qint32 ITEM)
             m_index.RECIPEMENU.SELINDEX = -1;
         }
         break;
-    case 5:
+    case PageCommand::NewRecipe:
         if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
             break;
         m_store.DEFAULTRECIPE();
@@ -526,24 +541,24 @@ void TabBar::pageCommand(qint32 ITEM)
         m_page.DRAWRECIPE();
         m_index.RECIPEMENU.SELINDEX = -1;
         break;
-    case 6:
+    case PageCommand::Save:
         if (m_store.SAVERECIPE(false)) {
             // The title strip shows the new ID and update date at once.
             m_page.DRAWRECIPE();
             QLabel *label = m_w.savedNotice;
             label->setText(QStringLiteral("保存しました"));
             label->adjustSize();
-            label->move(m_w.tabStrip->x() + SWBOX.BOX[6].LEFT - label->width() - 10, 5);
+            label->move(m_w.tabStrip->x() + commandBox(PageCommand::Save).LEFT - label->width() - 10, 5);
             label->show();
             label->raise();
             m_w.noticeTimer->start(1000);
         }
         break;
-    case 7:
+    case PageCommand::Tool:
         if (m_hooks.TOOLCOLORSET)
-            m_hooks.TOOLCOLORSET(SWBOX.SELECTITEM != 7);
+            m_hooks.TOOLCOLORSET(!toolOn());
         break;
-    case 8:
+    case PageCommand::ThemeChooser:
         if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
             break;
         if (m_chooser) {
@@ -552,8 +567,6 @@ void TabBar::pageCommand(qint32 ITEM)
             DRAWTAB(); // without the hint, now that the chooser is open
         }
         m_index.RECIPEMENU.SELINDEX = -1;
-        break;
-    default:
         break;
     }
 }
@@ -606,22 +619,22 @@ void TabBar::openRecipeFile()
         m_hooks.importArchive(choice->path);
 }
 
-void TabBar::listCommand(qint32 ITEM)
+void TabBar::listCommand(SearchBoxItem item)
 {
-    switch (ITEM) {
-    case 1:
-        m_index.RECIPEMENU.SEARCHTYPE = 0;
+    switch (item) {
+    case SearchBoxItem::ByName:
+        m_index.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
         DRAWTAB();
         break;
-    case 2:
-        m_index.RECIPEMENU.SEARCHTYPE = 1;
+    case SearchBoxItem::ByKeyword:
+        m_index.RECIPEMENU.SEARCHTYPE = SearchType::Keyword;
         DRAWTAB();
         break;
-    case 4:
+    case SearchBoxItem::Help:
         if (m_hooks.OPENONLINEHELP)
             m_hooks.OPENONLINEHELP();
         break;
-    case 5:
+    case SearchBoxItem::Search:
         m_index.RECIPEMENU.SEARCHTEXT = TrimBlanks(m_w.searchEdit->text(), TrailingFullWidthSpace::Drop);
         refreshList();
         break;

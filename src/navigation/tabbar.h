@@ -29,13 +29,45 @@ class RecipeStore;
 class ThemeChooser;
 struct AppColours;
 
+// The two views, in the order of their tabs: the recipe list and the recipe page.
+enum class View : qint32 { List = 0, Page = 1 };
+
+// The commands of the page view's strip (SWBOX), by their item index.
+enum class PageCommand : qint32 {
+    Help = 0,       // the online help
+    SaveToFile = 1, // archive, bitmap or JPEG
+    OpenFile = 2,   // import an archive
+    Print = 3,
+    Delete = 4,       // "削除"
+    NewRecipe = 5,    // "新しいレシピ"
+    Save = 6,         // "レシピに保存"
+    Tool = 7,         // the setting tool on or off
+    ThemeChooser = 8, // the theme drop-down beside "新しいレシピ"
+};
+
+// The items of the list view's search box (SEARCHBOX), by their item index.
+enum class SearchBoxItem : qint32 {
+    Caption = 0,   // "検索"
+    ByName = 1,    // "名前": search by part of the name
+    ByKeyword = 2, // "キーワード": search by keyword
+    Entry = 3,     // the frame of the search entry
+    Help = 4,
+    Search = 5, // the search button inside the entry's frame
+};
+
+// The item index of a strip item or tab, as MOVEITEM, SELECTITEM and the box arrays count.
+template <typename E> constexpr qint32 ItemIndex(E item)
+{
+    return static_cast<qint32>(item);
+}
+
 // One tab: its outline, bounding box (also its hit area), caption and icon.
 struct MyTabSet {
     qint32 COUNT = 0;
     QVector<TPoint> POINTS;
     TRect BOX;
     QString CAP;
-    qint32 IMAGEID = -1;
+    Icon IMAGEID = Icon::None;
 };
 
 // The controls of the window the strip works with.
@@ -58,13 +90,6 @@ struct TabBarHooks {
 
 class TabBar {
 public:
-    // Frame styles of the strip items.
-    static constexpr qint32 RECT_NONE = 0;
-    static constexpr qint32 RECT_ROUNDBOX = 2;
-    static constexpr qint32 RECT_SW = 3;
-    static constexpr qint32 RECT_NONESW = 4;
-    static constexpr qint32 RECT_INTERSW = 5;
-
     static constexpr qint32 IMAGE5WIDTH = 760;
     static constexpr qint32 TABHEIGHT = 25;
     static constexpr qint32 PAGEVIEWHEIGHT = 1112;
@@ -83,8 +108,8 @@ public:
     MyTabSet MYTAB[2];
     MySwBox SWBOX;
     MyBoxSet SEARCHBOX;
-    qint32 SELECTTAB = 0;
-    qint32 MOVETAB = -1;
+    View SELECTTAB = View::List;
+    qint32 MOVETAB = -1; // the hovered tab's index; -1 for none
     // The filter chosen in the last save-file dialog (1-based); the next one
     // starts with it.
     qint32 SAVEFILTERINDEX = 1;
@@ -100,6 +125,25 @@ public:
     void tabStripMouseLeave();
     void tabStripMouseUp(Qt::MouseButton Button, const TPoint &P);
 
+    PictureBox *tabStrip() const { return m_w.tabStrip; }
+    QLineEdit *searchEdit() const { return m_w.searchEdit; }
+
+    // The setting tool's button stays selected while the tool is on.
+    void setToolOn(bool on) { SWBOX.SELECTITEM = on ? ItemIndex(PageCommand::Tool) : -1; }
+    bool toolOn() const { return SWBOX.SELECTITEM == ItemIndex(PageCommand::Tool); }
+    // Where a command or a search box item stands, in tabStrip's coordinates
+    // (the theme chooser opens below its drop-down); empty before the strip
+    // was laid out.
+    TRect commandBox(PageCommand command) const { return SWBOX.BOX.value(ItemIndex(command)); }
+    TRect searchBoxItem(SearchBoxItem item) const { return SEARCHBOX.BOX.value(ItemIndex(item)); }
+
+    // The list and the chooser register themselves here when they are made.
+    void attach(RecipeList *list) { m_list = list; }
+    void attach(ThemeChooser *chooser) { m_chooser = chooser; }
+
+private:
+    friend struct NavigationProbe; // the tests' view of the hint rules
+
     // The hint of strip item ITEM of the shown view; empty for none.
     QString hintText(qint32 ITEM) const;
     // Where the hint box of item ITEM stands, for the given text size: left
@@ -107,20 +151,12 @@ public:
     // "新しいレシピ" button it belongs to).
     TRect hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const;
 
-    PictureBox *tabStrip() const { return m_w.tabStrip; }
-    QLineEdit *searchEdit() const { return m_w.searchEdit; }
-
-    // The list and the chooser register themselves here when they are made.
-    void attach(RecipeList *list) { m_list = list; }
-    void attach(ThemeChooser *chooser) { m_chooser = chooser; }
-
-private:
     void designTabs();
     void designPageStrip();
     void designSearchBox();
     void drawHint(class Canvas &c, qint32 ITEM);
-    void pageCommand(qint32 ITEM);
-    void listCommand(qint32 ITEM);
+    void pageCommand(PageCommand command);
+    void listCommand(SearchBoxItem item);
     void saveToFile();
     void openRecipeFile();
     qint32 tabAt(const TPoint &P) const;

@@ -91,7 +91,7 @@ void ThemeChooser::DESIGNTHEMESELBOX()
         // The longest caption without its closing bracket.
         width = c.textWidth(QStringLiteral("グリーン系（背景白")) + 20;
     }
-    const TRect &anchor = m_tabs.SWBOX.BOX.value(8);
+    const TRect anchor = m_tabs.commandBox(PageCommand::ThemeChooser);
     const PictureBox *image5 = m_tabs.tabStrip();
     THEMESELBOX.COUNT = THEMECOUNT;
     themePanel->setGeometry(image5->x() + anchor.RIGHT - width, image5->y() + anchor.BOTTOM, width,

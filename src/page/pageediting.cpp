@@ -88,8 +88,8 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
             w->setCursor(shape);
     };
     if (COLORSETON) {
-        if (m_hooks.setToolItem)
-            m_hooks.setToolItem(7);
+        if (m_hooks.showToolOn)
+            m_hooks.showToolOn(true);
         m_page.focusSink->setFocus();
         for (QWidget *w : entries) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -105,8 +105,8 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
         m_page.TotalLabel->setEnabled(false);
         m_page.pagePanel->setToolTip(kToolHint);
     } else {
-        if (m_hooks.setToolItem)
-            m_hooks.setToolItem(-1);
+        if (m_hooks.showToolOn)
+            m_hooks.showToolOn(false);
         for (QWidget *w : entries) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
                 e->setReadOnly(false);
@@ -176,7 +176,7 @@ void PageEditor::SectionImageMouseDown(int n, Qt::MouseButton button, QPoint pos
 {
     if (n < 2 || n > 4 || m_page.sectionImage(n)->cursor().shape() != Qt::SplitVCursor)
         return;
-    const bool recipeTab = m_hooks.selectedTab && m_hooks.selectedTab() == 1;
+    const bool recipeTab = m_hooks.pageViewShown && m_hooks.pageViewShown();
     splitAnchor(n) = (recipeTab && button == Qt::LeftButton) ? pos.y() : 0;
 }
 

@@ -20,13 +20,13 @@ struct PageEditorHooks {
     // box, set CURIMAGEFILENAME and DATACHANGED. They throw on a bad file.
     std::function<void(const QString &path)> OPENIMAGEJPG;
     std::function<void(const QString &path)> OPENIMAGEBMP;
-    // SWBOX.SELECTITEM of the command strip: 7 while the tool is on, -1 when off.
-    std::function<void(int item)> setToolItem;
+    // Shows on the command strip whether the tool is on.
+    std::function<void(bool on)> showToolOn;
     std::function<void()> DRAWTAB;
     // Hides the "保存しました" notice.
     std::function<void()> hideSavedNotice;
-    // SELECTTAB: 1 while the recipe page is the selected tab.
-    std::function<int()> selectedTab;
+    // Whether the recipe page is the shown view.
+    std::function<bool()> pageViewShown;
     // Moves the window's vertical scroll position by dy pixels (positive: down).
     std::function<void(int dy)> scrollWindowBy;
     // Lets pending window events run once.

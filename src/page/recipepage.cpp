@@ -281,7 +281,7 @@ void RecipePage::INITIALIZEIMAGE(TColor BOXCOLOR)
     {
         Canvas c(&picture);
         c.fillRect(TRect::bounds(0, 0, picture.width(), picture.height()), BOXCOLOR);
-        c.drawIcon(10, 10, 0);
+        c.drawIcon(10, 10, Icon::Pot);
         FontSpec font;
         font.NAME = QStringLiteral("メイリオ");
         font.HEIGHT = -15;
@@ -386,7 +386,6 @@ void RecipePage::DRAWRECIPE()
         memo(n)->applyLook();
     }
 
-    if (listPanel)
-        listPanel->hide();
     pagePanel->show();
+    emit pageShown();
 }

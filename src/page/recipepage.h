@@ -98,9 +98,6 @@ public:
     PictureBox *photoImage = nullptr; // the photo, stretched to its box
     QLabel *TotalLabel = nullptr;
 
-    // The list panel, hidden while the page is shown. Set by the window.
-    QWidget *listPanel = nullptr;
-
     // Heading state, index 0..4.
     MySectionBox SECTIONSET0, SECTIONSET1, SECTIONSET2, SECTIONSET3, SECTIONSET4;
     MySectionBox &section(int n);
@@ -186,4 +183,6 @@ private:
 signals:
     // Text typed into the dish name, the keyword or a block.
     void textEdited();
+    // DRAWRECIPE has shown the page; whatever stood in its place hides.
+    void pageShown();
 };

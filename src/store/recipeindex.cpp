@@ -453,9 +453,9 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
         bool match = false;
         if (KEYWORD.isEmpty())
             match = true;
-        else if (menu.SEARCHTYPE == 0)
+        else if (menu.SEARCHTYPE == SearchType::NamePart)
             match = field[0].contains(KEYWORD, Qt::CaseSensitive);
-        else if (menu.SEARCHTYPE == 1)
+        else if (menu.SEARCHTYPE == SearchType::Keyword)
             match = field[2] == KEYWORD;
         if (!match)
             continue;

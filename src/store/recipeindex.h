@@ -17,6 +17,12 @@ using MyTextArray = QStringList;
 
 // The recipe list model: the search fills the data fields, the list lays out
 // and draws from them.
+// What the search text of the list is matched against.
+enum class SearchType : qint32 {
+    NamePart = 0, // part of the dish name (exact: case, kana and width count)
+    Keyword = 1,  // the whole keyword
+};
+
 struct VeDividiMenu {
     QVector<TRect> BOX;
     QStringList NAME;
@@ -27,7 +33,7 @@ struct VeDividiMenu {
     qint32 COUNT = 0;
     qint32 TOPROW = 0;
     qint32 BOTTOMROW = 0;
-    qint32 SEARCHTYPE = 0; // 0 = part of the name, 1 = keyword
+    SearchType SEARCHTYPE = SearchType::NamePart;
     QString SEARCHTEXT;
     qint32 SELINDEX = -1;
     qint32 MOVINDEX = -1;

@@ -116,7 +116,7 @@ void KitchoraTool::rebuildIndex()
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
 }
 
-void KitchoraTool::list(qint32 SEARCHTYPE, const QString &TEXT)
+void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT)
 {
     rebuildIndex();
     if (!m_index.UNREADABLE.isEmpty()) {

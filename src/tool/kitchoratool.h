@@ -35,7 +35,7 @@ public:
     // recipe matching TEXT (trimmed) under SEARCHTYPE, in the list's order.
     // Recipes whose settings file cannot be read are left out and named in
     // a warning.
-    void list(qint32 SEARCHTYPE, const QString &TEXT);
+    void list(SearchType SEARCHTYPE, const QString &TEXT);
     // Writes the recipe to FILE, the format chosen by FILE's extension.
     void exportRecipe(const QString &ID, const QString &FILE);
     // Imports every archive as a new recipe and prints the new IDs. All are

@@ -81,7 +81,7 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
             if (searchGiven)
                 fail(QStringLiteral("--name と --keyword は一つだけ指定して下さい。"));
             searchGiven = true;
-            out.searchType = name == QLatin1String("--keyword") ? 1 : 0;
+            out.searchType = name == QLatin1String("--keyword") ? SearchType::Keyword : SearchType::NamePart;
             out.searchText = value;
         }
     }

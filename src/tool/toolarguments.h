@@ -1,5 +1,7 @@
 #pragma once
 // The command line of kitchora-tool.
+#include "store/recipeindex.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@ struct ToolArguments {
     QString command;       // "list", "export", "import", "total" or "check"
     QStringList operands;  // what follows the command, options taken out
     QString dataFolder;    // --data DIR; empty: the window program's folder
-    qint32 searchType = 0; // list: 0 = --name (part of the name), 1 = --keyword
+    SearchType searchType = SearchType::NamePart; // list: --name or --keyword
     QString searchText;    // list: the text searched for; empty lists all
     // Set when the command line cannot be run; a one-line reason.
     QString error;

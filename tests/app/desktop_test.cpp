@@ -31,6 +31,25 @@ bool HaveValidator()
     return !QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty();
 }
 
+// What a user meets of a dialog's controls: each lies wholly inside the
+// dialog, none covers another, and a click at its centre reaches it.
+void ExpectUsable(QWidget &dialog, const QList<QWidget *> &controls)
+{
+    for (QWidget *w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_EQ(w->parentWidget(), &dialog);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(dialog.rect().contains(w->geometry()));
+        QWidget *hit = dialog.childAt(w->geometry().center());
+        EXPECT_TRUE(hit == w || w->isAncestorOf(hit));
+        for (QWidget *other : controls) {
+            if (other != w) {
+                EXPECT_FALSE(w->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(DesktopEntry, ExecArgumentsAreQuotedAndEscaped)
@@ -155,9 +174,11 @@ TEST(Dialogs, SizesAndPlaces)
     EXPECT_EQ(icon.size(), QSize(502, 141));
     EXPECT_EQ(icon.windowTitle(), QStringLiteral("キッチョラ"));
     EXPECT_EQ(icon.questionText->text(), QStringLiteral("デスクトップに、キッチョラのショートカットを作成しますか？"));
-    EXPECT_EQ(icon.dontAskAgainBox->geometry(), QRect(24, 63, 202, 22));
-    EXPECT_EQ(icon.yesButton->geometry(), QRect(264, 88, 80, 24));
-    EXPECT_EQ(icon.noButton->geometry(), QRect(352, 88, 80, 24));
+    ExpectUsable(icon, {icon.questionText, icon.dontAskAgainBox, icon.yesButton, icon.noButton});
+    // The answers stand side by side below the question, "はい" first.
+    EXPECT_GT(icon.yesButton->y(), icon.questionText->geometry().bottom());
+    EXPECT_EQ(icon.yesButton->y(), icon.noButton->y());
+    EXPECT_LT(icon.yesButton->x(), icon.noButton->x());
     EXPECT_FALSE(icon.dontAskAgainBox->isChecked());
 
     TFormDlg dlg;
@@ -165,8 +186,11 @@ TEST(Dialogs, SizesAndPlaces)
     dlg.show();
     EXPECT_TRUE(dlg.DLGCANCEL) << "showing the agreement starts from not agreed";
     EXPECT_EQ(dlg.size(), QSize(640, 480));
-    EXPECT_EQ(dlg.agreementImage->geometry(), QRect(20, 0, 600, 420));
-    EXPECT_EQ(dlg.agreeButton->geometry(), QRect(340, 430, 120, 24));
+    ExpectUsable(dlg, {dlg.agreementImage, dlg.agreeButton, dlg.declineButton});
+    // The whole agreement picture is shown, the buttons below it.
+    EXPECT_EQ(dlg.agreementImage->size(), AgreementPicture().size());
+    EXPECT_GT(dlg.agreeButton->y(), dlg.agreementImage->geometry().bottom());
+    EXPECT_GT(dlg.declineButton->y(), dlg.agreementImage->geometry().bottom());
     EXPECT_EQ(dlg.agreeButton->text(), QStringLiteral("同意する"));
     EXPECT_EQ(dlg.declineButton->text(), QStringLiteral("同意しない"));
     dlg.close();

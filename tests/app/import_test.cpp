@@ -119,7 +119,7 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     Shell s;
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start({files.file("nikujaga.kch")});
-    EXPECT_EQ(f.tabs->SELECTTAB, 1);
+    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
     f.FormActivate();
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
@@ -149,7 +149,7 @@ TEST(CommandLineArchive, CapitalExtensionShowsTheList)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start({files.file("NIKUJAGA.KCH")});
     f.FormActivate();
-    EXPECT_EQ(f.tabs->SELECTTAB, 0);
+    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
     EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
     EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
@@ -197,11 +197,12 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         if (wayName == "drop") {
             Drop(f.listPanel, {archive});
         } else if (wayName == "open command") {
-            f.tabs->SELECTTAB = 1;
+            f.tabs->SELECTTAB = View::Page;
             f.tabs->DESIGNTAB();
             f.tabs->DRAWTAB();
             s.dialogs.answerFile(FileChoice{archive, 1});
-            f.tabs->tabStripMouseUp(Qt::LeftButton, {f.tabs->SWBOX.BOX[2].LEFT + 2, f.tabs->SWBOX.BOX[2].TOP + 2});
+            f.tabs->tabStripMouseUp(Qt::LeftButton, {f.tabs->commandBox(PageCommand::OpenFile).LEFT + 2,
+                                                     f.tabs->commandBox(PageCommand::OpenFile).TOP + 2});
         }
         for (const AskedDialog &a : s.dialogs.asked)
             EXPECT_NE(a.kind, QStringLiteral("message")) << a.text.toStdString();
@@ -294,11 +295,11 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    ASSERT_EQ(f.tabs->SELECTTAB, 0);
+    ASSERT_EQ(f.tabs->SELECTTAB, View::List);
 
     Drop(f.listPanel, {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(f.tabs->SELECTTAB, 1);
+    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
     EXPECT_EQ(f.page->DATACHANGED, 1);
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
@@ -482,7 +483,7 @@ TEST(Commands, HelpButtonsOpenTheHelpBesideTheProgram)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    const TRect &button = f.tabs->SEARCHBOX.BOX[4];
+    const TRect &button = f.tabs->searchBoxItem(SearchBoxItem::Help);
     f.tabs->tabStripMouseUp(Qt::LeftButton, {button.LEFT + 2, button.TOP + 2});
     ASSERT_EQ(s.desktop.opened.size(), 1);
     EXPECT_EQ(s.desktop.opened[0].toLocalFile(), QFileInfo(s.tmp.file("help/index.html")).canonicalFilePath());

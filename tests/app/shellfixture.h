@@ -87,7 +87,7 @@ struct Shell {
         form.reset();
         place.arguments = arguments;
         form = std::make_unique<TFormMain>(dialogs, desktop, place);
-        form->showModal = [this](QDialog &d) {
+        dialogs.onModal = [this](QDialog &d) {
             shown << QString::fromLatin1(d.metaObject()->className());
             if (modal.empty()) {
                 ADD_FAILURE() << "unscripted dialog " << d.metaObject()->className();

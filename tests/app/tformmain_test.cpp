@@ -42,9 +42,9 @@ TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
     EXPECT_EQ(f.folders.DATA_FOLDER, base.file("portable/DATA/"));
     EXPECT_EQ(f.folders.INDEXFILENAME, base.file("portable/DATA/VeDividi.idx"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("キッチョラ Ver1.0.2.1"));
-    EXPECT_EQ(f.STARTUPDLG, 1);
+    EXPECT_TRUE(f.STARTUPDLG);
     EXPECT_EQ(f.settings.APPMODE, 1);
-    EXPECT_EQ(f.tabs->SELECTTAB, 0);
+    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
     EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
     EXPECT_FALSE(f.savedNotice->isVisibleTo(&f));
     EXPECT_FALSE(f.noticeTimer->isActive());
@@ -58,31 +58,26 @@ struct PlacementCase {
     QRect bounds;
 };
 
-class FirstRunPlacement : public ::testing::TestWithParam<PlacementCase> {};
-
-TEST_P(FirstRunPlacement, Rows)
+TEST(FormCreate, FirstRunPlacement)
 {
-    const PlacementCase &c = GetParam();
-    Shell s;
-    s.desktop.area = c.area;
-    if (!c.ini.isEmpty())
-        s.tmp.write("StartUp.ini", c.ini);
-    TFormMain &f = s.start();
-    EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds) << c.why;
-    EXPECT_EQ(f.STARTUPDLG, 1);
+    const PlacementCase rows[] = {
+        {"area 1080 high gives 1040", QRect(0, 0, 1920, 1080), {}, QRect(560, 0, 800, 1040)},
+        {"area 1200 high gives 1080", QRect(0, 0, 1920, 1200), {}, QRect(560, 0, 800, 1080)},
+        {"area 1081 high gives 1080 at its top", QRect(100, 30, 1601, 1081), {}, QRect(500, 30, 800, 1080)},
+        {"declined agreement keeps the stored width", QRect(0, 0, 1920, 1200), "WIN_WIDTH = 1000\r\nAPPMODE = 0\r\n",
+         QRect(460, 0, 1000, 1080)},
+    };
+    for (const PlacementCase &c : rows) {
+        SCOPED_TRACE(c.why);
+        Shell s;
+        s.desktop.area = c.area;
+        if (!c.ini.isEmpty())
+            s.tmp.write("StartUp.ini", c.ini);
+        TFormMain &f = s.start();
+        EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
+        EXPECT_TRUE(f.STARTUPDLG);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FirstRunPlacement,
-    ::testing::Values(PlacementCase{"area_1080_high_gives_1040", QRect(0, 0, 1920, 1080), {}, QRect(560, 0, 800, 1040)},
-                      PlacementCase{"area_1200_high_gives_1080", QRect(0, 0, 1920, 1200), {}, QRect(560, 0, 800, 1080)},
-                      PlacementCase{"area_1081_high_gives_1080_at_its_top",
-                                    QRect(100, 30, 1601, 1081),
-                                    {},
-                                    QRect(500, 30, 800, 1080)},
-                      PlacementCase{"declined_agreement_keeps_the_stored_width", QRect(0, 0, 1920, 1200),
-                                    "WIN_WIDTH = 1000\r\nAPPMODE = 0\r\n", QRect(460, 0, 1000, 1080)}),
-    [](const auto &info) { return std::string(info.param.why); });
 
 TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
 {
@@ -90,7 +85,7 @@ TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     EXPECT_EQ(QRect(f.pos(), f.size()), QRect(100, 10, 800, 900));
-    EXPECT_EQ(f.STARTUPDLG, 0);
+    EXPECT_FALSE(f.STARTUPDLG);
     EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
 }
 
@@ -101,43 +96,37 @@ struct OffScreenCase {
     QRect bounds;
 };
 
-class SavedBounds : public ::testing::TestWithParam<OffScreenCase> {};
-
-TEST_P(SavedBounds, OnNoScreenArePlacedAsOnAFirstRun)
+TEST(FormCreate, SavedBoundsOnNoScreenArePlacedAsOnAFirstRun)
 {
-    const OffScreenCase &c = GetParam();
-    Shell s;
-    s.desktop.area = QRect(0, 0, 1920, 1040);
-    s.desktop.otherScreens = c.otherScreens;
-    s.tmp.write("StartUp.ini", QStringLiteral("WIN_LEFT = %1\r\nWIN_TOP = %2\r\nWIN_WIDTH = 900\r\nWIN_HEIGHT = 950\r\n"
-                                              "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n")
-                                   .arg(c.left)
-                                   .arg(c.top)
-                                   .toLatin1());
-    TFormMain &f = s.start();
-    EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds) << c.why;
-    EXPECT_EQ(f.STARTUPDLG, 0) << "no agreement: it was accepted";
-    f.close();
-    EXPECT_EQ(s.iniLines().size(), 10);
-    EXPECT_EQ(s.iniLines().at(0), QStringLiteral("WIN_LEFT = %1").arg(c.bounds.left()));
+    // First-run placement on the 1920 x 1040 primary screen: 1000 high, top
+    // centre, the stored width kept.
+    const OffScreenCase rows[] = {
+        {"on the primary screen stays", {}, 100, 10, QRect(100, 10, 900, 950)},
+        {"on a second screen that is gone", {}, 2500, 100, QRect(510, 0, 900, 1000)},
+        {"on a second screen that is there stays", {QRect(1920, 0, 1280, 1024)}, 2500, 30, QRect(2500, 30, 900, 950)},
+        {"below every screen", {QRect(1920, 0, 1280, 1024)}, 300, 1500, QRect(510, 0, 900, 1000)},
+        {"a sliver of fifty pixels is not enough", {}, 1870, 10, QRect(510, 0, 900, 1000)},
+        {"half on the screen stays", {}, 1400, 10, QRect(1400, 10, 900, 950)},
+    };
+    for (const OffScreenCase &c : rows) {
+        SCOPED_TRACE(c.why);
+        Shell s;
+        s.desktop.area = QRect(0, 0, 1920, 1040);
+        s.desktop.otherScreens = c.otherScreens;
+        s.tmp.write("StartUp.ini",
+                    QStringLiteral("WIN_LEFT = %1\r\nWIN_TOP = %2\r\nWIN_WIDTH = 900\r\nWIN_HEIGHT = 950\r\n"
+                                   "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n")
+                        .arg(c.left)
+                        .arg(c.top)
+                        .toLatin1());
+        TFormMain &f = s.start();
+        EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
+        EXPECT_FALSE(f.STARTUPDLG) << "no agreement: it was accepted";
+        f.close();
+        EXPECT_EQ(s.iniLines().size(), 10);
+        EXPECT_EQ(s.iniLines().at(0), QStringLiteral("WIN_LEFT = %1").arg(c.bounds.left()));
+    }
 }
-
-// First-run placement on the 1920 x 1040 primary screen: 1000 high, top
-// centre, the stored width kept.
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SavedBounds,
-    ::testing::Values(OffScreenCase{"on_the_primary_screen_stays", {}, 100, 10, QRect(100, 10, 900, 950)},
-                      OffScreenCase{"on_a_second_screen_that_is_gone", {}, 2500, 100, QRect(510, 0, 900, 1000)},
-                      OffScreenCase{"on_a_second_screen_that_is_there_stays",
-                                    {QRect(1920, 0, 1280, 1024)},
-                                    2500,
-                                    30,
-                                    QRect(2500, 30, 900, 950)},
-                      OffScreenCase{
-                          "below_every_screen", {QRect(1920, 0, 1280, 1024)}, 300, 1500, QRect(510, 0, 900, 1000)},
-                      OffScreenCase{"a_sliver_of_fifty_pixels_is_not_enough", {}, 1870, 10, QRect(510, 0, 900, 1000)},
-                      OffScreenCase{"half_on_the_screen_stays", {}, 1400, 10, QRect(1400, 10, 900, 950)}),
-    [](const auto &info) { return std::string(info.param.why); });
 
 TEST(FormCreate, EmptiesTempAndKeepsTheFolder)
 {
@@ -155,26 +144,24 @@ struct ArgumentCase {
     QString taken;
 };
 
-class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
-
-TEST_P(CommandLine, Rows)
+TEST(FormCreate, CommandLine)
 {
-    const ArgumentCase &c = GetParam();
-    Shell s;
-    TFormMain &f = s.start(c.arguments);
-    EXPECT_EQ(f.DROPUPFILENAME, c.taken) << c.why;
-    EXPECT_EQ(f.tabs->SELECTTAB, c.taken.isEmpty() ? 0 : 1) << c.why;
+    const ArgumentCase rows[] = {
+        {"none", {}, {}},
+        {"kch taken", {"/home/u/カレー.kch"}, "/home/u/カレー.kch"},
+        {"capitals ignored", {"/home/u/curry.KCH"}, {}},
+        {"zip ignored", {"/home/u/curry.zip"}, {}},
+        {"only the first counts", {"/a/x.zip", "/a/y.kch"}, {}},
+        {"further arguments ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"},
+    };
+    for (const ArgumentCase &c : rows) {
+        SCOPED_TRACE(c.why);
+        Shell s;
+        TFormMain &f = s.start(c.arguments);
+        EXPECT_EQ(f.DROPUPFILENAME, c.taken);
+        EXPECT_EQ(f.tabs->SELECTTAB, c.taken.isEmpty() ? View::List : View::Page);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Rows, CommandLine,
-                         ::testing::Values(ArgumentCase{"none", {}, {}},
-                                           ArgumentCase{"kch_taken", {"/home/u/カレー.kch"}, "/home/u/カレー.kch"},
-                                           ArgumentCase{"capitals_ignored", {"/home/u/curry.KCH"}, {}},
-                                           ArgumentCase{"zip_ignored", {"/home/u/curry.zip"}, {}},
-                                           ArgumentCase{"only_the_first_counts", {"/a/x.zip", "/a/y.kch"}, {}},
-                                           ArgumentCase{
-                                               "further_arguments_ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"}),
-                         [](const auto &info) { return std::string(info.param.why); });
 
 namespace {
 // Counts the times a widget is shown.
@@ -249,7 +236,7 @@ TEST(Close, WritesTheTenLinesAndRemovesTheLock)
     // The next run finds the window where this one left it.
     TFormMain &g = s.start();
     EXPECT_EQ(QRect(g.pos(), g.size()), QRect(560, 0, 800, 1040));
-    EXPECT_EQ(g.STARTUPDLG, 0);
+    EXPECT_FALSE(g.STARTUPDLG);
 }
 
 TEST(Close, CurrentBoundsAreWritten)
@@ -273,7 +260,7 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     f.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
     EXPECT_FALSE(f.FormDlg->DLGCANCEL);
-    EXPECT_EQ(f.STARTUPDLG, 0);
+    EXPECT_FALSE(f.STARTUPDLG);
     EXPECT_TRUE(s.locked());
 
     // Later activations rebuild, but show nothing again.
@@ -314,7 +301,7 @@ TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
     int paintsBeforeAgreement = -1;
     qint32 rowsBeforeAgreement = -1;
     QColor thumbnailBeforeAgreement;
-    f.showModal = [&](QDialog &d) {
+    s.dialogs.onModal = [&](QDialog &d) {
         const bool agreement = QString::fromLatin1(d.metaObject()->className()) == QLatin1String("TFormDlg");
         if (agreement) {
             paintsBeforeAgreement = list.paints;
@@ -340,28 +327,30 @@ TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
     f.close();
 }
 
-class AgreementRefused : public ::testing::TestWithParam<const char *> {};
-
-TEST_P(AgreementRefused, ClosesStoresModeZeroAndAsksAgainNextStart)
+TEST(FormActivate, AgreementRefusedClosesStoresModeZeroAndAsksAgainNextStart)
 {
-    Shell s;
-    TFormMain &f = s.start();
-    s.modal = {QByteArray(GetParam()) == "titlebar" ? TitleBarClose() : Press("declineButton")};
-    f.FormActivate();
-    EXPECT_EQ(s.shown, QStringList({"TFormDlg"}));
-    EXPECT_TRUE(f.FormDlg->DLGCANCEL);
-    EXPECT_FALSE(s.locked());
-    EXPECT_TRUE(s.ini().contains(QStringLiteral("ICONDLGVISIBLE = -1\r\nAPPMODE = 0\r\n")));
+    const struct {
+        const char *why;
+        ModalAction refuse;
+    } rows[] = {{"the decline button", Press("declineButton")}, {"the title bar's close", TitleBarClose()}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.why);
+        Shell s;
+        TFormMain &f = s.start();
+        s.modal = {r.refuse};
+        f.FormActivate();
+        EXPECT_EQ(s.shown, QStringList({"TFormDlg"}));
+        EXPECT_TRUE(f.FormDlg->DLGCANCEL);
+        EXPECT_FALSE(s.locked());
+        EXPECT_TRUE(s.ini().contains(QStringLiteral("ICONDLGVISIBLE = -1\r\nAPPMODE = 0\r\n")));
 
-    TFormMain &g = s.start();
-    EXPECT_EQ(g.STARTUPDLG, 1);
-    s.modal = {Press("agreeButton"), Press("noButton")};
-    g.FormActivate();
-    EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormDlg", "TFormIcon"}));
+        TFormMain &g = s.start();
+        EXPECT_TRUE(g.STARTUPDLG);
+        s.modal = {Press("agreeButton"), Press("noButton")};
+        g.FormActivate();
+        EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormDlg", "TFormIcon"}));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Ways, AgreementRefused, ::testing::Values("button", "titlebar"),
-                         [](const auto &info) { return std::string(info.param); });
 
 struct OfferCase {
     const char *why;
@@ -370,67 +359,63 @@ struct OfferCase {
     bool entryWritten;
 };
 
-class ShortcutOffer : public ::testing::TestWithParam<OfferCase> {};
-
-TEST_P(ShortcutOffer, AnswerDecidesTheNextStart)
+TEST(FormActivate, ShortcutOfferAnswerDecidesTheNextStart)
 {
-    const OfferCase &c = GetParam();
-    Shell s;
-    TFormMain &f = s.start();
-    s.modal = {Press("agreeButton"), c.answer};
-    f.FormActivate();
-    EXPECT_EQ(QFileInfo::exists(s.tmp.file("Desktop/Kitchora.desktop")), c.entryWritten) << c.why;
-    if (c.entryWritten) {
-        EXPECT_TRUE(f.FormIcon->dontAskAgainBox->isChecked());
+    const OfferCase rows[] = {
+        {"yes ticks the box", Press("yesButton"), false, true},
+        {"no, unticked, offers again", Press("noButton"), true, false},
+        {"no, ticked, stops offering", TickAndPress("noButton"), false, false},
+        {"the title bar's close offers again", TitleBarClose(), true, false},
+    };
+    for (const OfferCase &c : rows) {
+        SCOPED_TRACE(c.why);
+        Shell s;
+        TFormMain &f = s.start();
+        s.modal = {Press("agreeButton"), c.answer};
+        f.FormActivate();
+        EXPECT_EQ(QFileInfo::exists(s.tmp.file("Desktop/Kitchora.desktop")), c.entryWritten);
+        if (c.entryWritten) {
+            EXPECT_TRUE(f.FormIcon->dontAskAgainBox->isChecked());
+        }
+        f.close();
+        EXPECT_TRUE(s.ini().contains(c.offeredAgain ? QStringLiteral("ICONDLGVISIBLE = -1\r\n")
+                                                    : QStringLiteral("ICONDLGVISIBLE = 0\r\n")));
+
+        TFormMain &g = s.start();
+        if (c.offeredAgain)
+            s.modal = {Press("noButton")};
+        g.FormActivate();
+        EXPECT_EQ(s.shown.size(), c.offeredAgain ? 3 : 2);
     }
-    f.close();
-    EXPECT_TRUE(s.ini().contains(c.offeredAgain ? QStringLiteral("ICONDLGVISIBLE = -1\r\n")
-                                                : QStringLiteral("ICONDLGVISIBLE = 0\r\n")))
-        << c.why;
-
-    TFormMain &g = s.start();
-    if (c.offeredAgain)
-        s.modal = {Press("noButton")};
-    g.FormActivate();
-    EXPECT_EQ(s.shown.size(), c.offeredAgain ? 3 : 2) << c.why;
 }
-
-INSTANTIATE_TEST_SUITE_P(Rows, ShortcutOffer,
-                         ::testing::Values(OfferCase{"yes_ticks_the_box", Press("yesButton"), false, true},
-                                           OfferCase{"no_unticked_offers_again", Press("noButton"), true, false},
-                                           OfferCase{"no_ticked_stops_offering", TickAndPress("noButton"), false,
-                                                     false},
-                                           OfferCase{"titlebar_offers_again", TitleBarClose(), true, false}),
-                         [](const auto &info) { return std::string(info.param.why); });
 
 TEST(DropFiles, AnythingButAnArchiveOrAPhotoIsRefused)
 {
     struct Row {
         QStringList files;
         bool message;
-        qint32 tab;
     };
     const Row rows[] = {
-        {{}, false, 0},
-        {{"/d/photo.jpeg"}, true, 0},
-        {{"/d/photo.bmp"}, true, 0},
-        {{"/d/Curry.KCH"}, true, 0},
-        {{"/d/notes"}, true, 0},
-        {{"/d/notes.txt", "/d/curry.kch"}, true, 0},
+        {{}, false},
+        {{"/d/photo.jpeg"}, true},
+        {{"/d/photo.bmp"}, true},
+        {{"/d/Curry.KCH"}, true},
+        {{"/d/notes"}, true},
+        {{"/d/notes.txt", "/d/curry.kch"}, true},
         // A JPEG away from the photo is ignored without a word.
-        {{"/d/photo.JPG"}, false, 0},
+        {{"/d/photo.JPG"}, false},
     };
     for (const Row &r : rows) {
+        SCOPED_TRACE(r.files.join(',').toStdString());
         Shell s;
         s.desktop.pointer = QPoint(-1000, -1000);
         TFormMain &f = s.start();
         f.FormDropFiles(r.files);
-        EXPECT_EQ(s.dialogs.messageTexts(), r.message ? QStringList{UnsupportedDrop} : QStringList())
-            << r.files.join(',').toStdString();
+        EXPECT_EQ(s.dialogs.messageTexts(), r.message ? QStringList{UnsupportedDrop} : QStringList());
         if (r.message) {
             EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Information);
         }
-        EXPECT_EQ(f.tabs->SELECTTAB, r.tab) << r.files.join(',').toStdString();
+        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
         EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
     }
 }
@@ -561,7 +546,7 @@ TEST(Resize, TheStripFollowsTheClientAndTheWheelScrollsByTen)
     EXPECT_EQ(f.searchEdit->isVisible(), true);
 
     // The page is taller than the window: it scrolls, 10 pixels a wheel step.
-    f.tabs->SELECTTAB = 1;
+    f.tabs->SELECTTAB = View::Page;
     f.tabs->DESIGNTAB();
     f.tabs->DRAWTAB();
     f.page->DRAWRECIPE();

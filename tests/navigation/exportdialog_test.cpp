@@ -14,7 +14,7 @@
 TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
     n.page.DATACHANGED = 1;
     ASSERT_TRUE(n.store.SAVERECIPE(false));
@@ -34,7 +34,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
                 real,
                 n.desktop,
                 n.hooks()};
-    tabs.SELECTTAB = 1;
+    tabs.SELECTTAB = View::Page;
     tabs.DESIGNTAB();
     tabs.DRAWTAB();
 
@@ -58,7 +58,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
                 ModalDriver::chooseRow(combo, row);
             ModalDriver::press(d, QDialogButtonBox::AcceptRole);
         });
-        tabs.tabStripMouseUp(Qt::LeftButton, centre(tabs.SWBOX.BOX[1]));
+        tabs.tabStripMouseUp(Qt::LeftButton, centre(tabs.commandBox(PageCommand::SaveToFile)));
     };
 
     Shown first, second, third;

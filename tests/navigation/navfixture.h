@@ -81,7 +81,7 @@ struct Nav {
         h.TOOLCOLORSET = [this](bool on) {
             toolSwitches << on;
             toolOn = on;
-            tabs.SWBOX.SELECTITEM = on ? 7 : -1;
+            tabs.setToolOn(on);
             tabs.DRAWTAB();
         };
         h.importArchive = [this](const QString &path) { imported << path; };
@@ -91,14 +91,14 @@ struct Nav {
     }
 
     // The window as it starts: the list view laid out, drawn and filled.
-    void start(int tab = 0)
+    void start(View view = View::List)
     {
-        tabs.SELECTTAB = tab;
+        tabs.SELECTTAB = view;
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
         store.DEFAULTRECIPE();
         index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
-        if (tab == 0) {
+        if (view == View::List) {
             index.OPENINDEX(index.RECIPEMENU.SEARCHTEXT);
             list.DESIGNMENU();
             list.DRAWMENU2();
@@ -155,6 +155,17 @@ struct Nav {
         c.setFont(font);
         return c.textHeight(QStringLiteral("あ"));
     }
+};
+
+// What the tests read of the surfaces' private rules: the hint of a strip
+// item and where its box stands, and the row a point of the list hits.
+struct NavigationProbe {
+    static QString hintText(const TabBar &tabs, qint32 item) { return tabs.hintText(item); }
+    static TRect hintBox(const TabBar &tabs, qint32 item, qint32 textWidth, qint32 textHeight)
+    {
+        return tabs.hintBox(item, textWidth, textHeight);
+    }
+    static qint32 rowAt(const RecipeList &list, const TPoint &p) { return list.rowAt(p); }
 };
 
 // The darkest grey level among the pixels of a rectangle: text drawn on a

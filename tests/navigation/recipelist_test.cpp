@@ -74,8 +74,8 @@ TEST(RecipeListLayout, ThirtyRecipesOnA520PixelPanel)
     EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 29);
     EXPECT_EQ(n.list.RECIPEMENU.BOX[20], (TRect{0, 0, width, 52}));
     EXPECT_EQ(n.list.RECIPEMENU.BOX[29], (TRect{0, 468, width, 520}));
-    EXPECT_EQ(n.list.rowAt({10, 519}), 29);
-    EXPECT_EQ(n.list.rowAt({10, 530}), -1);
+    EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 519}), 29);
+    EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 530}), -1);
     EXPECT_EQ(rowFill(n, 9), Nav::colour(n.colours.MENUCOLOR));
     EXPECT_EQ(picture(n).pixelColor(width - 5, 540), Nav::rgb(255, 255, 255));
 }
@@ -103,13 +103,13 @@ TEST(RecipeListLayout, ASearchAfterScrollingShowsItsResultFromTheTop)
     ASSERT_EQ(n.list.RECIPEMENU.TOPROW, 23);
 
     n.searchEdit->setText(QStringLiteral("汁"));
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[5]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Search)));
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
     EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 0);
     EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 2);
     EXPECT_TRUE(n.list.listScrollBar->isHidden());
-    EXPECT_EQ(n.list.rowAt({10, 10}), 0);
-    EXPECT_EQ(n.list.rowAt({10, 200}), -1);
+    EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 10}), 0);
+    EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 200}), -1);
 }
 
 TEST(RecipeListLayout, NoMatchShowsTheMessageInsteadOfThePicture)
@@ -254,7 +254,7 @@ TEST(RecipeListHover, OneRedrawPerChangeOfRow)
 
     // Leaving while the page tab is selected clears the hover without a draw.
     n.list.listImageMouseMove({100, 10});
-    n.tabs.SELECTTAB = 1;
+    n.tabs.SELECTTAB = View::Page;
     const qint64 before = picture(n).cacheKey();
     n.list.listImageMouseLeave();
     EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, -1);
@@ -270,7 +270,7 @@ TEST(RecipeListClick, LeftClickOpensTheRecipeOnThePage)
     n.list.listImageMouseUp(Qt::LeftButton, {200, 2 * 52 + 10});
 
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
-    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
     EXPECT_EQ(n.tabs.SWBOX.COUNT, 9);
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 2);
     EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010003"));
@@ -294,7 +294,7 @@ TEST(RecipeListClick, ARecipeWhoseFolderHasGoneKeepsTheListAndRefreshesIt)
     ASSERT_TRUE(QDir(n.tmp.folders.DATA_FOLDER + QStringLiteral("202601010002")).removeRecursively());
     n.list.listImageMouseUp(Qt::LeftButton, {200, 52 + 10});
 
-    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
     EXPECT_FALSE(n.searchEdit->isHidden());
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 4);
@@ -314,7 +314,7 @@ TEST(RecipeListClick, ARecipeThatCannotBeReadKeepsTheListAndThePhotoBoxUsable)
     WriteTextLines(ini, {QStringLiteral("TITLE    = 料理02"), QStringLiteral("SECTION2_TOP")});
     EXPECT_THROW(n.list.listImageMouseUp(Qt::LeftButton, {200, 52 + 10}), KitchoraError);
 
-    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
     EXPECT_FALSE(n.searchEdit->isHidden());
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
     EXPECT_FALSE(n.list.listPanel->isHidden());
@@ -340,13 +340,13 @@ TEST(RecipeListClick, RightClickChoosesTheRowColour)
     n.list.listImageMouseUp(Qt::RightButton, {200, 60});
     EXPECT_EQ(n.colours.MENUCOLOR, Colours::RGB(255, 200, 200));
     EXPECT_EQ(rowFill(n, 0), Nav::rgb(255, 200, 200));
-    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
 
     // No row under the pointer, or another button: nothing.
     n.list.listImageMouseUp(Qt::RightButton, {200, 3 * 52 + 30});
     n.list.listImageMouseUp(Qt::MiddleButton, {200, 10});
     EXPECT_EQ(n.dialogs.asked.size(), 2);
-    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
 }
 
 TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
@@ -403,11 +403,11 @@ TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingALeadingFullWidthSpa
     EXPECT_EQ(n.list.RECIPEMENU.SEARCHTEXT, QStringLiteral("\u3000カレー"));
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("夏の　カレー　ライス"));
-    EXPECT_EQ(n.list.RECIPEMENU.SEARCHTYPE, 0);
+    EXPECT_EQ(n.list.RECIPEMENU.SEARCHTYPE, SearchType::NamePart);
 
     // The search button trims the same way.
     n.searchEdit->setText(QStringLiteral("\t カレー  "));
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[5]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Search)));
     EXPECT_EQ(n.list.RECIPEMENU.SEARCHTEXT, QStringLiteral("カレー"));
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 2);
 }
@@ -430,7 +430,7 @@ TEST(RecipeListSearch, AFullWidthSpaceLeftByTheInputMethodIsTrimmed)
 
     // The search button likewise.
     n.searchEdit->setText(QStringLiteral("ハヤシ\u3000 "));
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[5]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Search)));
     EXPECT_EQ(n.list.RECIPEMENU.SEARCHTEXT, QStringLiteral("ハヤシ"));
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("ハヤシライス"));

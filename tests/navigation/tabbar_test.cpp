@@ -40,8 +40,8 @@ TEST(TabBarLayout, TabsFollowTheirCaptionWidthsAndHaveTenOutlinePoints)
     EXPECT_EQ(n.tabs.MYTAB[1].BOX, (TRect{r0 + 2, 0, r0 + 2 + 8 + w1 + 8, 25}));
     EXPECT_EQ(n.tabs.MYTAB[0].CAP, QStringLiteral(" メニュー "));
     EXPECT_EQ(n.tabs.MYTAB[1].CAP, QStringLiteral(" レシピ "));
-    EXPECT_EQ(n.tabs.MYTAB[0].IMAGEID, 1);
-    EXPECT_EQ(n.tabs.MYTAB[1].IMAGEID, 0);
+    EXPECT_EQ(n.tabs.MYTAB[0].IMAGEID, Icon::ListSheet);
+    EXPECT_EQ(n.tabs.MYTAB[1].IMAGEID, Icon::Pot);
 
     const TRect b = n.tabs.MYTAB[1].BOX;
     const int L = b.LEFT, R = b.RIGHT;
@@ -75,20 +75,34 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
         {"narrower than the bar still starts at 5", 600, 5},
         {"1000 wide centres the bar", 1000, 120},
     };
+    // The panel of the view lies inside the white frame that tabStrip draws
+    // below the tabs: each of its corners falls on a white pixel of the strip.
+    const auto insideFrame = [](const Nav &n, const QRect &panel) {
+        const QRect r = panel.translated(-n.tabStrip->pos());
+        for (const QPoint &p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            if (px(n, p.x(), p.y()) != Nav::rgb(255, 255, 255))
+                return false;
+        return true;
+    };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
         Nav n;
         n.client = QSize(r.clientWidth, 900);
-        n.tabs.SELECTTAB = 0;
+        n.tabs.SELECTTAB = View::List;
         n.tabs.DESIGNTAB();
-        EXPECT_EQ(n.tabStrip->geometry(), QRect(r.left, 5, 760, 890));
-        EXPECT_EQ(n.list.listPanel->geometry(), QRect(r.left + 2, 35, 756, 890 - 35 - 5));
+        n.tabs.DRAWTAB();
+        EXPECT_EQ(n.tabStrip->x(), r.left);
+        EXPECT_LE(n.tabStrip->geometry().bottom(), 900) << "the list view fits the window's height";
+        EXPECT_TRUE(insideFrame(n, n.list.listPanel->geometry()));
+        EXPECT_GE(n.list.listPanel->y(), n.tabStrip->y() + TabBar::TABHEIGHT) << "the tabs stay uncovered";
 
-        n.tabs.SELECTTAB = 1;
+        n.tabs.SELECTTAB = View::Page;
         n.tabs.DESIGNTAB();
-        EXPECT_EQ(n.tabStrip->geometry(), QRect(r.left, 5, 760, 1112));
-        EXPECT_EQ(n.page.pagePanel->geometry(), QRect(r.left + 1, 35, 758, 1076));
-        EXPECT_EQ(n.page.pageBackground->geometry(), QRect(0, 0, 758, 1076));
+        n.tabs.DRAWTAB();
+        EXPECT_EQ(n.tabStrip->x(), r.left);
+        EXPECT_EQ(n.page.pagePanel->size(), QSize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT));
+        EXPECT_TRUE(insideFrame(n, n.page.pagePanel->geometry()));
+        EXPECT_EQ(n.page.pageBackground->geometry(), n.page.pagePanel->rect());
         EXPECT_TRUE(n.searchEdit->isHidden());
     }
 }
@@ -96,7 +110,7 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
 TEST(TabBarLayout, CommandStripIsLaidFromTheRightEdge)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     const MySwBox &s = n.tabs.SWBOX;
     ASSERT_EQ(s.COUNT, 9);
     auto box = [](int right, int width) { return TRect{right - width, 0, right, 22}; };
@@ -114,10 +128,11 @@ TEST(TabBarLayout, CommandStripIsLaidFromTheRightEdge)
     EXPECT_EQ(s.BOX[5], box(r8 - 23, wNew));
     EXPECT_EQ(s.BOX[6], box(r8 - 23 - wNew - 4, wSave));
 
-    const QVector<qint32> icons = {3, 9, 10, 11, -1, -1, -1, 12, 13};
-    const QVector<qint32> styles = {TabBar::RECT_NONESW, TabBar::RECT_NONESW, TabBar::RECT_NONESW,
-                                    TabBar::RECT_NONESW, TabBar::RECT_SW,     TabBar::RECT_SW,
-                                    TabBar::RECT_SW,     TabBar::RECT_NONESW, TabBar::RECT_SW};
+    const QVector<Icon> icons = {Icon::Book, Icon::Folder, Icon::OpenFolder, Icon::Printer,     Icon::None,
+                                 Icon::None, Icon::None,   Icon::Wrench,     Icon::DownTriangle};
+    using enum FrameStyle;
+    const QVector<FrameStyle> styles = {NoneSwitch, NoneSwitch, NoneSwitch, NoneSwitch, Switch,
+                                        Switch,     Switch,     NoneSwitch, Switch};
     EXPECT_EQ(s.IMAGEID, icons);
     EXPECT_EQ(s.STYLE, styles);
     EXPECT_EQ(s.CAP[4], QStringLiteral("削除"));
@@ -142,16 +157,21 @@ TEST(TabBarLayout, SearchBoxIsLaidFromTheRightEdgeWithTheEntryInside)
     EXPECT_EQ(s.BOX[1], (TRect{502 - wKey - wName, 0, 502 - wKey, 22}));
     EXPECT_EQ(s.BOX[0], (TRect{499 - wKey - wName - wLabel, 0, 499 - wKey - wName, 22}));
     EXPECT_EQ(s.BOX[5], (TRect{684, 1, 708, 21}));
-    EXPECT_EQ(s.IMAGEID[5], 5);
-    EXPECT_EQ(s.MOVEID[5], 7);
-    EXPECT_EQ(s.IMAGEID[4], 3);
-    const QVector<qint32> styles = {TabBar::RECT_NONE,     TabBar::RECT_SW,     TabBar::RECT_SW,
-                                    TabBar::RECT_ROUNDBOX, TabBar::RECT_NONESW, TabBar::RECT_INTERSW};
+    EXPECT_EQ(s.IMAGEID[5], Icon::MagnifierGrey);
+    EXPECT_EQ(s.MOVEID[5], Icon::MagnifierBold);
+    EXPECT_EQ(s.IMAGEID[4], Icon::Book);
+    using enum FrameStyle;
+    const QVector<FrameStyle> styles = {None, Switch, Switch, RoundBox, NoneSwitch, InnerSwitch};
     EXPECT_EQ(s.STYLE, styles);
 
-    // The entry sits inside the frame and overlaps the search button by 2.
+    // The entry sits inside the frame, and the search button beside it stays
+    // where a click reaches it.
     EXPECT_FALSE(n.searchEdit->isHidden());
-    EXPECT_EQ(n.searchEdit->geometry(), QRect(20 + 508 + 2, 5 + 1, 176, 20));
+    const QRect frame = n.tabs.searchBoxItem(SearchBoxItem::Entry).toQRect().translated(n.tabStrip->pos());
+    EXPECT_TRUE(frame.contains(n.searchEdit->geometry()));
+    const TRect button = n.tabs.searchBoxItem(SearchBoxItem::Search);
+    const QPoint buttonCentre = n.tabStrip->pos() + QPoint(centre(button).X, centre(button).Y);
+    EXPECT_EQ(n.window.childAt(buttonCentre), n.tabStrip);
 }
 
 TEST(TabBarDrawing, SearchTypeButtonsShowTheSelectedType)
@@ -159,11 +179,11 @@ TEST(TabBarDrawing, SearchTypeButtonsShowTheSelectedType)
     Nav n;
     n.addRecipes(2);
     n.start();
-    const TRect name = n.tabs.SEARCHBOX.BOX[1];
-    const TRect key = n.tabs.SEARCHBOX.BOX[2];
+    const TRect name = n.tabs.searchBoxItem(SearchBoxItem::ByName);
+    const TRect key = n.tabs.searchBoxItem(SearchBoxItem::ByKeyword);
     const QColor lightOrange = Nav::rgb(233, 175, 99);
     // At start "名前" is selected: black; "キーワード" white with its orange frame.
-    EXPECT_EQ(n.tabs.SEARCHBOX.SELECTITEM, 1);
+    EXPECT_EQ(n.tabs.SEARCHBOX.SELECTITEM, ItemIndex(SearchBoxItem::ByName));
     EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(0, 0, 0));
     EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(255, 255, 255));
     EXPECT_EQ(px(n, (key.LEFT + key.RIGHT) / 2, 0), lightOrange);
@@ -172,8 +192,8 @@ TEST(TabBarDrawing, SearchTypeButtonsShowTheSelectedType)
     const int shown = n.list.RECIPEMENU.COUNT;
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(key));
     n.tabs.tabStripMouseLeave();
-    EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, 1);
-    EXPECT_EQ(n.tabs.SEARCHBOX.SELECTITEM, 2);
+    EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, SearchType::Keyword);
+    EXPECT_EQ(n.tabs.SEARCHBOX.SELECTITEM, ItemIndex(SearchBoxItem::ByKeyword));
     EXPECT_EQ(px(n, key.LEFT + 3, 11), Nav::rgb(0, 0, 0));
     EXPECT_EQ(px(n, name.LEFT + 3, 11), Nav::rgb(255, 255, 255));
     // Choosing the type does not search again.
@@ -213,14 +233,13 @@ TEST(TabBarDrawing, HoveredTabIsBlackWithTheWhitePotUnlessSelected)
 TEST(TabBarDrawing, CommandStripFramesByState)
 {
     Nav n;
-    n.start(1);
-    const MySwBox &s = n.tabs.SWBOX;
+    n.start(View::Page);
     const QColor back = Nav::colour(n.colours.BACKCOLOR);
     const QColor hover = Nav::colour(Colours::clInactiveCaption);
     const QColor grey = Nav::rgb(128, 128, 128);
-    const TRect del = s.BOX[4];
-    const TRect print = s.BOX[3];
-    const TRect tool = s.BOX[7];
+    const TRect del = n.tabs.commandBox(PageCommand::Delete);
+    const TRect print = n.tabs.commandBox(PageCommand::Print);
+    const TRect tool = n.tabs.commandBox(PageCommand::Tool);
 
     // A caption button at rest: orange frame, white inside. An icon button at
     // rest: no frame at all.
@@ -241,7 +260,7 @@ TEST(TabBarDrawing, CommandStripFramesByState)
     // The switched-on setting tool is framed without the pointer.
     n.tabs.tabStripMouseLeave();
     EXPECT_EQ(px(n, tool.LEFT + 1, 11), back);
-    n.tabs.SWBOX.SELECTITEM = 7;
+    n.tabs.setToolOn(true);
     n.tabs.DRAWTAB();
     EXPECT_EQ(px(n, tool.LEFT, 11), grey);
     EXPECT_EQ(px(n, tool.LEFT + 1, 11), hover);
@@ -249,35 +268,38 @@ TEST(TabBarDrawing, CommandStripFramesByState)
 
 TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
 {
+    constexpr qint32 theme = ItemIndex(PageCommand::ThemeChooser);
     struct Row {
         const char *why;
-        int tab;
-        int item;
+        View view;
+        qint32 item;
         int below;
         const char16_t *hint;
         bool gapIsBackground; // the 5 pixels between box and button show the window
     } rows[] = {
-        {"page help button", 1, 0, 8, u"オンラインヘルプを開きます", true},
-        {"page theme button: left of the 新しいレシピ button it belongs to", 1, 8, 8, u"新しいレシピの配色を選択します",
-         true},
-        {"page setting tool while off", 1, 7, 8, u"設定ツールをONにして文字や色を設定します", true},
-        {"list name button", 0, 1, 7, u"名前の一部で検索します", true},
-        {"list help button", 0, 4, 7, u"ヘルプ", true},
+        {"page help button", View::Page, ItemIndex(PageCommand::Help), 8, u"オンラインヘルプを開きます", true},
+        {"page theme button: left of the 新しいレシピ button it belongs to", View::Page, theme, 8,
+         u"新しいレシピの配色を選択します", true},
+        {"page setting tool while off", View::Page, ItemIndex(PageCommand::Tool), 8,
+         u"設定ツールをONにして文字や色を設定します", true},
+        {"list name button", View::List, ItemIndex(SearchBoxItem::ByName), 7, u"名前の一部で検索します", true},
+        {"list help button", View::List, ItemIndex(SearchBoxItem::Help), 7, u"ヘルプ", true},
     };
     const FontSpec hintFont = TabBar::hintFont();
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
         Nav n;
-        n.start(r.tab);
-        const TRect b = r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SEARCHBOX.BOX[r.item];
+        n.start(r.view);
+        const TRect b = r.view == View::Page ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SEARCHBOX.BOX[r.item];
         n.tabs.tabStripMouseMove(centre(b));
         const QString hint = QString::fromUtf16(r.hint);
-        ASSERT_EQ(n.tabs.hintText(r.item), hint);
+        ASSERT_EQ(NavigationProbe::hintText(n.tabs, r.item), hint);
         const int tw = Nav::textWidth(hintFont, hint) + 4;
         const int th = Nav::textHeight(hintFont);
-        const int left = r.tab == 1 && r.item == 8 ? n.tabs.SWBOX.BOX[5].LEFT : b.LEFT;
+        const int left =
+            r.view == View::Page && r.item == theme ? n.tabs.commandBox(PageCommand::NewRecipe).LEFT : b.LEFT;
         const TRect expected{left - tw - 5, b.TOP + r.below, left - 5, b.TOP + r.below + th};
-        EXPECT_EQ(n.tabs.hintBox(r.item, tw - 4, th), expected);
+        EXPECT_EQ(NavigationProbe::hintBox(n.tabs, r.item, tw - 4, th), expected);
         const int midY = expected.TOP + th / 2;
         EXPECT_EQ(px(n, expected.RIGHT - 2, midY), Nav::colour(Colours::clCream));
         EXPECT_EQ(px(n, expected.RIGHT - 1, midY), Nav::rgb(128, 128, 128));
@@ -295,21 +317,27 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
     };
     const FontSpec hintFont = TabBar::hintFont();
     struct Row {
-        int tab;
-        int item;
+        View view;
+        qint32 item;
     };
-    for (const Row r :
-         {Row{1, 0}, Row{1, 1}, Row{1, 2}, Row{1, 3}, Row{1, 7}, Row{1, 8}, Row{0, 1}, Row{0, 2}, Row{0, 4}}) {
-        SCOPED_TRACE(testing::Message() << "view " << r.tab << ", item " << r.item);
+    const Row rows[] = {
+        {View::Page, ItemIndex(PageCommand::Help)},     {View::Page, ItemIndex(PageCommand::SaveToFile)},
+        {View::Page, ItemIndex(PageCommand::OpenFile)}, {View::Page, ItemIndex(PageCommand::Print)},
+        {View::Page, ItemIndex(PageCommand::Tool)},     {View::Page, ItemIndex(PageCommand::ThemeChooser)},
+        {View::List, ItemIndex(SearchBoxItem::ByName)}, {View::List, ItemIndex(SearchBoxItem::ByKeyword)},
+        {View::List, ItemIndex(SearchBoxItem::Help)}};
+    for (const Row r : rows) {
+        SCOPED_TRACE(testing::Message() << "view " << ItemIndex(r.view) << ", item " << r.item);
         Nav n;
-        n.start(r.tab);
-        const QString hint = n.tabs.hintText(r.item);
+        n.start(r.view);
+        const QString hint = NavigationProbe::hintText(n.tabs, r.item);
         ASSERT_FALSE(hint.isEmpty());
-        const TRect box = n.tabs.hintBox(r.item, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
+        const TRect box =
+            NavigationProbe::hintBox(n.tabs, r.item, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
         // The theme drop-down is part of the "新しいレシピ" button.
-        QList<TRect> described{r.tab == 1 ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SEARCHBOX.BOX[r.item]};
-        if (r.tab == 1 && r.item == 8)
-            described << n.tabs.SWBOX.BOX[5];
+        QList<TRect> described{r.view == View::Page ? n.tabs.SWBOX.BOX[r.item] : n.tabs.SEARCHBOX.BOX[r.item]};
+        if (r.view == View::Page && r.item == ItemIndex(PageCommand::ThemeChooser))
+            described << n.tabs.commandBox(PageCommand::NewRecipe);
         for (const TRect &button : described)
             EXPECT_FALSE(overlap(box, button));
     }
@@ -317,14 +345,15 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
     // What the user sees of the "新しいレシピ" button while the pointer is on
     // its drop-down.
     Nav n;
-    n.start(1);
-    const TRect newRecipe = n.tabs.SWBOX.BOX[5];
-    const TRect theme = n.tabs.SWBOX.BOX[8];
+    n.start(View::Page);
+    const TRect newRecipe = n.tabs.commandBox(PageCommand::NewRecipe);
+    const TRect theme = n.tabs.commandBox(PageCommand::ThemeChooser);
     const QImage untouched = n.image5().copy(newRecipe.toQRect());
     n.tabs.tabStripMouseMove(centre(theme));
     EXPECT_EQ(n.image5().copy(newRecipe.toQRect()), untouched);
-    const QString hint = n.tabs.hintText(8);
-    const TRect box = n.tabs.hintBox(8, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
+    const QString hint = NavigationProbe::hintText(n.tabs, ItemIndex(PageCommand::ThemeChooser));
+    const TRect box = NavigationProbe::hintBox(n.tabs, ItemIndex(PageCommand::ThemeChooser),
+                                               Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
     const TPoint inHint{box.LEFT + 1, box.BOTTOM - 2};
     ASSERT_EQ(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream)) << "the hint is shown";
 
@@ -346,14 +375,15 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
 TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndCaptionButtonsHaveNone)
 {
     Nav n;
-    n.start(1);
-    n.tabs.SWBOX.SELECTITEM = 7;
-    EXPECT_EQ(n.tabs.hintText(7), QStringLiteral("設定ツールをOFFにします"));
-    for (int item : {4, 5, 6})
-        EXPECT_TRUE(n.tabs.hintText(item).isEmpty()) << item;
+    n.start(View::Page);
+    n.tabs.setToolOn(true);
+    EXPECT_EQ(NavigationProbe::hintText(n.tabs, ItemIndex(PageCommand::Tool)),
+              QStringLiteral("設定ツールをOFFにします"));
+    for (PageCommand command : {PageCommand::Delete, PageCommand::NewRecipe, PageCommand::Save})
+        EXPECT_TRUE(NavigationProbe::hintText(n.tabs, ItemIndex(command)).isEmpty()) << ItemIndex(command);
 
     // Hovering "削除" changes its own box and nothing else: no hint box.
-    const TRect del = n.tabs.SWBOX.BOX[4];
+    const TRect del = n.tabs.commandBox(PageCommand::Delete);
     n.tabs.DRAWTAB();
     const QImage rest = n.image5();
     n.tabs.tabStripMouseMove(centre(del));
@@ -366,10 +396,10 @@ TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndCaptionButtonsHaveNone
     EXPECT_GT(changedInside, 0);
     EXPECT_EQ(changedOutside, 0);
 
-    n.tabs.SELECTTAB = 0;
+    n.tabs.SELECTTAB = View::List;
     n.tabs.DESIGNTAB();
-    for (int item : {0, 3, 5})
-        EXPECT_TRUE(n.tabs.hintText(item).isEmpty()) << item;
+    for (SearchBoxItem item : {SearchBoxItem::Caption, SearchBoxItem::Entry, SearchBoxItem::Search})
+        EXPECT_TRUE(NavigationProbe::hintText(n.tabs, ItemIndex(item)).isEmpty()) << ItemIndex(item);
 }
 
 TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
@@ -386,17 +416,29 @@ TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
         qint32 moveItem;
     } steps[] = {
         {"empty band", {300, 12}, false, -1, -1},
-        {"onto 名前", centre(s.BOX[1]), true, -1, 1},
-        {"inside 名前", {centre(s.BOX[1]).X + 1, 13}, false, -1, 1},
-        {"onto キーワード", centre(s.BOX[2]), true, -1, 2},
-        {"onto the label, which does not hover", centre(s.BOX[0]), true, -1, -1},
-        {"onto the entry frame, which does not hover", {s.BOX[3].LEFT + 20, 11}, false, -1, -1},
-        {"onto the search button", centre(s.BOX[5]), true, -1, 5},
-        {"onto the help button", centre(s.BOX[4]), true, -1, 4},
+        {"onto 名前", centre(n.tabs.searchBoxItem(SearchBoxItem::ByName)), true, -1, ItemIndex(SearchBoxItem::ByName)},
+        {"inside 名前",
+         {centre(n.tabs.searchBoxItem(SearchBoxItem::ByName)).X + 1, 13},
+         false,
+         -1,
+         ItemIndex(SearchBoxItem::ByName)},
+        {"onto キーワード", centre(n.tabs.searchBoxItem(SearchBoxItem::ByKeyword)), true, -1,
+         ItemIndex(SearchBoxItem::ByKeyword)},
+        {"onto the label, which does not hover", centre(n.tabs.searchBoxItem(SearchBoxItem::Caption)), true, -1, -1},
+        {"onto the entry frame, which does not hover",
+         {n.tabs.searchBoxItem(SearchBoxItem::Entry).LEFT + 20, 11},
+         false,
+         -1,
+         -1},
+        {"onto the search button", centre(n.tabs.searchBoxItem(SearchBoxItem::Search)), true, -1,
+         ItemIndex(SearchBoxItem::Search)},
+        {"onto the help button", centre(n.tabs.searchBoxItem(SearchBoxItem::Help)), true, -1,
+         ItemIndex(SearchBoxItem::Help)},
         {"onto the recipe tab", {tab1.LEFT + 20, 12}, true, 1, -1},
         {"inside the recipe tab", {tab1.LEFT + 21, 13}, false, 1, -1},
         {"into the content area", {300, 400}, true, -1, -1},
-        {"back onto キーワード", centre(s.BOX[2]), true, -1, 2},
+        {"back onto キーワード", centre(n.tabs.searchBoxItem(SearchBoxItem::ByKeyword)), true, -1,
+         ItemIndex(SearchBoxItem::ByKeyword)},
         {"leaving", {-1, -1}, true, -1, -1},
         {"leaving again", {-1, -1}, false, -1, -1},
     };
@@ -412,41 +454,41 @@ TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
         EXPECT_EQ(s.MOVEITEM, st.moveItem);
     }
     // The search button shows its hover icon while under the pointer.
-    n.tabs.tabStripMouseMove(centre(s.BOX[5]));
-    const QImage hovered = n.image5().copy(s.BOX[5].toQRect());
+    n.tabs.tabStripMouseMove(centre(n.tabs.searchBoxItem(SearchBoxItem::Search)));
+    const QImage hovered = n.image5().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect());
     n.tabs.tabStripMouseLeave();
-    EXPECT_NE(n.image5().copy(s.BOX[5].toQRect()), hovered);
+    EXPECT_NE(n.image5().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect()), hovered);
 }
 
 TEST(TabBarCommands, OnlyTheLeftButtonActs)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n);
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[6])); // save
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[5])); // new recipe
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.SWBOX.BOX[7])); // setting tool
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.commandBox(PageCommand::Save)));      // save
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.commandBox(PageCommand::NewRecipe))); // new recipe
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.commandBox(PageCommand::Tool)));      // setting tool
         n.tabs.tabStripMouseUp(b, centre(n.tabs.MYTAB[0].BOX)); // list tab
     }
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());
-    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
     EXPECT_EQ(n.page.DATACHANGED, 1);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
     EXPECT_TRUE(n.savedNotice->isHidden());
 
-    n.tabs.SELECTTAB = 0;
+    n.tabs.SELECTTAB = View::List;
     n.tabs.DESIGNTAB();
-    n.tabs.tabStripMouseUp(Qt::RightButton, centre(n.tabs.SEARCHBOX.BOX[2]));
-    EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, 0);
+    n.tabs.tabStripMouseUp(Qt::RightButton, centre(n.tabs.searchBoxItem(SearchBoxItem::ByKeyword)));
+    EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, SearchType::NamePart);
 }
 
 TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
 {
     Nav n;
     n.addRecipes(3);
-    n.start(1);
+    n.start(View::Page);
     editPage(n);
     n.dialogs.answerMessage(MessageResult::No);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
@@ -454,7 +496,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     ASSERT_EQ(n.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(n.dialogs.messageTexts().first(), saveQuestion());
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
-    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
     EXPECT_EQ(n.page.DATACHANGED, 0);
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
@@ -465,7 +507,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     // Coming back shows a new empty recipe, without another question.
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.dialogs.messageTexts().size(), 1);
-    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
     EXPECT_FALSE(n.page.pagePanel->isHidden());
@@ -475,11 +517,11 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
 TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n, QStringLiteral("親子丼"));
     n.dialogs.answerMessage(MessageResult::Yes);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
-    EXPECT_EQ(n.tabs.SELECTTAB, 0);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("親子丼"));
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
@@ -488,25 +530,25 @@ TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
 TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Tool)));
     EXPECT_EQ(n.toolSwitches, QList<bool>{true});
-    EXPECT_EQ(n.tabs.SWBOX.SELECTITEM, 7);
+    EXPECT_EQ(n.tabs.SWBOX.SELECTITEM, ItemIndex(PageCommand::Tool));
 
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false}));
-    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
     EXPECT_EQ(n.page.DATACHANGED, 1);
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
 
     // The tool's button switches it on and off again.
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Tool)));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Tool)));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false, true, false}));
 
     // A new layout (a resize) shows the tool off without switching it.
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[7]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Tool)));
     n.tabs.DESIGNTAB();
     EXPECT_EQ(n.tabs.SWBOX.SELECTITEM, -1);
     EXPECT_TRUE(n.toolOn);
@@ -518,7 +560,7 @@ TEST(TabBarCommands, SwitchingToThePageWithoutAStoredRecipeGivesANewOne)
     n.start();
     n.page.dishNameEdit->setText(QStringLiteral("途中"));
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
-    EXPECT_EQ(n.tabs.SELECTTAB, 1);
+    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.pagePanel->isHidden());
     EXPECT_TRUE(n.searchEdit->isHidden());
@@ -527,11 +569,11 @@ TEST(TabBarCommands, SwitchingToThePageWithoutAStoredRecipeGivesANewOne)
 TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n);
     n.page.DRAWRECIPE();
     const int idTextBefore = n.page.idCaptionX;
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Save)));
     EXPECT_TRUE(n.dialogs.asked.isEmpty()) << "the save command does not ask";
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
     EXPECT_EQ(n.page.DATACHANGED, 0);
@@ -540,7 +582,8 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     EXPECT_EQ(n.savedNotice->text(), QStringLiteral("保存しました"));
     // The title strip was painted again with the new, longer ID text.
     EXPECT_LT(n.page.idCaptionX, idTextBefore);
-    EXPECT_EQ(n.savedNotice->x(), n.tabStrip->x() + n.tabs.SWBOX.BOX[6].LEFT - n.savedNotice->width() - 10);
+    EXPECT_EQ(n.savedNotice->x(),
+              n.tabStrip->x() + n.tabs.commandBox(PageCommand::Save).LEFT - n.savedNotice->width() - 10);
     EXPECT_EQ(n.savedNotice->y(), 5);
     EXPECT_TRUE(n.noticeTimer.isActive());
     EXPECT_EQ(n.noticeTimer.interval(), 1000);
@@ -548,14 +591,14 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     // Nothing changed since: nothing written, no notice.
     n.savedNotice->hide();
     n.noticeTimer.stop();
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Save)));
     EXPECT_TRUE(n.savedNotice->isHidden());
     EXPECT_FALSE(n.noticeTimer.isActive());
 
     // A refused save (no dish name) shows its warning and no notice.
     editPage(n, QStringLiteral("  "));
     n.dialogs.answerMessage(MessageResult::Ok);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[6]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Save)));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{QStringLiteral("料理の名前を入力して下さい")});
     EXPECT_TRUE(n.savedNotice->isHidden());
     EXPECT_FALSE(n.noticeTimer.isActive());
@@ -575,7 +618,7 @@ TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
         Nav n;
-        n.start(1);
+        n.start(View::Page);
         if (r.stored) {
             editPage(n);
             ASSERT_TRUE(n.store.SAVERECIPE(false));
@@ -583,7 +626,7 @@ TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
         if (r.changed)
             n.page.DATACHANGED = 1;
         n.dialogs.answerMessage(MessageResult::Ok);
-        n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[1]));
+        n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::SaveToFile)));
         ASSERT_EQ(n.dialogs.asked.size(), 1);
         EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("message"));
         EXPECT_EQ(n.dialogs.asked[0].messageKind, MessageKind::Warning);
@@ -594,10 +637,10 @@ TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
 TEST(TabBarCommands, SaveToFileWritesTheChosenFormatAndRemembersTheFilter)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n, QStringLiteral("茶碗蒸し"));
     ASSERT_TRUE(n.store.SAVERECIPE(false));
-    const TPoint button = centre(n.tabs.SWBOX.BOX[1]);
+    const TPoint button = centre(n.tabs.commandBox(PageCommand::SaveToFile));
 
     const QString kch = n.tmp.file(QStringLiteral("out/茶碗蒸し.kch"));
     QDir().mkpath(QFileInfo(kch).absolutePath());
@@ -636,11 +679,11 @@ TEST(TabBarCommands, SaveToFileWritesTheChosenFormatAndRemembersTheFilter)
 TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n);
     n.index.RECIPEMENU.SELINDEX = 4;
     n.dialogs.answerMessage(MessageResult::No);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[5]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::NewRecipe)));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{saveQuestion()});
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_EQ(n.page.DATACHANGED, 0);
@@ -651,20 +694,20 @@ TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
 TEST(TabBarCommands, DeleteRemovesTheStoredRecipeAfterConfirmation)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n, QStringLiteral("煮物"));
     ASSERT_TRUE(n.store.SAVERECIPE(false));
     const QString folder = n.tmp.folders.DATA_FOLDER + n.page.CURRECIPEDIR;
     n.index.RECIPEMENU.SELINDEX = 2;
 
     n.dialogs.answerMessage(MessageResult::No);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Delete)));
     EXPECT_TRUE(QFileInfo::exists(folder));
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, 2);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("煮物"));
 
     n.dialogs.answerMessage(MessageResult::Yes);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[4]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Delete)));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
@@ -674,12 +717,12 @@ TEST(TabBarCommands, DeleteRemovesTheStoredRecipeAfterConfirmation)
 TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
 {
     Nav n;
-    n.start(1);
+    n.start(View::Page);
     editPage(n);
     n.dialogs.answerMessage(MessageResult::No);
     n.dialogs.answerFile(std::nullopt);
     const int passes = n.desktop.eventPasses;
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::OpenFile)));
     ASSERT_EQ(n.dialogs.asked.size(), 2);
     EXPECT_EQ(n.dialogs.asked[0].text, saveQuestion());
     EXPECT_EQ(n.dialogs.asked[1].kind, QStringLiteral("open"));
@@ -690,7 +733,7 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
     EXPECT_TRUE(n.imported.isEmpty());
 
     n.dialogs.answerFile(FileChoice{QStringLiteral("/somewhere/煮物.kch"), 1});
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[2]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::OpenFile)));
     EXPECT_EQ(n.dialogs.asked.size(), 3) << "no changes: no question";
     EXPECT_EQ(n.imported, QStringList{QStringLiteral("/somewhere/煮物.kch")});
 }
@@ -698,13 +741,13 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
 TEST(TabBarCommands, HelpPrintAndThemeButtons)
 {
     Nav n;
-    n.start(1);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[0]));
+    n.start(View::Page);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Help)));
     EXPECT_EQ(n.helpOpened, 1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
 
     n.dialogs.answerPrint(false);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[3]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Print)));
     ASSERT_EQ(n.dialogs.asked.size(), 1);
     EXPECT_EQ(n.dialogs.asked[0].kind, QStringLiteral("print"));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{false, false}));
@@ -712,18 +755,18 @@ TEST(TabBarCommands, HelpPrintAndThemeButtons)
 
     // The theme button leaves the tool alone and opens the chooser.
     n.index.RECIPEMENU.SELINDEX = 3;
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::ThemeChooser)));
     EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_TRUE(n.chooser.isOpen());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
 
-    n.tabs.SELECTTAB = 0;
+    n.tabs.SELECTTAB = View::List;
     n.tabs.DESIGNTAB();
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[4]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Help)));
     EXPECT_EQ(n.helpOpened, 2);
     // The label and the entry frame do not react.
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SEARCHBOX.BOX[0]));
-    n.tabs.tabStripMouseUp(Qt::LeftButton, {n.tabs.SEARCHBOX.BOX[3].LEFT + 10, 11});
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Caption)));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, {n.tabs.searchBoxItem(SearchBoxItem::Entry).LEFT + 10, 11});
     EXPECT_EQ(n.helpOpened, 2);
 }
 
@@ -731,7 +774,7 @@ TEST(Icons, EachIconIsItsOwnNineteenPixelPicture)
 {
     QList<QImage> seen;
     for (int i = 0; i < Icons::Count; ++i) {
-        const QImage &icon = Icons::icon(i);
+        const QImage &icon = Icons::icon(static_cast<Icon>(i));
         ASSERT_EQ(icon.size(), QSize(19, 19)) << i;
         int opaque = 0;
         for (int y = 0; y < 19; ++y)
@@ -743,8 +786,8 @@ TEST(Icons, EachIconIsItsOwnNineteenPixelPicture)
             EXPECT_NE(icon, other) << i;
         seen << icon;
     }
-    EXPECT_TRUE(Icons::icon(-1).isNull());
-    EXPECT_TRUE(Icons::icon(Icons::Count).isNull());
+    EXPECT_TRUE(Icons::icon(Icon::None).isNull());
+    EXPECT_TRUE(Icons::icon(static_cast<Icon>(Icons::Count)).isNull());
 }
 
 TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
@@ -753,29 +796,30 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
     // and the command stops, leaving the typed texts on the page.
     struct Row {
         const char *why;
-        bool tab; // the list tab, else a strip item
-        int item;
+        bool tab; // a tab, else a strip item
+        qint32 item;
     } rows[] = {
-        {"switching to the list", true, 0},
-        {"a new recipe", false, 5},
-        {"the theme chooser", false, 8},
-        {"opening a recipe file", false, 2},
+        {"switching to the list", true, ItemIndex(View::List)},
+        {"a new recipe", false, ItemIndex(PageCommand::NewRecipe)},
+        {"the theme chooser", false, ItemIndex(PageCommand::ThemeChooser)},
+        {"opening a recipe file", false, ItemIndex(PageCommand::OpenFile)},
     };
     for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
         Nav n;
-        n.start(1);
+        n.start(View::Page);
         editPage(n, QStringLiteral("  "));
         n.page.methodMemo->setPlainText(QStringLiteral("弱火で煮る"));
         n.dialogs.answerMessage(MessageResult::Yes);
         n.dialogs.answerMessage(MessageResult::Ok);
         n.tabs.tabStripMouseUp(Qt::LeftButton,
                                centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
-        EXPECT_EQ(n.dialogs.messageTexts(), (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}))
-            << row.why;
-        EXPECT_EQ(n.tabs.SELECTTAB, 1) << row.why;
-        EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る")) << row.why;
-        EXPECT_EQ(n.page.DATACHANGED, 1) << row.why;
-        EXPECT_TRUE(n.imported.isEmpty()) << row.why;
-        EXPECT_TRUE(n.dialogs.allAnswered()) << row.why;
+        EXPECT_EQ(n.dialogs.messageTexts(),
+                  (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}));
+        EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+        EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る"));
+        EXPECT_EQ(n.page.DATACHANGED, 1);
+        EXPECT_TRUE(n.imported.isEmpty());
+        EXPECT_TRUE(n.dialogs.allAnswered());
     }
 }

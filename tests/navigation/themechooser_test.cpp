@@ -12,8 +12,8 @@ namespace {
 // The chooser opened from the page view's theme button.
 void open(Nav &n)
 {
-    n.start(1);
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.start(View::Page);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::ThemeChooser)));
     ASSERT_TRUE(n.chooser.isOpen());
 }
 
@@ -34,7 +34,7 @@ TEST(ThemeChooser, OpensUnderTheThemeButtonWithTenWhiteEntries)
 {
     Nav n;
     open(n);
-    const TRect button = n.tabs.SWBOX.BOX[8];
+    const TRect button = n.tabs.commandBox(PageCommand::ThemeChooser);
     const int width = Nav::textWidth(ThemeChooser::image3Font(), QStringLiteral("グリーン系（背景白")) + 20;
     QFrame *panel = n.chooser.themePanel;
     EXPECT_EQ(panel->geometry(), QRect(n.tabStrip->x() + button.RIGHT - width, n.tabStrip->y() + 22, width, 220));
@@ -135,7 +135,7 @@ TEST(ThemeChooser, AnyButtonChoosesAndNewRecipeKeepsTheTheme)
     expectOrange();
 
     n.chooser.themeImageMouseLeave();
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[5]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::NewRecipe)));
     expectOrange();
 }
 
@@ -147,7 +147,7 @@ TEST(ThemeChooser, ClosesOnLeavingOnAClickElsewhereAndOnEscape)
     EXPECT_FALSE(n.chooser.isOpen());
 
     // A click inside keeps it open; a click anywhere else closes it.
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::ThemeChooser)));
     ASSERT_TRUE(n.chooser.isOpen());
     const QPoint inside(10, 10);
     QMouseEvent pressInside(QEvent::MouseButtonPress, inside, n.chooser.themeImage->mapToGlobal(inside), Qt::LeftButton,
@@ -160,7 +160,7 @@ TEST(ThemeChooser, ClosesOnLeavingOnAClickElsewhereAndOnEscape)
     QApplication::sendEvent(n.page.pageBackground, &pressOutside);
     EXPECT_FALSE(n.chooser.isOpen());
 
-    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.SWBOX.BOX[8]));
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::ThemeChooser)));
     ASSERT_TRUE(n.chooser.isOpen());
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(n.page.methodMemo, &other);

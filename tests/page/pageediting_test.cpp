@@ -49,10 +49,10 @@ protected:
         PageEditorHooks h;
         h.OPENIMAGEJPG = [this](const QString &p) { load(LoadJpeg(p), p, QStringLiteral("jpg")); };
         h.OPENIMAGEBMP = [this](const QString &p) { load(LoadBmp(p), p, QStringLiteral("bmp")); };
-        h.setToolItem = [this](int item) { toolItem = item; };
+        h.showToolOn = [this](bool on) { toolShownOn = on; };
         h.DRAWTAB = [this] { ++tabDraws; };
         h.hideSavedNotice = [this] { ++noticeHides; };
-        h.selectedTab = [this] { return selectedTab; };
+        h.pageViewShown = [this] { return pageViewShown; };
         h.scrollWindowBy = [this](int dy) { scrolls << dy; };
         return h;
     }
@@ -110,10 +110,10 @@ protected:
 
     TempFolder temp;
     ScriptedDialogs dialogs;
-    int toolItem = -1;
+    bool toolShownOn = false;
     int tabDraws = 0;
     int noticeHides = 0;
-    int selectedTab = 1;
+    bool pageViewShown = true;
     QList<int> scrolls;
     QStringList loads;
     PageEditor editor;
@@ -143,7 +143,7 @@ TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
 
     editor.TOOLCOLORSET(true);
     EXPECT_TRUE(editor.toolOn());
-    EXPECT_EQ(toolItem, 7);
+    EXPECT_TRUE(toolShownOn);
     for (QWidget *w : entries) {
         EXPECT_TRUE(readOnly(w)) << w->objectName().toStdString();
         EXPECT_EQ(cursorOf(w), Qt::ArrowCursor) << w->objectName().toStdString();
@@ -159,7 +159,7 @@ TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
 
     editor.TOOLCOLORSET(false);
     EXPECT_FALSE(editor.toolOn());
-    EXPECT_EQ(toolItem, -1);
+    EXPECT_FALSE(toolShownOn);
     for (QWidget *w : entries) {
         EXPECT_FALSE(readOnly(w)) << w->objectName().toStdString();
         EXPECT_EQ(cursorOf(w), Qt::IBeamCursor) << w->objectName().toStdString();
@@ -370,7 +370,8 @@ TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
                true},
         };
     QWidget list(&window);
-    page.listPanel = &list; // DRAWRECIPE hides it: a probe for the redraw
+    // DRAWRECIPE hides what stands in the page's place: a probe for the redraw.
+    QObject::connect(&page, &RecipePage::pageShown, &list, &QWidget::hide);
     for (const Row &r : rows) {
         MakeNewRecipe(page);
         editor.TOOLCOLORSET(true);
@@ -499,20 +500,20 @@ TEST_F(PageEditing, NoDragWithoutAGrip)
         const char *why;
         int grab;
         Qt::MouseButton button;
-        int tab;
+        bool pageView;
         bool tool;
     };
     const Row rows[] = {
-        {"press on the topmost pixel row", 0, Qt::LeftButton, 1, false},
-        {"right button", 6, Qt::RightButton, 1, false},
-        {"the list tab is selected", 6, Qt::LeftButton, 0, false},
-        {"the setting tool is on", 6, Qt::LeftButton, 1, true},
+        {"press on the topmost pixel row", 0, Qt::LeftButton, true, false},
+        {"right button", 6, Qt::RightButton, true, false},
+        {"the list tab is selected", 6, Qt::LeftButton, false, false},
+        {"the setting tool is on", 6, Qt::LeftButton, true, true},
     };
     for (const Row &r : rows) {
         MakeNewRecipe(page);
         page.DRAWRECIPE();
         editor.TOOLCOLORSET(r.tool);
-        selectedTab = r.tab;
+        pageViewShown = r.pageView;
         dialogs.asked.clear();
         if (r.tool)
             dialogs.answerFont(std::nullopt); // the release is an appearance click
@@ -530,7 +531,7 @@ TEST_F(PageEditing, NewPhotoKeepsTheOldFileUntilTheSave)
 {
     savedRecipe();
     QWidget list(&window);
-    page.listPanel = &list; // DRAWRECIPE hides it
+    QObject::connect(&page, &RecipePage::pageShown, &list, &QWidget::hide); // DRAWRECIPE hides it
     temp.write(QStringLiteral("pics/dish.jpg"), JpegOf(400, 200, Qt::blue));
     dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/dish.jpg")), 1});
     click(page.photoImage, Qt::LeftButton);

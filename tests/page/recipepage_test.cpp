@@ -268,7 +268,7 @@ TEST_F(PageLayout, TotalLabelStandsAtTheRightOfHeading3)
 TEST_F(PageLayout, DrawingShowsThePageInPlaceOfTheList)
 {
     QWidget list(&window);
-    page.listPanel = &list;
+    QObject::connect(&page, &RecipePage::pageShown, &list, &QWidget::hide);
     list.show();
     page.pagePanel->hide();
     page.DRAWRECIPE();

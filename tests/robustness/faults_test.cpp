@@ -379,7 +379,7 @@ TEST_F(Faults, IndexFileOfJunk)
         SCOPED_TRACE(c.name);
         tmp.write(QStringLiteral("DATA/VeDividi.idx"), c.bytes);
         const qsizetype lines = ReadTextLines(tmp.folders.INDEXFILENAME).size();
-        for (const qint32 type : {0, 1}) {
+        for (const SearchType type : {SearchType::NamePart, SearchType::Keyword}) {
             rig.index.RECIPEMENU.SEARCHTYPE = type;
             const qint32 n = rig.index.OPENINDEX(QStringLiteral("x"));
             EXPECT_LE(n, lines);
@@ -389,7 +389,7 @@ TEST_F(Faults, IndexFileOfJunk)
         EXPECT_EQ(rig.desktop.busyDepth, 0);
 
         rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
-        rig.index.RECIPEMENU.SEARCHTYPE = 0;
+        rig.index.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
         ASSERT_EQ(rig.index.OPENINDEX(QString()), 2);
         EXPECT_EQ(QSet<QString>(rig.index.RECIPEMENU.RECIPEDIR.begin(), rig.index.RECIPEMENU.RECIPEDIR.end()),
                   (QSet<QString>{a, b}));

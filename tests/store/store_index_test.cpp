@@ -12,7 +12,7 @@ protected:
     void writeIndex(const QStringList &lines) { WriteTextLines(tmp.folders.INDEXFILENAME, lines); }
     QStringList names() const { return index.RECIPEMENU.NAME.mid(0, index.RECIPEMENU.COUNT); }
     QStringList ids() const { return index.RECIPEMENU.RECIPEDIR.mid(0, index.RECIPEMENU.COUNT); }
-    qint32 search(qint32 type, const QString &text)
+    qint32 search(SearchType type, const QString &text)
     {
         index.RECIPEMENU.SEARCHTYPE = type;
         return index.OPENINDEX(text);
@@ -159,7 +159,7 @@ TEST_F(IndexTest, OpenIndexSortsIgnoringCaseAndDropsEqualLines)
         QStringLiteral("too,few"),
         QString(),
     });
-    EXPECT_EQ(search(0, QString()), 5);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 5);
     // Equal titles side by side, ordered by their IDs as text.
     EXPECT_EQ(ids(), (QStringList{"1", "20261213133045", "20261213133046", "3", "5"}));
     EXPECT_EQ(names().mid(0, 3).join(QLatin1Char('|')).toLower(), QStringLiteral("apple|apple|apple"));
@@ -179,35 +179,35 @@ TEST_F(IndexTest, OpenIndexSortsIgnoringCaseAndDropsEqualLines)
 TEST_F(IndexTest, SearchAfterTheIndexChangedListsOnlyWhatItHoldsNow)
 {
     writeIndex({QStringLiteral("banana,3,k"), QStringLiteral("apple,1,k"), QStringLiteral("Cherry,5,k")});
-    EXPECT_EQ(search(0, QString()), 3);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 3);
     EXPECT_EQ(ids(), (QStringList{"1", "3", "5"}));
 
     // A line equal but for letter case, now first in the file, stands for
     // both; a search matching only the other one finds nothing.
     writeIndex({QStringLiteral("Apple,1,K"), QStringLiteral("banana,3,k"), QStringLiteral("apple,1,k"),
                 QStringLiteral("Cherry,5,k")});
-    EXPECT_EQ(search(0, QString()), 3);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 3);
     EXPECT_EQ(names(), (QStringList{"Apple", "banana", "Cherry"}));
     EXPECT_EQ(index.RECIPEMENU.KEYWORD.at(0), QStringLiteral("K"));
-    EXPECT_EQ(search(0, QStringLiteral("pple")), 1);
+    EXPECT_EQ(search(SearchType::NamePart, QStringLiteral("pple")), 1);
     EXPECT_EQ(names(), QStringList{"Apple"});
-    EXPECT_EQ(search(0, QStringLiteral("app")), 0);
-    EXPECT_EQ(search(1, QStringLiteral("k")), 2);
+    EXPECT_EQ(search(SearchType::NamePart, QStringLiteral("app")), 0);
+    EXPECT_EQ(search(SearchType::Keyword, QStringLiteral("k")), 2);
     EXPECT_EQ(names(), (QStringList{"banana", "Cherry"}));
 
     // Lines gone and new ones between the old.
     writeIndex({QStringLiteral("cherry,5,k"), QStringLiteral("aardvark,9,k"), QStringLiteral("blueberry,2,k")});
-    EXPECT_EQ(search(0, QString()), 3);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 3);
     EXPECT_EQ(names(), (QStringList{"aardvark", "blueberry", "cherry"}));
 
     // The same lines under a locale that sorts them otherwise.
     const QLocale before;
     writeIndex({QStringLiteral("zebra,1,k"), QStringLiteral("öl,2,k")});
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(search(0, QString()), 2);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 2);
     EXPECT_EQ(ids(), (QStringList{"2", "1"}));
     QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
-    EXPECT_EQ(search(0, QString()), 2);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 2);
     EXPECT_EQ(ids(), (QStringList{"1", "2"}));
     QLocale::setDefault(before);
 }
@@ -235,8 +235,10 @@ TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
         if (random.bounded(4) == 0)
             lines << QStringLiteral("too,few") << QString();
         writeIndex(lines);
-        for (const auto &[type, keyword] : {std::pair{0, QString()}, std::pair{0, QStringLiteral("カレー")},
-                                            std::pair{0, QStringLiteral("urr")}, std::pair{1, QStringLiteral("鮭")}}) {
+        for (const auto &[type, keyword] :
+             {std::pair{SearchType::NamePart, QString()}, std::pair{SearchType::NamePart, QStringLiteral("カレー")},
+              std::pair{SearchType::NamePart, QStringLiteral("urr")},
+              std::pair{SearchType::Keyword, QStringLiteral("鮭")}}) {
             RecipeIndex fresh(tmp.folders, desktop);
             fresh.RECIPEMENU.SEARCHTYPE = type;
             const qint32 count = fresh.OPENINDEX(keyword);
@@ -279,7 +281,7 @@ TEST_F(IndexTest, SearchByPartOfTheNameIsExact)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
-        const qint32 n = search(0, QString::fromUtf8(row.text));
+        const qint32 n = search(SearchType::NamePart, QString::fromUtf8(row.text));
         EXPECT_EQ(n, row.ids.size());
         EXPECT_EQ(index.RECIPEMENU.COUNT, n);
         QStringList got = ids();
@@ -294,21 +296,21 @@ TEST_F(IndexTest, SearchByKeywordTakesTheWholeField)
 {
     writeIndex({QStringLiteral("a,1,カレー"), QStringLiteral("b,2,カレー "), QStringLiteral("c,3,カレー粉"),
                 QStringLiteral("d,4,カレー")});
-    EXPECT_EQ(search(1, QStringLiteral("カレー")), 2);
+    EXPECT_EQ(search(SearchType::Keyword, QStringLiteral("カレー")), 2);
     EXPECT_EQ(ids(), (QStringList{"1", "4"}));
-    // Another search type finds nothing; the arrays of the last result stay.
-    EXPECT_EQ(search(7, QStringLiteral("カレー")), 0);
+    // A value outside the search types finds nothing; the arrays of the last result stay.
+    EXPECT_EQ(search(static_cast<SearchType>(7), QStringLiteral("カレー")), 0);
     EXPECT_EQ(index.RECIPEMENU.COUNT, 0);
     EXPECT_EQ(index.RECIPEMENU.NAME.size(), 2);
-    EXPECT_EQ(search(1, QStringLiteral("なし")), 0);
+    EXPECT_EQ(search(SearchType::Keyword, QStringLiteral("なし")), 0);
 }
 
 TEST_F(IndexTest, OpenIndexWithoutAFileLeavesTheListAlone)
 {
     writeIndex({QStringLiteral("a,1,k")});
-    EXPECT_EQ(search(0, QString()), 1);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 1);
     QFile::remove(tmp.folders.INDEXFILENAME);
-    EXPECT_EQ(search(0, QString()), 0);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 0);
     EXPECT_EQ(index.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(index.RECIPEMENU.NAME, QStringList{QStringLiteral("a")});
 }
@@ -329,13 +331,13 @@ TEST_F(IndexTest, RebuildReadsEveryFolderAndKeepsCommaTitlesReachable)
     EXPECT_TRUE(QFileInfo::exists(data("stray.txt"))); // files are ignored when recipes exist
 
     // Every recipe is listed under its full title with its own ID.
-    EXPECT_EQ(search(0, QString()), 3);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 3);
     EXPECT_EQ(names().at(0), QString()); // the folder without a settings file
     EXPECT_EQ(ids().at(0), QStringLiteral("20261213133047"));
-    EXPECT_EQ(search(0, QStringLiteral("焼き")), 1);
+    EXPECT_EQ(search(SearchType::NamePart, QStringLiteral("焼き")), 1);
     EXPECT_EQ(names(), QStringList{QStringLiteral("鮭, 焼き")});
     EXPECT_EQ(ids(), QStringList{QStringLiteral("20261213133046")});
-    EXPECT_EQ(search(1, QStringLiteral("魚,焼き物")), 1);
+    EXPECT_EQ(search(SearchType::Keyword, QStringLiteral("魚,焼き物")), 1);
 }
 
 TEST_F(IndexTest, RebuildListsFoldersByWhatTheyAreNotHowTheyAreNamed)
@@ -362,7 +364,7 @@ TEST_F(IndexTest, RebuildListsFoldersByWhatTheyAreNotHowTheyAreNamed)
 TEST_F(IndexTest, RebuildWithoutRecipeFoldersRemovesOnlyTheIndex)
 {
     writeIndex({QStringLiteral("a,1,k")});
-    EXPECT_EQ(search(0, QString()), 1);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 1);
     tmp.write("DATA/VeDividi.idx.Ab12Cd", "scrap of a write");
     for (const char *name : {"stray.txt", ".hidden", "VeDividi.idx.bak", "VeDividi.idx.Ab12Cd9", "old.VeDividi.idx"})
         tmp.write(QStringLiteral("DATA/") + QLatin1String(name), "not ours");
@@ -375,5 +377,5 @@ TEST_F(IndexTest, RebuildWithoutRecipeFoldersRemovesOnlyTheIndex)
                                  QStringLiteral("VeDividi.idx.bak"), QStringLiteral("VeDividi.idx.lock"),
                                  QStringLiteral("old.VeDividi.idx"), QStringLiteral("stray.txt")}));
     EXPECT_EQ(index.RECIPEMENU.COUNT, 0);
-    EXPECT_EQ(search(0, QString()), 0);
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 0);
 }

@@ -1,5 +1,6 @@
 #include "scripteddialogs.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +21,15 @@ ScriptedDialogs::~ScriptedDialogs()
     const QStringList unused = unusedAnswers();
     if (!unused.isEmpty())
         ADD_FAILURE() << "scripted answers nobody asked for: " << unused.join(QStringLiteral("; ")).toStdString();
+}
+
+void ScriptedDialogs::showModal(QDialog &dialog)
+{
+    if (!onModal) {
+        ADD_FAILURE() << "unscripted dialog " << dialog.metaObject()->className();
+        return;
+    }
+    onModal(dialog);
 }
 
 QStringList ScriptedDialogs::unusedAnswers() const

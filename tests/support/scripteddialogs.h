@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 
 struct AskedDialog {
@@ -50,6 +51,11 @@ public:
     std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) override;
     std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
     bool print(QPrinter &printer) override;
+
+    // The program's own dialogs, shown modally: the test works the dialog's
+    // widgets here. A dialog shown with no handler fails the test.
+    std::function<void(QDialog &)> onModal;
+    void showModal(QDialog &dialog) override;
 
 private:
     std::deque<MessageResult> m_messages;

@@ -1,14 +1,23 @@
-// The shared main of every test executable: Qt runs offscreen, so tests need
-// no display, on CI and on a desktop alike.
+// The one main of every test program: Qt runs offscreen, so tests need no
+// display, on CI and on a desktop alike. The shell's tests run under the
+// program's own application object, so that its error boundary is the one
+// under test.
 #include "common/font.h"
 
+#ifdef KITCHORA_TEST_APPLICATION
+#include "app/application.h"
+using TestApplication = KitchoraApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     InstallFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
