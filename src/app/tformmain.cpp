@@ -520,7 +520,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             tabs->SELECTTAB = 1;
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
-        } else if (page->DATACHANGED > 0) {
+        } else if (page->DATACHANGED) {
             const RecipeStore::SaveOutcome saved = store->saveIfWanted();
             if (saved == RecipeStore::SaveOutcome::Refused)
                 return;
@@ -530,7 +530,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
                 page->DRAWRECIPE();
                 index->RECIPEMENU.SELINDEX = -1;
             }
-            page->DATACHANGED = 0;
+            page->DATACHANGED = false;
         }
         m_desktop.processEvents();
         importArchive(DROPUPFILENAME, true);

@@ -263,7 +263,7 @@ void RecipeList::openRow(qint32 row)
         if (opened) {
             m_page.CURRECIPEDIR = dir;
             m_page.DRAWRECIPE();
-            m_page.DATACHANGED = 0;
+            m_page.DATACHANGED = false;
         }
     } catch (...) {
         // The recipe could not be read (the store leaves the page as it

@@ -458,7 +458,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
     if (tab >= 0) {
         toolOff();
         if (tab != SELECTTAB) {
-            if (SELECTTAB == 1 && m_page.DATACHANGED > 0) {
+            if (SELECTTAB == 1 && m_page.DATACHANGED) {
                 const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
                 if (saved == RecipeStore::SaveOutcome::Refused)
                     return; // stay on the page so the dish name can be typed
@@ -466,7 +466,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
                     m_store.DEFAULTRECIPE();
                     m_index.RECIPEMENU.SELINDEX = -1;
                 }
-                m_page.DATACHANGED = 0;
+                m_page.DATACHANGED = false;
             }
             SELECTTAB = tab;
             DESIGNTAB();
@@ -560,7 +560,7 @@ void TabBar::pageCommand(qint32 ITEM)
 
 void TabBar::saveToFile()
 {
-    if (m_page.CURRECIPEDIR.isEmpty() || m_page.DATACHANGED > 0) {
+    if (m_page.CURRECIPEDIR.isEmpty() || m_page.DATACHANGED) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから実行して下さい"),
                           MessageButtons::Ok);
         return;
@@ -586,7 +586,7 @@ void TabBar::saveToFile()
 
 void TabBar::openRecipeFile()
 {
-    if (m_page.DATACHANGED > 0) {
+    if (m_page.DATACHANGED) {
         const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
         if (saved == RecipeStore::SaveOutcome::Refused)
             return;
@@ -596,7 +596,7 @@ void TabBar::openRecipeFile()
             m_page.DRAWRECIPE();
             m_index.RECIPEMENU.SELINDEX = -1;
         }
-        m_page.DATACHANGED = 0;
+        m_page.DATACHANGED = false;
     }
     m_desktop.processEvents();
     const auto choice = m_dialogs.openFile(OPENFILTER, 1);

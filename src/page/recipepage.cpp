@@ -130,7 +130,7 @@ RecipePage::RecipePage(QWidget *parent) : QObject(parent)
 
     // Typing marks the recipe changed, whatever its title.
     auto changed = [this] {
-        DATACHANGED = 1;
+        DATACHANGED = true;
         emit textEdited();
     };
     connect(dishNameEdit, &QLineEdit::textChanged, this, changed);

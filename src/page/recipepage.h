@@ -116,7 +116,7 @@ public:
     QString CURIMAGEFILENAME; // photo file name inside the folder, no path
     QString DATENEW;
     QString DATERENEW;
-    qint32 DATACHANGED = 0;
+    qint32 DATACHANGED = false;
 
     qint32 IMAGESIZE = 0;
     qint32 SPLITY2 = 0;

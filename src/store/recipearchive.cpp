@@ -548,6 +548,6 @@ QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDE
     if (beforeDraw)
         beforeDraw();
     page.DRAWRECIPE();
-    page.DATACHANGED = 1;
+    page.DATACHANGED = true;
     return folder;
 }

@@ -194,7 +194,7 @@ void RecipeStore::showPhoto(const QImage &picture, const QByteArray &fileBytes, 
     m_page.setPhoto(picture);
     m_page.setPhotoBoxSize(w, h);
     m_page.CURIMAGEFILENAME = fileName;
-    m_page.DATACHANGED = 1;
+    m_page.DATACHANGED = true;
     // Kept so that a save writes the file back as it was, not re-encoded.
     m_page.PHOTOFILEBYTES = fileBytes;
     m_page.PHOTONOTSHOWN = false;
@@ -387,7 +387,7 @@ void RecipeStore::DEFAULTRECIPE()
         memo->applyLook();
     }
 
-    p.DATACHANGED = 0;
+    p.DATACHANGED = false;
 }
 
 QString RecipeStore::newRecipeFolder()
@@ -495,7 +495,7 @@ RecipeStore::SaveOutcome RecipeStore::saveIfWanted()
 RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
 {
     RecipePage &p = m_page;
-    if (p.DATACHANGED < 1)
+    if (!p.DATACHANGED)
         return SaveOutcome::Unchanged;
     if (ask) {
         const MessageResult answer = m_dialogs.message(
@@ -553,7 +553,7 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
             WriteTextLines(folder + memoFile(n), memo->lines());
     }
 
-    p.DATACHANGED = 0;
+    p.DATACHANGED = false;
     removeObsoletePhotos(folder);
     return SaveOutcome::Saved;
 }
@@ -575,6 +575,6 @@ bool RecipeStore::DELETERECIPE()
     // What cannot be removed stays and shows up again in the rebuilt index.
     removeRecipeFolder(folder);
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
-    p.DATACHANGED = 0;
+    p.DATACHANGED = false;
     return true;
 }

@@ -147,7 +147,7 @@ void KitchoraTool::openStored(const QString &ID)
         throw FileError(QStringLiteral("その ID のレシピはありません: %1").arg(ID));
     m_page.CURRECIPEDIR = ID;
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = 0;
+    m_page.DATACHANGED = false;
     m_dialogs.raiseUnexpected();
 }
 
@@ -214,7 +214,7 @@ void KitchoraTool::openImported(const QString &folder, const QString &archive)
         throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(archive));
     m_page.CURRECIPEDIR.clear();
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = 1;
+    m_page.DATACHANGED = true;
     m_dialogs.raiseUnexpected();
 }
 

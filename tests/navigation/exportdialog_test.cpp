@@ -16,7 +16,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
     Nav n;
     n.start(1);
     n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
-    n.page.DATACHANGED = 1;
+    n.page.DATACHANGED = true;
     ASSERT_TRUE(n.store.SAVERECIPE(false));
 
     // The command strip as the window has it, answered by the real dialogs.

@@ -33,7 +33,7 @@ inline void MakeNewRecipe(RecipePage &page)
     page.CURRECIPEDIR.clear();
     page.CURTITLE.clear();
     page.DATERENEW.clear();
-    page.DATACHANGED = 0;
+    page.DATACHANGED = false;
 }
 
 class PageFixture : public ::testing::Test {

@@ -283,10 +283,10 @@ TEST_F(PageLayout, TypingInAnyEntryMarksTheRecipeChanged)
     QWidget *entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
                           page.methodMemo,   page.ingredientsMemo, page.notesMemo};
     for (QWidget *w : entries) {
-        page.DATACHANGED = 0;
+        page.DATACHANGED = false;
         w->setFocus();
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("あ"));
         QApplication::sendEvent(w, &press);
-        EXPECT_EQ(page.DATACHANGED, 1) << w->objectName().toStdString();
+        EXPECT_TRUE(page.DATACHANGED) << w->objectName().toStdString();
     }
 }

@@ -47,7 +47,7 @@ struct StoreRig {
         page.dishNameEdit->setText(title);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(memo);
-        page.DATACHANGED = 1;
+        page.DATACHANGED = true;
     }
 
     AppFolders folders;

@@ -165,7 +165,7 @@ TEST_F(StoreTest, AnyStoredFontHeightOpensDrawnWithinBoundsAndIsWrittenBackAsSto
         EXPECT_LE(page.ingredientsMemo->font().pixelSize(), kMaxFontPixels);
         EXPECT_GE(page.ingredientsMemo->font().pixelSize(), 1);
         page.ingredientsMemo->setPlainText(QStringLiteral("書き足した"));
-        page.DATACHANGED = 1;
+        page.DATACHANGED = true;
         ASSERT_TRUE(store.SAVERECIPE(false));
 
         QStringList written;
