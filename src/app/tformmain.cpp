@@ -10,7 +10,6 @@
 #include "common/errors.h"
 #include "common/font.h"
 #include "common/icons.h"
-#include "common/picturebox.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
@@ -22,6 +21,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QApplication>
 #include <QCheckBox>

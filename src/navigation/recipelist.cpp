@@ -8,12 +8,12 @@
 #include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -8,13 +8,13 @@
 #include "common/desktop.h"
 #include "common/dialogs.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "common/textfile.h"
 #include "output/pageoutput.h"
 #include "page/recipepage.h"
 #include "store/recipearchive.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QLabel>
 #include <QLineEdit>

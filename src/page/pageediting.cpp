@@ -1,7 +1,7 @@
 #include "pageediting.h"
 
-#include "common/colourdialog.h"
 #include "common/recipefiles.h"
+#include "widgets/colourdialog.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 #include <functional>
 
 class Desktop;
-class RecipePage;
+class RecipeEditor;
 class RecipeStore;
 
 class RecipeArchive {
@@ -53,5 +53,5 @@ private:
 // the folder the recipe was read from, empty when OPENRECIPE could not open
 // it. Throws FileError when the scratch folder cannot be emptied, and
 // ArchiveError when the file is missing or cannot be read.
-QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store, RecipePage &page,
-                            Desktop &desktop, const std::function<void()> &beforeDraw = {});
+QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store,
+                            RecipeEditor &editor, Desktop &desktop, const std::function<void()> &beforeDraw = {});

@@ -304,7 +304,7 @@ QStringList KitchoraTool::problemsOf(const QString &name)
     const QString folder = m_folders.DATA_FOLDER + name + QLatin1Char('/');
 
     // The settings file, read as opening the recipe reads it.
-    RecipeSettingsValues values;
+    Recipe values;
     const QString ini = folder + kSettingsFile;
     if (!FileToRead(ini)) {
         problems << QStringLiteral("設定ファイル %1 がありません").arg(kSettingsFile);

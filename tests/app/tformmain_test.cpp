@@ -3,11 +3,11 @@
 #include "app/application.h"
 #include "common/errors.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
+#include "widgets/picturebox.h"
 
 #include <QLabel>
 #include <QMimeData>

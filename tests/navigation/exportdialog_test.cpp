@@ -3,8 +3,8 @@
 // gets that type's extension, and the type is offered again next time.
 #include "navfixture.h"
 
-#include "common/qtdialogs.h"
 #include "support/modaldriver.h"
+#include "widgets/qtdialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 #include "support/modaldriver.h"
 #include "support/tempfolder.h"
 
-#include "common/qtdialogs.h"
+#include "widgets/qtdialogs.h"
 
 #include <QApplication>
 #include <QMouseEvent>

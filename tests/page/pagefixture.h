@@ -45,7 +45,7 @@ protected:
     }
 
     // One line of heading n's caption in its font.
-    int lineOf(int n) const { return RecipePage::lineHeight(page.section(n).FONT, page.section(n).CAP); }
+    int lineOf(int n) const { return RecipeLayout::lineHeight(page.section(n).FONT, page.section(n).CAP); }
 
     QWidget window;
     RecipePage page;

@@ -293,7 +293,7 @@ TEST_F(Faults, SettingsFileReplacedByJunk)
         SCOPED_TRACE(c.name);
         tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(id), c.bytes);
         ASSERT_TRUE(rig.store.OPENRECIPE(data(other)));
-        const RecipeSettingsValues before = rig.settings.current();
+        const Recipe before = rig.settings.current();
         try {
             EXPECT_TRUE(rig.store.OPENRECIPE(data(id)));
             EXPECT_FALSE(c.refused);

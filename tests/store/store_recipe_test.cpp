@@ -634,7 +634,7 @@ TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
     ASSERT_TRUE(store.OPENRECIPE(data("1")));
     page.CURRECIPEDIR = QStringLiteral("1");
     page.DATACHANGED = false;
-    const RecipeSettingsValues shown = settings.current();
+    const Recipe shown = settings.current();
     const QString memo = page.methodMemo->toPlainText();
 
     QByteArray bad = FixtureBytes("handmade/VeDividi.ini");
@@ -650,7 +650,7 @@ TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
         EXPECT_TRUE(e.message().contains(data("2/VeDividi.ini"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("23O")));
     }
-    const RecipeSettingsValues after = settings.current();
+    const Recipe after = settings.current();
     EXPECT_EQ(after.CURTITLE, shown.CURTITLE);
     EXPECT_EQ(after.EDIT1FONT, shown.EDIT1FONT);
     EXPECT_EQ(after.SECTIONSET[1].COLOR, shown.SECTIONSET[1].COLOR);

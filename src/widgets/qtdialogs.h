@@ -1,5 +1,5 @@
 #pragma once
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "qtdialogs.h"
 
 #include "colourdialog.h"
-#include "errors.h"
+#include "common/errors.h"
 #include "fontdialog.h"
 
 #include <QComboBox>
