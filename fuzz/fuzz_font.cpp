@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QImage sheet = NewPicture(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
     {
         Canvas canvas(&sheet);
-        DRAWRECIPEPAGE(canvas, page, mapping, PhotoOrder::First);
+        DRAWRECIPEPAGE(canvas, page.recipe(), mapping, PhotoOrder::First);
     }
     return 0;
 }
