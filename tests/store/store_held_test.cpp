@@ -48,7 +48,9 @@ TEST_F(HeldRecipeTest, OpensAndSavesAsThePageDoes)
     EXPECT_EQ(held.shown.PHOTOFILEBYTES, shown.PHOTOFILEBYTES);
     EXPECT_TRUE(held.isChanged());
 
-    // Saved from either, the folder and the index hold the same bytes.
+    // Saved from either, a day later, the folder and the index hold the
+    // same bytes.
+    desktop.clock = desktop.clock.addDays(1);
     held.shown.CURRECIPEDIR = id;
     ASSERT_TRUE(heldStore.SAVERECIPE(false));
     EXPECT_FALSE(held.isChanged());
@@ -56,4 +58,31 @@ TEST_F(HeldRecipeTest, OpensAndSavesAsThePageDoes)
     page.CURRECIPEDIR = id;
     ASSERT_TRUE(store.SAVERECIPE(false));
     EXPECT_EQ(snapshot(), fromHeld);
+
+    // Each keeps the stored state its save recorded.
+    const Recipe saved = page.recipe();
+    EXPECT_EQ(held.shown.CURRECIPEDIR, saved.CURRECIPEDIR);
+    EXPECT_EQ(held.shown.CURTITLE, saved.CURTITLE);
+    EXPECT_EQ(held.shown.CURKEYWORD, saved.CURKEYWORD);
+    EXPECT_EQ(held.shown.CURIMAGEFILENAME, saved.CURIMAGEFILENAME);
+    EXPECT_EQ(held.shown.DATENEW, saved.DATENEW);
+    EXPECT_EQ(held.shown.DATERENEW, saved.DATERENEW);
+
+    // The settings file alone, read into a held recipe, gives what the page
+    // shows of it.
+    HeldRecipe fresh;
+    RecipeSettings freshSettings{fresh, colours};
+    ASSERT_TRUE(freshSettings.OPENINIFILE(data(id + QStringLiteral("/VeDividi.ini"))));
+    EXPECT_EQ(fresh.shown.CURTITLE, saved.CURTITLE);
+    EXPECT_EQ(fresh.shown.DATERENEW, saved.DATERENEW);
+    EXPECT_EQ(fresh.shown.EDIT1FONT, saved.EDIT1FONT);
+    for (size_t n = 0; n < 5; ++n) {
+        EXPECT_EQ(fresh.shown.SECTIONSET[n].CAP, saved.SECTIONSET[n].CAP) << n;
+        EXPECT_EQ(fresh.shown.SECTIONSET[n].COLOR, saved.SECTIONSET[n].COLOR) << n;
+        EXPECT_EQ(fresh.shown.SECTIONSET[n].FONT, saved.SECTIONSET[n].FONT) << n;
+    }
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(fresh.shown.text(n).FONT, saved.text(n).FONT) << n;
+        EXPECT_EQ(fresh.shown.text(n).COLOR, saved.text(n).COLOR) << n;
+    }
 }
