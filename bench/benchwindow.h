@@ -4,7 +4,6 @@
 // question with Yes. The list panel is 1040 pixels high (21 rows).
 #include "benchsupport.h"
 #include "common/appstate.h"
-#include "common/picturebox.h"
 #include "common/qtdesktop.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
@@ -14,6 +13,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QCoreApplication>
 #include <QLabel>

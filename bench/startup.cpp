@@ -8,10 +8,10 @@
 // clock reading just before the start, so the figure covers loading the
 // program as well.
 #include "benchsupport.h"
-#include "common/picturebox.h"
 #include "common/qtdesktop.h"
 #include "navigation/recipelist.h"
 #include "store/recipeindex.h"
+#include "widgets/picturebox.h"
 
 #include "app/application.h"
 #include "app/tformdlg.h"

@@ -57,7 +57,7 @@ void OpenOnPage(BenchWindow &w, const DataSet &set, const QString &id)
         throw std::runtime_error("cannot open recipe " + id.toStdString());
     w.page.CURRECIPEDIR = id;
     w.page.DRAWRECIPE();
-    w.page.DATACHANGED = 0;
+    w.page.DATACHANGED = false;
 }
 
 // Runs the body of a benchmark, turning an exception into a skipped
@@ -358,7 +358,7 @@ void Suite::addSaveRecipe(const DataSet &set, bool encode)
                     w.page.setPhoto(picture);
                     w.page.PHOTOFILEBYTES.clear();
                 }
-                w.page.DATACHANGED = 1;
+                w.page.DATACHANGED = true;
             };
             prepare();
             if (!w.store.SAVERECIPE(false))

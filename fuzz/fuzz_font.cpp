@@ -94,17 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every font of the page takes it; the settings keep the stored height.
     StoreRig &rig = TheRig();
     RecipePage &page = rig.page;
-    RecipeSettingsValues values = rig.settings.current();
+    Recipe values = rig.settings.current();
     values.EDIT1FONT = font;
     for (MySectionBox &s : values.SECTIONSET)
         s.FONT = font;
-    for (FontSpec &m : values.MEMOFONT)
-        m = font;
+    for (RecipeText &m : values.TEXTS)
+        m.FONT = font;
     const QString path = fuzz::Scratch() + QStringLiteral("/font.ini");
     WriteTextLines(path, RecipeSettings::iniLines(values, AppColours().BACKCOLOR));
-    RecipeSettingsValues back;
+    Recipe back;
     FUZZ_CHECK(RecipeSettings::readFile(path, back));
-    FUZZ_CHECK(back.EDIT1FONT.HEIGHT == font.HEIGHT && back.MEMOFONT[3].HEIGHT == font.HEIGHT &&
+    FUZZ_CHECK(back.EDIT1FONT.HEIGHT == font.HEIGHT && back.TEXTS[3].FONT.HEIGHT == font.HEIGHT &&
                back.SECTIONSET[4].FONT.HEIGHT == font.HEIGHT);
 
     // Laying out and drawing the page is slow, so one input in eight (by
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QImage sheet = NewPicture(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
     {
         Canvas canvas(&sheet);
-        DRAWRECIPEPAGE(canvas, page, mapping, PhotoOrder::First);
+        DRAWRECIPEPAGE(canvas, page.recipe(), mapping, PhotoOrder::First);
     }
     return 0;
 }

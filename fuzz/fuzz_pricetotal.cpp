@@ -5,6 +5,7 @@
 
 #include "page/pricetotal.h"
 #include "page/recipepage.h"
+#include "recipe/pricetotal.h"
 
 #include <QWidget>
 
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = text.split(QLatin1Char('\n'));
 
     for (const QString &line : lines) {
-        const QString n = PriceTotal::WIDENUMTOSHORTNUM(line);
+        const QString n = IngredientPrices::WIDENUMTOSHORTNUM(line);
         FUZZ_CHECK(n.size() == line.size());
         for (qsizetype i = 0; i < n.size(); ++i) {
             const char16_t u = line.at(i).unicode();
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    const QString total = PriceTotal::TOTAL(lines);
+    const QString total = IngredientPrices::TOTAL(lines);
     FUZZ_CHECK(!total.isEmpty() && (total == QLatin1String("0") || !total.startsWith(QLatin1Char('0'))));
     unsigned __int128 expected = 0;
     if (referenceTotal(lines, expected))
@@ -139,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rig->page.ingredientsMemo->setLines(lines);
     rig->total.TotalLabelClick();
     FUZZ_CHECK(rig->page.TotalLabel->text() ==
-               QStringLiteral("@合計=") + PriceTotal::TOTAL(rig->page.ingredientsMemo->lines()));
+               QStringLiteral("@合計=") + IngredientPrices::TOTAL(rig->page.ingredientsMemo->lines()));
     return 0;
 }

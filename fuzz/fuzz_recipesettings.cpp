@@ -20,7 +20,7 @@ bool sameSection(const MySectionBox &a, const MySectionBox &b)
            a.COLOR == b.COLOR;
 }
 
-bool sameValues(const RecipeSettingsValues &a, const RecipeSettingsValues &b)
+bool sameValues(const Recipe &a, const Recipe &b)
 {
     if (a.CURTITLE != b.CURTITLE || a.CURKEYWORD != b.CURKEYWORD || a.CURIMAGEFILENAME != b.CURIMAGEFILENAME ||
         a.DATENEW != b.DATENEW || a.DATERENEW != b.DATERENEW || !(a.EDIT1FONT == b.EDIT1FONT))
@@ -29,7 +29,7 @@ bool sameValues(const RecipeSettingsValues &a, const RecipeSettingsValues &b)
         if (!sameSection(a.SECTIONSET[n], b.SECTIONSET[n]))
             return false;
     for (int n = 0; n < 4; ++n)
-        if (!(a.MEMOFONT[n] == b.MEMOFONT[n]) || a.MEMOCOLOR[n] != b.MEMOCOLOR[n])
+        if (!(a.TEXTS[n].FONT == b.TEXTS[n].FONT) || a.TEXTS[n].COLOR != b.TEXTS[n].COLOR)
             return false;
     return true;
 }
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString refTitle = referenceTitle(path, refKeyword);
     FUZZ_CHECK(title == refTitle && keyword == refKeyword);
 
-    RecipeSettingsValues values;
+    Recipe values;
     bool read = false;
     try {
         FUZZ_CHECK(RecipeSettings::readFile(path, values));
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Written back and read again, every value comes out the same.
         const QString again = fuzz::Scratch() + QStringLiteral("/again.ini");
         WriteTextLines(again, RecipeSettings::iniLines(values, AppColours().BACKCOLOR));
-        RecipeSettingsValues back;
+        Recipe back;
         FUZZ_CHECK(RecipeSettings::readFile(again, back));
         FUZZ_CHECK(sameValues(values, back));
     }
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size % 8 != 0)
         return 0;
     Rig *rig = &TheRig();
-    rig->settings.apply(RecipeSettingsValues()); // every input starts from the same page
-    const RecipeSettingsValues before = rig->settings.current();
+    rig->settings.apply(Recipe()); // every input starts from the same page
+    const Recipe before = rig->settings.current();
     try {
         FUZZ_CHECK(rig->settings.OPENINIFILE(path));
         FUZZ_CHECK(read);

@@ -6,7 +6,7 @@
 
 #include "common/errors.h"
 #include "common/qtdesktop.h"
-#include "common/qtdialogs.h"
+#include "widgets/qtdialogs.h"
 
 #include <QLibraryInfo>
 #include <QStandardPaths>

@@ -10,7 +10,6 @@
 #include "common/errors.h"
 #include "common/font.h"
 #include "common/icons.h"
-#include "common/picturebox.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
@@ -22,6 +21,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -519,7 +519,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             tabs->SELECTTAB = View::Page;
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
-        } else if (page->DATACHANGED > 0) {
+        } else if (page->DATACHANGED) {
             const RecipeStore::SaveOutcome saved = store->saveIfWanted();
             if (saved == RecipeStore::SaveOutcome::Refused)
                 return;
@@ -529,7 +529,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
                 page->DRAWRECIPE();
                 index->RECIPEMENU.SELINDEX = -1;
             }
-            page->DATACHANGED = 0;
+            page->DATACHANGED = false;
         }
         m_desktop.processEvents();
         importArchive(DROPUPFILENAME, true);

@@ -50,7 +50,7 @@ public:
 
     // Shows one of the program's own dialogs (the agreement, the shortcut
     // offer) modally, until it closes.
-    virtual void showModal(QDialog &dialog);
+    virtual void showModal(QDialog &dialog) = 0;
 };
 
 // Message texts are written with "\n\r" in places; the box shows one line

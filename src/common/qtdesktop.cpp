@@ -1,6 +1,5 @@
 #include "qtdesktop.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -45,12 +44,14 @@ QDateTime QtDesktop::now() const
 
 void QtDesktop::setBusy(bool busy)
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    // The pointer is the window program's; a process without widgets has none.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !app->inherits("QApplication"))
         return;
     if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
-        QApplication::restoreOverrideCursor();
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void QtDesktop::processEvents()

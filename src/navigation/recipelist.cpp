@@ -8,12 +8,12 @@
 #include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -262,7 +262,7 @@ void RecipeList::openRow(qint32 row)
         if (opened) {
             m_page.CURRECIPEDIR = dir;
             m_page.DRAWRECIPE();
-            m_page.DATACHANGED = 0;
+            m_page.DATACHANGED = false;
         }
     } catch (...) {
         // The recipe could not be read (the store leaves the page as it

@@ -8,13 +8,13 @@
 #include "common/desktop.h"
 #include "common/dialogs.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "common/textfile.h"
 #include "output/pageoutput.h"
 #include "page/recipepage.h"
 #include "store/recipearchive.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -472,7 +472,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
     if (tab >= 0) {
         toolOff();
         if (tab != ItemIndex(SELECTTAB)) {
-            if (SELECTTAB == View::Page && m_page.DATACHANGED > 0) {
+            if (SELECTTAB == View::Page && m_page.DATACHANGED) {
                 const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
                 if (saved == RecipeStore::SaveOutcome::Refused)
                     return; // stay on the page so the dish name can be typed
@@ -480,7 +480,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
                     m_store.DEFAULTRECIPE();
                     m_index.RECIPEMENU.SELINDEX = -1;
                 }
-                m_page.DATACHANGED = 0;
+                m_page.DATACHANGED = false;
             }
             SELECTTAB = static_cast<View>(tab);
             DESIGNTAB();
@@ -573,7 +573,7 @@ void TabBar::pageCommand(PageCommand command)
 
 void TabBar::saveToFile()
 {
-    if (m_page.CURRECIPEDIR.isEmpty() || m_page.DATACHANGED > 0) {
+    if (m_page.CURRECIPEDIR.isEmpty() || m_page.DATACHANGED) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから実行して下さい"),
                           MessageButtons::Ok);
         return;
@@ -599,7 +599,7 @@ void TabBar::saveToFile()
 
 void TabBar::openRecipeFile()
 {
-    if (m_page.DATACHANGED > 0) {
+    if (m_page.DATACHANGED) {
         const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
         if (saved == RecipeStore::SaveOutcome::Refused)
             return;
@@ -609,7 +609,7 @@ void TabBar::openRecipeFile()
             m_page.DRAWRECIPE();
             m_index.RECIPEMENU.SELINDEX = -1;
         }
-        m_page.DATACHANGED = 0;
+        m_page.DATACHANGED = false;
     }
     m_desktop.processEvents();
     const auto choice = m_dialogs.openFile(OPENFILTER, 1);

@@ -4,9 +4,9 @@
 
 #include "common/canvas.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "page/recipepage.h"
 #include "store/recipestore.h"
+#include "widgets/picturebox.h"
 
 #include <QApplication>
 #include <QFrame>

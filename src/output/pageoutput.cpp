@@ -6,18 +6,18 @@
 #include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/picture.h"
-#include "page/recipepage.h"
+#include "recipe/recipeeditor.h"
 
 #include <QPrinter>
 
 QImage PageOutput::pagePicture() const
 {
     const PageMapping mapping = PageMapping::forPicture();
-    const int width = RecipePage::PAGEWIDTH + 2 * mapping.MARGINX;
-    const int height = RecipePage::PAGEHEIGHT + 2 * mapping.MARGINY;
+    const int width = Recipe::PAGEWIDTH + 2 * mapping.MARGINX;
+    const int height = Recipe::PAGEHEIGHT + 2 * mapping.MARGINY;
     QImage picture = NewPicture(width, height); // white, margins included
     Canvas canvas(&picture);
-    DRAWRECIPEPAGE(canvas, m_page, mapping, PhotoOrder::AfterTitle);
+    DRAWRECIPEPAGE(canvas, m_editor.recipe(), mapping, PhotoOrder::AfterTitle);
     return picture;
 }
 
@@ -51,5 +51,5 @@ void PageOutput::PRINTRECIPE(QPrinter &PRINTER)
     if (!canvas.painter().isActive())
         throw FileError(QStringLiteral("印刷を開始できません: %1").arg(PRINTER.printerName()));
     const PageMapping mapping = PageMapping::forPrinter(PRINTER.width(), PRINTER.height());
-    DRAWRECIPEPAGE(canvas, m_page, mapping, PhotoOrder::First);
+    DRAWRECIPEPAGE(canvas, m_editor.recipe(), mapping, PhotoOrder::First);
 }

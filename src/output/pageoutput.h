@@ -1,16 +1,16 @@
 #pragma once
-// The recipe page as a picture file (BMP or JPEG, 768 x 1086) and as one
+// The shown recipe as a picture file (BMP or JPEG, 768 x 1086) and as one
 // printed sheet.
 #include <QImage>
 #include <QString>
 
 class Dialogs;
 class QPrinter;
-class RecipePage;
+class RecipeEditor;
 
 class PageOutput {
 public:
-    PageOutput(RecipePage &page, Dialogs &dialogs) : m_page(page), m_dialogs(dialogs) {}
+    PageOutput(RecipeEditor &editor, Dialogs &dialogs) : m_editor(editor), m_dialogs(dialogs) {}
 
     // Draw the page and write it to FILENAME as it stands (no extension is
     // added; an existing file is replaced in one step). An empty name does
@@ -28,6 +28,6 @@ public:
     QImage pagePicture() const;
 
 private:
-    RecipePage &m_page;
+    RecipeEditor &m_editor;
     Dialogs &m_dialogs;
 };

@@ -1,7 +1,7 @@
 #include "pagerender.h"
 
 #include "common/canvas.h"
-#include "page/recipepage.h"
+#include "recipe/recipe.h"
 
 #include <cstdlib>
 
@@ -13,8 +13,8 @@ PageMapping PageMapping::forPicture()
 PageMapping PageMapping::forPrinter(int printableWidth, int printableHeight)
 {
     PageMapping m{10, 10, 1.0, 1.0};
-    m.MULTX = double(printableWidth) / double(RecipePage::PAGEWIDTH + 2 * m.MARGINX);
-    m.MULTY = double(printableHeight) / double(RecipePage::PAGEHEIGHT + 2 * m.MARGINY);
+    m.MULTX = double(printableWidth) / double(Recipe::PAGEWIDTH + 2 * m.MARGINX);
+    m.MULTY = double(printableHeight) / double(Recipe::PAGEHEIGHT + 2 * m.MARGINY);
     return m;
 }
 
@@ -52,44 +52,44 @@ void setScaledFont(Canvas &canvas, const FontSpec &font, const PageMapping &m)
     canvas.setFont(ToQFont(font, m.MULTY), font.COLOR);
 }
 
-void drawPhoto(Canvas &canvas, const RecipePage &page, const PageMapping &m)
+void drawPhoto(Canvas &canvas, const Recipe &recipe, const PageMapping &m)
 {
-    canvas.stretchDraw(m.mapRect(TRect::fromQRect(page.photoImage->geometry())), page.photo());
+    canvas.stretchDraw(m.mapRect(recipe.photoBox), recipe.PHOTO);
 }
 
 } // namespace
 
-void DRAWRECIPEPAGE(Canvas &canvas, const RecipePage &page, const PageMapping &m, PhotoOrder order)
+void DRAWRECIPEPAGE(Canvas &canvas, const Recipe &recipe, const PageMapping &m, PhotoOrder order)
 {
     if (order == PhotoOrder::First)
-        drawPhoto(canvas, page, m);
+        drawPhoto(canvas, recipe, m);
 
     // Title area and dish name. The name stands 2 pixels in from the strip.
-    const TRect title = page.SECTIONSET0.BOX;
-    canvas.fillRect(m.mapRect(title), page.SECTIONSET0.COLOR);
-    const QRect name = page.dishNameEdit->geometry();
-    setScaledFont(canvas, page.dishNameEdit->FONT, m);
-    canvas.textOut(m.mapX(title.LEFT + 2 + name.left()), m.mapY(title.TOP + name.top()), page.dishNameEdit->text());
+    const TRect title = recipe.SECTIONSET[0].BOX;
+    canvas.fillRect(m.mapRect(title), recipe.SECTIONSET[0].COLOR);
+    const TRect name = recipe.dishNameBox;
+    setScaledFont(canvas, recipe.EDIT1FONT, m);
+    canvas.textOut(m.mapX(title.LEFT + 2 + name.LEFT), m.mapY(title.TOP + name.TOP), recipe.DISHNAME);
 
     if (order == PhotoOrder::AfterTitle)
-        drawPhoto(canvas, page, m);
+        drawPhoto(canvas, recipe, m);
 
     for (int n = 1; n <= 4; ++n) {
-        const MySectionBox &heading = page.section(n);
+        const MySectionBox &heading = recipe.SECTIONSET[static_cast<size_t>(n)];
         const TRect box = m.mapRect(heading.BOX);
         canvas.fillRect(box, heading.COLOR);
         setScaledFont(canvas, heading.FONT, m);
         canvas.textOut(box.LEFT, box.TOP, heading.CAP);
 
-        const PageMemo *block = page.memo(n);
-        const TRect bounds = TRect::fromQRect(block->geometry());
-        canvas.fillRect(m.mapRect(bounds), block->COLOR);
-        setScaledFont(canvas, block->FONT, m);
-        const qint32 pitch = PageMapping::linePitch(m.fontHeight(block->FONT.HEIGHT));
+        const RecipeText &block = recipe.text(n);
+        const TRect bounds = recipe.textBoxes[static_cast<size_t>(n - 1)];
+        canvas.fillRect(m.mapRect(bounds), block.COLOR);
+        setScaledFont(canvas, block.FONT, m);
+        const qint32 pitch = PageMapping::linePitch(m.fontHeight(block.FONT.HEIGHT));
         const qint32 x = m.mapX(bounds.LEFT);
         qint32 y = m.mapY(bounds.TOP);
         // A line separator (U+2028) breaks the line on the page as well.
-        for (const QString &line : block->lines()) {
+        for (const QString &line : block.LINES) {
             for (const QString &part : line.split(QChar::LineSeparator)) {
                 canvas.textOut(x, y, part);
                 y += pitch;

@@ -1,13 +1,13 @@
 #pragma once
-// The recipe page drawn away from the screen: onto a picture for export or
-// onto a printer page. One routine serves both; only the margins, the scale
+// A recipe drawn away from the screen: onto a picture for export or onto a
+// printer page. One routine serves both; only the margins, the scale
 // factors and the place of the photo in the drawing order differ.
 #include "common/geometry.h"
 
 #include <QtGlobal>
 
 class Canvas;
-class RecipePage;
+struct Recipe;
 
 // How page coordinates become output coordinates: shifted by the margins,
 // then scaled, each result cut toward zero.
@@ -41,7 +41,7 @@ enum class PhotoOrder {
 };
 
 // Draws the title area, the dish name, the photo, and for sections 1 to 4
-// the heading and the text block, from the page's current state. Texts are
+// the heading and the text block of `recipe`, where its last layout put them. Texts are
 // single unclipped lines; a text block shows its stored lines at a fixed
 // pitch, without the screen's wrapping.
-void DRAWRECIPEPAGE(Canvas &canvas, const RecipePage &page, const PageMapping &mapping, PhotoOrder order);
+void DRAWRECIPEPAGE(Canvas &canvas, const Recipe &recipe, const PageMapping &mapping, PhotoOrder order);

@@ -1,7 +1,7 @@
 #include "pageediting.h"
 
-#include "common/colourdialog.h"
 #include "common/recipefiles.h"
+#include "widgets/colourdialog.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -134,7 +134,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
 void PageEditor::mark()
 {
     if (!m_page.CURTITLE.isEmpty())
-        m_page.DATACHANGED = 1;
+        m_page.DATACHANGED = true;
 }
 
 void PageEditor::chooseFont(FontSpec &font, bool redraw, const std::function<void()> &apply)
@@ -248,7 +248,7 @@ void PageEditor::releaseDivider(int n)
     box.BOTTOM += top - box.TOP;
     box.TOP = top;
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = 1;
+    m_page.DATACHANGED = true;
 }
 
 void PageEditor::dishNameEditMouseUp(Qt::MouseButton button)
@@ -304,7 +304,7 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
     const QImage oldPhoto = m_page.photo();
     const TRect oldBox = m_page.photoBox;
     const QByteArray oldBytes = m_page.PHOTOFILEBYTES;
-    const qint32 oldChanged = m_page.DATACHANGED;
+    const bool oldChanged = m_page.DATACHANGED;
     try {
         const auto &load = bitmap ? m_hooks.OPENIMAGEBMP : m_hooks.OPENIMAGEJPG;
         if (load)
@@ -324,7 +324,7 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
         retirePhotoFile(oldFile);
     m_page.OBSOLETEPHOTOFILES.removeAll(photoFileName());
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = 1;
+    m_page.DATACHANGED = true;
 }
 
 void PageEditor::photoImageMouseUp(Qt::MouseButton button)

@@ -3,7 +3,6 @@
 #include "common/canvas.h"
 #include "common/picture.h"
 
-#include <QFontMetrics>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -130,7 +129,7 @@ RecipePage::RecipePage(QWidget *parent) : QObject(parent)
 
     // Typing marks the recipe changed, whatever its title.
     auto changed = [this] {
-        DATACHANGED = 1;
+        DATACHANGED = true;
         emit textEdited();
     };
     connect(dishNameEdit, &QLineEdit::textChanged, this, changed);
@@ -190,16 +189,6 @@ void RecipePage::setPhoto(const QImage &picture)
     photoImage->setPicture(picture);
 }
 
-int RecipePage::lineHeight(const FontSpec &font, const QString &)
-{
-    return QFontMetrics(ToQFont(font)).height();
-}
-
-int RecipePage::textWidth(const FontSpec &font, const QString &text)
-{
-    return QFontMetrics(ToQFont(font)).horizontalAdvance(text);
-}
-
 QImage RecipePage::headingPicture(int n) const
 {
     const PictureBox *img = sectionImage(n);
@@ -220,56 +209,13 @@ void RecipePage::setPhotoBoxSize(int width, int height)
 
 QString RecipePage::idCaption() const
 {
-    return QStringLiteral("ID:") + CURRECIPEDIR + QStringLiteral("  更新日:") + DATERENEW;
+    return Recipe::idCaption(CURRECIPEDIR, DATERENEW);
 }
 
 void RecipePage::RESIZERECIPE()
 {
-    const int W = PAGEWIDTH;
-    TRect &h0 = SECTIONSET0.BOX;
-    h0 = TRect::bounds(5, 0, W - 10, 20);
-
-    // The dish name sits below heading 0's caption line; its line is measured
-    // in its own typeface and height with heading 0's bold and italic.
-    FontSpec nameFont = dishNameEdit->FONT;
-    nameFont.BOLD = SECTIONSET0.FONT.BOLD;
-    nameFont.ITALIC = SECTIONSET0.FONT.ITALIC;
-    dishNameBox = TRect::bounds(0, lineHeight(SECTIONSET0.FONT, SECTIONSET0.CAP), W - 10,
-                                lineHeight(nameFont, dishNameEdit->text()));
-    h0.BOTTOM = h0.TOP + dishNameBox.BOTTOM;
-
-    const int photoW = photoBox.width();
-    const int photoH = photoBox.height();
-    photoBox = TRect::bounds(5, h0.height() + 5, photoW, photoH);
-
-    const int rightLeft = 5 + IMAGESIZE + 5;
-    TRect &h1 = SECTIONSET1.BOX;
-    h1 = TRect::bounds(rightLeft, photoBox.TOP, W - rightLeft - 5, lineHeight(SECTIONSET1.FONT, SECTIONSET1.CAP));
-
-    // A divider read from a file may hold any 32-bit value; far off the sheet
-    // it is held at a distance where the sums below stay numbers.
-    constexpr int kFar = 1 << 24;
-    TRect &h2 = SECTIONSET2.BOX;
-    int top2 = qBound(-kFar, h2.TOP, kFar);
-    if (top2 - h1.BOTTOM < 60)
-        top2 = h1.BOTTOM + 60;
-    h2 = TRect::bounds(rightLeft, top2, W - rightLeft - 5, lineHeight(SECTIONSET2.FONT, SECTIONSET2.CAP));
-
-    TRect &h4 = SECTIONSET4.BOX;
-    int top4 = qBound(-kFar, h4.TOP, kFar);
-    if (top4 - h2.BOTTOM < 60)
-        top4 = h2.BOTTOM + 60;
-
-    TRect &h3 = SECTIONSET3.BOX;
-    int top3 = qBound(-kFar, h3.TOP, kFar);
-    if (photoBox.BOTTOM + 5 > top3)
-        top3 = photoBox.BOTTOM + 5;
-    h3 = TRect::bounds(photoBox.LEFT, top3, IMAGESIZE, lineHeight(SECTIONSET3.FONT, SECTIONSET3.CAP));
-
-    if (top4 - h3.BOTTOM < 60)
-        top4 = h3.BOTTOM + 60;
-    h4 = TRect::bounds(5, top4, W - 10, lineHeight(SECTIONSET4.FONT, SECTIONSET4.CAP));
-
+    dishNameBox = RecipeLayout::RESIZERECIPE({&SECTIONSET0, &SECTIONSET1, &SECTIONSET2, &SECTIONSET3, &SECTIONSET4},
+                                             photoBox, IMAGESIZE, dishNameEdit->FONT, dishNameEdit->text());
     placeWidgets();
 }
 
@@ -277,19 +223,7 @@ void RecipePage::INITIALIZEIMAGE(TColor BOXCOLOR)
 {
     IMAGESIZE = 340;
     setPhotoBoxSize(340, 340);
-    QImage picture = NewPicture(photoBox.width(), photoBox.height());
-    {
-        Canvas c(&picture);
-        c.fillRect(TRect::bounds(0, 0, picture.width(), picture.height()), BOXCOLOR);
-        c.drawIcon(10, 10, Icon::Pot);
-        FontSpec font;
-        font.NAME = QStringLiteral("メイリオ");
-        font.HEIGHT = -15;
-        font.COLOR = Colours::clGray;
-        c.setFont(font);
-        c.textOut(35, 10, QStringLiteral("料理の画像"));
-    }
-    setPhoto(picture);
+    setPhoto(PlaceholderPhoto(BOXCOLOR));
     // The box no longer shows the picture of a loaded file.
     PHOTOFILEBYTES.clear();
     PHOTONOTSHOWN = false;
@@ -308,21 +242,16 @@ QImage RecipePage::paintHeading(int n) const
 
 QImage RecipePage::paintHeading0()
 {
-    const int w = SECTIONSET0.BOX.width();
+    const QString CAP = idCaption();
+    const RecipeLayout::TitleTexts at = RecipeLayout::titleTexts(SECTIONSET0, CAP);
+    keywordLabelX = at.keywordLabelX;
+    idCaptionX = at.idCaptionX;
+    keywordBox = at.keywordBox;
     QImage picture = paintHeading(0);
     Canvas c(&picture);
     c.setFont(SECTIONSET0.FONT);
-    int CLEFT = c.textWidth(SECTIONSET0.CAP) + 45;
-    keywordLabelX = CLEFT;
-    const QString label = QStringLiteral("検索キー:");
-    c.textOut(CLEFT, 0, label);
-    CLEFT += c.textWidth(label) + 5;
-    const QString CAP = idCaption();
-    const int X = w - c.textWidth(CAP) - 5;
-    c.textOut(X, 0, CAP);
-    idCaptionX = X;
-    // Between the label and the ID text; no room leaves an empty entry.
-    keywordBox = TRect::bounds(CLEFT, 0, qMax(0, X - CLEFT - 5), 20);
+    c.textOut(at.keywordLabelX, 0, RecipeLayout::keywordLabel());
+    c.textOut(at.idCaptionX, 0, CAP);
     return picture;
 }
 
@@ -372,20 +301,113 @@ void RecipePage::DRAWRECIPE()
 
     SectionImage4->setPicture(paintHeading(4));
 
-    // Each block runs from 2 below its heading to 2 above the next heading
-    // in its column; the notes end 4 above the bottom of the sheet.
-    const int tops[5] = {0, SECTIONSET1.BOX.BOTTOM + 2, SECTIONSET2.BOX.BOTTOM + 2, SECTIONSET3.BOX.BOTTOM + 2,
-                         SECTIONSET4.BOX.BOTTOM + 2};
-    const int bottoms[5] = {0, SECTIONSET2.BOX.TOP - 2, SECTIONSET4.BOX.TOP - 2, SECTIONSET4.BOX.TOP - 2,
-                            PAGEHEIGHT - 4};
+    const std::array<TRect, 4> boxes =
+        RecipeLayout::textBlockBoxes({&SECTIONSET0, &SECTIONSET1, &SECTIONSET2, &SECTIONSET3, &SECTIONSET4});
     for (int n = 1; n <= 4; ++n) {
-        const TRect &h = section(n).BOX;
-        // Fonts too large for the sheet leave a block of no height.
-        memoBox(n) = TRect{h.LEFT, tops[n], h.RIGHT, qMax(tops[n], bottoms[n])};
+        memoBox(n) = boxes[static_cast<size_t>(n - 1)];
         memo(n)->setGeometry(memoBox(n).toQRect());
         memo(n)->applyLook();
     }
 
     pagePanel->show();
     emit pageShown();
+}
+
+Recipe RecipePage::recipe() const
+{
+    Recipe r;
+    r.CURRECIPEDIR = CURRECIPEDIR;
+    r.CURTITLE = CURTITLE;
+    r.CURKEYWORD = CURKEYWORD;
+    r.CURIMAGEFILENAME = CURIMAGEFILENAME;
+    r.DATENEW = DATENEW;
+    r.DATERENEW = DATERENEW;
+    r.DISHNAME = dishNameEdit->text();
+    r.KEYWORD = keywordEdit->text();
+    r.EDIT1FONT = dishNameEdit->FONT;
+    for (int n = 0; n < 5; ++n)
+        r.SECTIONSET[static_cast<size_t>(n)] = section(n);
+    for (int n = 1; n <= 4; ++n) {
+        const PageMemo *m = memo(n);
+        RecipeText &t = r.text(n);
+        t.LINES = m->lines();
+        t.FILEBYTES = m->untouchedFileBytes();
+        t.FONT = m->FONT;
+        t.COLOR = m->COLOR;
+        r.textBoxes[static_cast<size_t>(n - 1)] = m_memoBoxes[n - 1];
+    }
+    r.dishNameBox = dishNameBox;
+    r.PHOTO = photo();
+    r.photoBox = photoBox;
+    r.PHOTOFILEBYTES = PHOTOFILEBYTES;
+    r.PHOTONOTSHOWN = PHOTONOTSHOWN;
+    r.OBSOLETEPHOTOFILES = OBSOLETEPHOTOFILES;
+    r.IMAGESIZE = IMAGESIZE;
+    r.SPLITY2 = SPLITY2;
+    r.SPLITY3 = SPLITY3;
+    r.SPLITY4 = SPLITY4;
+    return r;
+}
+
+void RecipePage::showSettings(const Recipe &v)
+{
+    CURTITLE = v.CURTITLE;
+    CURKEYWORD = v.CURKEYWORD;
+    CURIMAGEFILENAME = v.CURIMAGEFILENAME;
+    DATENEW = v.DATENEW;
+    DATERENEW = v.DATERENEW;
+    dishNameEdit->FONT = v.EDIT1FONT;
+    dishNameEdit->applyLook();
+    for (int n = 0; n < 5; ++n)
+        section(n) = v.SECTIONSET[static_cast<size_t>(n)];
+    for (int n = 1; n <= 4; ++n) {
+        PageMemo *m = memo(n);
+        m->FONT = v.text(n).FONT;
+        m->COLOR = v.text(n).COLOR;
+        m->applyLook();
+    }
+}
+
+void RecipePage::takeStored(const Recipe &r)
+{
+    CURRECIPEDIR = r.CURRECIPEDIR;
+    CURTITLE = r.CURTITLE;
+    CURKEYWORD = r.CURKEYWORD;
+    CURIMAGEFILENAME = r.CURIMAGEFILENAME;
+    DATENEW = r.DATENEW;
+    DATERENEW = r.DATERENEW;
+    OBSOLETEPHOTOFILES = r.OBSOLETEPHOTOFILES;
+}
+
+void RecipePage::showPhoto(const Recipe &r)
+{
+    IMAGESIZE = r.IMAGESIZE;
+    setPhoto(r.PHOTO);
+    setPhotoBoxSize(r.photoBox.width(), r.photoBox.height());
+    CURIMAGEFILENAME = r.CURIMAGEFILENAME;
+    PHOTOFILEBYTES = r.PHOTOFILEBYTES;
+    PHOTONOTSHOWN = r.PHOTONOTSHOWN;
+}
+
+void RecipePage::showRecipe(const Recipe &r)
+{
+    showSettings(r);
+    showPhoto(r);
+    takeStored(r);
+    SPLITY2 = r.SPLITY2;
+    SPLITY3 = r.SPLITY3;
+    SPLITY4 = r.SPLITY4;
+    dishNameEdit->COLOR = SECTIONSET0.COLOR;
+    keywordEdit->COLOR = SECTIONSET0.COLOR;
+    dishNameEdit->applyLook();
+    keywordEdit->applyLook();
+    dishNameEdit->setText(r.DISHNAME);
+    keywordEdit->setText(r.KEYWORD);
+    TotalLabel->setText(QStringLiteral("@合計"));
+    TotalLabel->adjustSize();
+    QPalette label = TotalLabel->palette();
+    label.setColor(QPalette::Window, ResolveColour(SECTIONSET3.COLOR));
+    TotalLabel->setPalette(label);
+    for (int n = 1; n <= 4; ++n)
+        memo(n)->setLines(r.text(n).LINES, r.text(n).FILEBYTES);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The recipe page: the controls that show one recipe, the few values that go
-// with it, its layout and its drawing. There is no recipe object apart from
-// this page: the store reads a recipe folder straight into it and writes it
-// back from it, and the output draws it elsewhere.
+// with it, its layout and its drawing. It binds its widgets to a Recipe: the
+// store hands it recipes to show and takes the shown one back through the
+// RecipeEditor seam.
 #include "common/colour.h"
 #include "common/font.h"
 #include "common/geometry.h"
-#include "common/picturebox.h"
+#include "recipe/recipe.h"
+#include "recipe/recipeeditor.h"
+#include "widgets/picturebox.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,16 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-// The state of one heading. The strip widgets show it; this is the model.
-struct MySectionBox {
-    TRect BOX;
-    QString CAP;
-    FontSpec FONT;
-    qint32 IMAGEID = -1;
-    qint32 STYLE = 0;
-    TColor COLOR = Colours::clWhite;
-};
 
 // A single-line entry of the page with its own font and background colour.
 class PageLineEdit : public QLineEdit {
@@ -65,11 +57,11 @@ private:
     bool m_edited = true; // true: lines() reads the document
 };
 
-class RecipePage : public QObject {
+class RecipePage : public QObject, public RecipeEditor {
     Q_OBJECT
 public:
-    static constexpr int PAGEWIDTH = 758;
-    static constexpr int PAGEHEIGHT = 1076;
+    static constexpr int PAGEWIDTH = Recipe::PAGEWIDTH;
+    static constexpr int PAGEHEIGHT = Recipe::PAGEHEIGHT;
 
     // Builds the page controls inside `parent` (the main window's content).
     explicit RecipePage(QWidget *parent = nullptr);
@@ -113,7 +105,7 @@ public:
     QString CURIMAGEFILENAME; // photo file name inside the folder, no path
     QString DATENEW;
     QString DATERENEW;
-    qint32 DATACHANGED = 0;
+    qint32 DATACHANGED = false;
 
     qint32 IMAGESIZE = 0;
     qint32 SPLITY2 = 0;
@@ -163,11 +155,16 @@ public:
     void INITIALIZEIMAGE(TColor BOXCOLOR);
     // Lays out and paints the whole page, places the entries and blocks,
     // hides the list and shows the page.
-    void DRAWRECIPE();
+    void DRAWRECIPE() override;
 
-    // Height of one line of `text` in `font` (a sensible height for empty text).
-    static int lineHeight(const FontSpec &font, const QString &text);
-    static int textWidth(const FontSpec &font, const QString &text);
+    // RecipeEditor: the shown recipe as a value, and values onto the page.
+    Recipe recipe() const override;
+    void showRecipe(const Recipe &recipe) override;
+    void showSettings(const Recipe &recipe) override;
+    void takeStored(const Recipe &recipe) override;
+    void showPhoto(const Recipe &recipe) override;
+    bool isChanged() const override { return DATACHANGED; }
+    void setChanged(bool changed) override { DATACHANGED = changed; }
 
     // The painted picture of heading n (0..4), as DRAWRECIPE hands it over.
     QImage headingPicture(int n) const;

@@ -8,7 +8,7 @@
 #include "common/errors.h"
 #include "common/picture.h"
 #include "common/textfile.h"
-#include "page/recipepage.h"
+#include "recipe/recipeeditor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -527,8 +527,8 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
     return result;
 }
 
-QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store, RecipePage &page,
-                            Desktop &desktop, const std::function<void()> &beforeDraw)
+QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store,
+                            RecipeEditor &editor, Desktop &desktop, const std::function<void()> &beforeDraw)
 {
     // What is left in the scratch folder would be taken for the recipe.
     if (!EmptyFolder(SCRATCHFOLDER))
@@ -544,10 +544,12 @@ QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDE
     const QString folder = name.isEmpty() ? SCRATCHFOLDER : SCRATCHFOLDER + QLatin1Char('/') + name;
     if (!store.OPENRECIPE(folder))
         return QString();
-    page.CURRECIPEDIR.clear();
+    Recipe shown = editor.recipe();
+    shown.CURRECIPEDIR.clear();
+    editor.takeStored(shown);
     if (beforeDraw)
         beforeDraw();
-    page.DRAWRECIPE();
-    page.DATACHANGED = 1;
+    editor.DRAWRECIPE();
+    editor.setChanged(true);
     return folder;
 }

@@ -13,7 +13,7 @@
 #include <functional>
 
 class Desktop;
-class RecipePage;
+class RecipeEditor;
 class RecipeStore;
 
 class RecipeArchive {
@@ -49,9 +49,9 @@ private:
 // opens the recipe folder found there onto the page, or the scratch folder
 // itself when the archive holds the recipe's files at its top level; the
 // recipe then shows as a new one with unsaved changes (CURRECIPEDIR empty,
-// DATACHANGED 1). `beforeDraw` runs just before the page is drawn. Returns
+// DATACHANGED set). `beforeDraw` runs just before the page is drawn. Returns
 // the folder the recipe was read from, empty when OPENRECIPE could not open
 // it. Throws FileError when the scratch folder cannot be emptied, and
 // ArchiveError when the file is missing or cannot be read.
-QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store, RecipePage &page,
-                            Desktop &desktop, const std::function<void()> &beforeDraw = {});
+QString ImportRecipeArchive(const QString &FILENAME, const QString &SCRATCHFOLDER, RecipeStore &store,
+                            RecipeEditor &editor, Desktop &desktop, const std::function<void()> &beforeDraw = {});

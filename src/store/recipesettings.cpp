@@ -108,7 +108,7 @@ int numberedKey(const QString &key, QLatin1String prefix, char low, char high, Q
     return d.unicode() - '0';
 }
 
-void applyLine(const IniLine &l, RecipeSettingsValues &v)
+void applyLine(const IniLine &l, Recipe &v)
 {
     const QString &key = l.key;
     QString item;
@@ -137,7 +137,7 @@ void applyLine(const IniLine &l, RecipeSettingsValues &v)
     else if (const int s = numberedKey(key, QLatin1String("SECTION"), '0', '4', item); s >= 0)
         applySection(l, item, v.SECTIONSET[s]);
     else if (const int m = numberedKey(key, QLatin1String("MEMO"), '1', '4', item); m >= 0)
-        applyMemo(l, item, v.MEMOFONT[m - 1], v.MEMOCOLOR[m - 1]);
+        applyMemo(l, item, v.text(m).FONT, v.text(m).COLOR);
     // "BACKCOLOR" is the window's own setting: it is written into every
     // recipe but opening a recipe leaves the window as it is. Other keys are
     // not ours.
@@ -232,44 +232,17 @@ template <typename Read> bool ScanTitleAndKeyword(Read &&read, QByteArray &buffe
 
 } // namespace
 
-RecipeSettingsValues RecipeSettings::current() const
+Recipe RecipeSettings::current() const
 {
-    RecipeSettingsValues v;
-    v.CURTITLE = m_page.CURTITLE;
-    v.CURKEYWORD = m_page.CURKEYWORD;
-    v.CURIMAGEFILENAME = m_page.CURIMAGEFILENAME;
-    v.DATENEW = m_page.DATENEW;
-    v.DATERENEW = m_page.DATERENEW;
-    v.EDIT1FONT = m_page.dishNameEdit->FONT;
-    for (int n = 0; n < 5; ++n)
-        v.SECTIONSET[n] = m_page.section(n);
-    for (int n = 1; n <= 4; ++n) {
-        v.MEMOFONT[n - 1] = m_page.memo(n)->FONT;
-        v.MEMOCOLOR[n - 1] = m_page.memo(n)->COLOR;
-    }
-    return v;
+    return m_editor.recipe();
 }
 
-void RecipeSettings::apply(const RecipeSettingsValues &v)
+void RecipeSettings::apply(const Recipe &v)
 {
-    m_page.CURTITLE = v.CURTITLE;
-    m_page.CURKEYWORD = v.CURKEYWORD;
-    m_page.CURIMAGEFILENAME = v.CURIMAGEFILENAME;
-    m_page.DATENEW = v.DATENEW;
-    m_page.DATERENEW = v.DATERENEW;
-    m_page.dishNameEdit->FONT = v.EDIT1FONT;
-    m_page.dishNameEdit->applyLook();
-    for (int n = 0; n < 5; ++n)
-        m_page.section(n) = v.SECTIONSET[n];
-    for (int n = 1; n <= 4; ++n) {
-        PageMemo *memo = m_page.memo(n);
-        memo->FONT = v.MEMOFONT[n - 1];
-        memo->COLOR = v.MEMOCOLOR[n - 1];
-        memo->applyLook();
-    }
+    m_editor.showSettings(v);
 }
 
-bool RecipeSettings::readFile(const QString &FILENAME, RecipeSettingsValues &v)
+bool RecipeSettings::readFile(const QString &FILENAME, Recipe &v)
 {
     v.CURTITLE.clear();
     v.CURKEYWORD.clear();
@@ -295,13 +268,13 @@ bool RecipeSettings::readFile(const QString &FILENAME, RecipeSettingsValues &v)
 
 bool RecipeSettings::OPENINIFILE(const QString &FILENAME)
 {
-    RecipeSettingsValues v = current();
+    Recipe v = current();
     const bool found = readFile(FILENAME, v);
     apply(v);
     return found;
 }
 
-QStringList RecipeSettings::iniLines(const RecipeSettingsValues &v, TColor BACKCOLOR)
+QStringList RecipeSettings::iniLines(const Recipe &v, TColor BACKCOLOR)
 {
     QStringList out;
     out.reserve(90);
@@ -331,14 +304,14 @@ QStringList RecipeSettings::iniLines(const RecipeSettingsValues &v, TColor BACKC
         out << p + QStringLiteral("IMAGEID = ") + QString::number(s.IMAGEID);
     }
     for (int n = 1; n <= 4; ++n) {
-        const FontSpec &f = v.MEMOFONT[n - 1];
+        const FontSpec &f = v.text(n).FONT;
         const QString p = QStringLiteral("MEMO%1_").arg(n);
         out << p + QStringLiteral("FONTNAME   = ") + f.NAME;
         out << p + QStringLiteral("FONTHEIGHT = ") + QString::number(f.HEIGHT);
         out << p + QStringLiteral("FONTBOLD   = ") + boolText(f.BOLD);
         out << p + QStringLiteral("FONTITALIC = ") + boolText(f.ITALIC);
         out << p + QStringLiteral("FONTCOLOR  = ") + ColourToText(f.COLOR);
-        out << p + QStringLiteral("COLOR      = ") + ColourToText(v.MEMOCOLOR[n - 1]);
+        out << p + QStringLiteral("COLOR      = ") + ColourToText(v.text(n).COLOR);
     }
     out << QStringLiteral("DATENEW = ") + v.DATENEW;
     out << QStringLiteral("DATERENEW = ") + v.DATERENEW;
@@ -353,6 +326,11 @@ QStringList RecipeSettings::iniLines() const
 void RecipeSettings::SAVEINIFILE(const QString &FILENAME)
 {
     WriteTextLines(FILENAME, iniLines());
+}
+
+void RecipeSettings::SAVEINIFILE(const QString &FILENAME, const Recipe &recipe)
+{
+    WriteTextLines(FILENAME, iniLines(recipe, m_colours.BACKCOLOR));
 }
 
 QString RecipeSettings::GETTITLEONINIFILE(const QString &FILENAME, QString &KEYWORD)

@@ -1,30 +1,16 @@
 #pragma once
-// The recipe settings file "VeDividi.ini": read into the page, written from it.
+// The recipe settings file "VeDividi.ini": read into a Recipe, written from one.
 #include "common/appstate.h"
 #include "common/font.h"
-#include "page/recipepage.h"
+#include "recipe/recipe.h"
+#include "recipe/recipeeditor.h"
 
 #include <QString>
 #include <QStringList>
 
-// Everything the settings file carries, apart from the page it belongs to.
-// The reader fills a copy of this and the page takes it only once the whole
-// file was read, so a file that fails half-way leaves the page as it was.
-struct RecipeSettingsValues {
-    QString CURTITLE;
-    QString CURKEYWORD;
-    QString CURIMAGEFILENAME;
-    QString DATENEW;
-    QString DATERENEW;
-    FontSpec EDIT1FONT;         // the dish name
-    MySectionBox SECTIONSET[5]; // headings 0..4
-    FontSpec MEMOFONT[4];       // the four text blocks
-    TColor MEMOCOLOR[4] = {Colours::clWhite, Colours::clWhite, Colours::clWhite, Colours::clWhite};
-};
-
 class RecipeSettings {
 public:
-    RecipeSettings(RecipePage &page, AppColours &colours) : m_page(page), m_colours(colours) {}
+    RecipeSettings(RecipeEditor &editor, AppColours &colours) : m_editor(editor), m_colours(colours) {}
 
     // Reads the file at FILENAME into the page and the recipe values.
     // False when the file does not exist (the title, keyword and photo name
@@ -32,8 +18,10 @@ public:
     // the text for a value that cannot be read, and FileError when the file
     // cannot be read; the page is then left as it was.
     bool OPENINIFILE(const QString &FILENAME);
-    // Writes the 90 lines through the atomic replace.
+    // Writes the 90 lines of the shown recipe, or of `recipe`, through the
+    // atomic replace.
     void SAVEINIFILE(const QString &FILENAME);
+    void SAVEINIFILE(const QString &FILENAME, const Recipe &recipe);
     // The lines SAVEINIFILE writes.
     QStringList iniLines() const;
 
@@ -41,18 +29,22 @@ public:
     // stops reading once both were seen. Touches nothing else.
     static QString GETTITLEONINIFILE(const QString &FILENAME, QString &KEYWORD);
 
-    // What the page shows now, as the settings file would carry it.
-    RecipeSettingsValues current() const;
-    // Puts values onto the page.
-    void apply(const RecipeSettingsValues &values);
+    // What the page shows now, as the settings file would carry it: the
+    // recipe's names, dates, fonts, colours and headings (not its texts or
+    // photo). The reader fills a copy of this and the page takes it only
+    // once the whole file was read, so a file that fails half-way leaves the
+    // page as it was.
+    Recipe current() const;
+    // Puts the settings part of `values` onto the page.
+    void apply(const Recipe &values);
     // Reads the file at FILENAME over `values`: keys the file leaves out keep
     // what `values` held. Same result and errors as OPENINIFILE.
-    static bool readFile(const QString &FILENAME, RecipeSettingsValues &values);
+    static bool readFile(const QString &FILENAME, Recipe &values);
 
-    static QStringList iniLines(const RecipeSettingsValues &values, TColor BACKCOLOR);
+    static QStringList iniLines(const Recipe &values, TColor BACKCOLOR);
 
 private:
-    RecipePage &m_page;
+    RecipeEditor &m_editor;
     AppColours &m_colours;
 };
 

@@ -11,13 +11,13 @@
 #include "common/picture.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
-#include "page/recipepage.h"
+#include "recipe/recipe.h"
+#include "recipe/recipeeditor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPalette>
 #include <future>
 #include <optional>
 
@@ -182,7 +182,8 @@ void RecipeStore::showPhoto(const QImage &picture, const QByteArray &fileBytes, 
     const qint64 H = picture.height();
     if (W <= 0 || H <= 0)
         return;
-    const qint64 edge = m_page.IMAGESIZE;
+    Recipe r = m_editor.recipe();
+    const qint64 edge = r.IMAGESIZE;
     int w, h;
     if (W >= H) {
         w = static_cast<int>(edge);
@@ -191,13 +192,15 @@ void RecipeStore::showPhoto(const QImage &picture, const QByteArray &fileBytes, 
         h = static_cast<int>(edge);
         w = static_cast<int>(edge * W / H);
     }
-    m_page.setPhoto(picture);
-    m_page.setPhotoBoxSize(w, h);
-    m_page.CURIMAGEFILENAME = fileName;
-    m_page.DATACHANGED = 1;
+    r.PHOTO = picture;
+    r.photoBox.RIGHT = r.photoBox.LEFT + w;
+    r.photoBox.BOTTOM = r.photoBox.TOP + h;
+    r.CURIMAGEFILENAME = fileName;
     // Kept so that a save writes the file back as it was, not re-encoded.
-    m_page.PHOTOFILEBYTES = fileBytes;
-    m_page.PHOTONOTSHOWN = false;
+    r.PHOTOFILEBYTES = fileBytes;
+    r.PHOTONOTSHOWN = false;
+    m_editor.showPhoto(r);
+    m_editor.setChanged(true);
 }
 
 void RecipeStore::tellPhotoNotShown(const QString &name, const QString &path, const QString &cause,
@@ -243,7 +246,7 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
         return false;
 
     // Everything is read first; the page takes it only when all was read.
-    RecipeSettingsValues values = m_settings.current();
+    Recipe values = m_settings.current();
     RecipeSettings::readFile(inFolder(RECIPEDIR, kSettingsFile), values);
 
     // A name from the file that would lead outside the folder, or onto one
@@ -290,32 +293,44 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
         }
     }
 
-    m_settings.apply(values);
     if (picture) {
-        showPhoto(*picture, photoBytes, photoName);
+        const qint64 W = picture->width();
+        const qint64 H = picture->height();
+        const qint64 edge = values.IMAGESIZE;
+        const int w = static_cast<int>(W >= H ? edge : edge * W / H);
+        const int h = static_cast<int>(W >= H ? edge * H / W : edge);
+        values.PHOTO = *picture;
+        values.photoBox.RIGHT = values.photoBox.LEFT + w;
+        values.photoBox.BOTTOM = values.photoBox.TOP + h;
+        // Kept so that a save writes the file back as it was, not re-encoded.
+        values.PHOTOFILEBYTES = photoBytes;
     } else {
         // Never the previous recipe's picture: a save would store it here.
-        m_page.INITIALIZEIMAGE(Colours::clBtnFace);
-        if (!photoProblem.isEmpty()) {
-            // The placeholder stands in for a photo file that is kept.
-            m_page.PHOTOFILEBYTES = photoBytes;
-            m_page.PHOTONOTSHOWN = true;
-            tellPhotoNotShown(photoName, photoPath, photoProblem, photoBytes);
-        }
+        values.IMAGESIZE = 340;
+        values.photoBox.RIGHT = values.photoBox.LEFT + 340;
+        values.photoBox.BOTTOM = values.photoBox.TOP + 340;
+        values.PHOTO = PlaceholderPhoto(Colours::clBtnFace);
+        // The placeholder stands in for a photo file that is kept, if any.
+        values.PHOTOFILEBYTES = photoProblem.isEmpty() ? QByteArray() : photoBytes;
     }
-    m_page.OBSOLETEPHOTOFILES.clear();
-    m_page.dishNameEdit->setText(m_page.CURTITLE);
-    m_page.keywordEdit->setText(m_page.CURKEYWORD);
-    m_page.TotalLabel->setText(QStringLiteral("@合計"));
-    m_page.TotalLabel->adjustSize();
-    for (int n = 1; n <= 4; ++n)
-        m_page.memo(n)->setLines(memoLines[n - 1], memoBytes[n - 1]);
+    values.PHOTONOTSHOWN = !picture && !photoProblem.isEmpty();
+    values.OBSOLETEPHOTOFILES.clear();
+    values.DISHNAME = values.CURTITLE;
+    values.KEYWORD = values.CURKEYWORD;
+    for (int n = 1; n <= 4; ++n) {
+        values.text(n).LINES = memoLines[n - 1];
+        values.text(n).FILEBYTES = memoBytes[n - 1];
+    }
+    m_editor.showRecipe(values);
+    m_editor.setChanged(true);
+    if (values.PHOTONOTSHOWN)
+        tellPhotoNotShown(photoName, photoPath, photoProblem, photoBytes);
     return true;
 }
 
 void RecipeStore::DEFAULTRECIPE()
 {
-    RecipePage &p = m_page;
+    Recipe p = m_editor.recipe();
     const ThemeColours theme = themeColours(CURDEFAULTTHEME);
 
     p.CURRECIPEDIR.clear();
@@ -326,12 +341,12 @@ void RecipeStore::DEFAULTRECIPE()
     p.DATERENEW.clear();
     p.OBSOLETEPHOTOFILES.clear();
 
-    p.dishNameEdit->FONT.NAME = QStringLiteral("メイリオ");
-    p.dishNameEdit->FONT.HEIGHT = -27;
-    p.dishNameEdit->setText(QStringLiteral("新しい料理"));
-    p.keywordEdit->setText(QString());
+    p.EDIT1FONT.NAME = QStringLiteral("メイリオ");
+    p.EDIT1FONT.HEIGHT = -27;
+    p.DISHNAME = QStringLiteral("新しい料理");
+    p.KEYWORD.clear();
 
-    const int PW = p.pagePanel->width();
+    const int PW = Recipe::PAGEWIDTH;
     const TRect photo = p.photoBox;
     const int IMAGESIZE = p.IMAGESIZE;
     struct Heading {
@@ -347,50 +362,49 @@ void RecipeStore::DEFAULTRECIPE()
         {"備考", 0, {5, 640, PW - 5, 659}},
     };
     for (int n = 0; n < 5; ++n) {
-        MySectionBox &s = p.section(n);
+        MySectionBox &s = p.SECTIONSET[static_cast<size_t>(n)];
         s.CAP = QString::fromUtf8(headings[n].cap);
         s.STYLE = headings[n].style;
         s.IMAGEID = -1;
         s.BOX = headings[n].box;
     }
-    p.TotalLabel->setText(QStringLiteral("@合計"));
-    p.TotalLabel->adjustSize();
 
-    for (int n = 1; n <= 4; ++n)
-        p.memo(n)->clear();
-    p.featuresMemo->FONT.HEIGHT = -15;
-    p.featuresMemo->FONT.BOLD = false;
-    p.featuresMemo->FONT.ITALIC = false;
-    for (int n = 2; n <= 4; ++n)
-        p.memo(n)->FONT = p.featuresMemo->FONT;
-
-    p.INITIALIZEIMAGE(Colours::clBtnFace);
-
-    p.dishNameEdit->FONT.COLOR = theme.NAME;
     for (int n = 1; n <= 4; ++n) {
-        MySectionBox &s = p.section(n);
+        p.text(n).LINES.clear();
+        p.text(n).FILEBYTES.clear();
+    }
+    FontSpec &textFont = p.text(1).FONT;
+    textFont.HEIGHT = -15;
+    textFont.BOLD = false;
+    textFont.ITALIC = false;
+    for (int n = 2; n <= 4; ++n)
+        p.text(n).FONT = textFont;
+
+    // The no-photo placeholder.
+    p.IMAGESIZE = 340;
+    p.photoBox.RIGHT = p.photoBox.LEFT + 340;
+    p.photoBox.BOTTOM = p.photoBox.TOP + 340;
+    p.PHOTO = PlaceholderPhoto(Colours::clBtnFace);
+    p.PHOTOFILEBYTES.clear();
+    p.PHOTONOTSHOWN = false;
+
+    p.EDIT1FONT.COLOR = theme.NAME;
+    for (int n = 1; n <= 4; ++n) {
+        MySectionBox &s = p.SECTIONSET[static_cast<size_t>(n)];
         s.COLOR = CURDEFAULTTHEME == 1 ? colourfulHeading(n) : theme.SECTION;
         s.FONT.COLOR = Colours::clBlack;
     }
-    QPalette label = p.TotalLabel->palette();
-    label.setColor(QPalette::Window, ResolveColour(p.SECTIONSET3.COLOR));
-    p.TotalLabel->setPalette(label);
-    p.SECTIONSET0.COLOR = theme.BACKGROUND;
-    p.dishNameEdit->COLOR = p.SECTIONSET0.COLOR;
-    p.keywordEdit->COLOR = p.SECTIONSET0.COLOR;
-    p.dishNameEdit->applyLook();
-    p.keywordEdit->applyLook();
+    p.SECTIONSET[0].COLOR = theme.BACKGROUND;
     for (int n = 1; n <= 4; ++n) {
-        PageMemo *memo = p.memo(n);
-        memo->COLOR = theme.BACKGROUND;
-        memo->FONT.COLOR = Colours::clBlack;
-        memo->applyLook();
+        p.text(n).COLOR = theme.BACKGROUND;
+        p.text(n).FONT.COLOR = Colours::clBlack;
     }
 
-    p.DATACHANGED = 0;
+    m_editor.showRecipe(p);
+    m_editor.setChanged(false);
 }
 
-QString RecipeStore::newRecipeFolder()
+QString RecipeStore::newRecipeFolder(Recipe &recipe)
 {
     // The ID is the digits of the date and time. When that folder is taken
     // (two first saves within one second) the next second is tried, so the
@@ -401,7 +415,7 @@ QString RecipeStore::newRecipeFolder()
         const QString id = digitsOf(text);
         const QString path = m_folders.DATA_FOLDER + id;
         if (QDir().mkdir(path)) {
-            m_page.DATENEW = text;
+            recipe.DATENEW = text;
             return id;
         }
         if (!QFileInfo::exists(path))
@@ -410,24 +424,24 @@ QString RecipeStore::newRecipeFolder()
     }
 }
 
-bool RecipeStore::photoToEncode(const QString &name) const
+bool RecipeStore::photoToEncode(const Recipe &recipe, const QString &name)
 {
-    if (m_page.photoBox.width() < 1 || m_page.photoBox.height() < 1)
+    if (recipe.photoBox.width() < 1 || recipe.photoBox.height() < 1)
         return false; // no photo is written
-    if (m_page.PHOTONOTSHOWN)
+    if (recipe.PHOTONOTSHOWN)
         return false; // its file is kept as it is
-    const QByteArray &loaded = m_page.PHOTOFILEBYTES;
+    const QByteArray &loaded = recipe.PHOTOFILEBYTES;
     return loaded.isEmpty() || !bytesMatchName(loaded, name);
 }
 
-void RecipeStore::writePhoto(const QString &folder, std::future<QByteArray> &encoded)
+void RecipeStore::writePhoto(const Recipe &recipe, const QString &folder, std::future<QByteArray> &encoded)
 {
-    const int w = m_page.photoBox.width();
-    const int h = m_page.photoBox.height();
+    const int w = recipe.photoBox.width();
+    const int h = recipe.photoBox.height();
     if (w < 1 || h < 1)
         return;
-    const QImage &picture = m_page.photo();
-    const QString &name = m_page.CURIMAGEFILENAME;
+    const QImage &picture = recipe.PHOTO;
+    const QString &name = recipe.CURIMAGEFILENAME;
 
     // The thumbnail takes the box's proportions, its longer side 48.
     int tw, th;
@@ -453,14 +467,14 @@ void RecipeStore::writePhoto(const QString &folder, std::future<QByteArray> &enc
 
     // The photo first, then its thumbnail.
     const QString path = folder + name;
-    const QByteArray &loaded = m_page.PHOTOFILEBYTES;
-    if (m_page.PHOTONOTSHOWN) {
+    const QByteArray &loaded = recipe.PHOTOFILEBYTES;
+    if (recipe.PHOTONOTSHOWN) {
         // The placeholder is never written over the photo it stands in for.
         // The file stays untouched where it is; an imported recipe takes
         // the bytes that were read; a file that could not be read is left.
         if (!loaded.isEmpty() && !fileHolds(path, loaded))
             AtomicWrite(path, loaded);
-    } else if (!photoToEncode(name))
+    } else if (!photoToEncode(recipe, name))
         AtomicWrite(path, loaded); // unchanged since it was loaded
     else if (encoded.valid())
         AtomicWrite(path, encoded.get());
@@ -469,17 +483,17 @@ void RecipeStore::writePhoto(const QString &folder, std::future<QByteArray> &enc
     SaveBmp(thumbnail, folder + kThumbnail);
 }
 
-void RecipeStore::removeObsoletePhotos(const QString &folder)
+void RecipeStore::removeObsoletePhotos(Recipe &recipe, const QString &folder)
 {
     QStringList kept;
-    for (const QString &name : std::as_const(m_page.OBSOLETEPHOTOFILES)) {
-        if (photoFileName(name) != name || name.compare(m_page.CURIMAGEFILENAME, Qt::CaseInsensitive) == 0)
+    for (const QString &name : std::as_const(recipe.OBSOLETEPHOTOFILES)) {
+        if (photoFileName(name) != name || name.compare(recipe.CURIMAGEFILENAME, Qt::CaseInsensitive) == 0)
             continue; // never a path, the recipe's own files or the photo in use
         const QString path = folder + name;
         if (!QFile::remove(path) && QFileInfo::exists(path))
             kept << name; // tried again at the next save
     }
-    m_page.OBSOLETEPHOTOFILES = kept;
+    recipe.OBSOLETEPHOTOFILES = kept;
 }
 
 bool RecipeStore::SAVERECIPE(bool MESSAGEON)
@@ -492,10 +506,27 @@ RecipeStore::SaveOutcome RecipeStore::saveIfWanted()
     return saveRecipe(true);
 }
 
+namespace {
+
+// Hands the recipe's stored state to the editor when it goes out of scope:
+// what a save did is recorded even when a later step fails.
+class StoredStateGuard {
+public:
+    StoredStateGuard(RecipeEditor &editor, const Recipe &recipe) : m_editor(editor), m_recipe(recipe) {}
+    ~StoredStateGuard() { m_editor.takeStored(m_recipe); }
+    StoredStateGuard(const StoredStateGuard &) = delete;
+    StoredStateGuard &operator=(const StoredStateGuard &) = delete;
+
+private:
+    RecipeEditor &m_editor;
+    const Recipe &m_recipe;
+};
+
+} // namespace
+
 RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
 {
-    RecipePage &p = m_page;
-    if (p.DATACHANGED < 1)
+    if (!m_editor.isChanged())
         return SaveOutcome::Unchanged;
     if (ask) {
         const MessageResult answer = m_dialogs.message(
@@ -504,12 +535,14 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
         if (answer == MessageResult::No)
             return SaveOutcome::Discarded;
     }
-    p.CURTITLE = TrimBlanks(p.dishNameEdit->text());
+    Recipe p = m_editor.recipe();
+    const StoredStateGuard record(m_editor, p);
+    p.CURTITLE = TrimBlanks(p.DISHNAME);
     if (p.CURTITLE.isEmpty()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("料理の名前を入力して下さい"), MessageButtons::Ok);
         return SaveOutcome::Refused;
     }
-    p.CURKEYWORD = TrimBlanks(p.keywordEdit->text());
+    p.CURKEYWORD = TrimBlanks(p.KEYWORD);
     p.DATERENEW = dateText(m_desktop.now());
 
     // Only a plain name of a JPEG or BMP file is written.
@@ -519,9 +552,9 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
     // A photo to be encoded is encoded on another thread while the index
     // and the folder are written; the files are still written in order.
     std::future<QByteArray> encoded;
-    if (photoToEncode(photoName)) {
+    if (photoToEncode(p, photoName)) {
         encoded =
-            std::async(std::launch::async | std::launch::deferred, [picture = p.photo(), bmp = isBmpName(photoName)] {
+            std::async(std::launch::async | std::launch::deferred, [picture = p.PHOTO, bmp = isBmpName(photoName)] {
                 return bmp ? EncodeBmp(picture) : EncodeJpeg(picture);
             });
     }
@@ -529,7 +562,7 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
     // A folder name that is not a plain name inside the data folder is not
     // ours to write into: the recipe is stored as a new one.
     if (p.CURRECIPEDIR.isEmpty() || !isPlainName(p.CURRECIPEDIR)) {
-        p.CURRECIPEDIR = newRecipeFolder();
+        p.CURRECIPEDIR = newRecipeFolder(p);
         m_index.SAVEINDEX(p.CURRECIPEDIR, p.CURTITLE, p.CURKEYWORD);
     } else {
         m_index.RENEWINDEX(p.CURRECIPEDIR, p.CURTITLE, p.CURKEYWORD);
@@ -543,24 +576,24 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
         p.DATENEW = p.DATERENEW;
     p.CURIMAGEFILENAME = photoName;
 
-    writePhoto(folder, encoded);
-    m_settings.SAVEINIFILE(folder + kSettingsFile);
+    writePhoto(p, folder, encoded);
+    m_settings.SAVEINIFILE(folder + kSettingsFile, p);
     for (int n = 1; n <= 4; ++n) {
-        const PageMemo *memo = p.memo(n);
-        if (!memo->untouchedFileBytes().isEmpty())
-            AtomicWrite(folder + memoFile(n), memo->untouchedFileBytes());
+        const RecipeText &text = p.text(n);
+        if (!text.FILEBYTES.isEmpty())
+            AtomicWrite(folder + memoFile(n), text.FILEBYTES);
         else
-            WriteTextLines(folder + memoFile(n), memo->lines());
+            WriteTextLines(folder + memoFile(n), text.LINES);
     }
 
-    p.DATACHANGED = 0;
-    removeObsoletePhotos(folder);
+    m_editor.setChanged(false);
+    removeObsoletePhotos(p, folder);
     return SaveOutcome::Saved;
 }
 
 bool RecipeStore::DELETERECIPE()
 {
-    RecipePage &p = m_page;
+    const Recipe p = m_editor.recipe();
     // Only a plain folder name inside the data folder is ever deleted.
     if (!isPlainName(p.CURRECIPEDIR))
         return false;
@@ -575,6 +608,6 @@ bool RecipeStore::DELETERECIPE()
     // What cannot be removed stays and shows up again in the rebuilt index.
     removeRecipeFolder(folder);
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
-    p.DATACHANGED = 0;
+    m_editor.setChanged(false);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Whole recipes between their folders and the page: open, new, save, delete,
-// the photo loaders and the list's subtitle line.
+// Whole recipes between their folders and the place they are shown (a
+// RecipeEditor, the page in the window): open, new, save, delete, the photo
+// loaders and the list's subtitle line.
 #include "common/appstate.h"
 #include "common/colour.h"
 
@@ -15,7 +16,8 @@
 class Desktop;
 class Dialogs;
 class RecipeIndex;
-class RecipePage;
+class RecipeEditor;
+struct Recipe;
 class RecipeSettings;
 
 // The three colours a theme gives a new page.
@@ -27,9 +29,10 @@ struct ThemeColours {
 
 class RecipeStore {
 public:
-    RecipeStore(RecipePage &page, RecipeSettings &settings, RecipeIndex &index, const AppFolders &folders,
+    RecipeStore(RecipeEditor &editor, RecipeSettings &settings, RecipeIndex &index, const AppFolders &folders,
                 Dialogs &dialogs, Desktop &desktop)
-        : m_page(page), m_settings(settings), m_index(index), m_folders(folders), m_dialogs(dialogs), m_desktop(desktop)
+        : m_editor(editor), m_settings(settings), m_index(index), m_folders(folders), m_dialogs(dialogs),
+          m_desktop(desktop)
     {
     }
 
@@ -100,18 +103,18 @@ private:
     // could not be shown, and why.
     void tellPhotoNotShown(const QString &name, const QString &path, const QString &cause, const QByteArray &fileBytes);
     // The first free ID from the clock, its folder made: digits only.
-    QString newRecipeFolder();
+    QString newRecipeFolder(Recipe &recipe);
     // Whether the photo named `name` is written from its picture rather than
     // from the file bytes it was loaded with.
-    bool photoToEncode(const QString &name) const;
+    static bool photoToEncode(const Recipe &recipe, const QString &name);
     // Writes the photo, from `encoded` when that holds its bytes, and the
     // thumbnail.
-    void writePhoto(const QString &folder, std::future<QByteArray> &encoded);
-    void removeObsoletePhotos(const QString &folder);
+    static void writePhoto(const Recipe &recipe, const QString &folder, std::future<QByteArray> &encoded);
+    static void removeObsoletePhotos(Recipe &recipe, const QString &folder);
     // SAVERECIPE's work, telling why nothing was written.
     SaveOutcome saveRecipe(bool ask);
 
-    RecipePage &m_page;
+    RecipeEditor &m_editor;
     RecipeSettings &m_settings;
     RecipeIndex &m_index;
     const AppFolders &m_folders;

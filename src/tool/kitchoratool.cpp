@@ -147,7 +147,7 @@ void KitchoraTool::openStored(const QString &ID)
         throw FileError(QStringLiteral("その ID のレシピはありません: %1").arg(ID));
     m_page.CURRECIPEDIR = ID;
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = 0;
+    m_page.DATACHANGED = false;
     m_dialogs.raiseUnexpected();
 }
 
@@ -214,7 +214,7 @@ void KitchoraTool::openImported(const QString &folder, const QString &archive)
         throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(archive));
     m_page.CURRECIPEDIR.clear();
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = 1;
+    m_page.DATACHANGED = true;
     m_dialogs.raiseUnexpected();
 }
 
@@ -304,7 +304,7 @@ QStringList KitchoraTool::problemsOf(const QString &name)
     const QString folder = m_folders.DATA_FOLDER + name + QLatin1Char('/');
 
     // The settings file, read as opening the recipe reads it.
-    RecipeSettingsValues values;
+    Recipe values;
     const QString ini = folder + kSettingsFile;
     if (!FileToRead(ini)) {
         problems << QStringLiteral("設定ファイル %1 がありません").arg(kSettingsFile);

@@ -26,8 +26,37 @@ void Print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// What the command prints on standard output, gathered and written in large
+// pieces: a listing of many recipes is not one write per line.
+QByteArray &PendingOutput()
+{
+    static QByteArray pending;
+    return pending;
+}
+
+void FlushOutput()
+{
+    QByteArray &pending = PendingOutput();
+    if (pending.isEmpty())
+        return;
+    std::fwrite(pending.constData(), 1, size_t(pending.size()), stdout);
+    std::fflush(stdout);
+    pending.clear();
+}
+
+void PrintLine(const QString &line)
+{
+    QByteArray &pending = PendingOutput();
+    pending += line.toUtf8();
+    pending += '\n';
+    if (pending.size() >= 64 * 1024)
+        FlushOutput();
+}
+
 int Fail(const QString &message, int status = Failure)
 {
+    // What was printed before the failure comes first.
+    FlushOutput();
     Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(message)));
     return status;
 }
@@ -61,12 +90,13 @@ int Run(const ToolArguments &args)
 {
     const AppFolders folders =
         args.dataFolder.isEmpty() ? WindowDataFolders() : KitchoraTool::foldersForData(args.dataFolder);
-    KitchoraTool tool(folders, [](const QString &line) { Print(stdout, line + QLatin1Char('\n')); });
+    KitchoraTool tool(folders, PrintLine);
 
     const QString &command = args.command;
     const QStringList &ops = args.operands;
     if (command == QLatin1String("list")) {
         tool.list(args.searchType, args.searchText);
+        FlushOutput();
         for (const QString &warning : std::as_const(tool.warnings))
             Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
     } else if (command == QLatin1String("export")) {
@@ -110,7 +140,9 @@ int main(int argc, char **argv)
     InstallFontSubstitutions();
 
     try {
-        return Run(args);
+        const int status = Run(args);
+        FlushOutput();
+        return status;
     } catch (const KitchoraError &e) {
         return Fail(e.message());
     } catch (const std::bad_alloc &) {

@@ -32,6 +32,8 @@ public:
     std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) override;
     std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
     bool print(QPrinter &printer) override;
+    // The tool has no window and so no dialogs of its own to show.
+    void showModal(QDialog &) override {}
 };
 
 // A message on one line: its line breaks (also the "\n\r" pairs) and tabs

@@ -3,11 +3,11 @@
 #include "app/application.h"
 #include "common/errors.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
+#include "widgets/picturebox.h"
 
 #include <QLabel>
 #include <QMimeData>
@@ -463,7 +463,7 @@ TEST(Background, RightClickChoosesTheWindowColour)
     EXPECT_EQ(s.dialogs.asked[0].customColours.size(), 20);
     EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
     EXPECT_EQ(f.Client->palette().color(QPalette::Window), QColor(227, 156, 60));
-    EXPECT_EQ(f.page->DATACHANGED, 0);
+    EXPECT_FALSE(f.page->DATACHANGED);
 
     // Cancelled: nothing changes. On a control: no dialog at all.
     s.dialogs.answerColour(std::nullopt);

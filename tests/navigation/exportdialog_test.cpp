@@ -3,8 +3,8 @@
 // gets that type's extension, and the type is offered again next time.
 #include "navfixture.h"
 
-#include "common/qtdialogs.h"
 #include "support/modaldriver.h"
+#include "widgets/qtdialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -16,7 +16,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
     Nav n;
     n.start(View::Page);
     n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
-    n.page.DATACHANGED = 1;
+    n.page.DATACHANGED = true;
     ASSERT_TRUE(n.store.SAVERECIPE(false));
 
     // The command strip as the window has it, answered by the real dialogs.

@@ -7,7 +7,6 @@
 #include "common/canvas.h"
 #include "common/icons.h"
 #include "common/picture.h"
-#include "common/picturebox.h"
 #include "common/textfile.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
@@ -21,6 +20,7 @@
 #include "support/fakedesktop.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
+#include "widgets/picturebox.h"
 
 #include <QLabel>
 #include <QLineEdit>

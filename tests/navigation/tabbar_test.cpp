@@ -24,7 +24,7 @@ QColor px(const Nav &n, int x, int y)
 void editPage(Nav &n, const QString &title = QStringLiteral("肉じゃが"))
 {
     n.page.dishNameEdit->setText(title);
-    n.page.DATACHANGED = 1;
+    n.page.DATACHANGED = true;
 }
 
 } // namespace
@@ -474,7 +474,7 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
-    EXPECT_EQ(n.page.DATACHANGED, 1);
+    EXPECT_TRUE(n.page.DATACHANGED);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
     EXPECT_TRUE(n.savedNotice->isHidden());
 
@@ -497,7 +497,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     EXPECT_EQ(n.dialogs.messageTexts().first(), saveQuestion());
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
     EXPECT_EQ(n.tabs.SELECTTAB, View::List);
-    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_FALSE(n.page.DATACHANGED);
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
     EXPECT_FALSE(n.list.listPanel->isHidden());
@@ -539,7 +539,7 @@ TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false}));
     EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
-    EXPECT_EQ(n.page.DATACHANGED, 1);
+    EXPECT_TRUE(n.page.DATACHANGED);
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
 
     // The tool's button switches it on and off again.
@@ -576,7 +576,7 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Save)));
     EXPECT_TRUE(n.dialogs.asked.isEmpty()) << "the save command does not ask";
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
-    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_FALSE(n.page.DATACHANGED);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
     EXPECT_FALSE(n.savedNotice->isHidden());
     EXPECT_EQ(n.savedNotice->text(), QStringLiteral("保存しました"));
@@ -624,7 +624,7 @@ TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
             ASSERT_TRUE(n.store.SAVERECIPE(false));
         }
         if (r.changed)
-            n.page.DATACHANGED = 1;
+            n.page.DATACHANGED = true;
         n.dialogs.answerMessage(MessageResult::Ok);
         n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::SaveToFile)));
         ASSERT_EQ(n.dialogs.asked.size(), 1);
@@ -686,7 +686,7 @@ TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::NewRecipe)));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{saveQuestion()});
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_FALSE(n.page.DATACHANGED);
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
 }
@@ -729,7 +729,7 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
     EXPECT_EQ(n.dialogs.asked[1].text, QStringLiteral("キッチョラファイル (*.kch)|*.kch"));
     EXPECT_GT(n.desktop.eventPasses, passes);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-    EXPECT_EQ(n.page.DATACHANGED, 0);
+    EXPECT_FALSE(n.page.DATACHANGED);
     EXPECT_TRUE(n.imported.isEmpty());
 
     n.dialogs.answerFile(FileChoice{QStringLiteral("/somewhere/煮物.kch"), 1});
@@ -818,7 +818,7 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
                   (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}));
         EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
         EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る"));
-        EXPECT_EQ(n.page.DATACHANGED, 1);
+        EXPECT_TRUE(n.page.DATACHANGED);
         EXPECT_TRUE(n.imported.isEmpty());
         EXPECT_TRUE(n.dialogs.allAnswered());
     }

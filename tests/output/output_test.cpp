@@ -50,11 +50,11 @@ protected:
         window.resize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
         page.SECTIONSET0.BOX = kTitle;
         page.SECTIONSET0.COLOR = kTitleFill;
-        page.dishNameEdit->setGeometry(0, 22, 748, 28);
+        page.dishNameBox = TRect::bounds(0, 22, 748, 28);
         page.dishNameEdit->FONT.HEIGHT = -20;
         page.dishNameEdit->FONT.COLOR = Colours::clWhite;
         page.dishNameEdit->setText(QStringLiteral("肉じゃが"));
-        page.photoImage->setGeometry(kPhoto.toQRect());
+        page.photoBox = kPhoto;
         QImage photo = NewPicture(200, 150); // stretched to its box
         photo.fill(kPhotoColour);
         page.setPhoto(photo);
@@ -66,7 +66,7 @@ protected:
             s.CAP = QString::fromUtf8(caps[n - 1]);
             s.FONT = FontSpec();
             PageMemo *m = page.memo(n);
-            m->setGeometry(kBlocks[n - 1].toQRect());
+            page.memoBox(n) = kBlocks[n - 1];
             m->COLOR = kBlockFills[n - 1];
             m->FONT = FontSpec();
             m->setLines({QStringLiteral("一行目"), QStringLiteral("二行目")});
@@ -279,11 +279,11 @@ TEST_F(OutputTest, TextIsNotClippedToItsBlockAndLaterFillsCoverIt)
 TEST_F(OutputTest, PhotoComesAfterTheTitleInThePictureAndFirstInPrint)
 {
     // A photo box overlapping the title area shows which was drawn last.
-    page.photoImage->setGeometry(5, 20, 340, 340);
+    page.photoBox = TRect::bounds(5, 20, 340, 340);
     auto draw = [&](PhotoOrder order) {
         QImage img = NewPicture(768, 1086);
         Canvas canvas(&img);
-        DRAWRECIPEPAGE(canvas, page, PageMapping::forPicture(), order);
+        DRAWRECIPEPAGE(canvas, page.recipe(), PageMapping::forPicture(), order);
         return img.pixelColor(100, 5 + 40);
     };
     EXPECT_EQ(draw(PhotoOrder::AfterTitle), kPhotoColour);
@@ -349,7 +349,7 @@ TEST_F(OutputTest, PrintsOneStretchedPageOntoThePrinter)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed; the printed PDF cannot be rendered";
 
     // Block 3 at page (100, 200), with three lines in a -15 font.
-    page.ingredientsMemo->setGeometry(100, 200, 340, 300);
+    page.memoBox(3) = TRect::bounds(100, 200, 340, 300);
     page.ingredientsMemo->setLines(QStringList(3, kSquares));
     const QString pdf = tmp.file("print.pdf");
     QPrinter printer(QPrinter::HighResolution);

@@ -6,7 +6,7 @@
 #include "support/modaldriver.h"
 #include "support/tempfolder.h"
 
-#include "common/qtdialogs.h"
+#include "widgets/qtdialogs.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -79,7 +79,7 @@ TEST_F(AppearanceDialogs, APaletteColourRecoloursAHeadingAndKeepsItsTypeface)
         // The caption is drawn in the new colour.
         EXPECT_GT(pixelsOf(page.sectionImage(n)->picture(), red), 0);
     }
-    EXPECT_EQ(page.DATACHANGED, 1);
+    EXPECT_TRUE(page.DATACHANGED);
 }
 
 TEST_F(AppearanceDialogs, APaletteColourRecoloursTheDishNameAndATextBlock)

@@ -33,7 +33,7 @@ inline void MakeNewRecipe(RecipePage &page)
     page.CURRECIPEDIR.clear();
     page.CURTITLE.clear();
     page.DATERENEW.clear();
-    page.DATACHANGED = 0;
+    page.DATACHANGED = false;
 }
 
 class PageFixture : public ::testing::Test {
@@ -45,7 +45,7 @@ protected:
     }
 
     // One line of heading n's caption in its font.
-    int lineOf(int n) const { return RecipePage::lineHeight(page.section(n).FONT, page.section(n).CAP); }
+    int lineOf(int n) const { return RecipeLayout::lineHeight(page.section(n).FONT, page.section(n).CAP); }
 
     QWidget window;
     RecipePage page;

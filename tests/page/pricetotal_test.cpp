@@ -1,6 +1,7 @@
 // The ingredient price total.
 #include "page/pricetotal.h"
 #include "pagefixture.h"
+#include "recipe/pricetotal.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -76,27 +77,28 @@ TEST_F(PriceTotalTest, SurrogatePairIsTwoBlanks)
 {
     const QString kanji = QString::fromUcs4(U"\U00020BB7"); // 𠮷, outside the basic plane
     ASSERT_EQ(kanji.size(), 2);
-    EXPECT_EQ(PriceTotal::WIDENUMTOSHORTNUM(QStringLiteral("@") + kanji + QStringLiteral("5")), QStringLiteral("@  5"));
+    EXPECT_EQ(IngredientPrices::WIDENUMTOSHORTNUM(QStringLiteral("@") + kanji + QStringLiteral("5")),
+              QStringLiteral("@  5"));
     EXPECT_EQ(clickWith({QStringLiteral("@") + kanji + QStringLiteral("30")}), QStringLiteral("@合計=0"));
     EXPECT_EQ(clickWith({QStringLiteral("@30") + kanji + QStringLiteral("@5")}), QStringLiteral("@合計=35"));
 }
 
 TEST_F(PriceTotalTest, FullWidthDigitsAndAtSignCountAsAscii)
 {
-    EXPECT_EQ(PriceTotal::WIDENUMTOSHORTNUM(QStringLiteral("卵２個＠０９ab")), QStringLiteral(" 2 @09  "));
+    EXPECT_EQ(IngredientPrices::WIDENUMTOSHORTNUM(QStringLiteral("卵２個＠０９ab")), QStringLiteral(" 2 @09  "));
     EXPECT_EQ(clickWith({QStringLiteral("＠１２３４５６７８９０")}), QStringLiteral("@合計=1234567890"));
     // Neighbours of the full-width range are blanks: U+FF0F "／" and U+FF1A "：".
-    EXPECT_EQ(PriceTotal::WIDENUMTOSHORTNUM(QStringLiteral("／：＿")), QStringLiteral("   "));
+    EXPECT_EQ(IngredientPrices::WIDENUMTOSHORTNUM(QStringLiteral("／：＿")), QStringLiteral("   "));
 }
 
 TEST_F(PriceTotalTest, ClickThroughTheLabelAndItsMargin)
 {
     page.ingredientsMemo->setLines({"@5"});
-    page.DATACHANGED = 0;
+    page.DATACHANGED = false;
     sendToLabel(QEvent::MouseButtonPress);
     sendToLabel(QEvent::MouseButtonRelease);
     EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計=5"));
-    EXPECT_EQ(page.DATACHANGED, 0); // a display only
+    EXPECT_FALSE(page.DATACHANGED); // a display only
     EXPECT_EQ(page.TotalLabel->geometry().right() + 1, page.SECTIONSET3.BOX.width() - 2);
 
     // The next drawing puts the label back 5 from the edge and keeps its caption.

@@ -12,7 +12,7 @@ int NameLine(const RecipePage &page)
     FontSpec f = page.dishNameEdit->FONT;
     f.BOLD = page.SECTIONSET0.FONT.BOLD;
     f.ITALIC = page.SECTIONSET0.FONT.ITALIC;
-    return RecipePage::lineHeight(f, page.dishNameEdit->text());
+    return RecipeLayout::lineHeight(f, page.dishNameEdit->text());
 }
 
 // True when some pixel of the area differs from `fill`.
@@ -146,10 +146,10 @@ TEST_F(PageLayout, Heading0TextsFrameTheKeywordEntry)
     page.DRAWRECIPE();
     const FontSpec &f = page.SECTIONSET0.FONT;
     EXPECT_EQ(page.idCaption(), QStringLiteral("ID:  更新日:"));
-    const int labelX = RecipePage::textWidth(f, QStringLiteral("名前")) + 45;
+    const int labelX = RecipeLayout::textWidth(f, QStringLiteral("名前")) + 45;
     EXPECT_EQ(page.keywordLabelX, labelX);
-    EXPECT_EQ(page.idCaptionX, 748 - RecipePage::textWidth(f, page.idCaption()) - 5);
-    const int left = labelX + RecipePage::textWidth(f, QStringLiteral("検索キー:")) + 5;
+    EXPECT_EQ(page.idCaptionX, 748 - RecipeLayout::textWidth(f, page.idCaption()) - 5);
+    const int left = labelX + RecipeLayout::textWidth(f, QStringLiteral("検索キー:")) + 5;
     EXPECT_EQ(page.keywordBox, TRect(left, 0, page.idCaptionX - 5, 20));
     EXPECT_EQ(page.keywordEdit->geometry(), page.keywordBox.toQRect());
 
@@ -162,7 +162,7 @@ TEST_F(PageLayout, Heading0TextsFrameTheKeywordEntry)
     EXPECT_EQ(page.idCaption(), QStringLiteral("ID:20261213133045  更新日:2026/12/13 13:30:45"));
     EXPECT_GT(page.keywordBox.LEFT, left);
     EXPECT_EQ(page.keywordBox.RIGHT, page.idCaptionX - 5);
-    EXPECT_EQ(page.idCaptionX + RecipePage::textWidth(f, page.idCaption()), 748 - 5);
+    EXPECT_EQ(page.idCaptionX + RecipeLayout::textWidth(f, page.idCaption()), 748 - 5);
 }
 
 TEST_F(PageLayout, KeywordEntryWithNoRoomIsEmptyNotNegative)
@@ -246,7 +246,7 @@ TEST_F(PageLayout, HeadingsArePaintedInTheirColours)
         ASSERT_EQ(img.size(), page.section(n).BOX.toQRect().size()) << n;
         EXPECT_EQ(img.pixelColor(0, 0), fill) << n;
         EXPECT_EQ(img.pixelColor(img.width() - 1, img.height() - 1), fill) << n;
-        const QRect caption(5, 0, RecipePage::textWidth(page.section(n).FONT, page.section(n).CAP), img.height());
+        const QRect caption(5, 0, RecipeLayout::textWidth(page.section(n).FONT, page.section(n).CAP), img.height());
         EXPECT_EQ(HasInk(img, caption, fill), n != 2) << n;
     }
     // Heading 0 also carries the ID text at its right end.
@@ -283,10 +283,10 @@ TEST_F(PageLayout, TypingInAnyEntryMarksTheRecipeChanged)
     QWidget *entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
                           page.methodMemo,   page.ingredientsMemo, page.notesMemo};
     for (QWidget *w : entries) {
-        page.DATACHANGED = 0;
+        page.DATACHANGED = false;
         w->setFocus();
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("あ"));
         QApplication::sendEvent(w, &press);
-        EXPECT_EQ(page.DATACHANGED, 1) << w->objectName().toStdString();
+        EXPECT_TRUE(page.DATACHANGED) << w->objectName().toStdString();
     }
 }

@@ -141,7 +141,7 @@ TEST_F(Faults, FullDiskAtAnyPointOfASaveLeavesEveryFileWhole)
         } catch (const FileError &e) {
             ++failures;
             EXPECT_TRUE(e.message().contains(data())) << e.message().toStdString();
-            EXPECT_EQ(rig.page.DATACHANGED, 1);
+            EXPECT_TRUE(rig.page.DATACHANGED);
         }
         // Every file is the old one or the new one, in full.
         const auto after = Snapshot(folder);
@@ -193,7 +193,7 @@ TEST_F(Faults, FirstSaveOnAFullDiskFailsThenSavesOnceThereIsRoom)
     rig.store.DEFAULTRECIPE();
     rig.fill(QStringLiteral("二つ目"), {QStringLiteral("b")});
     EXPECT_THROW(rig.store.SAVERECIPE(false), FileError);
-    EXPECT_EQ(rig.page.DATACHANGED, 1);
+    EXPECT_TRUE(rig.page.DATACHANGED);
     EXPECT_EQ(Snapshot(data(first)), firstFiles);
     EXPECT_EQ(ReadTextLines(tmp.folders.INDEXFILENAME).size(), 1);
 
@@ -236,7 +236,7 @@ TEST_F(Faults, ReadOnlyDataFolderRefusesSavesAndStillReads)
         } catch (const FileError &e) {
             EXPECT_TRUE(e.message().contains(data())) << e.message().toStdString();
         }
-        EXPECT_EQ(rig.page.DATACHANGED, 1);
+        EXPECT_TRUE(rig.page.DATACHANGED);
         EXPECT_EQ(Snapshot(data()), files);
     }
     EXPECT_TRUE(rig.store.OPENRECIPE(data(id)));
@@ -293,7 +293,7 @@ TEST_F(Faults, SettingsFileReplacedByJunk)
         SCOPED_TRACE(c.name);
         tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(id), c.bytes);
         ASSERT_TRUE(rig.store.OPENRECIPE(data(other)));
-        const RecipeSettingsValues before = rig.settings.current();
+        const Recipe before = rig.settings.current();
         try {
             EXPECT_TRUE(rig.store.OPENRECIPE(data(id)));
             EXPECT_FALSE(c.refused);
@@ -347,7 +347,7 @@ TEST_F(Faults, EmptyOrTruncatedPhotoShowsThePlaceholder)
         // Saved, the file holding something stays as it was; an empty one
         // holds no photo and takes the placeholder.
         rig.page.CURRECIPEDIR = id;
-        rig.page.DATACHANGED = 1;
+        rig.page.DATACHANGED = true;
         ASSERT_TRUE(rig.store.SAVERECIPE(false));
         if (c.bytes.isEmpty())
             EXPECT_EQ(LoadJpeg(photo).size(), QSize(340, 340));

@@ -32,6 +32,7 @@ public:
     std::optional<FileChoice> openPicture(const QString &, int) override { std::abort(); }
     std::optional<FileChoice> saveFile(const QString &, int, const QString &) override { std::abort(); }
     bool print(QPrinter &) override { std::abort(); }
+    void showModal(QDialog &) override { std::abort(); }
 };
 
 struct StoreRig {
@@ -47,7 +48,7 @@ struct StoreRig {
         page.dishNameEdit->setText(title);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(memo);
-        page.DATACHANGED = 1;
+        page.DATACHANGED = true;
     }
 
     AppFolders folders;

@@ -427,7 +427,7 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
     a.page.featuresMemo->FONT.HEIGHT = -19;
     a.tmp.write("photo.jpg", noisyJpeg());
     a.store.OPENIMAGEJPG(a.tmp.file("photo.jpg"));
-    a.page.DATACHANGED = 1;
+    a.page.DATACHANGED = true;
     ASSERT_TRUE(a.store.SAVERECIPE(false));
     const QString id = a.page.CURRECIPEDIR;
     const QString photoName = a.page.CURIMAGEFILENAME;
@@ -450,7 +450,7 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
         EXPECT_EQ(b.page.section(n).BOX, a.page.section(n).BOX) << n;
     }
     EXPECT_EQ(b.page.CURRECIPEDIR, QString());
-    EXPECT_EQ(b.page.DATACHANGED, 1);
+    EXPECT_TRUE(b.page.DATACHANGED);
 
     // Saving it there gives it an ID of its own, with the same photo bytes.
     ASSERT_TRUE(b.store.SAVERECIPE(false));
@@ -531,16 +531,16 @@ TEST(ArchiveImport, TheImportOpensFilesAtTheTopLevelFromTheScratchFolderItself)
     EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
     EXPECT_EQ(b.page.methodMemo->lines(), QStringList{QStringLiteral("弱火で煮る")});
     EXPECT_TRUE(b.page.CURRECIPEDIR.isEmpty());
-    EXPECT_EQ(b.page.DATACHANGED, 1);
+    EXPECT_TRUE(b.page.DATACHANGED);
 
     // An archive without a single entry, or a file that is not there, is no
     // recipe: the page stays as it was.
-    b.page.DATACHANGED = 0;
+    b.page.DATACHANGED = false;
     b.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(b.import(b.tmp.file("empty.kch")), ArchiveError);
     EXPECT_THROW(b.import(b.tmp.file("missing.kch")), ArchiveError);
     EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
-    EXPECT_EQ(b.page.DATACHANGED, 0);
+    EXPECT_FALSE(b.page.DATACHANGED);
 }
 
 TEST(ArchiveImport, AMissingFileGivesAnEmptyResult)

@@ -61,7 +61,7 @@ void FillAsFixture(RecipePage &p)
 }
 
 // What the settings file carries, compared field by field.
-void ExpectSameValues(const RecipeSettingsValues &a, const RecipeSettingsValues &b)
+void ExpectSameValues(const Recipe &a, const Recipe &b)
 {
     EXPECT_EQ(a.CURTITLE, b.CURTITLE);
     EXPECT_EQ(a.CURKEYWORD, b.CURKEYWORD);
@@ -81,8 +81,8 @@ void ExpectSameValues(const RecipeSettingsValues &a, const RecipeSettingsValues 
     }
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n + 1);
-        EXPECT_EQ(a.MEMOFONT[n], b.MEMOFONT[n]);
-        EXPECT_EQ(a.MEMOCOLOR[n], b.MEMOCOLOR[n]);
+        EXPECT_EQ(a.TEXTS[n].FONT, b.TEXTS[n].FONT);
+        EXPECT_EQ(a.TEXTS[n].COLOR, b.TEXTS[n].COLOR);
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(StoreTest, SaveIniFileWritesTheNinetyLinesByteForByte)
 TEST_F(StoreTest, ReadingTheFixtureBackRestoresEveryElement)
 {
     FillAsFixture(page);
-    const RecipeSettingsValues expected = settings.current();
+    const Recipe expected = settings.current();
 
     // A new page in another theme, then the hand-written file.
     store.CURDEFAULTTHEME = 5;
@@ -129,7 +129,7 @@ TEST_F(StoreTest, WriteThenReadRestoresTextsWithHashAndOddValues)
     page.SECTIONSET2.COLOR = Colours::clNone;
     page.notesMemo->COLOR = -110; // a role colour
     page.SECTIONSET1.BOX.TOP = 900;
-    const RecipeSettingsValues saved = settings.current();
+    const Recipe saved = settings.current();
     settings.SAVEINIFILE(tmp.file("r.ini"));
 
     store.DEFAULTRECIPE();
@@ -165,7 +165,7 @@ TEST_F(StoreTest, AnyStoredFontHeightOpensDrawnWithinBoundsAndIsWrittenBackAsSto
         EXPECT_LE(page.ingredientsMemo->font().pixelSize(), kMaxFontPixels);
         EXPECT_GE(page.ingredientsMemo->font().pixelSize(), 1);
         page.ingredientsMemo->setPlainText(QStringLiteral("書き足した"));
-        page.DATACHANGED = 1;
+        page.DATACHANGED = true;
         ASSERT_TRUE(store.SAVERECIPE(false));
 
         QStringList written;
@@ -306,7 +306,7 @@ TEST_F(StoreTest, UnconvertibleValueNamesFileAndTextAndLeavesThePageAlone)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
         FillAsFixture(page);
-        const RecipeSettingsValues before = settings.current();
+        const Recipe before = settings.current();
         // Good lines before and after the bad one.
         tmp.write("bad.ini",
                   QByteArray("TITLE = new\r\nSECTION1_CAP = new\r\n") + row.line + "\r\nSECTION3_CAP = after\r\n");

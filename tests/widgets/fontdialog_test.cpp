@@ -1,8 +1,8 @@
 // The font and colour dialogs as the user meets them, opened the way the
 // program opens them and worked through their own widgets: the swatches of
 // the custom colours, the family, style and size lists, OK and Cancel.
-#include "common/qtdialogs.h"
 #include "support/modaldriver.h"
+#include "widgets/qtdialogs.h"
 
 #include <QDialog>
 #include <QFontInfo>

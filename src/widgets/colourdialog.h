@@ -2,7 +2,7 @@
 // Our own colour dialog, and the palette of custom colours it shares with the
 // font dialog. Qt's colour dialog holds only sixteen custom colours; ours
 // offers every colour it is given, in the order given.
-#include "colour.h"
+#include "common/colour.h"
 
 #include <QAbstractButton>
 #include <QDialog>

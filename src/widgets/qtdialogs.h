@@ -1,5 +1,5 @@
 #pragma once
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 #include <QStringList>
 
@@ -23,6 +23,7 @@ public:
     std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
     bool print(QPrinter &printer) override;
     QWidget *parentWidget() const override { return m_parent; }
+    void showModal(QDialog &dialog) override;
 
 private:
     enum class FileKind { Open, Picture, Save };

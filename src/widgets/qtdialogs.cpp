@@ -1,7 +1,7 @@
 #include "qtdialogs.h"
 
 #include "colourdialog.h"
-#include "errors.h"
+#include "common/errors.h"
 #include "fontdialog.h"
 
 #include <QComboBox>
@@ -24,11 +24,6 @@ QString NormaliseLineBreaks(const QString &text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
-}
-
-void Dialogs::showModal(QDialog &dialog)
-{
-    dialog.exec();
 }
 
 QStringList QtNameFilters(const QString &filter)
@@ -347,4 +342,9 @@ bool QtDialogs::print(QPrinter &printer)
 {
     QPrintDialog dialog(&printer, m_parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::showModal(QDialog &dialog)
+{
+    dialog.exec();
 }

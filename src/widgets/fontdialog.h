@@ -5,7 +5,7 @@
 // sample. It keeps what the user did not change exactly as it was: the
 // recipe's own family name (say "メイリオ", drawn with a substitute), a cell
 // height, a system colour.
-#include "font.h"
+#include "common/font.h"
 
 #include <QDialog>
 #include <QList>

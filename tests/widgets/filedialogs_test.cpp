@@ -3,8 +3,8 @@
 // What comes back is what the program acts on: the path and the position of
 // the chosen file type.
 #include "common/errors.h"
-#include "common/qtdialogs.h"
 #include "support/modaldriver.h"
+#include "widgets/qtdialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,130 @@
+#include "recipe.h"
+
+#include "common/canvas.h"
+#include "common/picture.h"
+
+#include <QFontMetrics>
+
+QString Recipe::idCaption(const QString &ID, const QString &DATE)
+{
+    return QStringLiteral("ID:") + ID + QStringLiteral("  更新日:") + DATE;
+}
+
+namespace RecipeLayout {
+
+int lineHeight(const FontSpec &font, const QString &)
+{
+    return QFontMetrics(ToQFont(font)).height();
+}
+
+int textWidth(const FontSpec &font, const QString &text)
+{
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(text);
+}
+
+TRect RESIZERECIPE(std::array<MySectionBox *, 5> SECTIONSET, TRect &photoBox, qint32 IMAGESIZE,
+                   const FontSpec &dishNameFont, const QString &dishName)
+{
+    const int W = Recipe::PAGEWIDTH;
+    MySectionBox &s0 = *SECTIONSET[0];
+    MySectionBox &s1 = *SECTIONSET[1];
+    MySectionBox &s2 = *SECTIONSET[2];
+    MySectionBox &s3 = *SECTIONSET[3];
+    MySectionBox &s4 = *SECTIONSET[4];
+
+    TRect &h0 = s0.BOX;
+    h0 = TRect::bounds(5, 0, W - 10, 20);
+
+    FontSpec nameFont = dishNameFont;
+    nameFont.BOLD = s0.FONT.BOLD;
+    nameFont.ITALIC = s0.FONT.ITALIC;
+    const TRect dishNameBox = TRect::bounds(0, lineHeight(s0.FONT, s0.CAP), W - 10, lineHeight(nameFont, dishName));
+    h0.BOTTOM = h0.TOP + dishNameBox.BOTTOM;
+
+    const int photoW = photoBox.width();
+    const int photoH = photoBox.height();
+    photoBox = TRect::bounds(5, h0.height() + 5, photoW, photoH);
+
+    const int rightLeft = 5 + IMAGESIZE + 5;
+    TRect &h1 = s1.BOX;
+    h1 = TRect::bounds(rightLeft, photoBox.TOP, W - rightLeft - 5, lineHeight(s1.FONT, s1.CAP));
+
+    // A divider read from a file may hold any 32-bit value; far off the sheet
+    // it is held at a distance where the sums below stay numbers.
+    constexpr int kFar = 1 << 24;
+    TRect &h2 = s2.BOX;
+    int top2 = qBound(-kFar, h2.TOP, kFar);
+    if (top2 - h1.BOTTOM < 60)
+        top2 = h1.BOTTOM + 60;
+    h2 = TRect::bounds(rightLeft, top2, W - rightLeft - 5, lineHeight(s2.FONT, s2.CAP));
+
+    TRect &h4 = s4.BOX;
+    int top4 = qBound(-kFar, h4.TOP, kFar);
+    if (top4 - h2.BOTTOM < 60)
+        top4 = h2.BOTTOM + 60;
+
+    TRect &h3 = s3.BOX;
+    int top3 = qBound(-kFar, h3.TOP, kFar);
+    if (photoBox.BOTTOM + 5 > top3)
+        top3 = photoBox.BOTTOM + 5;
+    h3 = TRect::bounds(photoBox.LEFT, top3, IMAGESIZE, lineHeight(s3.FONT, s3.CAP));
+
+    if (top4 - h3.BOTTOM < 60)
+        top4 = h3.BOTTOM + 60;
+    h4 = TRect::bounds(5, top4, W - 10, lineHeight(s4.FONT, s4.CAP));
+    return dishNameBox;
+}
+
+std::array<TRect, 4> textBlockBoxes(std::array<const MySectionBox *, 5> SECTIONSET)
+{
+    const int tops[5] = {0, SECTIONSET[1]->BOX.BOTTOM + 2, SECTIONSET[2]->BOX.BOTTOM + 2, SECTIONSET[3]->BOX.BOTTOM + 2,
+                         SECTIONSET[4]->BOX.BOTTOM + 2};
+    const int bottoms[5] = {0, SECTIONSET[2]->BOX.TOP - 2, SECTIONSET[4]->BOX.TOP - 2, SECTIONSET[4]->BOX.TOP - 2,
+                            Recipe::PAGEHEIGHT - 4};
+    std::array<TRect, 4> boxes;
+    for (int n = 1; n <= 4; ++n) {
+        const TRect &h = SECTIONSET[static_cast<size_t>(n)]->BOX;
+        boxes[static_cast<size_t>(n - 1)] = TRect{h.LEFT, tops[n], h.RIGHT, qMax(tops[n], bottoms[n])};
+    }
+    return boxes;
+}
+
+QString keywordLabel()
+{
+    return QStringLiteral("検索キー:");
+}
+
+TitleTexts titleTexts(const MySectionBox &heading0, const QString &idCaption)
+{
+    // Measured on a picture, as the heading is painted.
+    QImage probe = NewPicture(1, 1);
+    Canvas c(&probe);
+    c.setFont(heading0.FONT);
+    TitleTexts t;
+    int CLEFT = c.textWidth(heading0.CAP) + 45;
+    t.keywordLabelX = CLEFT;
+    CLEFT += c.textWidth(keywordLabel()) + 5;
+    t.idCaptionX = heading0.BOX.width() - c.textWidth(idCaption) - 5;
+    // Between the label and the ID text; no room leaves an empty entry.
+    t.keywordBox = TRect::bounds(CLEFT, 0, qMax(0, t.idCaptionX - CLEFT - 5), 20);
+    return t;
+}
+
+} // namespace RecipeLayout
+
+QImage PlaceholderPhoto(TColor BOXCOLOR)
+{
+    QImage picture = NewPicture(340, 340);
+    {
+        Canvas c(&picture);
+        c.fillRect(TRect::bounds(0, 0, picture.width(), picture.height()), BOXCOLOR);
+        c.drawIcon(10, 10, Icon::Pot);
+        FontSpec font;
+        font.NAME = QStringLiteral("メイリオ");
+        font.HEIGHT = -15;
+        font.COLOR = Colours::clGray;
+        c.setFont(font);
+        c.textOut(35, 10, QStringLiteral("料理の画像"));
+    }
+    return picture;
+}
