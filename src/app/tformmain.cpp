@@ -4,6 +4,7 @@
 #include "onlinehelp.h"
 #include "tformdlg.h"
 #include "tformicon.h"
+#include "windowshortcuts.h"
 
 #include "common/desktop.h"
 #include "common/dialogs.h"
@@ -190,6 +191,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     listPanel = list->listPanel;
     chooser = std::make_unique<ThemeChooser>(*tabs, Client, *page, *store);
     themePanel = chooser->themePanel;
+    shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
     // The notice lies over everything else.
     savedNotice->raise();
 

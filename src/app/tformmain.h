@@ -36,6 +36,7 @@ class RecipeStore;
 class TabBar;
 class TFormDlg;
 class TFormIcon;
+class WindowShortcuts;
 class ThemeChooser;
 
 // What the program was started with.
@@ -102,6 +103,7 @@ public:
     std::unique_ptr<TabBar> tabs;
     std::unique_ptr<RecipeList> list;
     std::unique_ptr<ThemeChooser> chooser;
+    WindowShortcuts *shortcuts = nullptr; // owned by the window
 
     // Shows a dialog modally. Tests replace it to press the dialog's buttons.
     std::function<void(QDialog &)> showModal;

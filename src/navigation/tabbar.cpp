@@ -1,5 +1,6 @@
 #include "tabbar.h"
 
+#include "commandkeys.h"
 #include "recipelist.h"
 #include "themechooser.h"
 
@@ -257,9 +258,14 @@ TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
     return {left - tw - 5, b.TOP + d, left - 5, b.TOP + d + textHeight};
 }
 
+QString TabBar::shownHint(qint32 ITEM) const
+{
+    return CommandKeys::hintWithKey(hintText(ITEM), SELECTTAB, ITEM);
+}
+
 void TabBar::drawHint(Canvas &c, qint32 ITEM)
 {
-    const QString hint = hintText(ITEM);
+    const QString hint = shownHint(ITEM);
     // No hint reaches over the open theme chooser.
     if (hint.isEmpty() || (m_chooser && m_chooser->isOpen()))
         return;

@@ -102,6 +102,8 @@ public:
 
     // The hint of strip item ITEM of the shown view; empty for none.
     QString hintText(qint32 ITEM) const;
+    // The hint as its box shows it: the text followed by the command's key.
+    QString shownHint(qint32 ITEM) const;
     // Where the hint box of item ITEM stands, for the given text size: left
     // of the button it describes (for the theme drop-down, left of the
     // "新しいレシピ" button it belongs to).

@@ -273,7 +273,8 @@ TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
         n.tabs.tabStripMouseMove(centre(b));
         const QString hint = QString::fromUtf16(r.hint);
         ASSERT_EQ(n.tabs.hintText(r.item), hint);
-        const int tw = Nav::textWidth(hintFont, hint) + 4;
+        // The box holds the hint with its command's key.
+        const int tw = Nav::textWidth(hintFont, n.tabs.shownHint(r.item)) + 4;
         const int th = Nav::textHeight(hintFont);
         const int left = r.tab == 1 && r.item == 8 ? n.tabs.SWBOX.BOX[5].LEFT : b.LEFT;
         const TRect expected{left - tw - 5, b.TOP + r.below, left - 5, b.TOP + r.below + th};
@@ -303,7 +304,7 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
         SCOPED_TRACE(testing::Message() << "view " << r.tab << ", item " << r.item);
         Nav n;
         n.start(r.tab);
-        const QString hint = n.tabs.hintText(r.item);
+        const QString hint = n.tabs.shownHint(r.item);
         ASSERT_FALSE(hint.isEmpty());
         const TRect box = n.tabs.hintBox(r.item, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
         // The theme drop-down is part of the "新しいレシピ" button.
@@ -778,4 +779,23 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
         EXPECT_TRUE(n.imported.isEmpty()) << row.why;
         EXPECT_TRUE(n.dialogs.allAnswered()) << row.why;
     }
+}
+
+TEST(TabBarHints, NameTheKeyOfTheirCommand)
+{
+    Nav n;
+    n.start(1);
+    EXPECT_EQ(n.tabs.shownHint(3), QStringLiteral("レシピを印刷します (Ctrl+P)"));
+    EXPECT_EQ(n.tabs.shownHint(2), QStringLiteral("レシピファイルを開きます (Ctrl+O)"));
+    EXPECT_EQ(n.tabs.shownHint(8), n.tabs.hintText(8)) << "the theme chooser has no key";
+    // The box drawn for the hovered print button holds the longer text.
+    const TRect b = n.tabs.SWBOX.BOX[3];
+    n.tabs.tabStripMouseMove(centre(b));
+    const int full = Nav::textWidth(TabBar::hintFont(), n.tabs.shownHint(3));
+    const int left = b.LEFT - full - 4 - 5;
+    EXPECT_EQ(n.image5().pixelColor(left, b.TOP + 12), Nav::colour(Colours::clGray));
+    EXPECT_EQ(n.image5().pixelColor(left + 1, b.TOP + 12), Nav::colour(Colours::clCream));
+
+    n.start(0);
+    EXPECT_EQ(n.tabs.shownHint(4), QStringLiteral("ヘルプ (F1)"));
 }
