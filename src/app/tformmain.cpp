@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -192,6 +193,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     chooser = std::make_unique<ThemeChooser>(*tabs, Client, *page, *store);
     themePanel = chooser->themePanel;
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
+    setMinimumSize(minimumClientSize());
     // The notice lies over everything else.
     savedNotice->raise();
 
@@ -203,6 +205,14 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+}
+
+QSize TFormMain::minimumClientSize() const
+{
+    // The strip whole, with its margin on either side, beside the scroll bar
+    // the page brings; the page and the list scroll inside.
+    const int bar = ScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox);
+    return QSize(TabBar::IMAGE5WIDTH + 2 * 5 + bar, MINCLIENTHEIGHT);
 }
 
 QSize TFormMain::clientSize() const

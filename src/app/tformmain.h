@@ -54,6 +54,8 @@ class TFormMain : public QWidget {
 public:
     static constexpr int CLIENTWIDTH = 800;
     static constexpr int CLIENTHEIGHT = 1080;
+    // The smallest height the window can be given.
+    static constexpr int MINCLIENTHEIGHT = 360;
 
     TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &place, QWidget *parent = nullptr);
     ~TFormMain() override;
@@ -136,6 +138,8 @@ public:
     // The warning a second start shows.
     QString duplicateRunWarning() const;
 
+    // The smallest window that shows the whole strip at the top.
+    QSize minimumClientSize() const;
     // The window's client size (the visible part of the scrolling area).
     QSize clientSize() const;
     // The window background colour as the window shows it.

@@ -15,6 +15,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -226,4 +228,33 @@ TEST(PageTabOrder, DishNameKeywordThenTheBlocksInReadingOrder)
     // Shift+Tab goes back.
     s.key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), p.ingredientsMemo);
+}
+
+TEST(MinimumSize, TheWholeStripOfEitherViewStaysInView)
+{
+    KeyShell s;
+    s.f.resize(200, 100);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.f.size(), s.f.minimumSize());
+    QWidget *viewport = s.f.ScrollBox->viewport();
+    for (int view : {1, 0}) {
+        SCOPED_TRACE(view == 1 ? "page view" : "list view");
+        s.key(view == 1 ? Qt::Key_2 : Qt::Key_1, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s.f.tabs->SELECTTAB, view);
+        const QVector<TRect> &boxes = view == 1 ? s.f.tabs->SWBOX.BOX : s.f.tabs->SEARCHBOX.BOX;
+        ASSERT_FALSE(boxes.isEmpty());
+        for (const TRect &b : boxes) {
+            const QRect shown(s.f.tabStrip->mapTo(viewport, b.toQRect().topLeft()), b.toQRect().size());
+            EXPECT_TRUE(viewport->rect().contains(shown)) << b.LEFT << ".." << b.RIGHT;
+        }
+        // The tabs too.
+        for (const MyTabSet &t : s.f.tabs->MYTAB)
+            EXPECT_TRUE(viewport->rect().contains(
+                QRect(s.f.tabStrip->mapTo(viewport, t.BOX.toQRect().topLeft()), t.BOX.toQRect().size())));
+    }
+    // The page is taller than the window: it scrolls.
+    s.key(Qt::Key_2, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_GT(s.f.ScrollBox->verticalScrollBar()->maximum(), 0);
 }
