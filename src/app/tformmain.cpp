@@ -693,6 +693,16 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         else if (watched->parent() == Client)
             scheduleClientExtent();
         break;
+    case QEvent::ScreenChangeInternal:
+        // On a screen of another pixel ratio every surface is painted anew.
+        if (watched == this && m_created) {
+            FormResize();
+            if (tabs->SELECTTAB == 1 && !pagePanel->isHidden())
+                page->DRAWRECIPE();
+            if (chooser->isOpen())
+                chooser->DRAWTHEMESELBOX();
+        }
+        break;
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::Hide:

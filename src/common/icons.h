@@ -12,6 +12,9 @@ constexpr int Size = 19;
 constexpr int Count = 14;
 // The icon at this index; a null image for an index outside the strip.
 const QImage &icon(int index);
+// The icon drawn for a surface of this device pixel ratio: Size x Size
+// logical pixels, ratio times as many real ones.
+const QImage &icon(int index, qreal ratio);
 // The program's own icon at the given edge length (for windows and the desktop entry).
 QImage appIcon(int size);
 } // namespace Icons

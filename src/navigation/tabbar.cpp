@@ -284,7 +284,7 @@ void TabBar::DRAWTAB()
     const int height = m_w.tabStrip->height();
     if (width <= 0 || height <= 0)
         return;
-    QImage picture = NewPicture(width, height);
+    QImage picture = NewSurface(SurfaceRatio(m_w.tabStrip), width, height);
     {
         Canvas c(&picture);
         c.setFont(image5Font());
