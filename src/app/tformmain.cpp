@@ -2,6 +2,7 @@
 
 #include "common/appfolder.h"
 #include "onlinehelp.h"
+#include "printpreview.h"
 #include "tformdlg.h"
 #include "tformicon.h"
 #include "windowshortcuts.h"
@@ -184,6 +185,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
     commands.importArchive = [this](const QString &path) { importArchive(path, false); };
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
+    commands.printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
     commands.clientSize = [this] { return clientSize(); };
     tabs = std::make_unique<TabBar>(TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer}, *page, *store,
                                     *index, *archive, *output, colours, dialogs, desktop, commands);
@@ -193,6 +195,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     chooser = std::make_unique<ThemeChooser>(*tabs, Client, *page, *store);
     themePanel = chooser->themePanel;
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
+    shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
     setMinimumSize(minimumClientSize());
     // The notice lies over everything else.
     savedNotice->raise();

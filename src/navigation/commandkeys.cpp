@@ -35,5 +35,8 @@ QString CommandKeys::hintWithKey(const QString &hint, qint32 VIEW, qint32 ITEM)
     const QKeySequence k = key(VIEW, ITEM);
     if (hint.isEmpty() || k.isEmpty())
         return hint;
-    return hint + QStringLiteral(" (") + k.toString(QKeySequence::NativeText) + QLatin1Char(')');
+    QString keys = k.toString(QKeySequence::NativeText);
+    if (VIEW == 1 && ITEM == 3) // print; with Shift the preview
+        keys += QStringLiteral(", プレビュー ") + printPreview().toString(QKeySequence::NativeText);
+    return hint + QStringLiteral(" (") + keys + QLatin1Char(')');
 }

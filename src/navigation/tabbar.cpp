@@ -17,6 +17,7 @@
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -514,7 +515,10 @@ void TabBar::pageCommand(qint32 ITEM)
         openRecipeFile();
         break;
     case 3:
-        m_output.PRINTRECIPE();
+        if ((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && m_hooks.printPreview)
+            m_hooks.printPreview();
+        else
+            m_output.PRINTRECIPE();
         break;
     case 4:
         if (m_store.DELETERECIPE()) {

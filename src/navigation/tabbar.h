@@ -52,6 +52,8 @@ struct TabBarHooks {
     // The window's archive import sequence on the chosen file.
     std::function<void(const QString &)> importArchive;
     std::function<void()> OPENONLINEHELP;
+    // The print preview, which the print button shows with Shift held.
+    std::function<void()> printPreview;
     // The window's client size; tabStrip and the panels are placed from it.
     std::function<QSize()> clientSize;
 };

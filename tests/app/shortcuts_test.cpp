@@ -7,6 +7,7 @@
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
+#include "output/pageoutput.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
@@ -15,8 +16,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -258,3 +262,61 @@ TEST(MinimumSize, TheWholeStripOfEitherViewStaysInView)
     QCoreApplication::processEvents();
     EXPECT_GT(s.f.ScrollBox->verticalScrollBar()->maximum(), 0);
 }
+
+namespace {
+// The first page of a PDF as a picture at 40 dpi.
+QImage RenderedPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {"-r", "40", "-singlefile", "-png", pdf, pdf});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QImage(pdf + ".png");
+}
+} // namespace
+
+class PrintPreview : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed; the sheets cannot be compared";
+    KeyShell s;
+    s.toPage();
+    s.f.page->featuresMemo->setLines({QStringLiteral("Features line")});
+    s.typeDishName();
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(s.f.page->DATACHANGED, 0);
+
+    const QString previewed = s.tmp.file("preview.pdf");
+    s.dialogs.answerPreview(previewed);
+    if (QLatin1String(GetParam()) == QLatin1String("key")) {
+        s.key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        const TRect b = s.f.tabs->SWBOX.BOX[3];
+        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, Qt::ShiftModifier, QPoint(b.LEFT + 5, b.TOP + 5));
+    }
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("preview"));
+    ASSERT_TRUE(QFileInfo(previewed).isFile());
+
+    // The same page through the print command onto the same kind of printer.
+    const QString printed = s.tmp.file("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdfPrinter(printer, printed);
+    s.dialogs.answerPrint(true);
+    PageOutput(*s.f.page, s.dialogs).PRINTRECIPE(printer);
+
+    const QImage a = RenderedPdf(previewed);
+    const QImage b = RenderedPdf(printed);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a, b);
+    // Not an empty sheet.
+    int drawn = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            drawn += a.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(drawn, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PrintPreview, ::testing::Values("key", "shiftClick"));

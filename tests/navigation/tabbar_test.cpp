@@ -785,7 +785,7 @@ TEST(TabBarHints, NameTheKeyOfTheirCommand)
 {
     Nav n;
     n.start(1);
-    EXPECT_EQ(n.tabs.shownHint(3), QStringLiteral("レシピを印刷します (Ctrl+P)"));
+    EXPECT_EQ(n.tabs.shownHint(3), QStringLiteral("レシピを印刷します (Ctrl+P, プレビュー Ctrl+Shift+P)"));
     EXPECT_EQ(n.tabs.shownHint(2), QStringLiteral("レシピファイルを開きます (Ctrl+O)"));
     EXPECT_EQ(n.tabs.shownHint(8), n.tabs.hintText(8)) << "the theme chooser has no key";
     // The box drawn for the hovered print button holds the longer text.
