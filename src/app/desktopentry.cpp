@@ -1,7 +1,13 @@
 #include "desktopentry.h"
 
+#include "common/atomicfile.h"
+#include "common/errors.h"
+#include "common/icons.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 QString DesktopEntryEscape(const QString &value)
 {
@@ -85,4 +91,22 @@ QString DesktopEntryIcon(const QString &program)
     if (QFileInfo(beside).isFile())
         return beside;
     return QStringLiteral("kitchora");
+}
+
+QString DesktopShortcutIcon(const QString &program)
+{
+    const QString beside = QDir(QFileInfo(program).absolutePath()).filePath(QStringLiteral("kitchora.png"));
+    if (!QFileInfo::exists(beside) && QFileInfo(QFileInfo(beside).absolutePath()).isWritable()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (Icons::appIcon(256).save(&buffer, "PNG")) {
+            try {
+                AtomicWrite(beside, png);
+            } catch (const KitchoraError &) {
+                // The desktop then shows the installed icon, if any.
+            }
+        }
+    }
+    return DesktopEntryIcon(program);
 }

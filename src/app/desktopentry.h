@@ -25,3 +25,9 @@ QByteArray DesktopEntryBytes(const QStringList &lines);
 // The icon for a launcher of `program`: the "kitchora.png" beside it when
 // there is one, else the installed icon's name.
 QString DesktopEntryIcon(const QString &program);
+
+// The icon for a launcher the program makes of itself: the "kitchora.png"
+// beside it by its full path, drawn there first when it is missing and the
+// folder can be written (a build folder or another portable copy); the
+// installed icon's name otherwise.
+QString DesktopShortcutIcon(const QString &program);

@@ -77,7 +77,8 @@ void TFormIcon::CREATEDESKTOPSHORTCUT(const QString &TARGETPATH, const QStringLi
             QStringLiteral("デスクトップのフォルダが見つからないため、ショートカットを作成できませんでした。\n%1")
                 .arg(folder));
     const QString path = QDir(folder).filePath(NAME + QStringLiteral(".desktop"));
-    AtomicWrite(path, DesktopEntryBytes(DesktopEntryLines(NAME, TARGETPATH, ARGUMENTS, DesktopEntryIcon(TARGETPATH))));
+    AtomicWrite(path,
+                DesktopEntryBytes(DesktopEntryLines(NAME, TARGETPATH, ARGUMENTS, DesktopShortcutIcon(TARGETPATH))));
     // Launchers on the desktop only start when they are executable.
     const QFileDevice::Permissions exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |

@@ -2,8 +2,10 @@
 
 #include "common/appfolder.h"
 #include "onlinehelp.h"
+#include "printpreview.h"
 #include "tformdlg.h"
 #include "tformicon.h"
+#include "windowshortcuts.h"
 
 #include "common/desktop.h"
 #include "common/dialogs.h"
@@ -38,6 +40,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -181,6 +184,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
     commands.importArchive = [this](const QString &path) { importArchive(path, false); };
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
+    commands.printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
     commands.clientSize = [this] { return clientSize(); };
     tabs = std::make_unique<TabBar>(TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer}, *page, *store,
                                     *index, *archive, *output, colours, dialogs, desktop, commands);
@@ -189,6 +193,9 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     listPanel = list->listPanel;
     chooser = std::make_unique<ThemeChooser>(*tabs, Client, *page, *store);
     themePanel = chooser->themePanel;
+    shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
+    shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
+    setMinimumSize(minimumClientSize());
     // The notice lies over everything else.
     savedNotice->raise();
 
@@ -200,6 +207,14 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+}
+
+QSize TFormMain::minimumClientSize() const
+{
+    // The strip whole, with its margin on either side, beside the scroll bar
+    // the page brings; the page and the list scroll inside.
+    const int bar = ScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox);
+    return QSize(TabBar::IMAGE5WIDTH + 2 * 5 + bar, MINCLIENTHEIGHT);
 }
 
 QSize TFormMain::clientSize() const
@@ -679,6 +694,16 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
             FormResize();
         else if (watched->parent() == Client)
             scheduleClientExtent();
+        break;
+    case QEvent::ScreenChangeInternal:
+        // On a screen of another pixel ratio every surface is painted anew.
+        if (watched == this && m_created) {
+            FormResize();
+            if (tabs->SELECTTAB == View::Page && !pagePanel->isHidden())
+                page->DRAWRECIPE();
+            if (chooser->isOpen())
+                chooser->DRAWTHEMESELBOX();
+        }
         break;
     case QEvent::Move:
     case QEvent::Show:

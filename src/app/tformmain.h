@@ -36,6 +36,7 @@ class RecipeStore;
 class TabBar;
 class TFormDlg;
 class TFormIcon;
+class WindowShortcuts;
 class ThemeChooser;
 
 // What the program was started with.
@@ -53,6 +54,8 @@ class TFormMain : public QWidget {
 public:
     static constexpr int CLIENTWIDTH = 800;
     static constexpr int CLIENTHEIGHT = 1080;
+    // The smallest height the window can be given.
+    static constexpr int MINCLIENTHEIGHT = 360;
 
     TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &place, QWidget *parent = nullptr);
     ~TFormMain() override;
@@ -103,6 +106,7 @@ public:
     std::unique_ptr<TabBar> tabs;
     std::unique_ptr<RecipeList> list;
     std::unique_ptr<ThemeChooser> chooser;
+    WindowShortcuts *shortcuts = nullptr; // owned by the window
 
     // The start as the program entry runs it: FormCreate, then the window
     // shown and activated. A second start shows only its warning, with no
@@ -132,6 +136,8 @@ public:
     // The warning a second start shows.
     QString duplicateRunWarning() const;
 
+    // The smallest window that shows the whole strip at the top.
+    QSize minimumClientSize() const;
     // The window's client size (the visible part of the scrolling area).
     QSize clientSize() const;
     // The window background colour as the window shows it.

@@ -3,9 +3,23 @@
 #include "icons.h"
 
 #include <QPolygon>
+#include <cmath>
+
+
+QImage NewSurface(qreal ratio, int width, int height)
+{
+    if (ratio <= 0)
+        ratio = 1.0;
+    QImage img(qMax(0, static_cast<int>(std::ceil(width * ratio - 0.001))),
+               qMax(0, static_cast<int>(std::ceil(height * ratio - 0.001))), QImage::Format_RGB888);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::white);
+    return img;
+}
 
 Canvas::Canvas(QPaintDevice *device)
-    : m_painter(device), m_font(ToQFont(FontSpec())), m_metrics(m_font), m_textColour(Qt::black)
+    : m_painter(device), m_ratio(device->devicePixelRatioF()), m_font(ToQFont(FontSpec())), m_metrics(m_font),
+      m_textColour(Qt::black)
 {
     m_painter.setFont(m_font);
 }
@@ -55,6 +69,14 @@ void Canvas::rectangle(const TRect &r, TColor pen, TColor fill)
 {
     if (r.width() <= 0 || r.height() <= 0)
         return;
+    if (m_ratio != 1.0) {
+        // The frame one logical pixel wide, as many device pixels as that
+        // covers: the pen colour under the fill inset by one pixel.
+        m_painter.fillRect(r.toQRect(), ResolveColour(pen));
+        if (r.width() > 2 && r.height() > 2)
+            m_painter.fillRect(r.toQRect().adjusted(1, 1, -1, -1), ResolveColour(fill));
+        return;
+    }
     m_painter.fillRect(r.toQRect(), ResolveColour(fill));
     m_painter.setPen(QPen(ResolveColour(pen), 0));
     m_painter.setBrush(Qt::NoBrush);
@@ -76,6 +98,20 @@ void Canvas::roundRect(const TRect &r, int corner, TColor pen, TColor fill)
 
 void Canvas::polygon(const QVector<TPoint> &points, TColor pen, TColor fill)
 {
+    if (m_ratio != 1.0) {
+        // A one-pixel outline on the pixel grid: the pen one logical pixel
+        // wide through the pixels' centres.
+        QPolygonF poly;
+        for (const TPoint &p : points)
+            poly << QPointF(p.X + 0.5, p.Y + 0.5);
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        m_painter.setPen(QPen(ResolveColour(pen), 1));
+        m_painter.setBrush(ResolveColour(fill));
+        m_painter.drawPolygon(poly);
+        m_painter.restore();
+        return;
+    }
     QPolygon poly;
     for (const TPoint &p : points)
         poly << QPoint(p.X, p.Y);
@@ -89,7 +125,16 @@ void Canvas::line(int x1, int y1, int x2, int y2, TColor pen)
 {
     if (x1 == x2 && y1 == y2)
         return;
-    m_painter.setPen(QPen(ResolveColour(pen), 0));
+    if (m_ratio != 1.0 && (x1 == x2 || y1 == y2)) {
+        // One logical pixel thick, the end point left out.
+        const auto span = [](int a, int b) { return b > a ? std::pair(a, b) : std::pair(b + 1, a + 1); };
+        const auto [left, right] = x1 == x2 ? std::pair(x1, x1 + 1) : span(x1, x2);
+        const auto [top, bottom] = y1 == y2 ? std::pair(y1, y1 + 1) : span(y1, y2);
+        const TRect cut{left, top, right, bottom};
+        m_painter.fillRect(cut.toQRect(), ResolveColour(pen));
+        return;
+    }
+    m_painter.setPen(QPen(ResolveColour(pen), m_ratio != 1.0 ? 1 : 0));
     // Stop one pixel short of the end point.
     const int dx = (x2 > x1) - (x2 < x1);
     const int dy = (y2 > y1) - (y2 < y1);
@@ -114,7 +159,7 @@ void Canvas::stretchDraw(const TRect &r, const QImage &picture)
 
 void Canvas::drawIcon(int x, int y, Icon icon)
 {
-    const QImage &picture = Icons::icon(icon);
+    const QImage &picture = Icons::icon(icon, m_ratio);
     if (!picture.isNull())
         m_painter.drawImage(x, y, picture);
 }

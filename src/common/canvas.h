@@ -13,6 +13,11 @@
 #include <QPainter>
 #include <QVector>
 
+// A white off-screen picture of width x height logical pixels for a surface
+// shown at `ratio`: ratio times as many pixels each way, drawn in logical
+// coordinates, so text, lines and icons come out sharp on the screen.
+QImage NewSurface(qreal ratio, int width, int height);
+
 class Canvas {
 public:
     explicit Canvas(QPaintDevice *device);
@@ -48,6 +53,7 @@ public:
 
 private:
     QPainter m_painter;
+    qreal m_ratio = 1.0; // the device's pixels per logical pixel
     QFont m_font;
     QFontMetrics m_metrics;
     QColor m_textColour;

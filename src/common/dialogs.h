@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -44,6 +45,16 @@ public:
 
     // The print dialog for this printer; false when cancelled.
     virtual bool print(QPrinter &printer) = 0;
+
+    // The print preview on this printer: `paint` draws the document onto the
+    // printer it is given, for the preview and again for the preview's own
+    // print button. Where nothing can be shown (the command-line tool) there
+    // is no preview.
+    virtual void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+    {
+        (void)printer;
+        (void)paint;
+    }
 
     // The parent for dialogs the program shows itself.
     virtual QWidget *parentWidget() const { return nullptr; }

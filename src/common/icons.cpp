@@ -1,14 +1,18 @@
 #include "icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <array>
 
 namespace {
 
-QImage blank()
+QImage blank(qreal ratio)
 {
-    QImage img(Icons::Size, Icons::Size, QImage::Format_ARGB32_Premultiplied);
+    const int edge = qCeil(Icons::Size * ratio - 0.001);
+    QImage img(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
     return img;
 }
@@ -34,9 +38,9 @@ void magnifier(QPainter &p, const QColor &lens, const QColor &rim, qreal width)
     p.drawLine(QPointF(11.5, 11.5), QPointF(16.5, 16.5));
 }
 
-QImage make(int index)
+QImage make(int index, qreal ratio = 1.0)
 {
-    QImage img = blank();
+    QImage img = blank(ratio);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor ink(60, 60, 60);
@@ -213,6 +217,22 @@ const QImage &Icons::icon(Icon which)
     if (index < 0 || index >= Count)
         return none;
     return strip[static_cast<size_t>(index)];
+}
+
+const QImage &Icons::icon(Icon which, qreal ratio)
+{
+    if (ratio == 1.0 || ratio <= 0)
+        return icon(which);
+    const int index = static_cast<int>(which);
+    static QHash<qint64, QImage> drawn;
+    static const QImage none;
+    if (index < 0 || index >= Count)
+        return none;
+    const qint64 key = qRound64(ratio * 1000) * Count + index;
+    auto it = drawn.find(key);
+    if (it == drawn.end())
+        it = drawn.insert(key, make(index, ratio));
+    return *it;
 }
 
 QImage Icons::appIcon(int size)

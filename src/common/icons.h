@@ -26,6 +26,9 @@ constexpr int Size = 19;
 constexpr int Count = 14;
 // The icon's picture; a null image for Icon::None and for a value outside the strip.
 const QImage &icon(Icon which);
+// The icon drawn for a surface of this device pixel ratio: Size x Size
+// logical pixels, ratio times as many real ones.
+const QImage &icon(Icon which, qreal ratio);
 // The program's own icon at the given edge length (for windows and the desktop entry).
 QImage appIcon(int size);
 } // namespace Icons

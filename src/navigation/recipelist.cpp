@@ -126,7 +126,9 @@ void RecipeList::DRAWMENU2()
     const qint32 height = listImage->height();
     // 32-bit RGB without alpha: QPainter's fast path, and the picture is only
     // ever shown.
-    QImage picture(qMax(1, width), qMax(1, height), QImage::Format_RGB32);
+    const qreal ratio = SurfaceRatio(listImage);
+    QImage picture(NewSurface(ratio, qMax(1, width), qMax(1, height)).size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);
     if (RECIPEMENU.BOX.size() < RECIPEMENU.COUNT)
         RECIPEMENU.BOX.resize(RECIPEMENU.COUNT);
@@ -184,15 +186,18 @@ void RecipeList::drawText(Canvas &c, int x, int y, const QString &text, bool isN
 {
     if (text.isEmpty())
         return;
-    const QString key = QString::number(isName) + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':') + text;
+    const qreal ratio = c.painter().device()->devicePixelRatioF();
+    const QString key = QString::number(isName) + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':') +
+                        QString::number(ratio) + QLatin1Char(':') + text;
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
         // Rendered once onto a transparent strip with a small margin for
         // glyphs that reach left of their origin.
         const QFont font = isName ? nameFont() : descriptionFont();
         const QFontMetrics metrics(font);
-        QImage strip(metrics.horizontalAdvance(text) + 2 * TEXTMARGIN, metrics.height(),
-                     QImage::Format_ARGB32_Premultiplied);
+        const QSize logical(metrics.horizontalAdvance(text) + 2 * TEXTMARGIN, metrics.height());
+        QImage strip(NewSurface(ratio, logical.width(), logical.height()).size(), QImage::Format_ARGB32_Premultiplied);
+        strip.setDevicePixelRatio(ratio);
         strip.fill(Qt::transparent);
         {
             QPainter p(&strip);

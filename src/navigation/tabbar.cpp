@@ -1,5 +1,6 @@
 #include "tabbar.h"
 
+#include "commandkeys.h"
 #include "recipelist.h"
 #include "themechooser.h"
 
@@ -16,6 +17,7 @@
 #include "store/recipestore.h"
 #include "widgets/picturebox.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -270,9 +272,14 @@ TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
     return {left - tw - 5, b.TOP + d, left - 5, b.TOP + d + textHeight};
 }
 
+QString TabBar::shownHint(qint32 ITEM) const
+{
+    return CommandKeys::hintWithKey(hintText(ITEM), SELECTTAB, ITEM);
+}
+
 void TabBar::drawHint(Canvas &c, qint32 ITEM)
 {
-    const QString hint = hintText(ITEM);
+    const QString hint = shownHint(ITEM);
     // No hint reaches over the open theme chooser.
     if (hint.isEmpty() || (m_chooser && m_chooser->isOpen()))
         return;
@@ -291,7 +298,7 @@ void TabBar::DRAWTAB()
     const int height = m_w.tabStrip->height();
     if (width <= 0 || height <= 0)
         return;
-    QImage picture = NewPicture(width, height);
+    QImage picture = NewSurface(SurfaceRatio(m_w.tabStrip), width, height);
     {
         Canvas c(&picture);
         c.setFont(image5Font());
@@ -523,7 +530,10 @@ void TabBar::pageCommand(PageCommand command)
         openRecipeFile();
         break;
     case PageCommand::Print:
-        m_output.PRINTRECIPE();
+        if ((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && m_hooks.printPreview)
+            m_hooks.printPreview();
+        else
+            m_output.PRINTRECIPE();
         break;
     case PageCommand::Delete:
         if (m_store.DELETERECIPE()) {

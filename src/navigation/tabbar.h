@@ -84,6 +84,8 @@ struct TabBarHooks {
     // The window's archive import sequence on the chosen file.
     std::function<void(const QString &)> importArchive;
     std::function<void()> OPENONLINEHELP;
+    // The print preview, which the print button shows with Shift held.
+    std::function<void()> printPreview;
     // The window's client size; tabStrip and the panels are placed from it.
     std::function<QSize()> clientSize;
 };
@@ -140,6 +142,10 @@ public:
     // The list and the chooser register themselves here when they are made.
     void attach(RecipeList *list) { m_list = list; }
     void attach(ThemeChooser *chooser) { m_chooser = chooser; }
+
+    // The hint of strip item ITEM as its box shows it: the text followed by
+    // the command's key.
+    QString shownHint(qint32 ITEM) const;
 
 private:
     friend struct NavigationProbe; // the tests' view of the hint rules

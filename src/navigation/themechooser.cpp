@@ -120,7 +120,7 @@ void ThemeChooser::DRAWTHEMESELBOX()
         qApp->installEventFilter(this);
         m_watching = true;
     }
-    QImage picture = NewPicture(qMax(1, themeImage->width()), qMax(1, themeImage->height()));
+    QImage picture = NewSurface(SurfaceRatio(themeImage), qMax(1, themeImage->width()), qMax(1, themeImage->height()));
     {
         Canvas c(&picture);
         c.setFont(image3Font());

@@ -232,7 +232,7 @@ void RecipePage::INITIALIZEIMAGE(TColor BOXCOLOR)
 QImage RecipePage::paintHeading(int n) const
 {
     const MySectionBox &s = section(n);
-    QImage picture = NewPicture(qMax(1, s.BOX.width()), qMax(1, s.BOX.height()));
+    QImage picture = NewSurface(SurfaceRatio(sectionImage(n)), qMax(1, s.BOX.width()), qMax(1, s.BOX.height()));
     Canvas c(&picture);
     c.fillRect(TRect::bounds(0, 0, s.BOX.width(), s.BOX.height()), s.COLOR);
     c.setFont(s.FONT);

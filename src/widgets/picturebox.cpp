@@ -74,3 +74,8 @@ void PictureBox::wheelEvent(QWheelEvent *e)
     }
     e->ignore();
 }
+
+qreal SurfaceRatio(const QWidget *widget)
+{
+    return widget ? widget->devicePixelRatioF() : 1.0;
+}

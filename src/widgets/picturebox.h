@@ -6,6 +6,10 @@
 #include <QWidget>
 #include <functional>
 
+// The device pixel ratio of the screen the widget is shown on: the ratio its
+// pictures are painted at (NewSurface).
+qreal SurfaceRatio(const QWidget *widget);
+
 class PictureBox : public QWidget {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 
@@ -336,6 +337,14 @@ std::optional<FileChoice> QtDialogs::openPicture(const QString &filter, int filt
 std::optional<FileChoice> QtDialogs::saveFile(const QString &filter, int filterIndex, const QString &proposedName)
 {
     return runFileDialog(FileKind::Save, filter, filterIndex, proposedName);
+}
+
+void QtDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    QPrintPreviewDialog dialog(&printer, m_parent);
+    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(*p); });
+    dialog.exec();
 }
 
 bool QtDialogs::print(QPrinter &printer)

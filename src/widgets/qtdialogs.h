@@ -22,6 +22,8 @@ public:
     std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) override;
     std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
     bool print(QPrinter &printer) override;
+    // Qt's print preview dialog.
+    void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
     QWidget *parentWidget() const override { return m_parent; }
     void showModal(QDialog &dialog) override;
 

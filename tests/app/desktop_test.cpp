@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/textfile.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,7 +95,11 @@ TEST(DesktopShortcut, YesWritesAnExecutableEntryAndReplacesAnOldOne)
     const QStringList lines = ReadTextLines(entry);
     EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Name=Kitchora")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Icon=kitchora")));
+    // The icon beside the program, drawn there since the folder had none,
+    // named by its full path.
+    const QString iconFile = folder + QStringLiteral("/kitchora.png");
+    EXPECT_TRUE(lines.contains(QStringLiteral("Icon=") + DesktopEntryEscape(iconFile)));
+    EXPECT_EQ(QImage(iconFile).size(), QSize(256, 256));
     EXPECT_TRUE(lines.contains(QStringLiteral("Path=") + DesktopEntryEscape(folder)));
     EXPECT_TRUE(lines.contains(
         QStringLiteral(R"(Exec="%1/レシピ \\$dir \\"q\\" \\`b\\` 100%% back\\\\slash/kitchora")").arg(s.tmp.path())))

@@ -294,7 +294,8 @@ TEST(TabBarDrawing, HintBoxStandsLeftOfItsButton)
         n.tabs.tabStripMouseMove(centre(b));
         const QString hint = QString::fromUtf16(r.hint);
         ASSERT_EQ(NavigationProbe::hintText(n.tabs, r.item), hint);
-        const int tw = Nav::textWidth(hintFont, hint) + 4;
+        // The box holds the hint with its command's key.
+        const int tw = Nav::textWidth(hintFont, n.tabs.shownHint(r.item)) + 4;
         const int th = Nav::textHeight(hintFont);
         const int left =
             r.view == View::Page && r.item == theme ? n.tabs.commandBox(PageCommand::NewRecipe).LEFT : b.LEFT;
@@ -330,7 +331,7 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
         SCOPED_TRACE(testing::Message() << "view " << ItemIndex(r.view) << ", item " << r.item);
         Nav n;
         n.start(r.view);
-        const QString hint = NavigationProbe::hintText(n.tabs, r.item);
+        const QString hint = n.tabs.shownHint(r.item);
         ASSERT_FALSE(hint.isEmpty());
         const TRect box =
             NavigationProbe::hintBox(n.tabs, r.item, Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
@@ -822,4 +823,23 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
         EXPECT_TRUE(n.imported.isEmpty());
         EXPECT_TRUE(n.dialogs.allAnswered());
     }
+}
+
+TEST(TabBarHints, NameTheKeyOfTheirCommand)
+{
+    Nav n;
+    n.start(View::Page);
+    EXPECT_EQ(n.tabs.shownHint(3), QStringLiteral("レシピを印刷します (Ctrl+P, プレビュー Ctrl+Shift+P)"));
+    EXPECT_EQ(n.tabs.shownHint(2), QStringLiteral("レシピファイルを開きます (Ctrl+O)"));
+    EXPECT_EQ(n.tabs.shownHint(8), NavigationProbe::hintText(n.tabs, 8)) << "the theme chooser has no key";
+    // The box drawn for the hovered print button holds the longer text.
+    const TRect b = n.tabs.SWBOX.BOX[3];
+    n.tabs.tabStripMouseMove(centre(b));
+    const int full = Nav::textWidth(TabBar::hintFont(), n.tabs.shownHint(3));
+    const int left = b.LEFT - full - 4 - 5;
+    EXPECT_EQ(n.image5().pixelColor(left, b.TOP + 12), Nav::colour(Colours::clGray));
+    EXPECT_EQ(n.image5().pixelColor(left + 1, b.TOP + 12), Nav::colour(Colours::clCream));
+
+    n.start(View::List);
+    EXPECT_EQ(n.tabs.shownHint(4), QStringLiteral("ヘルプ (F1)"));
 }

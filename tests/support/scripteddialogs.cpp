@@ -1,7 +1,19 @@
 #include "scripteddialogs.h"
 
 #include <QDialog>
+#include <QPageSize>
+#include <QPrinter>
 #include <gtest/gtest.h>
+
+void SetUpPdfPrinter(QPrinter &printer, const QString &file)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setResolution(600);
+    printer.setPageSize(QPageSize(QSizeF(8, 11), QPageSize::Inch));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setFullPage(true);
+}
 
 namespace {
 template <typename T> T take(std::deque<T> &queue, const char *what, T fallback)
@@ -59,6 +71,8 @@ QStringList ScriptedDialogs::unusedAnswers() const
         out << (f ? QStringLiteral("file: %1").arg(f->path) : QStringLiteral("file: cancelled"));
     for (const bool ok : m_prints)
         out << (ok ? QStringLiteral("print: ok") : QStringLiteral("print: cancelled"));
+    for (const QString &file : m_previews)
+        out << QStringLiteral("preview: ") + file;
     return out;
 }
 
@@ -73,7 +87,8 @@ QStringList ScriptedDialogs::messageTexts() const
 
 bool ScriptedDialogs::allAnswered() const
 {
-    return m_messages.empty() && m_colours.empty() && m_fonts.empty() && m_files.empty() && m_prints.empty();
+    return m_messages.empty() && m_colours.empty() && m_fonts.empty() && m_files.empty() && m_prints.empty() &&
+           m_previews.empty();
 }
 
 MessageResult ScriptedDialogs::message(MessageKind kind, const QString &text, MessageButtons buttons)
@@ -145,4 +160,18 @@ bool ScriptedDialogs::print(QPrinter &)
     a.kind = QStringLiteral("print");
     asked << a;
     return take(m_prints, "print", false);
+}
+
+void ScriptedDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("preview");
+    asked << a;
+    if (m_previews.empty()) {
+        ADD_FAILURE() << "unscripted preview dialog";
+        return;
+    }
+    SetUpPdfPrinter(printer, m_previews.front());
+    m_previews.pop_front();
+    paint(printer);
 }

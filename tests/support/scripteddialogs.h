@@ -11,7 +11,7 @@
 #include <optional>
 
 struct AskedDialog {
-    QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print"
+    QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print", "preview"
     MessageKind messageKind = MessageKind::Information;
     MessageButtons buttons = MessageButtons::Ok;
     QString text; // message text, or the filter of a file dialog
@@ -36,6 +36,10 @@ public:
     void answerFont(std::optional<FontSpec> f) { m_fonts.push_back(f); }
     void answerFile(std::optional<FileChoice> f) { m_files.push_back(f); }
     void answerPrint(bool ok) { m_prints.push_back(ok); }
+    // The preview is looked at: its page is drawn onto the printer it was
+    // given, as the preview draws it, that printer writing the PDF file
+    // `pdfFile` at 600 dpi on a full 8 x 11 inch sheet.
+    void answerPreview(const QString &pdfFile) { m_previews.push_back(pdfFile); }
 
     QList<AskedDialog> asked;
     // Messages only, for quick checks.
@@ -51,6 +55,7 @@ public:
     std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) override;
     std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
     bool print(QPrinter &printer) override;
+    void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
 
     // The program's own dialogs, shown modally: the test works the dialog's
     // widgets here. A dialog shown with no handler fails the test.
@@ -63,4 +68,9 @@ private:
     std::deque<std::optional<FontSpec>> m_fonts;
     std::deque<std::optional<FileChoice>> m_files;
     std::deque<bool> m_prints;
+    std::deque<QString> m_previews;
 };
+
+// A printer writing the PDF file `file`: 600 dpi, a full 8 x 11 inch sheet
+// without margins, 4800 x 6600 printer pixels.
+void SetUpPdfPrinter(QPrinter &printer, const QString &file);

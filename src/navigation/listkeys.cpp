@@ -1,0 +1,102 @@
+#include "listkeys.h"
+
+#include "recipelist.h"
+
+#include "widgets/picturebox.h"
+#include "store/recipeindex.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+
+RecipeListKeys::RecipeListKeys(RecipeList &list) : QObject(list.listImage), m_list(list)
+{
+    m_list.listImage->setFocusPolicy(Qt::StrongFocus);
+    m_list.listImage->installEventFilter(this);
+}
+
+qint32 RecipeListKeys::wholeRows() const
+{
+    // A row is whole when its 50-pixel box lies inside the panel.
+    const qint32 height = m_list.listPanel->height();
+    return qMax<qint32>(1, (height - RecipeList::ROWHEIGHT) / RecipeList::ROWPITCH + 1);
+}
+
+void RecipeListKeys::scrollIntoView(qint32 row)
+{
+    QScrollBar *bar = m_list.listScrollBar;
+    if (bar->isHidden())
+        return;
+    const qint32 top = m_list.RECIPEMENU.TOPROW;
+    if (row < top)
+        bar->setValue(row);
+    else if (row >= top + wholeRows())
+        bar->setValue(row - wholeRows() + 1);
+}
+
+void RecipeListKeys::highlight(qint32 row)
+{
+    VeDividiMenu &menu = m_list.RECIPEMENU;
+    row = qBound<qint32>(0, row, menu.COUNT - 1);
+    menu.SELINDEX = row;
+    const qint32 top = menu.TOPROW;
+    scrollIntoView(row);
+    // A scroll draws the list; otherwise the new highlight needs a draw.
+    if (menu.TOPROW == top)
+        m_list.DRAWMENU2();
+}
+
+bool RecipeListKeys::keyPress(int key)
+{
+    VeDividiMenu &menu = m_list.RECIPEMENU;
+    if (menu.COUNT < 1)
+        return false;
+    const qint32 sel = menu.SELINDEX;
+    const bool none = sel < 0 || sel >= menu.COUNT;
+    switch (key) {
+    case Qt::Key_Down:
+        highlight(none ? menu.TOPROW : sel + 1);
+        return true;
+    case Qt::Key_Up:
+        highlight(none ? menu.TOPROW : sel - 1);
+        return true;
+    case Qt::Key_PageDown:
+        highlight(none ? menu.TOPROW : sel + wholeRows());
+        return true;
+    case Qt::Key_PageUp:
+        highlight(none ? menu.TOPROW : sel - wholeRows());
+        return true;
+    case Qt::Key_Home:
+        highlight(0);
+        return true;
+    case Qt::Key_End:
+        highlight(menu.COUNT - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (none)
+            return true;
+        // Opened as a click on the row opens it, with the row in view.
+        scrollIntoView(sel);
+        if (sel < menu.TOPROW || sel > menu.BOTTOMROW || sel >= menu.BOX.size())
+            return true;
+        const TRect &box = menu.BOX[sel];
+        m_list.listImageMouseUp(Qt::LeftButton, {box.LEFT + box.width() / 2, box.TOP + box.height() / 2});
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool RecipeListKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list.listImage && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && keyPress(key->key())) {
+            key->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

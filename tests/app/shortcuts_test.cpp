@@ -1,0 +1,322 @@
+// The window's keys, pressed on the shown and active window as a user
+// presses them, with the scripted dialogs answering.
+#include "shellfixture.h"
+
+#include "app/windowshortcuts.h"
+#include "widgets/picturebox.h"
+#include "navigation/recipelist.h"
+#include "navigation/tabbar.h"
+#include "navigation/themechooser.h"
+#include "output/pageoutput.h"
+#include "page/recipepage.h"
+#include "store/recipeindex.h"
+#include "store/recipestore.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QByteArray AcceptedIni = "WIN_LEFT = 0\r\nWIN_TOP = 0\r\nWIN_WIDTH = 800\r\nWIN_HEIGHT = 900\r\n"
+                               "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n";
+
+// A started window, shown and active, so that its keys reach it.
+struct KeyShell : Shell {
+    TFormMain &f;
+    KeyShell() : f((tmp.write("StartUp.ini", AcceptedIni), tmp.write("help/index.html", "<p>help</p>"), start()))
+    {
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        QCoreApplication::processEvents();
+    }
+    ~KeyShell() { f.close(); }
+
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : &f, Qt::Key(k), m);
+    }
+    void toPage() { key(Qt::Key_2, Qt::ControlModifier); }
+    // A dish name typed on the page: the recipe has changes.
+    void typeDishName()
+    {
+        f.page->dishNameEdit->setFocus();
+        QTest::keyClicks(f.page->dishNameEdit, QStringLiteral("Curry"));
+        ASSERT_EQ(f.page->DATACHANGED, 1);
+    }
+};
+
+} // namespace
+
+struct KeyCase {
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<void(KeyShell &)> before;
+    std::function<void(KeyShell &)> check;
+};
+
+class WindowKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(WindowKeys, RunTheCommandOfTheirButton)
+{
+    const KeyCase &c = GetParam();
+    KeyShell s;
+    if (c.before)
+        c.before(s);
+    if (HasFatalFailure())
+        return;
+    s.key(c.key, c.modifiers);
+    c.check(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowKeys,
+                         ::testing::Values(KeyCase{"CtrlS_SavesAndShowsTheNotice", Qt::Key_S, Qt::ControlModifier,
+                                                   [](KeyShell &s) {
+    s.toPage();
+    s.typeDishName();
+                                                   },
+                                                   [](KeyShell &s) {
+    EXPECT_FALSE(s.f.page->CURRECIPEDIR.isEmpty());
+    EXPECT_EQ(s.f.page->DATACHANGED, 0);
+    EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.page->CURRECIPEDIR + "/VeDividi.ini")).isFile());
+    EXPECT_TRUE(s.f.savedNotice->isVisible());
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+                         }},
+                         KeyCase{"CtrlN_AsksAboutChangesThenTheCursorIsInTheEmptyDishName", Qt::Key_N,
+                                 Qt::ControlModifier,
+                                 [](KeyShell &s) {
+    s.toPage();
+    s.typeDishName();
+    s.f.page->featuresMemo->setFocus();
+    s.dialogs.answerMessage(MessageResult::No);
+                                 },
+                                 [](KeyShell &s) {
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
+    EXPECT_FALSE(s.f.page->dishNameEdit->text().contains(QStringLiteral("Curry")));
+    EXPECT_EQ(s.f.page->DATACHANGED, 0);
+    EXPECT_EQ(QApplication::focusWidget(), s.f.page->dishNameEdit);
+    // What is typed replaces the new recipe's name.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Soup"));
+    EXPECT_EQ(s.f.page->dishNameEdit->text(), QStringLiteral("Soup"));
+    s.dialogs.answerMessage(MessageResult::No); // closing the window asks
+                         }},
+    KeyCase{"CtrlO_FromTheListOpensTheRecipeFileDialogOnThePage", Qt::Key_O, Qt::ControlModifier,
+            [](KeyShell &s) { s.dialogs.answerFile(std::nullopt); },
+            [](KeyShell &s) {
+    EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(s.dialogs.asked[0].text, TabBar::OPENFILTER);
+            }},
+    KeyCase{"CtrlE_OnAnUnsavedRecipeWarnsAsTheButtonDoes", Qt::Key_E, Qt::ControlModifier,
+            [](KeyShell &s) {
+    s.toPage();
+    s.dialogs.answerMessage(MessageResult::Ok);
+            },
+            [](KeyShell &s) {
+    EXPECT_EQ(s.dialogs.messageTexts(), QStringList{QStringLiteral("レシピに保存してから実行して下さい")});
+    }},
+    KeyCase{"CtrlE_OnASavedRecipeAsksForTheFile", Qt::Key_E, Qt::ControlModifier,
+            [](KeyShell &s) {
+    s.toPage();
+    s.typeDishName();
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    s.dialogs.answerFile(std::nullopt);
+            },
+            [](KeyShell &s) {
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("save"));
+    EXPECT_EQ(s.dialogs.asked[0].text, TabBar::SAVEFILTER);
+    EXPECT_EQ(s.dialogs.asked[0].proposedName, s.f.page->CURTITLE);
+    EXPECT_TRUE(s.f.page->CURTITLE.endsWith(QStringLiteral("Curry")));
+    }},
+    KeyCase{"CtrlP_ShowsThePrintDialog", Qt::Key_P, Qt::ControlModifier,
+            [](KeyShell &s) {
+    s.toPage();
+    s.dialogs.answerPrint(false);
+            },
+            [](KeyShell &s) {
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("print"));
+    }},
+    KeyCase{"CtrlP_InTheListViewDoesNothing", Qt::Key_P, Qt::ControlModifier, nullptr,
+            [](KeyShell &s) {
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+            }},
+    KeyCase{"F1_OnThePageOpensHelp", Qt::Key_F1, Qt::NoModifier, [](KeyShell &s) { s.toPage(); },
+            [](KeyShell &s) {
+    ASSERT_EQ(s.desktop.opened.size(), 1);
+    EXPECT_TRUE(s.desktop.opened[0].toLocalFile().endsWith(QStringLiteral("help/index.html")));
+            }},
+    KeyCase{"F1_InTheListOpensHelp", Qt::Key_F1, Qt::NoModifier, nullptr,
+            [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 1); }},
+    KeyCase{"CtrlF_FromThePageGoesToTheSearchEntry", Qt::Key_F, Qt::ControlModifier, [](KeyShell &s) { s.toPage(); },
+            [](KeyShell &s) {
+    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+    EXPECT_EQ(QApplication::focusWidget(), s.f.searchEdit);
+            }},
+    KeyCase{"Ctrl2_ShowsThePage", Qt::Key_2, Qt::ControlModifier, nullptr,
+            [](KeyShell &s) {
+    EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+    EXPECT_TRUE(s.f.pagePanel->isVisible());
+            }},
+    KeyCase{"Ctrl1_WithChangesAsksAsTheTabDoes", Qt::Key_1, Qt::ControlModifier,
+            [](KeyShell &s) {
+    s.toPage();
+    s.typeDishName();
+    s.dialogs.answerMessage(MessageResult::No);
+            },
+            [](KeyShell &s) {
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+    EXPECT_TRUE(s.f.listPanel->isVisible());
+    EXPECT_FALSE(s.f.pagePanel->isVisible());
+    }},
+    KeyCase{"CtrlTab_FromATextBlockSwitchesTheView", Qt::Key_Tab, Qt::ControlModifier,
+            [](KeyShell &s) {
+    s.toPage();
+    s.f.page->methodMemo->setFocus();
+            },
+            [](KeyShell &s) {
+    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+    EXPECT_TRUE(s.f.page->methodMemo->toPlainText().isEmpty());
+    }},
+    KeyCase{"Escape_ClosesTheThemeChooser", Qt::Key_Escape, Qt::NoModifier,
+            [](KeyShell &s) {
+    s.toPage();
+    const TRect b = s.f.tabs->SWBOX.BOX[8];
+    QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, {}, QPoint(b.LEFT + 3, b.TOP + 3));
+    ASSERT_TRUE(s.f.chooser->isOpen());
+            },
+            [](KeyShell &s) { EXPECT_FALSE(s.f.chooser->isOpen()); }},
+    KeyCase{"Escape_ClosesTheHintBox", Qt::Key_Escape, Qt::NoModifier,
+            [](KeyShell &s) {
+    s.toPage();
+    const TRect b = s.f.tabs->SWBOX.BOX[3];
+    QTest::mouseMove(s.f.tabStrip, QPoint(b.LEFT + 3, b.TOP + 3));
+    s.f.tabs->tabStripMouseMove({b.LEFT + 3, b.TOP + 3});
+    ASSERT_EQ(s.f.tabs->SWBOX.MOVEITEM, 3);
+            },
+            [](KeyShell &s) {
+    EXPECT_EQ(s.f.tabs->SWBOX.MOVEITEM, -1);
+    // The painted strip shows no hint box left of the print button.
+    const TRect b = s.f.tabs->SWBOX.BOX[3];
+    EXPECT_NE(s.f.tabStrip->picture().pixelColor(b.LEFT - 10, b.TOP + 12), ResolveColour(Colours::clCream));
+    }}),
+    [](const ::testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+TEST(PageTabOrder, DishNameKeywordThenTheBlocksInReadingOrder)
+{
+    KeyShell s;
+    s.toPage();
+    RecipePage &p = *s.f.page;
+    p.dishNameEdit->setFocus();
+    QList<QWidget *> visited;
+    for (int i = 0; i < 5; ++i) {
+        s.key(Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    EXPECT_EQ(visited, (QList<QWidget *>{p.keywordEdit, p.featuresMemo, p.methodMemo, p.ingredientsMemo, p.notesMemo}));
+    // Shift+Tab goes back.
+    s.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), p.ingredientsMemo);
+}
+
+TEST(MinimumSize, TheWholeStripOfEitherViewStaysInView)
+{
+    KeyShell s;
+    s.f.resize(200, 100);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.f.size(), s.f.minimumSize());
+    QWidget *viewport = s.f.ScrollBox->viewport();
+    for (View view : {View::Page, View::List}) {
+        SCOPED_TRACE(view == View::Page ? "page view" : "list view");
+        s.key(view == View::Page ? Qt::Key_2 : Qt::Key_1, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s.f.tabs->SELECTTAB, view);
+        const QVector<TRect> &boxes = view == View::Page ? s.f.tabs->SWBOX.BOX : s.f.tabs->SEARCHBOX.BOX;
+        ASSERT_FALSE(boxes.isEmpty());
+        for (const TRect &b : boxes) {
+            const QRect shown(s.f.tabStrip->mapTo(viewport, b.toQRect().topLeft()), b.toQRect().size());
+            EXPECT_TRUE(viewport->rect().contains(shown)) << b.LEFT << ".." << b.RIGHT;
+        }
+        // The tabs too.
+        for (const MyTabSet &t : s.f.tabs->MYTAB)
+            EXPECT_TRUE(viewport->rect().contains(
+                QRect(s.f.tabStrip->mapTo(viewport, t.BOX.toQRect().topLeft()), t.BOX.toQRect().size())));
+    }
+    // The page is taller than the window: it scrolls.
+    s.key(Qt::Key_2, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_GT(s.f.ScrollBox->verticalScrollBar()->maximum(), 0);
+}
+
+namespace {
+// The first page of a PDF as a picture at 40 dpi.
+QImage RenderedPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {"-r", "40", "-singlefile", "-png", pdf, pdf});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QImage(pdf + ".png");
+}
+} // namespace
+
+class PrintPreview : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed; the sheets cannot be compared";
+    KeyShell s;
+    s.toPage();
+    s.f.page->featuresMemo->setLines({QStringLiteral("Features line")});
+    s.typeDishName();
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(s.f.page->DATACHANGED, 0);
+
+    const QString previewed = s.tmp.file("preview.pdf");
+    s.dialogs.answerPreview(previewed);
+    if (QLatin1String(GetParam()) == QLatin1String("key")) {
+        s.key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        const TRect b = s.f.tabs->SWBOX.BOX[3];
+        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, Qt::ShiftModifier, QPoint(b.LEFT + 5, b.TOP + 5));
+    }
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("preview"));
+    ASSERT_TRUE(QFileInfo(previewed).isFile());
+
+    // The same page through the print command onto the same kind of printer.
+    const QString printed = s.tmp.file("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdfPrinter(printer, printed);
+    s.dialogs.answerPrint(true);
+    PageOutput(*s.f.page, s.dialogs).PRINTRECIPE(printer);
+
+    const QImage a = RenderedPdf(previewed);
+    const QImage b = RenderedPdf(printed);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a, b);
+    // Not an empty sheet.
+    int drawn = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            drawn += a.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(drawn, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PrintPreview, ::testing::Values("key", "shiftClick"));
