@@ -3,6 +3,7 @@
 #include "store_rig.h"
 
 #include "common/errors.h"
+#include "store/backgroundrebuild.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -598,4 +599,57 @@ TEST_F(IndexTest, ABatchWritesTheIndexOnceAndKeepsWhatItSavedWhenCutShort)
     EXPECT_EQ(lineIds.size(), 6);
     EXPECT_EQ(lineIds.removeDuplicates(), 0);
     EXPECT_TRUE(lineIds.contains(last));
+}
+
+// A save while the index is rebuilt on a worker: the save writes its index
+// line first and its settings file after, so a rebuild that read the
+// settings file in between writes the old title back over the new line.
+// Its result is not taken: the rebuild runs again, and the save stays.
+TEST_F(IncrementalTest, ASaveRacingABackgroundRebuildIsNotUndone)
+{
+    for (int i = 0; i < 20; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(i)));
+    settle();
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    BackgroundRebuild rebuild(index, tmp.folders);
+    int finished = 0;
+    rebuild.finished = [&] { ++finished; };
+    rebuild.failed = [](const QString &message) { ADD_FAILURE() << message.toStdString(); };
+
+    rebuild.start();
+    EXPECT_TRUE(rebuild.running());
+    // The save's first half: the index line.
+    index.RENEWINDEX(QStringLiteral("105"), QStringLiteral("新しい名前"), QStringLiteral("k"));
+    QThread::msleep(300); // the worker reads the old settings file meanwhile
+    // The second half: the settings file, replaced as a save replaces it.
+    tmp.write(QStringLiteral("DATA/105/new.tmp"), ini(QStringLiteral("新しい名前")));
+    ASSERT_TRUE(QFile::remove(settingsOf(QStringLiteral("105"))));
+    ASSERT_TRUE(QFile::rename(data(QStringLiteral("105/new.tmp")), settingsOf(QStringLiteral("105"))));
+    // A new recipe's first save, also before its result is taken.
+    recipeFolder(QStringLiteral("200"), ini(QStringLiteral("追加")));
+    index.SAVEINDEX(QStringLiteral("200"), QStringLiteral("追加"), QStringLiteral("k"));
+
+    rebuild.waitUntilDone();
+    EXPECT_FALSE(rebuild.running());
+    EXPECT_EQ(finished, 1); // one result taken, the stale ones dropped
+    EXPECT_TRUE(indexLines().contains(QStringLiteral("新しい名前,105,k")));
+    EXPECT_TRUE(indexLines().contains(QStringLiteral("追加,200,k")));
+    EXPECT_EQ(indexBytes(), fullRebuild());
+    EXPECT_EQ(index.lastRebuild().folders, 21);
+}
+
+// A rebuild that fails says so once, through `failed`, and takes nothing in.
+TEST_F(IndexTest, ABackgroundRebuildThatFailsSaysSo)
+{
+    recipeFolder(QStringLiteral("1"), "TITLE = a\r\n");
+    QDir().mkpath(tmp.folders.INDEXFILENAME); // the index cannot be written
+    BackgroundRebuild rebuild(index, tmp.folders);
+    QStringList errors;
+    int finished = 0;
+    rebuild.finished = [&] { ++finished; };
+    rebuild.failed = [&](const QString &message) { errors << message; };
+    rebuild.start();
+    rebuild.waitUntilDone();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(finished, 0);
 }
