@@ -46,6 +46,29 @@ std::string_view ValueOf(std::string_view text, std::string_view key)
 
 } // namespace
 
+int StatFloor(const std::string &dataFolder)
+{
+    DIR *dir = ::opendir(dataFolder.c_str());
+    if (!dir)
+        throw std::runtime_error("cannot list " + dataFolder + ": " + std::strerror(errno));
+    const int dirFd = ::dirfd(dir);
+    int found = 0;
+    std::string ini;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        ini.assign(name).append("/VeDividi.ini");
+        struct stat st;
+        if (::fstatat(dirFd, ini.c_str(), &st, 0) == 0)
+            ++found;
+    }
+    ::closedir(dir);
+    return found;
+}
+
 int ReaddirFloor(const std::string &dataFolder, const std::string &outFile)
 {
     DIR *dir = ::opendir(dataFolder.c_str());

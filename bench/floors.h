@@ -11,6 +11,11 @@ namespace bench {
 // `outFile` with one write. Returns the number of lines.
 int ReaddirFloor(const std::string &dataFolder, const std::string &outFile);
 
+// What a rebuild that finds nothing changed cannot do without: readdir of
+// the data folder and one fstatat of each sub-folder's "VeDividi.ini".
+// Returns the number of settings files found.
+int StatFloor(const std::string &dataFolder);
+
 // GNU `sort -f -u FILE`, run as a process with its output thrown away;
 // returns when it has finished. Throws when it cannot run or fails.
 void SortFloor(const std::string &file);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -179,7 +180,9 @@ void Suite::registerAll()
     addSaveRecipe(m_sets[largest], true);
     for (size_t i = 0; i < m_sets.size(); ++i) {
         addResetIndex(m_sets[i], i);
+        addResetIndexUnchanged(m_sets[i], i);
         addOpenIndex(m_sets[i], i);
+        addOpenIndexCold(m_sets[i], i);
         addActivation(m_sets[i], i);
         addSearch(m_sets[i], i);
         addStartup(m_sets[i]);
@@ -401,12 +404,78 @@ void Suite::addResetIndex(const DataSet &set, size_t wi)
             BenchWindow &w = window(wi);
             const std::string data = w.folders.DATA_FOLDER.toStdString();
             ReaddirFloor(data, floorOut);
+            // Every settings file read, as a first rebuild without a cache.
+            w.index.setRebuildCacheUsed(false);
+            const auto cached = qScopeGuard([&] { w.index.setRebuildCacheUsed(true); });
             w.index.RESETINDEXFILE(w.folders.INDEXFILENAME);
             f->subject.clear();
             f->floor.clear();
             for (auto _ : state) {
                 const double floor = TimeIt([&] { ReaddirFloor(data, floorOut); });
                 const double t = TimeIt([&] { w.index.RESETINDEXFILE(w.folders.INDEXFILENAME); });
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addResetIndexUnchanged(const DataSet &set, size_t wi)
+{
+    Figure *f =
+        &m_report.add(Figure(QStringLiteral("`RESETINDEXFILE`, nothing changed (from the cache)"), set.recipes)
+                          .against(QStringLiteral("readdir of `DATA` and one `fstatat` of each \"VeDividi.ini\""))
+                          .ratioTarget(1.5, 100000)
+                          .ranked(11));
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("RESETINDEXFILE/unchanged"), set.recipes).toStdString().c_str(),
+        [this, f, wi](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            const std::string data = w.folders.DATA_FOLDER.toStdString();
+            // The generated files are older than the settle time; a first
+            // rebuild fills the cache.
+            w.index.RESETINDEXFILE(w.folders.INDEXFILENAME);
+            StatFloor(data);
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] { StatFloor(data); });
+                const double t = TimeIt([&] { w.index.RESETINDEXFILE(w.folders.INDEXFILENAME); });
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addOpenIndexCold(const DataSet &set, size_t wi)
+{
+    Figure *f = &m_report.add(
+        Figure(QStringLiteral("`OPENINDEX`, first call (no sort keys kept yet)"), set.recipes)
+            .against(QStringLiteral("GNU `sort -f -u` of the index (%1)").arg(QString::fromStdString(SortLocale())))
+            .ratioTarget(1.0, 100000)
+            .ranked(21));
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("OPENINDEX/cold"), set.recipes).toStdString().c_str(),
+        [this, f, wi](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
+            SortFloor(indexFile);
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] { SortFloor(indexFile); });
+                // A new index, as in a new process: every line needs its key.
+                RecipeIndex fresh(w.folders, w.desktop);
+                const double t = TimeIt([&] { fresh.OPENINDEX(QString()); });
                 f->record(state, t, floor);
             }
             f->publish(state);

@@ -39,7 +39,9 @@ private:
     void addHover(size_t w);
     void addSaveRecipe(const DataSet &set, bool encode);
     void addResetIndex(const DataSet &set, size_t w);
+    void addResetIndexUnchanged(const DataSet &set, size_t w);
     void addOpenIndex(const DataSet &set, size_t w);
+    void addOpenIndexCold(const DataSet &set, size_t w);
     void addActivation(const DataSet &set, size_t w);
     void addSearch(const DataSet &set, size_t w);
     void addStartup(const DataSet &set);

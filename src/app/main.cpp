@@ -44,6 +44,7 @@ int main(int argc, char **argv)
     place.arguments = QCoreApplication::arguments().mid(1);
 
     TFormMain window(dialogs, desktop, place);
+    window.backgroundIndex = true;
     // Until the window is shown, messages stand on their own: a refused
     // second start shows its warning with no window behind it.
     bool shown = false;

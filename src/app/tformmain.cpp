@@ -19,6 +19,7 @@
 #include "page/pageediting.h"
 #include "page/pricetotal.h"
 #include "page/recipepage.h"
+#include "store/backgroundrebuild.h"
 #include "store/recipearchive.h"
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
@@ -163,6 +164,9 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     pagePanel->setFont(ToQFont(pageFont));
     recipeSettings = std::make_unique<RecipeSettings>(*page, colours);
     index = std::make_unique<RecipeIndex>(folders, desktop);
+    indexRebuild = std::make_unique<BackgroundRebuild>(*index, folders);
+    indexRebuild->finished = [this] { indexRebuilt(); };
+    indexRebuild->failed = [this](const QString &message) { indexRebuildFailed(message); };
     store = std::make_unique<RecipeStore>(*page, *recipeSettings, *index, folders, dialogs, desktop);
     archive = std::make_unique<RecipeArchive>(folders, desktop);
     output = std::make_unique<PageOutput>(*page, dialogs);
@@ -396,6 +400,37 @@ bool TFormMain::startWindow()
     return true;
 }
 
+void TFormMain::indexRebuilt()
+{
+    if (m_closed)
+        return;
+    m_indexErrorShown = false;
+    try {
+        if (tabs->SELECTTAB == View::List) {
+            list->refreshInPlace();
+            m_listShown = true;
+        }
+    } catch (const KitchoraError &e) {
+        indexRebuildFailed(e.message());
+        return;
+    }
+    const QString unreadable = index->unreadableMessage();
+    if (unreadable != m_unreadableShown) {
+        m_unreadableShown = unreadable;
+        if (!unreadable.isEmpty())
+            m_dialogs.message(MessageKind::Warning, unreadable, MessageButtons::Ok);
+    }
+}
+
+void TFormMain::indexRebuildFailed(const QString &message)
+{
+    // Said once, as long as it keeps failing.
+    if (m_closed || m_indexErrorShown)
+        return;
+    m_indexErrorShown = true;
+    m_dialogs.message(MessageKind::Error, message, MessageButtons::Ok);
+}
+
 QString TFormMain::duplicateRunWarning() const
 {
     // The program named as it is called on this system.
@@ -429,28 +464,45 @@ void TFormMain::FormActivate()
     // 2. The index from the folders as they are now, and the list from it.
     // Closing an error box activates the window again: a failure that stays
     // is shown once, not at every activation, and the start goes on.
-    try {
-        index->RESETINDEXFILE(folders.INDEXFILENAME);
-        if (tabs->SELECTTAB == View::List) {
-            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-            list->DESIGNMENU();
-            list->DRAWMENU2();
+    // With an index to show, the rebuild runs on a worker and the list
+    // shows that index meanwhile (at the start, the last run's); the
+    // result comes in through indexRebuilt().
+    if (backgroundIndex && QFileInfo(folders.INDEXFILENAME).isFile()) {
+        try {
+            if (!m_listShown && tabs->SELECTTAB == View::List) {
+                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
+                list->DESIGNMENU();
+                list->DRAWMENU2();
+                m_listShown = true;
+            }
+        } catch (const KitchoraError &) {
+            // An index that cannot be read: the rebuild writes it anew.
         }
-        m_indexErrorShown = false;
-        // Recipes left out of the list for a settings file that cannot be
-        // read: said once, and again only when that changes.
-        const QString unreadable = index->unreadableMessage();
-        if (unreadable != m_unreadableShown) {
-            m_unreadableShown = unreadable;
-            if (!unreadable.isEmpty())
-                m_dialogs.message(MessageKind::Warning, unreadable, MessageButtons::Ok);
+        indexRebuild->start();
+    } else
+        try {
+            index->RESETINDEXFILE(folders.INDEXFILENAME);
+            if (tabs->SELECTTAB == View::List) {
+                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
+                list->DESIGNMENU();
+                list->DRAWMENU2();
+                m_listShown = true;
+            }
+            m_indexErrorShown = false;
+            // Recipes left out of the list for a settings file that cannot be
+            // read: said once, and again only when that changes.
+            const QString unreadable = index->unreadableMessage();
+            if (unreadable != m_unreadableShown) {
+                m_unreadableShown = unreadable;
+                if (!unreadable.isEmpty())
+                    m_dialogs.message(MessageKind::Warning, unreadable, MessageButtons::Ok);
+            }
+        } catch (const KitchoraError &e) {
+            if (!m_indexErrorShown) {
+                m_indexErrorShown = true;
+                m_dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
+            }
         }
-    } catch (const KitchoraError &e) {
-        if (!m_indexErrorShown) {
-            m_indexErrorShown = true;
-            m_dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
-        }
-    }
 
     // 3. The agreement, until it is accepted.
     if (STARTUPDLG) {

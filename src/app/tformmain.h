@@ -28,6 +28,7 @@ class QLineEdit;
 class QScrollArea;
 class QTimer;
 class RecipeArchive;
+class BackgroundRebuild;
 class RecipeIndex;
 class RecipeList;
 class RecipePage;
@@ -97,6 +98,10 @@ public:
     RecipePage *page = nullptr; // owned by the client, as its controls are
     std::unique_ptr<RecipeSettings> recipeSettings;
     std::unique_ptr<RecipeIndex> index;
+    // The rebuild at activation, on a worker thread; used when
+    // `backgroundIndex` is set (the program entry sets it).
+    std::unique_ptr<BackgroundRebuild> indexRebuild;
+    bool backgroundIndex = false;
     std::unique_ptr<RecipeStore> store;
     std::unique_ptr<RecipeArchive> archive;
     std::unique_ptr<PageOutput> output;
@@ -166,6 +171,9 @@ private:
     bool m_created = false;
     bool m_activating = false;
     bool m_indexErrorShown = false;
+    bool m_listShown = false; // the list was drawn from an index at least once
+    void indexRebuilt();
+    void indexRebuildFailed(const QString &message);
     QString m_unreadableShown; // the recipes last said to be unreadable
     bool m_closed = false;
     bool m_extentPending = false;

@@ -306,6 +306,29 @@ void RecipeList::refresh()
     DRAWMENU2();
 }
 
+bool RecipeList::refreshInPlace()
+{
+    const qint32 count = RECIPEMENU.COUNT;
+    const QStringList names = RECIPEMENU.NAME.mid(0, count);
+    const QStringList dirs = RECIPEMENU.RECIPEDIR.mid(0, count);
+    const QStringList keywords = RECIPEMENU.KEYWORD.mid(0, count);
+    const qint32 top = RECIPEMENU.TOPROW;
+    const qint32 hover = RECIPEMENU.MOVINDEX;
+    m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
+    if (RECIPEMENU.COUNT == count && RECIPEMENU.NAME.mid(0, count) == names &&
+        RECIPEMENU.RECIPEDIR.mid(0, count) == dirs && RECIPEMENU.KEYWORD.mid(0, count) == keywords)
+        return false;
+    DESIGNMENU();
+    if (!listScrollBar->isHidden()) {
+        const QSignalBlocker quiet(listScrollBar);
+        listScrollBar->setValue(qBound(listScrollBar->minimum(), top, listScrollBar->maximum()));
+        RECIPEMENU.TOPROW = listScrollBar->value();
+    }
+    RECIPEMENU.MOVINDEX = hover < RECIPEMENU.COUNT ? hover : -1;
+    DRAWMENU2();
+    return true;
+}
+
 bool RecipeList::listImageMouseWheel(int WheelDelta)
 {
     if (!listScrollBar->isHidden()) {

@@ -59,6 +59,10 @@ public:
     bool listImageMouseWheel(int WheelDelta);
     void listScrolled();
     void searchEditKeyUp(int Key);
+    // Reads the index again; when it lists something else, lays out and
+    // draws the list keeping the scroll position and the hovered row.
+    // Returns whether the list changed.
+    bool refreshInPlace();
 
     // The fonts of a row's name and of its description line.
     static QFont nameFont();

@@ -1,5 +1,6 @@
 #include "recipeindex.h"
 
+#include "indexrebuild.h"
 #include "recipesettings.h"
 
 #include "common/atomicfile.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -28,6 +30,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -163,6 +166,16 @@ private:
 
 void RecipeIndex::SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
+    ++m_changes;
+    m_waiting << INDEXLINE(ONTITLE, FOLDERNAME, KEYWORD);
+    if (m_batchDepth == 0)
+        writeWaiting();
+}
+
+void RecipeIndex::writeWaiting()
+{
+    if (m_waiting.isEmpty())
+        return;
     const QString &path = m_folders.INDEXFILENAME;
     const IndexLock lock(path);
     // The whole file is written anew through the atomic replace: a failed
@@ -172,8 +185,37 @@ void RecipeIndex::SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, c
         bytes = ReadRegularFile(path, ReadLimit::Index);
     if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
         bytes += "\r\n";
-    bytes += EncodeTextLines({INDEXLINE(ONTITLE, FOLDERNAME, KEYWORD)});
+    bytes += EncodeTextLines(m_waiting);
     AtomicWrite(path, bytes);
+    m_waiting.clear();
+}
+
+RecipeIndex::Batch::Batch(RecipeIndex &index) : m_index(index)
+{
+    ++m_index.m_batchDepth;
+}
+
+RecipeIndex::Batch::~Batch()
+{
+    --m_index.m_batchDepth;
+    if (m_index.m_batchDepth > 0)
+        return;
+    try {
+        m_index.writeWaiting();
+    } catch (const KitchoraError &) {
+        // The folders are saved: the next rebuild lists them.
+        m_index.m_waiting.clear();
+    }
+}
+
+void RecipeIndex::Batch::commit()
+{
+    try {
+        m_index.writeWaiting();
+    } catch (...) {
+        m_index.m_waiting.clear(); // the caller decides what becomes of them
+        throw;
+    }
 }
 
 namespace {
@@ -223,6 +265,8 @@ bool FindIdLine(const QByteArray &bytes, const QString &id, qsizetype &start, qs
 
 void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
+    ++m_changes;
+    writeWaiting();
     const QString &path = m_folders.INDEXFILENAME;
     const IndexLock lock(path);
     if (!QFileInfo::exists(path))
@@ -314,7 +358,8 @@ struct RecipeIndex::SortOrder {
 };
 
 RecipeIndex::RecipeIndex(const AppFolders &folders, Desktop &desktop)
-    : m_folders(folders), m_desktop(desktop), m_sortOrder(std::make_unique<SortOrder>())
+    : m_folders(folders), m_desktop(desktop), m_sortOrder(std::make_unique<SortOrder>()),
+      m_cache(std::make_shared<IndexCache>())
 {
 }
 
@@ -322,6 +367,7 @@ RecipeIndex::~RecipeIndex() = default;
 
 qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
 {
+    writeWaiting();
     const QString &path = m_folders.INDEXFILENAME;
     if (!QFileInfo::exists(path))
         return 0;
@@ -481,14 +527,11 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
 namespace {
 
 // The recipe folders in DATA in the order the file system lists them,
-// hidden ones too; "." and ".." are not recipes.
-QStringList RecipeFolders(const QString &data)
-{
-    QStringList folders;
+// hidden ones too, as their names' bytes; "." and ".." are not recipes.
 #ifdef Q_OS_UNIX
-    DIR *dir = ::opendir(QFile::encodeName(data).constData());
-    if (!dir)
-        return folders;
+QByteArrayList RecipeFolders(DIR *dir)
+{
+    QByteArrayList folders;
     const int handle = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
@@ -502,72 +545,171 @@ QStringList RecipeFolders(const QString &data)
             isFolder = ::fstatat(handle, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
         if (isFolder)
-            folders << QFile::decodeName(name);
+            folders << QByteArray(name);
     }
-    ::closedir(dir);
+    return folders;
+}
 #else
+QByteArrayList RecipeFolders(const QString &data)
+{
+    QByteArrayList folders;
     QDirIterator it(data, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     while (it.hasNext()) {
         it.next();
-        folders << it.fileName();
+        folders << QFile::encodeName(it.fileName());
     }
-#endif
     return folders;
+}
+#endif
+
+// No recipe left: the index goes, with its cache and any temporary file a
+// write of it left behind ("VeDividi.idx.Ab12Cd"). Nothing else in the data
+// folder is ours to delete: it may be shared with other files, or be a link
+// to a folder that holds them.
+void RemoveIndex(const QString &indexFile, IndexCache &cache)
+{
+    const QFileInfo index(indexFile);
+    cache.clear(IndexCache::fileFor(indexFile));
+    const QRegularExpression scrap(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(index.fileName())));
+    QStringList doomed{index.absoluteFilePath()};
+    QDirIterator it(index.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (scrap.match(it.fileName()).hasMatch())
+            doomed << file;
+    }
+    for (const QString &file : std::as_const(doomed)) {
+        if (!QFile::remove(file) && QFileInfo::exists(file))
+            throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(file));
+    }
 }
 
 } // namespace
 
-void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
+IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache, bool useCache,
+                              qint64 settleNs)
 {
-    BusyPointer busy(m_desktop);
-    const QString data = m_folders.DATA_FOLDER;
-    UNREADABLE.clear();
+    IndexRebuild result;
+    const std::lock_guard<std::mutex> cacheLock(cache.mutex);
     // From the listing of the folders to the write: a save that adds its
     // line meanwhile either comes before (its folder is listed) or after.
-    const IndexLock lock(INDEXFILENAME);
+    const IndexLock lock(indexFile);
+    const QString cacheFile = IndexCache::fileFor(indexFile);
 
-    const QStringList folders = RecipeFolders(data);
+#ifdef Q_OS_UNIX
+    // Stamps younger than this may yet change without changing.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - settleNs;
+
+    DIR *dir = ::opendir(QFile::encodeName(dataFolder).constData());
+    const auto closeDir = qScopeGuard([dir] {
+        if (dir)
+            ::closedir(dir);
+    });
+    const QByteArrayList folders = dir ? RecipeFolders(dir) : QByteArrayList();
+    const int handle = dir ? ::dirfd(dir) : -1;
+#else
+    Q_UNUSED(settleNs);
+    const QByteArrayList folders = RecipeFolders(dataFolder);
+#endif
+    result.folders = folders.size();
     if (folders.isEmpty()) {
-        // No recipe left: the index goes, with any temporary file a write of
-        // it left behind ("VeDividi.idx.Ab12Cd"). Nothing else in the data
-        // folder is ours to delete: it may be shared with other files, or be
-        // a link to a folder that holds them.
-        const QFileInfo index(INDEXFILENAME);
-        const QRegularExpression scrap(
-            QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(index.fileName())));
-        QStringList doomed{index.absoluteFilePath()};
-        QDirIterator it(index.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            if (scrap.match(it.fileName()).hasMatch())
-                doomed << file;
-        }
-        for (const QString &file : std::as_const(doomed)) {
-            if (!QFile::remove(file) && QFileInfo::exists(file))
-                throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(file));
-        }
-        RECIPEMENU.COUNT = 0;
-        return;
+        RemoveIndex(indexFile, cache);
+        result.noFolders = true;
+        return result;
     }
+
+    if (useCache)
+        cache.load(cacheFile);
+    else
+        cache.clear(cacheFile);
 
     QByteArray bytes;
     bytes.reserve(folders.size() * 64);
     QString keyword;
-    IniTitleReader reader(data);
+    IniTitleReader reader(dataFolder);
+    const QByteArray settingsName = '/' + QFile::encodeName(RecipeFiles::Settings);
     const QString settingsFile = QLatin1Char('/') + RecipeFiles::Settings;
-    for (const QString &folder : folders) {
+    QByteArray path;
+    for (const QByteArray &folder : folders) {
+        // What the settings file is now; only a regular file of a size the
+        // reader takes is remembered, anything else is read every time.
+        IndexCache::Stamp stamp;
+        bool cacheable = false;
+#ifdef Q_OS_UNIX
+        path = folder + settingsName;
+        struct stat info;
+        const int got = handle >= 0 ? ::fstatat(handle, path.constData(), &info, 0) : -1;
+        if (got == 0 && S_ISREG(info.st_mode) && info.st_size <= ReadLimit::Settings) {
+            stamp.device = quint64(info.st_dev);
+            stamp.inode = quint64(info.st_ino);
+            stamp.size = qint64(info.st_size);
+            stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+            stamp.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+            cacheable = true;
+        } else if (got != 0 && errno == ENOENT) {
+            cacheable = true; // no settings file: the stamp of nothing
+        }
+        if (cacheable) {
+            if (const IndexCache::Entry *entry = cache.find(folder); entry && entry->stamp == stamp) {
+                bytes += entry->line;
+                continue;
+            }
+        }
+#endif
+        const QString name = QFile::decodeName(folder);
         QString title;
+        ++result.read;
         try {
-            title = reader.title(folder + settingsFile, keyword);
+            title = reader.title(name + settingsFile, keyword);
         } catch (const FileError &e) {
             // One recipe that cannot be read must not hide the others.
-            UNREADABLE.push_back({folder, e.message()});
+            result.unreadable.push_back({name, e.message()});
             continue;
         }
-        bytes += INDEXLINE(title, folder, keyword).toUtf8();
-        bytes += "\r\n";
+        const QByteArray line = INDEXLINE(title, name, keyword).toUtf8() + "\r\n";
+        bytes += line;
+#ifdef Q_OS_UNIX
+        if (cacheable && stamp.modified < settled && stamp.changed < settled)
+            cache.put(folder, stamp, line);
+#endif
     }
-    AtomicWrite(INDEXFILENAME, bytes);
+
+    // An index that already says this is left as it is: nothing to sync.
+    bool same = false;
+    if (QFileInfo(indexFile).isFile()) {
+        QFile old(indexFile);
+        same = old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes;
+    }
+    if (!same) {
+        AtomicWrite(indexFile, bytes);
+        result.written = true;
+    }
+    cache.keepOnlyMet();
+    cache.save(cacheFile);
+    return result;
+}
+
+void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
+{
+    BusyPointer busy(m_desktop);
+    UNREADABLE.clear();
+    if (INDEXFILENAME == m_folders.INDEXFILENAME)
+        m_waiting.clear(); // their folders are listed
+    ++m_changes;
+    takeRebuild(RebuildIndexFile(m_folders.DATA_FOLDER, INDEXFILENAME, *m_cache, m_useCache, m_settleNs));
+}
+
+void RecipeIndex::takeRebuild(const IndexRebuild &result)
+{
+    UNREADABLE.clear();
+    for (const IndexRebuild::Unreadable &u : result.unreadable)
+        UNREADABLE.push_back({u.folder, u.why});
+    m_lastRebuild = result;
+    if (result.noFolders)
+        RECIPEMENU.COUNT = 0;
 }
 
 QString RecipeIndex::unreadableMessage() const

@@ -4,6 +4,7 @@
 // into the list model.
 #include "common/appstate.h"
 #include "common/geometry.h"
+#include "store/indexrebuild.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,7 @@ public:
     QString unreadableMessage() const;
 
     // Appends the recipe's line to the index, creating it when missing.
+    // Inside a Batch the line waits for the batch's end.
     void SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD);
     // Replaces the first line whose ID is FOLDERNAME; adds nothing when
     // there is none. Does nothing without an index.
@@ -87,7 +89,48 @@ public:
     // Rebuilds the index file INDEXFILENAME from the recipe folders. A
     // settings file that cannot be read does not stop it: see UNREADABLE.
     // With no recipe folder left the index is removed, and nothing else.
+    // Only the settings files that changed since the last rebuild are read
+    // (see indexrebuild.h); the file is written only when it changes.
     void RESETINDEXFILE(const QString &INDEXFILENAME);
+
+    // Many first saves in a row (an import of many archives): the lines of
+    // SAVEINDEX are added to the index in one write when the batch ends,
+    // so a recipe costs the same in a large collection as in an empty one.
+    // A batch ended by an error still adds the lines saved so far; a
+    // RESETINDEXFILE inside it drops them (the rebuild lists their folders),
+    // and RENEWINDEX and OPENINDEX see them.
+    class Batch {
+    public:
+        explicit Batch(RecipeIndex &index);
+        ~Batch(); // commits; an error then is left to the next rebuild
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        // Adds the waiting lines to the index; throws FileError.
+        void commit();
+
+    private:
+        RecipeIndex &m_index;
+    };
+
+    // What the last RESETINDEXFILE (or the rebuild taken in by
+    // takeRebuild) did.
+    const IndexRebuild &lastRebuild() const { return m_lastRebuild; }
+    // Takes in the result of a rebuild run elsewhere (on a worker thread)
+    // as RESETINDEXFILE takes in its own.
+    void takeRebuild(const IndexRebuild &result);
+    // Counts the changes made to the index through this object (saves,
+    // rebuilds): a rebuild on another thread that began before a change
+    // may have read a recipe's settings file before its save wrote it.
+    quint64 changes() const { return m_changes; }
+    // The cache of settings files that the rebuilds share, also with a
+    // rebuild on another thread.
+    const std::shared_ptr<IndexCache> &rebuildCache() const { return m_cache; }
+    // Without the cache every rebuild reads every settings file.
+    void setRebuildCacheUsed(bool used) { m_useCache = used; }
+    // How long a settings file's stamp must be left unchanged before the
+    // cache trusts it (two seconds by default).
+    void setSettleTime(qint64 nanoseconds) { m_settleNs = nanoseconds; }
+    qint64 settleTime() const { return m_settleNs; }
 
 private:
     struct SortOrder;
@@ -97,4 +140,12 @@ private:
     // Where the index lines met so far sort, kept from one search to the
     // next so that lines seen before need no new sort keys.
     std::unique_ptr<SortOrder> m_sortOrder;
+    std::shared_ptr<IndexCache> m_cache;
+    bool m_useCache = true;
+    qint64 m_settleNs = qint64(2000) * 1000 * 1000;
+    IndexRebuild m_lastRebuild;
+    quint64 m_changes = 0;
+    int m_batchDepth = 0;
+    QStringList m_waiting; // lines of SAVEINDEX held by a batch
+    void writeWaiting();
 };

@@ -255,6 +255,10 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         recipes.push_back({file, folder});
     }
 
+    // The new recipes' lines go into the index in one write at the end;
+    // their IDs are printed once they are listed.
+    RecipeIndex::Batch batch(m_index);
+    QStringList imported;
     for (const Unpacked &r : recipes) {
         openImported(r.folder, r.archive);
         bool saved = false;
@@ -266,7 +270,8 @@ void KitchoraTool::importArchives(const QStringList &FILES)
             }
         } catch (...) {
             // A first save that failed part-way leaves a folder and an index
-            // line behind; neither may stay as a broken recipe.
+            // line behind; neither may stay as a broken recipe. The recipes
+            // saved before it stay, listed by the rebuild.
             const QString id = m_page.CURRECIPEDIR;
             if (!id.isEmpty() && RecipeStore::isPlainName(id)) {
                 RecipeStore::removeRecipeFolder(m_folders.DATA_FOLDER + id);
@@ -277,10 +282,22 @@ void KitchoraTool::importArchives(const QStringList &FILES)
                 }
             }
             m_dialogs.unexpected.clear();
+            for (const QString &done : std::as_const(imported))
+                m_output(done);
             throw;
         }
-        m_output(m_page.CURRECIPEDIR);
+        imported << m_page.CURRECIPEDIR;
     }
+    try {
+        batch.commit();
+    } catch (...) {
+        // The index cannot take them: no recipe of this import stays.
+        for (const QString &id : std::as_const(imported))
+            RecipeStore::removeRecipeFolder(m_folders.DATA_FOLDER + id);
+        throw;
+    }
+    for (const QString &id : std::as_const(imported))
+        m_output(id);
 }
 
 void KitchoraTool::total(const QString &ID)

@@ -3,9 +3,11 @@
 #include "app/application.h"
 #include "common/errors.h"
 #include "common/picture.h"
+#include "common/textfile.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "page/recipepage.h"
+#include "store/backgroundrebuild.h"
 #include "store/recipeindex.h"
 #include "widgets/picturebox.h"
 
@@ -269,6 +271,47 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
     EXPECT_TRUE(s.ini().contains(QStringLiteral("APPMODE = 1\r\n")));
+}
+
+// Activation with the rebuild on a worker: the list shows the last run's
+// index at once, keeps its place while the rebuild runs, and takes in what
+// the folders say when it ends.
+TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    QStringList lastRun;
+    for (int i = 0; i < 60; ++i) {
+        const QString id = QString::number(1000 + i);
+        s.tmp.write(QStringLiteral("DATA/") + id + QStringLiteral("/VeDividi.ini"),
+                    QStringLiteral("TITLE = 料理%1\r\n").arg(1000 + i).toUtf8());
+        lastRun << QStringLiteral("料理%1,%2,").arg(1000 + i).arg(id);
+    }
+    WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(0, 59)); // one recipe came since
+    TFormMain &f = s.start();
+    f.backgroundIndex = true;
+    f.show();
+    f.FormActivate();
+    VeDividiMenu &menu = f.index->RECIPEMENU;
+    EXPECT_EQ(menu.COUNT, 59); // the last run's index, drawn at once
+    EXPECT_TRUE(f.indexRebuild->running());
+    f.indexRebuild->waitUntilDone();
+    EXPECT_EQ(menu.COUNT, 60);
+    EXPECT_EQ(menu.NAME.at(59), QStringLiteral("料理1059"));
+
+    // Scrolled down and searching: a later activation keeps both.
+    f.list->listScrollBar->setValue(10);
+    ASSERT_EQ(menu.TOPROW, 10);
+    s.tmp.write("DATA/2000/VeDividi.ini", "TITLE = 料理0999\r\n");
+    f.FormActivate();
+    EXPECT_EQ(menu.COUNT, 60); // until the rebuild is done
+    f.indexRebuild->waitUntilDone();
+    EXPECT_EQ(menu.COUNT, 61);
+    EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理0999"));
+    EXPECT_EQ(menu.TOPROW, 10);
+    EXPECT_EQ(f.list->listScrollBar->value(), 10);
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+    f.close();
 }
 
 namespace {

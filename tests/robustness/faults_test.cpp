@@ -242,7 +242,10 @@ TEST_F(Faults, ReadOnlyDataFolderRefusesSavesAndStillReads)
     EXPECT_TRUE(rig.store.OPENRECIPE(data(id)));
     EXPECT_EQ(rig.page.CURTITLE, QStringLiteral("読むだけ"));
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 1);
-    EXPECT_THROW(rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME), FileError);
+    // The rebuild finds the index as the folders say: nothing to write.
+    EXPECT_NO_THROW(rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME));
+    EXPECT_FALSE(rig.index.lastRebuild().written);
+    EXPECT_EQ(Snapshot(data()), files);
 }
 
 // Listed, then removed by someone else before the click: nothing opens, the

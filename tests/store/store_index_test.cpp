@@ -2,8 +2,16 @@
 // the folders, and the search into the list model.
 #include "store_rig.h"
 
+#include "common/errors.h"
+#include "store/backgroundrebuild.h"
+
 #include <QRandomGenerator>
+#include <QThread>
+#include <functional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -378,4 +386,272 @@ TEST_F(IndexTest, RebuildWithoutRecipeFoldersRemovesOnlyTheIndex)
                                  QStringLiteral("old.VeDividi.idx"), QStringLiteral("stray.txt")}));
     EXPECT_EQ(index.RECIPEMENU.COUNT, 0);
     EXPECT_EQ(search(SearchType::NamePart, QString()), 0);
+}
+
+namespace {
+
+// The rebuild that reads only what changed, against one that reads every
+// settings file. The rig's rebuilds trust a stamp 50 ms old; settle() waits
+// that long so the next rebuild can take files from the cache.
+class IncrementalTest : public IndexTest {
+protected:
+    static constexpr qint64 kSettleNs = 50 * 1000 * 1000;
+    IncrementalTest() { index.setSettleTime(kSettleNs); }
+
+    static QByteArray ini(const QString &title, const QString &keyword = QStringLiteral("k"))
+    {
+        return "TITLE = " + title.toUtf8() + "\r\nKEYWORD = " + keyword.toUtf8() + "\r\n";
+    }
+    static void settle() { QThread::msleep(kSettleNs / 1000000 + 20); }
+    QString settingsOf(const QString &id) const { return data(id + QStringLiteral("/VeDividi.ini")); }
+    static struct stat statOf(const QString &file)
+    {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
+        return info;
+    }
+    static void setModified(const QString &file, const struct timespec &when)
+    {
+        const struct timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    }
+    // Rewrites the file in place (same inode, same size) and puts its
+    // modification time back to the nanosecond.
+    void editInPlace(const QString &file, const QByteArray &bytes)
+    {
+        const struct stat before = statOf(file);
+        ASSERT_EQ(qint64(bytes.size()), qint64(before.st_size));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(bytes);
+        f.close();
+        setModified(file, before.st_mtim);
+        EXPECT_EQ(statOf(file).st_ino, before.st_ino);
+    }
+    // What a rebuild that reads every settings file writes, in a process of
+    // its own (no cache in memory, none on disk).
+    QByteArray fullRebuild()
+    {
+        RecipeIndex full(tmp.folders, desktop);
+        full.setRebuildCacheUsed(false);
+        const QString file = tmp.file(QStringLiteral("full.idx"));
+        full.RESETINDEXFILE(file);
+        EXPECT_EQ(full.lastRebuild().read, full.lastRebuild().folders);
+        return tmp.read(QStringLiteral("full.idx"));
+    }
+    QByteArray indexBytes() const { return tmp.read(QStringLiteral("DATA/VeDividi.idx")); }
+};
+
+} // namespace
+
+TEST_F(IncrementalTest, RebuildReadsOnlyWhatChangedAndWritesWhatAFullOneWrites)
+{
+    for (int i = 0; i < 10; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(i)));
+    recipeFolder(QStringLiteral("no-ini"), QByteArray());
+    settle();
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(index.lastRebuild().read, 11);
+    EXPECT_TRUE(index.lastRebuild().written);
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(index.lastRebuild().read, 0);
+    EXPECT_FALSE(index.lastRebuild().written); // nothing changed, nothing written
+    EXPECT_EQ(indexBytes(), fullRebuild());
+
+    // Every way the collection changes while the program is not looking.
+    const struct stat old103 = statOf(settingsOf(QStringLiteral("103")));
+    recipeFolder(QStringLiteral("200"), ini(QStringLiteral("追加")));                     // added
+    ASSERT_TRUE(QDir(data(QStringLiteral("101"))).removeRecursively());                   // removed
+    ASSERT_TRUE(QDir().rename(data(QStringLiteral("102")), data(QStringLiteral("202")))); // renamed
+    // Replaced by a save: a new file renamed over it, same size, same time.
+    tmp.write(QStringLiteral("DATA/103/new.tmp"), ini(QStringLiteral("保存3")));
+    ASSERT_EQ(::rename(QFile::encodeName(data(QStringLiteral("103/new.tmp"))).constData(),
+                       QFile::encodeName(settingsOf(QStringLiteral("103"))).constData()),
+              0);
+    setModified(settingsOf(QStringLiteral("103")), old103.st_mtim);
+    editInPlace(settingsOf(QStringLiteral("104")), ini(QStringLiteral("編集4"))); // edited in place
+    // A sync tool puts back a whole folder with the times it had.
+    const struct stat old106 = statOf(settingsOf(QStringLiteral("106")));
+    ASSERT_TRUE(QDir(data(QStringLiteral("106"))).removeRecursively());
+    recipeFolder(QStringLiteral("106"), ini(QStringLiteral("同期6")));
+    setModified(settingsOf(QStringLiteral("106")), old106.st_mtim);
+    recipeFolder(QStringLiteral("no-ini"), ini(QStringLiteral("設定あり"))); // a settings file appears
+    ASSERT_TRUE(QFile::remove(settingsOf(QStringLiteral("107"))));           // one goes
+
+    // A new run of the program: the cache comes from its file.
+    RecipeIndex next(tmp.folders, desktop);
+    next.setSettleTime(kSettleNs);
+    next.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(next.lastRebuild().folders, 11);
+    EXPECT_EQ(next.lastRebuild().read, 7); // 200, 202, 103, 104, 106, no-ini, 107
+    const QByteArray incremental = indexBytes();
+    EXPECT_EQ(incremental, fullRebuild());
+    QStringList expected;
+    for (const char *line : {",107,", "料理0,100,k", "料理2,202,k", "料理5,105,k", "料理8,108,k", "料理9,109,k",
+                             "保存3,103,k", "編集4,104,k", "同期6,106,k", "設定あり,no-ini,k", "追加,200,k"})
+        expected << QString::fromUtf8(line);
+    expected.sort();
+    QStringList lines = indexLines();
+    lines.sort();
+    EXPECT_EQ(lines, expected);
+}
+
+// A change in the same clock tick as the read would leave every stamp as it
+// was: a settings file younger than the settle time is not trusted to the
+// cache but read again at the next rebuild, until it has settled.
+TEST_F(IncrementalTest, ASettingsFileTooYoungToTrustIsReadAgain)
+{
+    recipeFolder(QStringLiteral("1"), ini(QStringLiteral("前")));
+    index.setSettleTime(qint64(3600) * 1000 * 1000 * 1000); // an hour: never settled here
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(index.lastRebuild().read, 1);
+    index.setSettleTime(kSettleNs);
+    settle();
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(index.lastRebuild().read, 0);
+    EXPECT_EQ(indexLines(), QStringList{QStringLiteral("前,1,k")});
+}
+
+TEST_F(IncrementalTest, ACacheThatCannotBeTrustedIsRebuiltFromScratch)
+{
+    struct Row {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const Row rows[] = {
+        {"missing", nullptr},
+        {"empty", [](QByteArray &b) { b.clear(); }},
+        {"cut short", [](QByteArray &b) { b.chop(7); }},
+        {"a byte of a line changed", [](QByteArray &b) { b[b.indexOf("料理1")] = 'X'; }},
+        {"another version", [](QByteArray &b) { b[7] = char(b[7] + 1); }},
+        {"not a cache", [](QByteArray &b) { b = QByteArray(200, 'z'); }},
+    };
+    for (int i = 0; i < 4; ++i)
+        recipeFolder(QString::number(i), ini(QStringLiteral("料理%1").arg(i)));
+    settle();
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    const QString cacheFile = IndexCache::fileFor(tmp.folders.INDEXFILENAME);
+    const QByteArray good = tmp.read(QStringLiteral("DATA/VeDividi.idx.cache"));
+    ASSERT_TRUE(good.contains("料理1"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray bytes = good;
+        if (row.damage) {
+            row.damage(bytes);
+            tmp.write(QStringLiteral("DATA/VeDividi.idx.cache"), bytes);
+        } else {
+            QFile::remove(cacheFile);
+        }
+        RecipeIndex next(tmp.folders, desktop);
+        next.setSettleTime(kSettleNs);
+        next.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+        EXPECT_EQ(next.lastRebuild().read, 4);
+        EXPECT_EQ(indexBytes(), fullRebuild());
+        // And the cache it wrote is whole again.
+        RecipeIndex after(tmp.folders, desktop);
+        after.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+        EXPECT_EQ(after.lastRebuild().read, 0);
+    }
+}
+
+// An import of many archives saves them in one batch: the index is written
+// once at its end. One cut short by an error lists what it saved, and only
+// whole lines; a rebuild inside it (the clean-up after a failed save) does
+// not list a recipe twice.
+TEST_F(IndexTest, ABatchWritesTheIndexOnceAndKeepsWhatItSavedWhenCutShort)
+{
+    saveNew(QStringLiteral("前からある"));
+    const QByteArray before = tmp.read(QStringLiteral("DATA/VeDividi.idx"));
+    QStringList saved;
+    try {
+        RecipeIndex::Batch batch(index);
+        for (int i = 0; i < 5; ++i) {
+            if (i == 3)
+                throw FileError(QStringLiteral("injected")); // the fourth archive fails
+            saved << saveNew(QStringLiteral("取込%1").arg(i), QStringLiteral("k"));
+        }
+        ADD_FAILURE() << "the fault was not met";
+    } catch (const FileError &) {
+    }
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(search(SearchType::NamePart, QStringLiteral("取込")), 3);
+    EXPECT_EQ(ids(), saved);
+    EXPECT_TRUE(tmp.read(QStringLiteral("DATA/VeDividi.idx")).startsWith(before));
+    EXPECT_TRUE(tmp.read(QStringLiteral("DATA/VeDividi.idx")).endsWith("\r\n"));
+
+    // Nothing reaches the file until the batch ends.
+    QString last;
+    {
+        RecipeIndex::Batch batch(index);
+        saveNew(QStringLiteral("途中"));
+        EXPECT_EQ(indexLines().size(), 4);
+        // The clean-up after a failed save rebuilds inside the batch.
+        index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+        last = saveNew(QStringLiteral("最後"));
+        batch.commit();
+    }
+    MyTextArray fields;
+    QStringList lineIds;
+    for (const QString &line : indexLines()) {
+        ASSERT_EQ(SPLITINDEXLINE(line, fields), 3) << line.toStdString();
+        lineIds << fields.at(1);
+    }
+    EXPECT_EQ(lineIds.size(), 6);
+    EXPECT_EQ(lineIds.removeDuplicates(), 0);
+    EXPECT_TRUE(lineIds.contains(last));
+}
+
+// A save while the index is rebuilt on a worker: the save writes its index
+// line first and its settings file after, so a rebuild that read the
+// settings file in between writes the old title back over the new line.
+// Its result is not taken: the rebuild runs again, and the save stays.
+TEST_F(IncrementalTest, ASaveRacingABackgroundRebuildIsNotUndone)
+{
+    for (int i = 0; i < 20; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(i)));
+    settle();
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    BackgroundRebuild rebuild(index, tmp.folders);
+    int finished = 0;
+    rebuild.finished = [&] { ++finished; };
+    rebuild.failed = [](const QString &message) { ADD_FAILURE() << message.toStdString(); };
+
+    rebuild.start();
+    EXPECT_TRUE(rebuild.running());
+    // The save's first half: the index line.
+    index.RENEWINDEX(QStringLiteral("105"), QStringLiteral("新しい名前"), QStringLiteral("k"));
+    QThread::msleep(300); // the worker reads the old settings file meanwhile
+    // The second half: the settings file, replaced as a save replaces it.
+    tmp.write(QStringLiteral("DATA/105/new.tmp"), ini(QStringLiteral("新しい名前")));
+    ASSERT_TRUE(QFile::remove(settingsOf(QStringLiteral("105"))));
+    ASSERT_TRUE(QFile::rename(data(QStringLiteral("105/new.tmp")), settingsOf(QStringLiteral("105"))));
+    // A new recipe's first save, also before its result is taken.
+    recipeFolder(QStringLiteral("200"), ini(QStringLiteral("追加")));
+    index.SAVEINDEX(QStringLiteral("200"), QStringLiteral("追加"), QStringLiteral("k"));
+
+    rebuild.waitUntilDone();
+    EXPECT_FALSE(rebuild.running());
+    EXPECT_EQ(finished, 1); // one result taken, the stale ones dropped
+    EXPECT_TRUE(indexLines().contains(QStringLiteral("新しい名前,105,k")));
+    EXPECT_TRUE(indexLines().contains(QStringLiteral("追加,200,k")));
+    EXPECT_EQ(indexBytes(), fullRebuild());
+    EXPECT_EQ(index.lastRebuild().folders, 21);
+}
+
+// A rebuild that fails says so once, through `failed`, and takes nothing in.
+TEST_F(IndexTest, ABackgroundRebuildThatFailsSaysSo)
+{
+    recipeFolder(QStringLiteral("1"), "TITLE = a\r\n");
+    QDir().mkpath(tmp.folders.INDEXFILENAME); // the index cannot be written
+    BackgroundRebuild rebuild(index, tmp.folders);
+    QStringList errors;
+    int finished = 0;
+    rebuild.finished = [&] { ++finished; };
+    rebuild.failed = [&](const QString &message) { errors << message; };
+    rebuild.start();
+    rebuild.waitUntilDone();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(finished, 0);
 }

@@ -1,0 +1,87 @@
+#include "backgroundrebuild.h"
+
+#include "indexrebuild.h"
+#include "recipeindex.h"
+
+#include "common/errors.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+
+struct BackgroundRebuild::Outcome {
+    IndexRebuild result;
+    QString error;
+    bool failed = false;
+};
+
+BackgroundRebuild::BackgroundRebuild(RecipeIndex &index, const AppFolders &folders) : m_index(index), m_folders(folders)
+{
+}
+
+BackgroundRebuild::~BackgroundRebuild()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void BackgroundRebuild::start()
+{
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    launch();
+}
+
+void BackgroundRebuild::launch()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = true;
+    m_again = false;
+    m_startChanges = m_index.changes();
+    m_thread = std::thread([this, data = m_folders.DATA_FOLDER, file = m_folders.INDEXFILENAME,
+                            cache = m_index.rebuildCache(), settle = m_index.settleTime()] {
+        auto outcome = std::make_shared<Outcome>();
+        try {
+            outcome->result = RebuildIndexFile(data, file, *cache, true, settle);
+        } catch (const KitchoraError &e) {
+            outcome->failed = true;
+            outcome->error = e.message();
+        } catch (const std::exception &e) {
+            outcome->failed = true;
+            outcome->error = QString::fromLocal8Bit(e.what());
+        }
+        QMetaObject::invokeMethod(
+            &m_context, [this, outcome] { done(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void BackgroundRebuild::done(const std::shared_ptr<Outcome> &outcome)
+{
+    m_thread.join();
+    m_running = false;
+    // A change since it began may have been read half-made: again.
+    if (m_again || m_index.changes() != m_startChanges) {
+        launch();
+        return;
+    }
+    if (outcome->failed) {
+        if (failed)
+            failed(outcome->error);
+        return;
+    }
+    m_index.takeRebuild(outcome->result);
+    if (finished)
+        finished();
+}
+
+void BackgroundRebuild::waitUntilDone()
+{
+    while (m_running) {
+        QCoreApplication::sendPostedEvents(&m_context);
+        if (m_running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The rebuild of the recipe index from the recipe folders, reading again
+// only the settings files that changed since the last rebuild.
+//
+// What each settings file said is kept in a cache beside the index
+// ("VeDividi.idx.cache"): per recipe folder the settings file's device,
+// inode, size, modification and change times to the nanosecond, and the
+// index line made from it. A file whose stamp is unchanged is not read; any
+// change (a save, which replaces the file; an edit in place, even one that
+// keeps the size and puts the modification time back; another program's
+// copy) changes at least its inode or its change time, which no program can
+// set. A file changed too recently to trust its stamp (a second change in
+// the same clock tick would leave it as it was) is read again next time.
+// A cache that is missing, damaged or of another version is rebuilt from
+// scratch. The index written is byte for byte what reading every settings
+// file gives.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <mutex>
+
+class IndexCache {
+public:
+    struct Stamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds since the epoch
+        qint64 changed = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    struct Entry {
+        Stamp stamp;
+        QByteArray line; // the index line with its CR LF
+        quint64 met = 0; // the round of keepOnlyMet() that last met it
+    };
+
+    // The cache file for the index at INDEXFILE.
+    static QString fileFor(const QString &indexFile);
+
+    // Loads the cache file unless what is in memory is what it holds; a
+    // file that is missing, damaged or of another version leaves the cache
+    // empty.
+    void load(const QString &file);
+    // Writes the cache file when the entries changed since they were
+    // loaded or written. A failed write leaves the cache to be rebuilt.
+    void save(const QString &file);
+    // Forgets everything, in memory and in FILE.
+    void clear(const QString &file);
+
+    // The entry of FOLDER, or null; marks it met.
+    const Entry *find(const QByteArray &folder);
+    void put(const QByteArray &folder, const Stamp &stamp, const QByteArray &line);
+    // Keeps only the folders marked by find() or put() since the last call.
+    void keepOnlyMet();
+
+    // Serialises rebuilds that share this cache (the window's thread and a
+    // worker).
+    std::mutex mutex;
+
+private:
+    QHash<QByteArray, Entry> m_entries;
+    quint64 m_round = 1;
+    bool m_dirty = false;
+    Stamp m_fileStamp; // of the cache file as last loaded or written
+    bool m_fileKnown = false;
+};
+
+struct IndexRebuild {
+    struct Unreadable {
+        QString folder;
+        QString why;
+    };
+    bool noFolders = false;         // the index and its cache were removed
+    QVector<Unreadable> unreadable; // settings files that could not be read
+    qsizetype folders = 0;          // recipe folders listed
+    qsizetype read = 0;             // settings files read (not taken from the cache)
+    bool written = false;           // the index file changed
+};
+
+// Rebuilds the index INDEXFILE from the folders in DATAFOLDER, under the
+// lock between processes. Takes unchanged settings files from CACHE (which
+// it locks); with USECACHE false reads every one and starts the cache anew.
+// A settings file whose stamp is younger than SETTLENS at the start is read
+// again at the next rebuild. The index file is only written when its bytes
+// change. Safe on any thread. Throws FileError when the index cannot be
+// written or removed.
+IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache,
+                              bool useCache = true, qint64 settleNs = qint64(2000) * 1000 * 1000);
