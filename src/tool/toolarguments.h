@@ -5,7 +5,8 @@
 
 struct ToolArguments {
     bool help = false;
-    QString command;       // "list", "export", "import", "total" or "check"
+    QString command;       // "list", "export", "import", "total", "check",
+                           // "backup" or "restore"
     QStringList operands;  // what follows the command, options taken out
     QString dataFolder;    // --data DIR; empty: the window program's folder
     qint32 searchType = 0; // list: 0 = --name (part of the name), 1 = --keyword
