@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -20,6 +21,16 @@ enum class MessageResult { Ok, Yes, No, Cancel };
 struct FileChoice {
     QString path;
     int filterIndex = 1;
+};
+
+// A progress dialog with a cancel button, shown from the moment it is made
+// until the object goes.
+class ProgressDialog {
+public:
+    virtual ~ProgressDialog() = default;
+    // Shows DONE of TOTAL and lets the window take the user's input; false
+    // once the user has cancelled.
+    virtual bool update(qint64 done, qint64 total) = 0;
 };
 
 class Dialogs {
@@ -43,6 +54,10 @@ public:
 
     // The print dialog for this printer; false when cancelled.
     virtual bool print(QPrinter &printer) = 0;
+
+    // A modal progress dialog showing TEXT. Where nobody can cancel (the
+    // command line) nothing is shown and the work is never cancelled.
+    virtual std::unique_ptr<ProgressDialog> progress(const QString &text);
 
     // The parent for dialogs the program shows itself.
     virtual QWidget *parentWidget() const { return nullptr; }

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
 QString NormaliseLineBreaks(const QString &text)
@@ -23,6 +24,52 @@ QString NormaliseLineBreaks(const QString &text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
+}
+
+namespace {
+
+class NoProgress : public ProgressDialog {
+public:
+    bool update(qint64, qint64) override { return true; }
+};
+
+class QtProgress : public ProgressDialog {
+public:
+    QtProgress(const QString &text, QWidget *parent)
+        : m_dialog(NormaliseLineBreaks(text), QStringLiteral("キャンセル"), 0, kSteps, parent)
+    {
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setValue(0);
+        m_dialog.show();
+    }
+    bool update(qint64 done, qint64 total) override
+    {
+        // The dialog (and the events it lets through) only when the bar
+        // moves: a restore reports every file.
+        const int value = total > 0 ? int(qBound<qint64>(0, done, total) * kSteps / total) : 0;
+        if (value != m_dialog.value())
+            m_dialog.setValue(value);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressDialog> Dialogs::progress(const QString &)
+{
+    return std::make_unique<NoProgress>();
+}
+
+std::unique_ptr<ProgressDialog> QtDialogs::progress(const QString &text)
+{
+    return std::make_unique<QtProgress>(text, m_parent);
 }
 
 QStringList QtNameFilters(const QString &filter)

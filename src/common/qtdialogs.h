@@ -22,6 +22,7 @@ public:
     std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) override;
     std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
     bool print(QPrinter &printer) override;
+    std::unique_ptr<ProgressDialog> progress(const QString &text) override;
     QWidget *parentWidget() const override { return m_parent; }
 
 private:

@@ -10,7 +10,7 @@
 #include <optional>
 
 struct AskedDialog {
-    QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print"
+    QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print", "progress"
     MessageKind messageKind = MessageKind::Information;
     MessageButtons buttons = MessageButtons::Ok;
     QString text; // message text, or the filter of a file dialog
@@ -35,6 +35,10 @@ public:
     void answerFont(std::optional<FontSpec> f) { m_fonts.push_back(f); }
     void answerFile(std::optional<FileChoice> f) { m_files.push_back(f); }
     void answerPrint(bool ok) { m_prints.push_back(ok); }
+    // The next progress dialog is cancelled once it has shown DONE steps.
+    void cancelProgressAt(qint64 done) { m_cancelAt = done; }
+    // What the progress dialogs showed, "DONE/TOTAL" each.
+    QStringList progressShown;
 
     QList<AskedDialog> asked;
     // Messages only, for quick checks.
@@ -50,6 +54,7 @@ public:
     std::optional<FileChoice> openPicture(const QString &filter, int filterIndex) override;
     std::optional<FileChoice> saveFile(const QString &filter, int filterIndex, const QString &proposedName) override;
     bool print(QPrinter &printer) override;
+    std::unique_ptr<ProgressDialog> progress(const QString &text) override;
 
 private:
     std::deque<MessageResult> m_messages;
@@ -57,4 +62,5 @@ private:
     std::deque<std::optional<FontSpec>> m_fonts;
     std::deque<std::optional<FileChoice>> m_files;
     std::deque<bool> m_prints;
+    qint64 m_cancelAt = -1;
 };
