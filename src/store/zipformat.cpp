@@ -40,20 +40,24 @@ struct EncodedName {
 EncodedName encodeEntryName(const QString &name)
 {
     // Opening a converter costs more than converting a name: each thread
-    // keeps its own pair.
+    // keeps its own pair, opened again after an error (resetState() does
+    // not clear it).
     thread_local QStringEncoder encoder("CP932");
     thread_local QStringDecoder decoder("CP932");
+    EncodedName out{name.toUtf8(), true};
     if (encoder.isValid() && decoder.isValid()) {
-        encoder.resetState();
         const QByteArray bytes = encoder(name);
         if (!encoder.hasError()) {
-            decoder.resetState();
             const QString back = decoder(bytes);
             if (!decoder.hasError() && back == name)
-                return {bytes, false};
+                out = {bytes, false};
         }
     }
-    return {name.toUtf8(), true};
+    if (encoder.hasError())
+        encoder = QStringEncoder("CP932");
+    if (decoder.hasError())
+        decoder = QStringDecoder("CP932");
+    return out;
 }
 
 // Decodes a stored name; false when the bytes are not valid in their encoding.
