@@ -138,6 +138,32 @@ void SortFloor(const std::string &file)
         throw std::runtime_error("sort -f -u failed on " + file);
 }
 
+void RunQuiet(const std::vector<std::string> &argv, const std::string &cwd, int okStatus)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int err = ::posix_spawnp(&pid, argv.at(0).c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0)
+        throw std::runtime_error("cannot run " + argv.at(0) + ": " + std::strerror(err));
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > okStatus)
+        throw std::runtime_error(argv.at(0) + " failed, status " + std::to_string(status));
+}
+
 std::string SortLocale()
 {
     for (const char *name : {"LC_ALL", "LC_COLLATE", "LANG"}) {

@@ -186,6 +186,8 @@ void Suite::registerAll()
         addActivation(m_sets[i], i);
         addSearch(m_sets[i], i);
         addStartup(m_sets[i]);
+        addBackup(m_sets[i]);
+        addRestore(m_sets[i]);
     }
 }
 
@@ -644,6 +646,105 @@ void Suite::addStartup(const DataSet &set)
         })
         ->UseManualTime()
         ->Iterations(iterations(set.recipes >= 100000 ? 5 : 9))
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace bench
+
+namespace bench {
+
+namespace {
+
+std::string ToolPath()
+{
+    return (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-tool")).toStdString();
+}
+
+// Iterations for a figure that writes the whole collection again.
+int ArchiveIterations(int recipes)
+{
+    return recipes <= 2000 ? 9 : recipes <= 20000 ? 5 : 3;
+}
+
+} // namespace
+
+void Suite::addBackup(const DataSet &set)
+{
+    Figure *f =
+        &m_report.add(Figure(QStringLiteral("backup of every recipe into one file"), set.recipes)
+                          .against(QStringLiteral("`zip -q -r` of the data folder"))
+                          .ratioTarget(1.5, 10000)
+                          .ranked(90)
+                          .withNote(QStringLiteral("`kitchora-tool --data DATA backup FILE.zip`, as a process")));
+    const std::string data = DataFolder(set).toStdString();
+    const std::string ours = (m_scratch + QStringLiteral("/backup.zip")).toStdString();
+    const std::string peer = (m_scratch + QStringLiteral("/peer.zip")).toStdString();
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("backup"), set.recipes).toStdString().c_str(),
+        [f, data, ours, peer](benchmark::State &state) {
+        Guarded(state, [&] {
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                QFile::remove(QString::fromStdString(peer));
+                const double floor = TimeIt([&] { RunQuiet({"zip", "-q", "-r", peer, "."}, data); });
+                const double t = TimeIt([&] { RunQuiet({ToolPath(), "--data", data, "backup", ours}); });
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(ArchiveIterations(set.recipes)))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addRestore(const DataSet &set)
+{
+    Figure *f = &m_report.add(Figure(QStringLiteral("restore of a backup into an empty data folder"), set.recipes)
+                                  .against(QStringLiteral("`unzip -q` of the same archive"))
+                                  .ratioTarget(1.5, 10000)
+                                  .ranked(91)
+                                  .withNote(QStringLiteral("`kitchora-tool --data DATA restore FILE.zip`, as a "
+                                                           "process: every entry checked, unpacked, synced to the "
+                                                           "disk, moved in, and the index rebuilt")));
+    const std::string data = DataFolder(set).toStdString();
+    const QString root = m_scratch + QStringLiteral("/restore-%1").arg(set.recipes);
+    const std::string archive = (root + QStringLiteral("/backup.zip")).toStdString();
+    const QString ours = root + QStringLiteral("/ours");
+    const QString peer = root + QStringLiteral("/peer");
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("restore"), set.recipes).toStdString().c_str(),
+        [f, data, root, archive, ours, peer](benchmark::State &state) {
+        Guarded(state, [&] {
+            QDir(root).removeRecursively();
+            QDir().mkpath(root);
+            RunQuiet({ToolPath(), "--data", data, "backup", archive});
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                state.PauseTiming();
+                for (const QString &folder : {ours, peer}) {
+                    QDir(folder).removeRecursively();
+                    QDir().mkpath(folder + QStringLiteral("/DATA"));
+                    QDir().mkpath(folder + QStringLiteral("/TEMP"));
+                }
+                state.ResumeTiming();
+                const double floor = TimeIt([&] {
+                    RunQuiet({"unzip", "-q", archive, "-d", (peer + QStringLiteral("/DATA")).toStdString()}, {}, 1);
+                });
+                const double t = TimeIt([&] {
+                    RunQuiet(
+                        {ToolPath(), "--data", (ours + QStringLiteral("/DATA")).toStdString(), "restore", archive});
+                });
+                f->record(state, t, floor);
+            }
+            QDir(root).removeRecursively();
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(ArchiveIterations(set.recipes)))
         ->Unit(benchmark::kMillisecond);
 }
 

@@ -45,6 +45,8 @@ private:
     void addActivation(const DataSet &set, size_t w);
     void addSearch(const DataSet &set, size_t w);
     void addStartup(const DataSet &set);
+    void addBackup(const DataSet &set);
+    void addRestore(const DataSet &set);
 
     std::vector<DataSet> m_sets;
     QString m_scratch;

@@ -19,14 +19,14 @@ for arg in "$@"; do
   esac
 done
 
-scripts/setup.sh
+scripts/setup.sh --bench
 
 build=build-bench
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKITCHORA_BUILD_BENCH=ON -DKITCHORA_BUILD_TESTS=OFF
 fi
-cmake --build "$build" --target kitchora-bench kitchora-datagen
+cmake --build "$build" --target kitchora-bench kitchora-datagen kitchora-tool
 
 cache="$build/bench-data"
 mkdir -p "$cache"

@@ -18,6 +18,10 @@ for arg in "$@"; do
     --virtual-display) packages+=(xvfb xauth) ;;
   esac
 done
+if [[ " $* " == *" --bench "* ]]; then
+  # The peers the benchmarks measure against (scripts/bench.sh).
+  packages+=(zip unzip)
+fi
 if [[ " $* " == *" --fuzz "* ]]; then
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev llvm-14)

@@ -21,6 +21,7 @@
 #include "page/recipepage.h"
 #include "store/backgroundrebuild.h"
 #include "store/recipearchive.h"
+#include "store/recipebackup.h"
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
@@ -567,10 +568,45 @@ void TFormMain::FormResize()
 
 bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
 {
+    if (restoreBackup(FILENAME))
+        return true;
     std::function<void()> beforeDraw;
     if (redrawTabs)
         beforeDraw = [this] { tabs->DRAWTAB(); };
     return !ImportRecipeArchive(FILENAME, scratch.path(), *store, *page, m_desktop, beforeDraw).isEmpty();
+}
+
+bool TFormMain::restoreBackup(const QString &FILENAME)
+{
+    if (!RecipeBackup::isBackup(FILENAME))
+        return false;
+    const QString question =
+        QStringLiteral("バックアップ「%1」のレシピを追加しますか？\n"
+                       "今あるレシピは書き換えません。同じ ID で内容の違うレシピは新しい ID で追加します。")
+            .arg(QDir::toNativeSeparators(FILENAME));
+    if (m_dialogs.message(MessageKind::Confirmation, question, MessageButtons::YesNo) != MessageResult::Yes)
+        return true;
+    RestoreSummary done;
+    {
+        const std::unique_ptr<ProgressDialog> progress =
+            m_dialogs.progress(QStringLiteral("バックアップからレシピを追加しています..."));
+        done = RecipeBackup(folders, m_desktop)
+                   .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index,
+                            [&progress](qint64 step, qint64 steps) { return progress->update(step, steps); });
+    }
+    if (tabs->SELECTTAB == View::List) {
+        index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
+        list->DESIGNMENU();
+        list->DRAWMENU2();
+    }
+    QString report = QStringLiteral("%1 件のレシピを追加しました (新しい ID で追加 %2 件、同じ内容のため省略 %3 件)。")
+                         .arg(done.added + done.renamed)
+                         .arg(done.renamed)
+                         .arg(done.skipped);
+    if (done.cancelled)
+        report = QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n") + report;
+    m_dialogs.message(MessageKind::Information, report, MessageButtons::Ok);
+    return true;
 }
 
 void TFormMain::FormDropFiles(const QStringList &FILENAMES)
@@ -579,6 +615,8 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
         return;
     DROPUPFILENAME = FILENAMES.first();
     AtScopeEnd clear([this] { DROPUPFILENAME.clear(); });
+    if (restoreBackup(DROPUPFILENAME))
+        return;
     const QString ext = Extension(DROPUPFILENAME);
 
     if (ext == QLatin1String(".kch")) {

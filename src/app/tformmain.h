@@ -137,6 +137,11 @@ public:
     // Throws when the scratch folder cannot be emptied or the file is missing
     // or cannot be read; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
+    // A backup of several recipes, given where an archive is taken, is
+    // restored into the data folder after one question, with a progress
+    // dialog that can cancel it; the list then shows the recipes. False,
+    // doing nothing, when FILENAME is no backup.
+    bool restoreBackup(const QString &FILENAME);
 
     // The warning a second start shows.
     QString duplicateRunWarning() const;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -22,6 +23,22 @@ enum class MessageResult { Ok, Yes, No, Cancel };
 struct FileChoice {
     QString path;
     int filterIndex = 1;
+};
+
+// A progress dialog with a cancel button, shown from the moment it is made
+// until the object goes.
+class ProgressDialog {
+public:
+    virtual ~ProgressDialog() = default;
+    // Shows DONE of TOTAL and lets the window take the user's input; false
+    // once the user has cancelled.
+    virtual bool update(qint64 done, qint64 total) = 0;
+};
+
+// Progress nobody sees and nobody can cancel.
+class NoProgress : public ProgressDialog {
+public:
+    bool update(qint64, qint64) override { return true; }
 };
 
 class Dialogs {
@@ -54,6 +71,14 @@ public:
     {
         (void)printer;
         (void)paint;
+    }
+
+    // A modal progress dialog showing TEXT. Where nobody can cancel (the
+    // command line) nothing is shown and the work is never cancelled.
+    virtual std::unique_ptr<ProgressDialog> progress(const QString &text)
+    {
+        (void)text;
+        return std::make_unique<NoProgress>();
     }
 
     // The parent for dialogs the program shows itself.

@@ -622,7 +622,8 @@ void TabBar::openRecipeFile()
         m_page.DATACHANGED = false;
     }
     m_desktop.processEvents();
-    const auto choice = m_dialogs.openFile(OPENFILTER, 1);
+    // A backup of the whole notebook opens here too.
+    const auto choice = m_dialogs.openFile(OPENFILTER + QStringLiteral("|バックアップ (*.zip)|*.zip"), 1);
     if (!choice)
         return;
     if (m_hooks.importArchive)

@@ -1,5 +1,6 @@
 #include "recipestore.h"
 
+#include "recipefolderlock.h"
 #include "recipeindex.h"
 #include "recipesettings.h"
 
@@ -576,6 +577,9 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
         p.DATENEW = p.DATERENEW;
     p.CURIMAGEFILENAME = photoName;
 
+    // A backup reading the folder meanwhile waits, so that it takes the
+    // files of one save.
+    const RecipeFolderLock lock(folder, RecipeFolderLock::Mode::Exclusive);
     writePhoto(p, folder, encoded);
     m_settings.SAVEINIFILE(folder + kSettingsFile, p);
     for (int n = 1; n <= 4; ++n) {

@@ -300,6 +300,32 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         m_output(id);
 }
 
+void KitchoraTool::backup(const QString &FILE, const BackupProgress &progress)
+{
+    const BackupSummary s = RecipeBackup(m_folders, m_desktop).backup(FILE, progress);
+    m_output(QStringLiteral("%1 件のレシピ (%2 個のファイル、%3 バイト) を %4 に書き出しました (%5 バイト)。")
+                 .arg(s.recipes)
+                 .arg(s.files)
+                 .arg(s.bytes)
+                 .arg(QDir::toNativeSeparators(FILE))
+                 .arg(s.archiveBytes));
+}
+
+void KitchoraTool::restore(const QString &FILE)
+{
+    // Unpacked where the import unpacks; the restore itself moves to a
+    // folder beside DATA when that lies on another disk.
+    const QFileInfo temp(m_folders.TEMP_FOLDER);
+    const QString scratch = temp.isDir() && !temp.isSymLink() ? m_folders.TEMP_FOLDER : QDir::tempPath();
+    const RestoreSummary s = RecipeBackup(m_folders, m_desktop).restore(FILE, scratch, m_index);
+    m_output(
+        QStringLiteral("%1 件のレシピのうち、%2 件を追加、%3 件を同じ内容のため省略、%4 件を新しい ID で追加しました。")
+            .arg(s.recipes)
+            .arg(s.added)
+            .arg(s.skipped)
+            .arg(s.renamed));
+}
+
 void KitchoraTool::total(const QString &ID)
 {
     openStored(ID);

@@ -9,6 +9,7 @@
 #include "output/pageoutput.h"
 #include "page/recipepage.h"
 #include "store/recipearchive.h"
+#include "store/recipebackup.h"
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
@@ -41,6 +42,12 @@ public:
     // Imports every archive as a new recipe and prints the new IDs. All are
     // read before the first is saved, so an unreadable one imports nothing.
     void importArchives(const QStringList &FILES);
+    // Writes every recipe to the backup FILE; `progress` is told after each
+    // recipe. Prints how many recipes, files and bytes went in.
+    void backup(const QString &FILE, const BackupProgress &progress = {});
+    // Adds the recipes of the backup or ".kch" FILE, never overwriting one;
+    // prints how many were added, skipped and given a new ID.
+    void restore(const QString &FILE);
     // Prints the ingredient total of the recipe.
     void total(const QString &ID);
     // Prints "ID<TAB>problem" for every problem of every recipe folder;

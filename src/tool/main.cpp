@@ -105,6 +105,15 @@ int Run(const ToolArguments &args)
         tool.importArchives(ops);
     } else if (command == QLatin1String("total")) {
         tool.total(ops.at(0));
+    } else if (command == QLatin1String("backup")) {
+        // Progress for large collections, a line every thousand recipes.
+        tool.backup(ops.at(0), [](qint64 done, qint64 total) {
+            if (total >= 1000 && (done % 1000 == 0 || done == total))
+                Print(stderr, QStringLiteral("kitchora-tool: %1 / %2\n").arg(done).arg(total));
+            return true;
+        });
+    } else if (command == QLatin1String("restore")) {
+        tool.restore(ops.at(0));
     } else if (command == QLatin1String("check")) {
         const int bad = tool.check();
         if (bad > 0)

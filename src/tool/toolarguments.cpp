@@ -10,8 +10,8 @@ struct CommandShape {
 };
 
 const CommandShape kCommands[] = {
-    {"list", 0, 0, ""},     {"export", 2, 2, " ID FILE"}, {"import", 1, -1, " FILE.kch..."},
-    {"total", 1, 1, " ID"}, {"check", 0, 0, ""},
+    {"list", 0, 0, ""},  {"export", 2, 2, " ID FILE"},  {"import", 1, -1, " FILE.kch..."}, {"total", 1, 1, " ID"},
+    {"check", 0, 0, ""}, {"backup", 1, 1, " FILE.zip"}, {"restore", 1, 1, " FILE.zip"},
 };
 
 const CommandShape *findCommand(const QString &name)
@@ -89,8 +89,8 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
     if (out.help)
         return out;
     if (out.command.isEmpty()) {
-        fail(
-            QStringLiteral("コマンドがありません (list, export, import, total, check)。--help で使い方を表示します。"));
+        fail(QStringLiteral("コマンドがありません (list, export, import, total, check, backup, restore)。--help "
+                            "で使い方を表示します。"));
         return out;
     }
     const CommandShape *shape = findCommand(out.command);
@@ -129,6 +129,15 @@ QString ToolUsage()
                           "  check\n"
                           "      全てのレシピのフォルダを開き、読めないものを「ID<TAB>理由」で表示します。\n"
                           "      何も変更しません。問題があれば終了コードは 1 です。\n"
+                          "  backup FILE.zip\n"
+                          "      全てのレシピを一つの ZIP ファイルに書き出します (レシピ一つにつき ID の\n"
+                          "      フォルダ一つ)。キッチョラ本体で保存しながらでも、各レシピは一回の保存の\n"
+                          "      形で入ります。終わりにレシピとバイトの数を表示します。\n"
+                          "  restore FILE.zip\n"
+                          "      バックアップ (またはキッチョラファイル) のレシピを追加します。同じ ID で\n"
+                          "      同じ内容のレシピは省略し、内容の違うものは新しい ID で追加します。\n"
+                          "      既にあるレシピを書き換えることはありません。壊れたファイルからは何も\n"
+                          "      追加しません。\n"
                           "\n"
                           "オプション:\n"
                           "  --data DIR   レシピのフォルダ (DATA、VeDividi.idx のあるフォルダ) を指定します。\n"

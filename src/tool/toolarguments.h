@@ -7,7 +7,8 @@
 
 struct ToolArguments {
     bool help = false;
-    QString command;       // "list", "export", "import", "total" or "check"
+    QString command;       // "list", "export", "import", "total", "check",
+                           // "backup" or "restore"
     QStringList operands;  // what follows the command, options taken out
     QString dataFolder;    // --data DIR; empty: the window program's folder
     SearchType searchType = SearchType::NamePart; // list: --name or --keyword

@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
 QString NormaliseLineBreaks(const QString &text)
@@ -25,6 +26,42 @@ QString NormaliseLineBreaks(const QString &text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
+}
+
+namespace {
+
+class QtProgress : public ProgressDialog {
+public:
+    QtProgress(const QString &text, QWidget *parent)
+        : m_dialog(NormaliseLineBreaks(text), QStringLiteral("キャンセル"), 0, kSteps, parent)
+    {
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setValue(0);
+        m_dialog.show();
+    }
+    bool update(qint64 done, qint64 total) override
+    {
+        // The dialog (and the events it lets through) only when the bar
+        // moves: a restore reports every file.
+        const int value = total > 0 ? int(qBound<qint64>(0, done, total) * kSteps / total) : 0;
+        if (value != m_dialog.value())
+            m_dialog.setValue(value);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressDialog> QtDialogs::progress(const QString &text)
+{
+    return std::make_unique<QtProgress>(text, m_parent);
 }
 
 QStringList QtNameFilters(const QString &filter)

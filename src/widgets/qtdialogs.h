@@ -24,6 +24,7 @@ public:
     bool print(QPrinter &printer) override;
     // Qt's print preview dialog.
     void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
+    std::unique_ptr<ProgressDialog> progress(const QString &text) override;
     QWidget *parentWidget() const override { return m_parent; }
     void showModal(QDialog &dialog) override;
 

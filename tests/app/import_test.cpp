@@ -8,6 +8,7 @@
 #include "navigation/tabbar.h"
 #include "page/recipepage.h"
 #include "store/recipearchive.h"
+#include "store/recipebackup.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
 
@@ -326,6 +327,79 @@ TEST(DropArchive, OnAChangedPageAsksFirst)
         // Saved under its own name only when the user said so.
         EXPECT_EQ(StoredTitle(s.tmp).isEmpty(), answer == MessageResult::No);
     }
+}
+
+// A backup of three recipes made by another installation.
+void MakeBackup(const QString &file)
+{
+    Shell maker;
+    TFormMain &f = maker.start();
+    for (const char *title : {"親子丼", "味噌汁", "肉じゃが"}) {
+        f.store->DEFAULTRECIPE();
+        f.page->dishNameEdit->setText(QString::fromUtf8(title));
+        maker.desktop.clock = maker.desktop.clock.addSecs(1);
+        ASSERT_TRUE(f.store->SAVERECIPE(false));
+    }
+    RecipeBackup(maker.tmp.folders, maker.desktop).backup(file);
+    ASSERT_TRUE(RecipeBackup::isBackup(file));
+}
+
+TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
+{
+    TempFolder files;
+    MakeBackup(files.file("notebook.zip"));
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    TFormMain &f = s.start();
+    f.FormActivate();
+    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 0);
+
+    // No: nothing happens.
+    s.dialogs.answerMessage(MessageResult::No);
+    Drop(f.listPanel, {files.file("notebook.zip")});
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
+    EXPECT_TRUE(s.dialogs.asked[0].text.contains(files.file("notebook.zip"))) << s.dialogs.asked[0].text.toStdString();
+    EXPECT_EQ(StoredTitle(s.tmp), QString());
+
+    s.dialogs.asked.clear();
+    s.dialogs.answerMessage(MessageResult::Yes);
+    Drop(f.listPanel, {files.file("notebook.zip")});
+    ASSERT_EQ(s.dialogs.asked.size(), 3);
+    EXPECT_EQ(s.dialogs.asked[1].kind, QStringLiteral("progress"));
+    EXPECT_EQ(s.dialogs.asked[2].text,
+              QStringLiteral("3 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 0 件)。"));
+    EXPECT_EQ(s.dialogs.progressShown.value(s.dialogs.progressShown.size() - 1), QStringLiteral("24/24"));
+    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
+    EXPECT_EQ(f.index->RECIPEMENU.NAME.size(), 3);
+
+    // The open command takes the same way; the same recipes are skipped.
+    s.dialogs.asked.clear();
+    s.dialogs.answerMessage(MessageResult::Yes);
+    EXPECT_TRUE(f.importArchive(files.file("notebook.zip"), false));
+    EXPECT_EQ(s.dialogs.messageTexts().value(1),
+              QStringLiteral("0 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 3 件)。"));
+}
+
+TEST(DropBackup, ACancelledRestoreKeepsWhatWasAddedAndSaysSo)
+{
+    TempFolder files;
+    MakeBackup(files.file("notebook.zip"));
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    TFormMain &f = s.start();
+    f.FormActivate();
+
+    // 21 files unpacked, then a recipe each: cancelled after the first.
+    s.dialogs.answerMessage(MessageResult::Yes);
+    s.dialogs.cancelProgressAt(23);
+    f.FormDropFiles({files.file("notebook.zip")});
+    EXPECT_EQ(s.dialogs.messageTexts().value(1),
+              QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n"
+                             "1 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 0 件)。"));
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
 TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)

@@ -78,38 +78,6 @@ QStringList RunAndKill(const QString &app, qint64 run, int delayUs)
     return lines;
 }
 
-// The generation a file holds, or -1 when it is not a whole file of any.
-qint64 GenerationOf(const QString &folder, const QString &file)
-{
-    const QString path = folder + file;
-    try {
-        if (file == QLatin1String("VeDividi.ini")) {
-            if (ReadTextLines(path).size() != 90)
-                return -1;
-            QString keyword;
-            const QString title = RecipeSettings::GETTITLEONINIFILE(path, keyword);
-            bool ok = false;
-            const qint64 g = title.section(QLatin1Char(' '), 1).toLongLong(&ok);
-            return ok && title == crashgen::Title(g) ? g : -1;
-        }
-        if (file.startsWith(QLatin1String("Memo"))) {
-            const int n = file.mid(4, 1).toInt();
-            const QStringList lines = ReadTextLines(path);
-            bool ok = false;
-            const qint64 g = lines.value(0).section(QLatin1Char(' '), 1).toLongLong(&ok);
-            return ok && lines == crashgen::Memo(n, g) ? g : -1;
-        }
-        if (file == QLatin1String("image.jpg")) {
-            const QSize size = LoadJpeg(path).size();
-            return qint64(size.width() - 16) + qint64(size.height() - 16) * 200; // modulo 40000
-        }
-        const QImage thumb = LoadBmp(path); // Thumbnail.bmp: whole, right size
-        return qMax(thumb.width(), thumb.height()) == 48 ? 0 : -1;
-    } catch (const KitchoraError &) {
-        return -1;
-    }
-}
-
 bool Allowed(const QString &file, qint64 found, const QSet<qint64> &possible)
 {
     if (found < 0)
@@ -175,7 +143,7 @@ TEST(Crash, KilledWhileSavingLosesNoRecipeAndTearsNoFile)
                     whole = whole && !complete.contains(id);
                     continue;
                 }
-                const qint64 g = GenerationOf(folder, file);
+                const qint64 g = crashgen::GenerationOf(folder, file);
                 if (!Allowed(file, g, possible.value(id))) {
                     whole = false;
                     ADD_FAILURE() << "kill " << k << ": " << id.toStdString() << "/" << file.toStdString()

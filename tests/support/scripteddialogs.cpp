@@ -175,3 +175,33 @@ void ScriptedDialogs::printPreview(QPrinter &printer, const std::function<void(Q
     m_previews.pop_front();
     paint(printer);
 }
+
+namespace {
+class ScriptedProgress : public ProgressDialog {
+public:
+    ScriptedProgress(QStringList &shown, qint64 cancelAt) : m_shown(shown), m_cancelAt(cancelAt) {}
+    bool update(qint64 done, qint64 total) override
+    {
+        m_shown << QStringLiteral("%1/%2").arg(done).arg(total);
+        if (m_cancelAt >= 0 && done >= m_cancelAt)
+            m_cancelled = true;
+        return !m_cancelled;
+    }
+
+private:
+    QStringList &m_shown;
+    qint64 m_cancelAt;
+    bool m_cancelled = false;
+};
+} // namespace
+
+std::unique_ptr<ProgressDialog> ScriptedDialogs::progress(const QString &text)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("progress");
+    a.text = text;
+    asked << a;
+    const qint64 cancelAt = m_cancelAt;
+    m_cancelAt = -1;
+    return std::make_unique<ScriptedProgress>(progressShown, cancelAt);
+}

@@ -11,7 +11,7 @@
 #include <optional>
 
 struct AskedDialog {
-    QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print", "preview"
+    QString kind; // "message", "colour", "font", "open", "openPicture", "save", "print", "preview", "progress"
     MessageKind messageKind = MessageKind::Information;
     MessageButtons buttons = MessageButtons::Ok;
     QString text; // message text, or the filter of a file dialog
@@ -40,6 +40,10 @@ public:
     // given, as the preview draws it, that printer writing the PDF file
     // `pdfFile` at 600 dpi on a full 8 x 11 inch sheet.
     void answerPreview(const QString &pdfFile) { m_previews.push_back(pdfFile); }
+    // The next progress dialog is cancelled once it has shown DONE steps.
+    void cancelProgressAt(qint64 done) { m_cancelAt = done; }
+    // What the progress dialogs showed, "DONE/TOTAL" each.
+    QStringList progressShown;
 
     QList<AskedDialog> asked;
     // Messages only, for quick checks.
@@ -61,6 +65,7 @@ public:
     // widgets here. A dialog shown with no handler fails the test.
     std::function<void(QDialog &)> onModal;
     void showModal(QDialog &dialog) override;
+    std::unique_ptr<ProgressDialog> progress(const QString &text) override;
 
 private:
     std::deque<MessageResult> m_messages;
@@ -69,6 +74,7 @@ private:
     std::deque<std::optional<FileChoice>> m_files;
     std::deque<bool> m_prints;
     std::deque<QString> m_previews;
+    qint64 m_cancelAt = -1;
 };
 
 // A printer writing the PDF file `file`: 600 dpi, a full 8 x 11 inch sheet

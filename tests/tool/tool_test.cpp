@@ -471,6 +471,48 @@ TEST_F(ToolTest, AnImportThatFailsLeavesTheDataFolderAsItWas)
 
 // ---------------------------------------------------------------- total
 
+// ---------------------------------------------------------------- backup
+
+TEST_F(ToolTest, BackupAndRestoreCarryTheWholeNotebook)
+{
+    const Recipe soup{QStringLiteral("味噌汁"), QStringLiteral("和食"), {{QStringLiteral("毎朝")}, {}, {}, {}}};
+    const QString curryId = save(kCurry);
+    const QString soupId = save(soup);
+    const ToolResult made = tool({QStringLiteral("backup"), out(QStringLiteral("all.zip"))});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.startsWith(QStringLiteral("2 件のレシピ (14 個のファイル、"))) << made.out.toStdString();
+    EXPECT_EQ(made.err, QString()) << "no progress for a small collection";
+
+    TempFolder other;
+    const QStringList restore = {QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("restore"),
+                                 out(QStringLiteral("all.zip"))};
+    const ToolResult first = RunTool(restore);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.lines(),
+              QStringList{QStringLiteral(
+                  "2 件のレシピのうち、2 件を追加、0 件を同じ内容のため省略、0 件を新しい ID で追加しました。")});
+    expectSameTexts(read(other.folders.DATA_FOLDER + curryId), kCurry);
+    expectSameTexts(read(other.folders.DATA_FOLDER + soupId), soup);
+    const ToolResult listed = RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("list")});
+    EXPECT_EQ(listed.lines().size(), 2);
+
+    const ToolResult again = RunTool(restore);
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("0 件を追加、2 件を同じ内容のため省略"))) << again.out.toStdString();
+
+    // A damaged backup: one line on standard error, nothing added.
+    TempFolder third;
+    QFile::copy(out(QStringLiteral("all.zip")), out(QStringLiteral("cut.zip")));
+    QFile cut(out(QStringLiteral("cut.zip")));
+    ASSERT_TRUE(cut.resize(cut.size() - 30));
+    const ToolResult broken = RunTool({QStringLiteral("--data"), third.folders.DATA_FOLDER, QStringLiteral("restore"),
+                                       out(QStringLiteral("cut.zip"))});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.err.count(QLatin1Char('\n')), 1) << broken.err.toStdString();
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("cut.zip"))) << broken.err.toStdString();
+    EXPECT_EQ(QDir(third.folders.DATA_FOLDER).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(ToolTest, TotalIsWhatTheIngredientLabelShows)
 {
     struct Case {
@@ -659,7 +701,7 @@ TEST_F(ToolTest, HelpNamesEveryCommand)
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, QString());
     for (const char *word : {"list [--name TEXT | --keyword WORD]", "export ID FILE", "import FILE.kch...", "total ID",
-                             "check", "--data DIR"})
+                             "check", "backup FILE.zip", "restore FILE.zip", "--data DIR"})
         EXPECT_TRUE(r.out.contains(QLatin1String(word))) << word;
 }
 

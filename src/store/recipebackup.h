@@ -1,0 +1,74 @@
+#pragma once
+// The whole notebook in one file: every recipe folder of the data folder in
+// one ZIP archive, one top folder per recipe ID, written by the rules of the
+// ".kch" archive (so a backup of a single recipe is that recipe's ".kch").
+// A restore adds the recipes of a backup, or of a ".kch", to the data folder
+// and never overwrites anything there.
+#include "common/appstate.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Desktop;
+class RecipeIndex;
+
+struct BackupSummary {
+    qint64 recipes = 0;      // recipe folders in the archive
+    qint64 files = 0;        // files in the archive
+    qint64 bytes = 0;        // the files' own bytes
+    qint64 archiveBytes = 0; // the size of the archive written
+};
+
+struct RestoreSummary {
+    qint64 added = 0;   // recipes added under their own ID
+    qint64 skipped = 0; // recipes whose ID held the same files already
+    qint64 renamed = 0; // recipes added under a new ID: theirs held other files
+    qint64 recipes = 0; // recipes in the archive
+    bool cancelled = false;
+    QStringList newIds; // the IDs the renamed recipes were given, in order
+};
+
+// Told how far the work is (DONE of TOTAL steps); returns false to stop it.
+using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
+
+class RecipeBackup {
+public:
+    RecipeBackup(const AppFolders &folders, Desktop &desktop) : m_folders(folders), m_desktop(desktop) {}
+
+    // Writes every recipe folder of DATA_FOLDER to FILE through the atomic
+    // replace. Safe while the window or another tool saves: a recipe is read
+    // under its folder lock and read again when any of its files changed
+    // meanwhile, so it goes in whole, from one save. A recipe folder that
+    // disappears meanwhile is left out. PROGRESS is told after each recipe;
+    // its answer is not asked for. Throws ArchiveError when a recipe cannot
+    // go in (as the ".kch" export would refuse it) and FileError when FILE
+    // cannot be written; FILE is then left as it was.
+    BackupSummary backup(const QString &FILE, const BackupProgress &progress = {});
+
+    // Adds the recipes of the backup or ".kch" FILE to DATA_FOLDER. The
+    // whole archive is checked and unpacked into a scratch folder of this
+    // process's own first (inside SCRATCHPARENT when that lies on the data
+    // folder's disk): a damaged or hostile archive adds nothing. Then each
+    // recipe is added in one step: under its own ID when that is free,
+    // skipped when its ID holds the same files, under a new ID when its ID
+    // holds other files. PROGRESS returning false stops before the next
+    // recipe; those added stay (`cancelled` says so). The index is rebuilt
+    // when anything was added.
+    RestoreSummary restore(const QString &FILE, const QString &SCRATCHPARENT, RecipeIndex &index,
+                           const BackupProgress &progress = {});
+
+    // Whether FILE is a backup rather than a single recipe: a ZIP whose
+    // entries lie in two or more top folders. False for anything else, a
+    // file that is no ZIP included.
+    static bool isBackup(const QString &FILE);
+
+private:
+    // Claims a free ID from the clock by making its folder (empty).
+    QString claimNewId();
+
+    const AppFolders &m_folders;
+    Desktop &m_desktop;
+    qint64 m_idClock = 0; // seconds after now the next new ID is tried at
+};

@@ -1,0 +1,361 @@
+#include "common/errors.h"
+#include "store/recipearchive.h"
+#include "store/recipebackup.h"
+#include "store/recipeindex.h"
+#include "store/zipformat.h"
+#include "support/fakedesktop.h"
+#include "support/tempfolder.h"
+#include "support/zipfiles.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QMap>
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+namespace {
+
+using FileMap = QMap<QString, QByteArray>;
+
+// Every file below `root`, relative path to bytes.
+FileMap filesBelow(const QString &root)
+{
+    FileMap out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        out.insert(QDir(root).relativeFilePath(path), f.readAll());
+    }
+    return out;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A data folder with its index, and the backup working on it.
+struct Notebook {
+    TempFolder tmp;
+    FakeDesktop desktop;
+    RecipeIndex index{tmp.folders, desktop};
+    RecipeBackup backup{tmp.folders, desktop};
+
+    // A recipe folder with the store's files and whatever else is given.
+    void recipe(const QString &id, const QString &title, const FileMap &extra = {})
+    {
+        const QString dir = QStringLiteral("DATA/") + id + QLatin1Char('/');
+        tmp.write(dir + "VeDividi.ini", QStringLiteral("TITLE=%1\r\nKEYWORD=k\r\n").arg(title).toUtf8());
+        for (int n = 1; n <= 4; ++n)
+            tmp.write(dir + QStringLiteral("Memo%1.txt").arg(n),
+                      QStringLiteral("%1 の手順 %2\r\n").arg(title).arg(n).repeated(20).toUtf8());
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            tmp.write(dir + it.key(), it.value());
+    }
+    RestoreSummary restore(const QString &file, const BackupProgress &progress = {})
+    {
+        return backup.restore(file, tmp.folders.TEMP_FOLDER, index, progress);
+    }
+    // The files of the recipe folders (not the index beside them).
+    FileMap data() const
+    {
+        FileMap files = filesBelow(tmp.folders.DATA_FOLDER);
+        files.removeIf([](auto it) { return !it.key().contains(QLatin1Char('/')); });
+        return files;
+    }
+    QStringList ids() const
+    {
+        return QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+QByteArray incompressible(int size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out[i] = char(seed >> 24);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Backup, RestoredIntoAnEmptyDataFolderGivesTheSameFoldersByteForByte)
+{
+    Notebook from;
+    from.recipe("20260101000000", "肉じゃが",
+                {{"image.jpg", incompressible(50000, 1)}, {"sub/deep.txt", "奥のファイル"}});
+    from.recipe("20260102000000", "Zuppa ½ ℃", {{"写真 ü.jpg", incompressible(3000, 2)}});
+    from.recipe("20260103000000", "鮭, 焼き");
+    // Not recipes: the index beside the folders, and an empty folder.
+    from.tmp.write("DATA/VeDividi.idx", "old index\r\n");
+    QDir().mkpath(from.tmp.folders.DATA_FOLDER + "20260104000000");
+
+    std::vector<qint64> told;
+    const BackupSummary made = from.backup.backup(from.tmp.file("all.zip"), [&](qint64 done, qint64 total) {
+        told.push_back(done);
+        EXPECT_EQ(total, 4);
+        return true;
+    });
+    EXPECT_EQ(made.recipes, 3);
+    EXPECT_EQ(made.files, 7 + 6 + 5);
+    EXPECT_EQ(made.archiveBytes, QFileInfo(from.tmp.file("all.zip")).size());
+    EXPECT_EQ(told.back(), 4);
+    EXPECT_TRUE(RecipeBackup::isBackup(from.tmp.file("all.zip")));
+
+    Notebook to;
+    const RestoreSummary restored = to.restore(from.tmp.file("all.zip"));
+    EXPECT_EQ(restored.added, 3);
+    EXPECT_EQ(restored.skipped + restored.renamed, 0);
+    EXPECT_FALSE(restored.cancelled);
+    EXPECT_EQ(to.data().keys(), from.data().keys());
+    EXPECT_TRUE(to.data() == from.data());
+    EXPECT_EQ(to.ids(), (QStringList{"20260101000000", "20260102000000", "20260103000000"}));
+    EXPECT_EQ(to.index.OPENINDEX(QString()), 3);
+    EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList()) << "no scratch folder left";
+}
+
+// The backup of a single recipe is that recipe's ".kch": the same entries,
+// names, compression and bytes.
+TEST(Backup, OfOneRecipeIsItsRecipeArchive)
+{
+    Notebook book;
+    book.recipe("20260101000000", "肉じゃが", {{"image.jpg", incompressible(9000, 3)}, {"sub/ü.txt", "x"}});
+    book.backup.backup(book.tmp.file("one.zip"));
+    RecipeArchive(book.tmp.folders, book.desktop).SAVERECIPEZIPFILE("20260101000000", book.tmp.file("one.kch"));
+    EXPECT_EQ(book.tmp.read("one.zip"), book.tmp.read("one.kch"));
+    EXPECT_FALSE(RecipeBackup::isBackup(book.tmp.file("one.kch")));
+}
+
+TEST(Backup, RestoreAddsSkipsOrRenamesAndNeverOverwrites)
+{
+    Notebook from;
+    from.recipe("20260101000000", "same");
+    from.recipe("20260102000000", "changed in the backup");
+    from.recipe("20260103000000", "only in the backup");
+    from.recipe("20260104000000", "one more file in the backup", {{"extra.txt", "x"}});
+    from.backup.backup(from.tmp.file("all.zip"));
+
+    Notebook to;
+    to.desktop.clock = QDateTime(QDate(2027, 5, 6), QTime(7, 8, 9));
+    to.recipe("20260101000000", "same");
+    to.recipe("20260102000000", "changed here");
+    to.recipe("20260104000000", "one more file in the backup");
+    // Taken already: the next second.
+    to.recipe("20270506070809", "made now");
+    const FileMap before = to.data();
+
+    const RestoreSummary s = to.restore(from.tmp.file("all.zip"));
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(s.skipped, 1);
+    EXPECT_EQ(s.renamed, 2);
+    EXPECT_EQ(s.newIds, (QStringList{"20270506070810", "20270506070811"}));
+    const FileMap after = to.data();
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << "changed: " << it.key().toStdString();
+    EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20260103000000"),
+              filesBelow(from.tmp.folders.DATA_FOLDER + "20260103000000"));
+    EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20270506070810"),
+              filesBelow(from.tmp.folders.DATA_FOLDER + "20260102000000"));
+    EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20270506070811"),
+              filesBelow(from.tmp.folders.DATA_FOLDER + "20260104000000"));
+    EXPECT_EQ(to.index.OPENINDEX(QString()), 7);
+
+    // Restored again, the recipes now under their own IDs are skipped.
+    const RestoreSummary again = to.restore(from.tmp.file("all.zip"));
+    EXPECT_EQ(again.skipped, 2);
+    EXPECT_EQ(again.added, 0);
+
+    // A ".kch" restores as a backup of one recipe.
+    Notebook single;
+    RecipeArchive(from.tmp.folders, from.desktop).SAVERECIPEZIPFILE("20260103000000", from.tmp.file("one.kch"));
+    const RestoreSummary one = single.restore(from.tmp.file("one.kch"));
+    EXPECT_EQ(one.added, 1);
+    EXPECT_EQ(single.ids(), QStringList{"20260103000000"});
+}
+
+// A recipe ID that is a link in the data folder leads somewhere else: the
+// restore never writes through it.
+TEST(Backup, RestoreNeverWritesThroughALinkInTheDataFolder)
+{
+    Notebook from;
+    from.recipe("20260101000000", "a");
+    from.recipe("20260102000000", "b");
+    from.backup.backup(from.tmp.file("all.zip"));
+
+    Notebook to;
+    QDir().mkpath(to.tmp.file("elsewhere"));
+    ASSERT_TRUE(QFile::link(to.tmp.file("elsewhere"), to.tmp.folders.DATA_FOLDER + "20260101000000"));
+    const RestoreSummary s = to.restore(from.tmp.file("all.zip"));
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(s.renamed, 1);
+    EXPECT_EQ(entriesOf(to.tmp.file("elsewhere")), QStringList());
+    EXPECT_TRUE(QFileInfo(to.tmp.folders.DATA_FOLDER + "20260101000000").isSymLink());
+}
+
+TEST(Backup, ADamagedBackupRestoresNothing)
+{
+    Notebook from;
+    for (int i = 1; i <= 5; ++i)
+        from.recipe("2026010" + QString::number(i) + "000000", QStringLiteral("recipe %1").arg(i),
+                    {{"image.jpg", incompressible(20000, quint32(i))}});
+    from.backup.backup(from.tmp.file("all.zip"));
+    const QByteArray good = from.tmp.read("all.zip");
+
+    // The last recipe's photo damaged: every recipe before it is whole.
+    QByteArray lastDamaged = good;
+    const qsizetype photo = good.lastIndexOf("20260105000000\\image.jpg") + 30;
+    ASSERT_GT(photo, good.size() / 2);
+    for (qsizetype i = photo; i < photo + 100; ++i)
+        lastDamaged[i] = char(~lastDamaged[i]);
+
+    const struct {
+        const char *why;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut in half", good.left(good.size() / 2)},
+        {"cut just before the end record", good.left(good.size() - 22)},
+        {"the end record's last bytes cut", good.left(good.size() - 3)},
+        {"the last recipe's photo damaged", lastDamaged},
+        {"not a ZIP", "VeDividi.ini\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Notebook to;
+        to.recipe("20250101000000", "already here");
+        const FileMap before = to.data();
+        to.tmp.write("broken.zip", c.bytes);
+        try {
+            to.restore(to.tmp.file("broken.zip"));
+            ADD_FAILURE() << "restored";
+        } catch (const ArchiveError &e) {
+            EXPECT_TRUE(e.message().contains("broken.zip")) << e.what();
+        }
+        EXPECT_EQ(to.data(), before);
+        EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList());
+    }
+}
+
+TEST(Backup, HostileArchivesAreRefusedWhole)
+{
+    const QByteArray ini = "TITLE=t\r\n";
+    std::vector<RawEntry> tooMany;
+    for (int i = 0; i <= 1000; ++i)
+        tooMany.push_back({"B\\" + QByteArray::number(i), ""});
+    const qint64 MB = qint64(1) << 20;
+    const struct {
+        const char *why;
+        std::vector<RawEntry> entries;
+    } cases[] = {
+        {"parent folder", {{"A\\VeDividi.ini", ini}, {"..\\evil\\VeDividi.ini", ini}}},
+        {"parent folder inside the path", {{"A\\VeDividi.ini", ini}, {"B/../../evil/VeDividi.ini", ini}}},
+        {"absolute path", {{"A\\VeDividi.ini", ini}, {"/tmp/evil/VeDividi.ini", ini}}},
+        {"drive letter", {{"A\\VeDividi.ini", ini}, {"C:\\evil\\VeDividi.ini", ini}}},
+        {"control character", {{"A\\VeDividi.ini", ini}, {"B\\a\x01.txt", ini}}},
+        {"encrypted entry", {{"A\\VeDividi.ini", ini}, {"B\\VeDividi.ini", ini, 1}}},
+        {"a recipe of more than a thousand files", tooMany},
+        {"an entry over 160 MB", {{"A\\VeDividi.ini", ini}, {"B\\image.jpg", "x", 0, 160 * MB + 1}}},
+        {"a recipe over 224 MB", {{"A\\VeDividi.ini", ini}, {"B\\a", "x", 0, 150 * MB}, {"B\\b", "x", 0, 75 * MB}}},
+        {"no recipe folder", {{"VeDividi.ini", ini}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Notebook to;
+        to.tmp.write("hostile.zip", storedZip(c.entries));
+        EXPECT_THROW(to.restore(to.tmp.file("hostile.zip")), ArchiveError);
+        EXPECT_EQ(to.ids(), QStringList());
+        EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(to.tmp.file("evil")));
+        EXPECT_FALSE(QFileInfo::exists("/tmp/evil/VeDividi.ini"));
+    }
+
+    // Something that is no regular file is refused without reading it.
+    Notebook to;
+    ASSERT_TRUE(QFile::link("/dev/zero", to.tmp.file("zero.zip")));
+    EXPECT_THROW(to.restore(to.tmp.file("zero.zip")), ArchiveError);
+    EXPECT_FALSE(RecipeBackup::isBackup(to.tmp.file("zero.zip")));
+}
+
+TEST(Backup, CancelledRestoreKeepsWhatWasAdded)
+{
+    Notebook from;
+    for (int i = 1; i <= 4; ++i)
+        from.recipe("2026010" + QString::number(i) + "000000", QStringLiteral("recipe %1").arg(i));
+    from.backup.backup(from.tmp.file("all.zip"));
+
+    // Steps: 20 files unpacked, then 4 recipes added; stop after two.
+    Notebook to;
+    const RestoreSummary s = to.restore(from.tmp.file("all.zip"), [](qint64 done, qint64 total) {
+        EXPECT_EQ(total, 24);
+        return done <= 22;
+    });
+    EXPECT_TRUE(s.cancelled);
+    EXPECT_EQ(s.added, 2);
+    EXPECT_EQ(to.ids(), (QStringList{"20260101000000", "20260102000000"}));
+    EXPECT_EQ(to.index.OPENINDEX(QString()), 2);
+    EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList());
+
+    // Stopped while unpacking: nothing is added.
+    Notebook early;
+    const RestoreSummary none = early.restore(from.tmp.file("all.zip"), [](qint64 done, qint64) { return done < 5; });
+    EXPECT_TRUE(none.cancelled);
+    EXPECT_EQ(none.added, 0);
+    EXPECT_EQ(early.ids(), QStringList());
+}
+
+TEST(Backup, TellsABackupFromARecipeArchive)
+{
+    TempFolder tmp;
+    const struct {
+        const char *why;
+        QByteArray bytes;
+        bool backup;
+    } cases[] = {
+        {"two recipe folders", storedZip({{"A\\x", "1"}, {"B\\x", "2"}}), true},
+        {"two folders, slashes and a UTF-8 name", storedZip({{"A/x", "1"}, {"\xE2\x84\x83/x", "2", 0x0800}}), true},
+        {"one recipe folder", storedZip({{"A\\x", "1"}, {"A\\sub\\y", "2"}}), false},
+        {"files at the top level", storedZip({{"x", "1"}, {"y", "2"}}), false},
+        {"not a ZIP", "PK but not", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        tmp.write("file.zip", c.bytes);
+        EXPECT_EQ(RecipeBackup::isBackup(tmp.file("file.zip")), c.backup);
+    }
+    EXPECT_FALSE(RecipeBackup::isBackup(tmp.file("missing.zip")));
+}
+
+// Past 65,535 entries the archive needs the ZIP64 end records; a reader
+// taking the 16-bit count would see a few hundred entries of 70,000.
+TEST(Backup, ArchivesOfMoreThan65535EntriesReadBackWhole)
+{
+    TempFolder tmp;
+    const int count = 70000;
+    QFile file(tmp.file("many.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    RecipeZip::ZipWriter writer(file);
+    const QDateTime when(QDate(2026, 1, 1), QTime(0, 0));
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(writer.add(RecipeZip::packEntry(QStringLiteral("R%1\\%2").arg(i / 1000).arg(i), "ab", when)));
+    ASSERT_TRUE(writer.finish());
+    file.close();
+
+    RecipeZip::UnzipHandle zip(tmp.file("many.zip"));
+    ASSERT_NE(zip.get(), nullptr);
+    unz_global_info64 info{};
+    ASSERT_EQ(unzGetGlobalInfo64(zip.get(), &info), UNZ_OK);
+    EXPECT_EQ(info.number_entry, quint64(count));
+    int seen = 0;
+    char name[64] = {};
+    for (int step = unzGoToFirstFile(zip.get()); step == UNZ_OK; step = unzGoToNextFile(zip.get())) {
+        ++seen;
+        ASSERT_EQ(unzGetCurrentFileInfo64(zip.get(), nullptr, name, sizeof name - 1, nullptr, 0, nullptr, 0), UNZ_OK);
+    }
+    EXPECT_EQ(seen, count);
+    EXPECT_STREQ(name, "R69\\69999");
+    EXPECT_TRUE(RecipeBackup::isBackup(tmp.file("many.zip")));
+}
