@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -151,28 +150,6 @@ void KitchoraTool::openStored(const QString &ID)
     m_dialogs.raiseUnexpected();
 }
 
-void KitchoraTool::printPdf(const QString &target)
-{
-    const QTemporaryDir scratch = TemporaryFolder();
-    const QString pdf = scratch.filePath(QStringLiteral("page.pdf"));
-    m_dialogs.pdfOutput = pdf;
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        try {
-            m_pageOutput.PRINTRECIPE(printer);
-        } catch (...) {
-            m_dialogs.pdfOutput.clear();
-            throw;
-        }
-    }
-    m_dialogs.pdfOutput.clear();
-    m_dialogs.raiseUnexpected();
-    const QByteArray bytes = QFileInfo(pdf).isFile() ? ReadFileBytes(pdf) : QByteArray();
-    if (!bytes.startsWith("%PDF"))
-        throw FileError(QStringLiteral("PDF を作れませんでした: %1").arg(target));
-    AtomicWrite(target, bytes);
-}
-
 void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
 {
     const QString ext = Extension(FILE);
@@ -199,7 +176,7 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
     if (ext == QLatin1String("bmp"))
         m_pageOutput.RECIPETOBITMAP(target);
     else if (ext == QLatin1String("pdf"))
-        printPdf(target);
+        m_pageOutput.RECIPETOPDF(target);
     else
         m_pageOutput.RECIPETOJPG(target);
     m_dialogs.raiseUnexpected();

@@ -61,7 +61,6 @@ private:
     // recipe.
     void openImported(const QString &folder, const QString &archive);
     void rebuildIndex();
-    void printPdf(const QString &target);
     QStringList problemsOf(const QString &name);
 
     AppFolders m_folders;
@@ -74,6 +73,6 @@ private:
     RecipeSettings m_settings{m_page, m_colours};
     RecipeIndex m_index{m_folders, m_desktop};
     RecipeStore m_store{m_page, m_settings, m_index, m_folders, m_dialogs, m_desktop};
-    PageOutput m_pageOutput{m_page, m_dialogs};
+    PageOutput m_pageOutput{m_page};
     RecipeArchive m_archive{m_folders, m_desktop};
 };

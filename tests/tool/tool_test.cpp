@@ -109,7 +109,7 @@ struct Rig {
     RecipeSettings settings{page, colours};
     RecipeIndex index{folders, desktop};
     RecipeStore store{page, settings, index, folders, dialogs, desktop};
-    PageOutput output{page, dialogs};
+    PageOutput output{page};
 
     // Opens a recipe folder (full path) as the list opens a stored recipe.
     void open(const QString &folder, const QString &id)
