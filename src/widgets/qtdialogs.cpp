@@ -16,15 +16,6 @@
 #include <QPrinter>
 #include <QStandardPaths>
 
-QString NormaliseLineBreaks(const QString &text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
 QStringList QtNameFilters(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
