@@ -51,7 +51,7 @@ struct BenchWindow {
     RecipeIndex index{folders, desktop};
     RecipeStore store{page, settings, index, folders, dialogs, desktop};
     RecipeArchive archive{folders, desktop};
-    PageOutput output{page, dialogs};
+    PageOutput output{page};
     PictureBox *tabStrip = new PictureBox(&window);
     QLineEdit *searchEdit = new QLineEdit(&window);
     QLabel *savedNotice = new QLabel(&window);

@@ -1,7 +1,7 @@
 #include "printpreview.h"
 
 #include "common/dialogs.h"
-#include "output/pageoutput.h"
+#include "widgets/pageprinter.h"
 #include "page/recipepage.h"
 
 #include <QPrinter>
@@ -51,6 +51,6 @@ void ShowPrintPreview(RecipePage &page, Dialogs &dialogs)
     QPrinter printer(QPrinter::HighResolution);
     dialogs.printPreview(printer, [&page, &dialogs](QPrinter &target) {
         PrinterChosen chosen(dialogs);
-        PageOutput(page, chosen).PRINTRECIPE(target);
+        PagePrinter(page, chosen).PRINTRECIPE(target);
     });
 }

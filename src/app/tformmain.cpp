@@ -170,7 +170,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     indexRebuild->failed = [this](const QString &message) { indexRebuildFailed(message); };
     store = std::make_unique<RecipeStore>(*page, *recipeSettings, *index, folders, dialogs, desktop);
     archive = std::make_unique<RecipeArchive>(folders, desktop);
-    output = std::make_unique<PageOutput>(*page, dialogs);
+    output = std::make_unique<PageOutput>(*page);
     help = std::make_unique<OnlineHelp>(dialogs, desktop, place.executable);
 
     PageEditorHooks editing;

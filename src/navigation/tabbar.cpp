@@ -47,7 +47,7 @@ TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &stor
                RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop,
                TabBarHooks hooks)
     : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
-      m_colours(colours), m_dialogs(dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
+      m_colours(colours), m_dialogs(dialogs), m_printer(page, dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
 {
     m_w.tabStrip->onMouseMove = [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); };
     m_w.tabStrip->onMouseLeave = [this] { tabStripMouseLeave(); };
@@ -533,7 +533,7 @@ void TabBar::pageCommand(PageCommand command)
         if ((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && m_hooks.printPreview)
             m_hooks.printPreview();
         else
-            m_output.PRINTRECIPE();
+            m_printer.PRINTRECIPE();
         break;
     case PageCommand::Delete:
         if (m_store.DELETERECIPE()) {

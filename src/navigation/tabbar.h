@@ -8,6 +8,7 @@
 #include "common/colour.h"
 #include "common/font.h"
 #include "common/geometry.h"
+#include "widgets/pageprinter.h"
 
 #include <QSize>
 #include <QString>
@@ -179,6 +180,7 @@ private:
     PageOutput &m_output;
     AppColours &m_colours;
     Dialogs &m_dialogs;
+    PagePrinter m_printer;
     Desktop &m_desktop;
     TabBarHooks m_hooks;
     RecipeList *m_list = nullptr;

@@ -2,13 +2,15 @@
 
 #include "pagerender.h"
 
+#include "common/atomicfile.h"
 #include "common/canvas.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/picture.h"
 #include "recipe/recipeeditor.h"
 
-#include <QPrinter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 
 QImage PageOutput::pagePicture() const
 {
@@ -35,21 +37,24 @@ void PageOutput::RECIPETOJPG(const QString &FILENAME)
     SaveJpeg(pagePicture(), FILENAME, 75);
 }
 
-void PageOutput::PRINTRECIPE()
+void PageOutput::RECIPETOPDF(const QString &FILENAME)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    PRINTRECIPE(printer);
-}
-
-void PageOutput::PRINTRECIPE(QPrinter &PRINTER)
-{
-    if (!m_dialogs.print(PRINTER))
+    if (FILENAME.isEmpty())
         return;
-    // Painting on the printer begins the document; the painter's end closes
-    // it with the one page drawn.
-    Canvas canvas(&PRINTER);
-    if (!canvas.painter().isActive())
-        throw FileError(QStringLiteral("印刷を開始できません: %1").arg(PRINTER.printerName()));
-    const PageMapping mapping = PageMapping::forPrinter(PRINTER.width(), PRINTER.height());
-    DRAWRECIPEPAGE(canvas, m_editor.recipe(), mapping, PhotoOrder::First);
+    AtomicWriteWith(FILENAME, [this](QIODevice &device) {
+        // A4 upright at 1200 dpi within 10-point margins, as a printer set
+        // up for A4 draws it.
+        QPdfWriter writer(&device);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+        const PageMapping mapping = PageMapping::forPrinter(writer.width(), writer.height());
+        // The painter's end writes the document with the one page drawn.
+        Canvas canvas(&writer);
+        if (!canvas.painter().isActive())
+            return false;
+        DRAWRECIPEPAGE(canvas, m_editor.recipe(), mapping, PhotoOrder::First);
+        return canvas.painter().end();
+    });
 }

@@ -1,16 +1,14 @@
 #pragma once
-// The shown recipe as a picture file (BMP or JPEG, 768 x 1086) and as one
-// printed sheet.
+// The shown recipe as a picture file (BMP or JPEG, 768 x 1086) and as a
+// one-page PDF file (A4), drawn as the printed sheet is.
 #include <QImage>
 #include <QString>
 
-class Dialogs;
-class QPrinter;
 class RecipeEditor;
 
 class PageOutput {
 public:
-    PageOutput(RecipeEditor &editor, Dialogs &dialogs) : m_editor(editor), m_dialogs(dialogs) {}
+    explicit PageOutput(const RecipeEditor &editor) : m_editor(editor) {}
 
     // Draw the page and write it to FILENAME as it stands (no extension is
     // added; an existing file is replaced in one step). An empty name does
@@ -18,16 +16,14 @@ public:
     void RECIPETOBITMAP(const QString &FILENAME);
     void RECIPETOJPG(const QString &FILENAME);
 
-    // Shows the print dialog and prints the page on one sheet of the chosen
-    // printer; nothing when the dialog is cancelled.
-    void PRINTRECIPE();
-    // The same onto a printer set up by the caller (the dialog still decides).
-    void PRINTRECIPE(QPrinter &PRINTER);
+    // The page as the printer draws it, on one A4 sheet of a PDF file at
+    // FILENAME (replaced in one step). Throws FileError when it cannot be
+    // written.
+    void RECIPETOPDF(const QString &FILENAME);
 
     // The picture both files are written from: the page plus 5 pixels all round.
     QImage pagePicture() const;
 
 private:
-    RecipeEditor &m_editor;
-    Dialogs &m_dialogs;
+    const RecipeEditor &m_editor;
 };

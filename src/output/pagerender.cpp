@@ -54,7 +54,7 @@ void setScaledFont(Canvas &canvas, const FontSpec &font, const PageMapping &m)
 
 void drawPhoto(Canvas &canvas, const Recipe &recipe, const PageMapping &m)
 {
-    canvas.stretchDraw(m.mapRect(recipe.photoBox), recipe.PHOTO);
+    canvas.stretchDraw(m.mapRect(recipe.photoBox), recipe.photo());
 }
 
 } // namespace

@@ -382,7 +382,7 @@ void RecipePage::takeStored(const Recipe &r)
 void RecipePage::showPhoto(const Recipe &r)
 {
     IMAGESIZE = r.IMAGESIZE;
-    setPhoto(r.PHOTO);
+    setPhoto(r.photo());
     setPhotoBoxSize(r.photoBox.width(), r.photoBox.height());
     CURIMAGEFILENAME = r.CURIMAGEFILENAME;
     PHOTOFILEBYTES = r.PHOTOFILEBYTES;

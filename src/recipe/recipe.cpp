@@ -112,6 +112,11 @@ TitleTexts titleTexts(const MySectionBox &heading0, const QString &idCaption)
 
 } // namespace RecipeLayout
 
+QImage Recipe::photo() const
+{
+    return PHOTO.isNull() ? PlaceholderPhoto(Colours::clBtnFace) : PHOTO;
+}
+
 QImage PlaceholderPhoto(TColor BOXCOLOR)
 {
     QImage picture = NewPicture(340, 340);

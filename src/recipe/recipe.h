@@ -55,8 +55,13 @@ struct Recipe {
     std::array<MySectionBox, 5> SECTIONSET; // headings 0..4
     std::array<RecipeText, 4> TEXTS;        // the blocks 1..4 at 0..3
 
-    // The photo as the page shows it, and its box in page coordinates.
+    // The photo as the page shows it (null: the no-photo placeholder, see
+    // photo()), and its box in page coordinates.
     QImage PHOTO;
+    // The photo as shown, printed and saved: PHOTO, or the no-photo
+    // placeholder while PHOTO is null. The placeholder is drawn only here, so
+    // a recipe without a photo is read and totalled with no font at hand.
+    QImage photo() const;
     TRect photoBox;
     // The bytes of the photo file while PHOTO is still that file's picture;
     // a save writes them back instead of encoding the picture again.

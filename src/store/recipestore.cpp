@@ -310,7 +310,7 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
         values.IMAGESIZE = 340;
         values.photoBox.RIGHT = values.photoBox.LEFT + 340;
         values.photoBox.BOTTOM = values.photoBox.TOP + 340;
-        values.PHOTO = PlaceholderPhoto(Colours::clBtnFace);
+        values.PHOTO = QImage(); // the placeholder
         // The placeholder stands in for a photo file that is kept, if any.
         values.PHOTOFILEBYTES = photoProblem.isEmpty() ? QByteArray() : photoBytes;
     }
@@ -385,7 +385,7 @@ void RecipeStore::DEFAULTRECIPE()
     p.IMAGESIZE = 340;
     p.photoBox.RIGHT = p.photoBox.LEFT + 340;
     p.photoBox.BOTTOM = p.photoBox.TOP + 340;
-    p.PHOTO = PlaceholderPhoto(Colours::clBtnFace);
+    p.PHOTO = QImage(); // the placeholder
     p.PHOTOFILEBYTES.clear();
     p.PHOTONOTSHOWN = false;
 
@@ -441,7 +441,7 @@ void RecipeStore::writePhoto(const Recipe &recipe, const QString &folder, std::f
     const int h = recipe.photoBox.height();
     if (w < 1 || h < 1)
         return;
-    const QImage &picture = recipe.PHOTO;
+    const QImage picture = recipe.photo();
     const QString &name = recipe.CURIMAGEFILENAME;
 
     // The thumbnail takes the box's proportions, its longer side 48.
@@ -555,7 +555,7 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
     std::future<QByteArray> encoded;
     if (photoToEncode(p, photoName)) {
         encoded =
-            std::async(std::launch::async | std::launch::deferred, [picture = p.PHOTO, bmp = isBmpName(photoName)] {
+            std::async(std::launch::async | std::launch::deferred, [picture = p.photo(), bmp = isBmpName(photoName)] {
                 return bmp ? EncodeBmp(picture) : EncodeJpeg(picture);
             });
     }

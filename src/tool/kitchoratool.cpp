@@ -6,12 +6,11 @@
 #include "common/picture.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
-#include "page/pricetotal.h"
+#include "recipe/pricetotal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -19,7 +18,6 @@ namespace {
 
 const QString kSettingsFile = RecipeFiles::Settings;
 const QString kDefaultPhoto = RecipeFiles::DefaultPhoto;
-const QString kTotalPrefix = QStringLiteral("@合計=");
 
 // A field of a printed line: control characters (a tab typed into a title)
 // would break the tab-separated columns, so they print as blanks.
@@ -71,8 +69,6 @@ void PutInPlace(const QString &made, const QString &target)
 
 KitchoraTool::KitchoraTool(const AppFolders &folders, Output output) : m_folders(folders), m_output(std::move(output))
 {
-    // The page of a window that is never shown, sized as the window's.
-    m_window.resize(800, 1200);
     m_store.DEFAULTRECIPE();
 }
 
@@ -139,38 +135,17 @@ void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT)
                  Column(menu.KEYWORD.at(i)));
 }
 
-void KitchoraTool::openStored(const QString &ID)
+void KitchoraTool::openStored(const QString &ID, bool layOut)
 {
     const QString folder = recipeFolder(ID);
     m_store.DEFAULTRECIPE();
     if (!m_store.OPENRECIPE(folder))
         throw FileError(QStringLiteral("その ID のレシピはありません: %1").arg(ID));
-    m_page.CURRECIPEDIR = ID;
-    m_page.DRAWRECIPE();
-    m_page.DATACHANGED = false;
+    m_held.shown.CURRECIPEDIR = ID;
+    if (layOut)
+        m_held.DRAWRECIPE();
+    m_held.setChanged(false);
     m_dialogs.raiseUnexpected();
-}
-
-void KitchoraTool::printPdf(const QString &target)
-{
-    const QTemporaryDir scratch = TemporaryFolder();
-    const QString pdf = scratch.filePath(QStringLiteral("page.pdf"));
-    m_dialogs.pdfOutput = pdf;
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        try {
-            m_pageOutput.PRINTRECIPE(printer);
-        } catch (...) {
-            m_dialogs.pdfOutput.clear();
-            throw;
-        }
-    }
-    m_dialogs.pdfOutput.clear();
-    m_dialogs.raiseUnexpected();
-    const QByteArray bytes = QFileInfo(pdf).isFile() ? ReadFileBytes(pdf) : QByteArray();
-    if (!bytes.startsWith("%PDF"))
-        throw FileError(QStringLiteral("PDF を作れませんでした: %1").arg(target));
-    AtomicWrite(target, bytes);
 }
 
 void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
@@ -195,11 +170,11 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
         return;
     }
 
-    openStored(ID);
+    openStored(ID, true);
     if (ext == QLatin1String("bmp"))
         m_pageOutput.RECIPETOBITMAP(target);
     else if (ext == QLatin1String("pdf"))
-        printPdf(target);
+        m_pageOutput.RECIPETOPDF(target);
     else
         m_pageOutput.RECIPETOJPG(target);
     m_dialogs.raiseUnexpected();
@@ -212,9 +187,9 @@ void KitchoraTool::openImported(const QString &folder, const QString &archive)
     m_store.DEFAULTRECIPE();
     if (!m_store.OPENRECIPE(folder))
         throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(archive));
-    m_page.CURRECIPEDIR.clear();
-    m_page.DRAWRECIPE();
-    m_page.DATACHANGED = true;
+    m_held.shown.CURRECIPEDIR.clear();
+    m_held.DRAWRECIPE();
+    m_held.setChanged(true);
     m_dialogs.raiseUnexpected();
 }
 
@@ -246,11 +221,11 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         if (!QDir().mkpath(unpacked))
             throw FileError(QStringLiteral("フォルダを作れません: %1").arg(unpacked));
         m_store.DEFAULTRECIPE();
-        const QString folder = ImportRecipeArchive(info.absoluteFilePath(), unpacked, m_store, m_page, m_desktop);
+        const QString folder = ImportRecipeArchive(info.absoluteFilePath(), unpacked, m_store, m_held, m_desktop);
         if (folder.isEmpty())
             throw ArchiveError(QStringLiteral("レシピファイルを読み込めません: %1").arg(file));
         m_dialogs.raiseUnexpected();
-        if (TrimBlanks(m_page.dishNameEdit->text()).isEmpty())
+        if (TrimBlanks(m_held.shown.DISHNAME).isEmpty())
             throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
         recipes.push_back({file, folder});
     }
@@ -272,7 +247,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
             // A first save that failed part-way leaves a folder and an index
             // line behind; neither may stay as a broken recipe. The recipes
             // saved before it stay, listed by the rebuild.
-            const QString id = m_page.CURRECIPEDIR;
+            const QString id = m_held.shown.CURRECIPEDIR;
             if (!id.isEmpty() && RecipeStore::isPlainName(id)) {
                 RecipeStore::removeRecipeFolder(m_folders.DATA_FOLDER + id);
                 try {
@@ -286,7 +261,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
                 m_output(done);
             throw;
         }
-        imported << m_page.CURRECIPEDIR;
+        imported << m_held.shown.CURRECIPEDIR;
     }
     try {
         batch.commit();
@@ -328,13 +303,9 @@ void KitchoraTool::restore(const QString &FILE)
 
 void KitchoraTool::total(const QString &ID)
 {
-    openStored(ID);
-    PriceTotal label(m_page);
-    label.TotalLabelClick();
-    const QString caption = m_page.TotalLabel->text();
-    if (!caption.startsWith(kTotalPrefix))
-        throw KitchoraError(QStringLiteral("合計を計算できませんでした: %1").arg(ID));
-    m_output(caption.mid(kTotalPrefix.size()));
+    openStored(ID, false);
+    // The ingredients are the third block.
+    m_output(IngredientPrices::TOTAL(m_held.shown.text(3).LINES));
 }
 
 QStringList KitchoraTool::problemsOf(const QString &name)

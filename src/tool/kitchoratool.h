@@ -1,13 +1,14 @@
 #pragma once
-// The commands of kitchora-tool over one data folder. They run the store,
-// page and output routines of the window program on a page that is never
-// shown, so a recipe is read, saved and drawn exactly as the window does it.
+// The commands of kitchora-tool over one data folder. They run the store
+// and output routines of the window program on a recipe held in memory, so
+// a recipe is read, saved and drawn exactly as the window does it. Only
+// export and import lay out or draw a page (and need Qt Gui's fonts).
 #include "tooldialogs.h"
 
 #include "common/appstate.h"
 #include "common/qtdesktop.h"
 #include "output/pageoutput.h"
-#include "page/recipepage.h"
+#include "recipe/heldrecipe.h"
 #include "store/recipearchive.h"
 #include "store/recipebackup.h"
 #include "store/recipeindex.h"
@@ -16,7 +17,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <functional>
 
 class KitchoraTool {
@@ -62,13 +62,12 @@ private:
     // The folder of a stored recipe; throws when there is none of that ID.
     QString recipeFolder(const QString &ID) const;
     QStringList recipeFolderNames() const;
-    // Puts a stored recipe on the page as the list opens it.
-    void openStored(const QString &ID);
-    // Puts an unpacked archive's recipe back on the page as a new, edited
-    // recipe.
+    // Holds a stored recipe as the list opens it; laid out as the page
+    // draws it when `layOut` (for drawing it).
+    void openStored(const QString &ID, bool layOut);
+    // Holds an unpacked archive's recipe again as a new, edited recipe.
     void openImported(const QString &folder, const QString &archive);
     void rebuildIndex();
-    void printPdf(const QString &target);
     QStringList problemsOf(const QString &name);
 
     AppFolders m_folders;
@@ -76,11 +75,10 @@ private:
     ToolDialogs m_dialogs;
     QtDesktop m_desktop;
     AppColours m_colours;
-    QWidget m_window;
-    RecipePage m_page{&m_window};
-    RecipeSettings m_settings{m_page, m_colours};
+    HeldRecipe m_held;
+    RecipeSettings m_settings{m_held, m_colours};
     RecipeIndex m_index{m_folders, m_desktop};
-    RecipeStore m_store{m_page, m_settings, m_index, m_folders, m_dialogs, m_desktop};
-    PageOutput m_pageOutput{m_page, m_dialogs};
+    RecipeStore m_store{m_held, m_settings, m_index, m_folders, m_dialogs, m_desktop};
+    PageOutput m_pageOutput{m_held};
     RecipeArchive m_archive{m_folders, m_desktop};
 };

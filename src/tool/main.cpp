@@ -8,11 +8,13 @@
 #include "common/errors.h"
 #include "common/font.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace {
@@ -142,11 +144,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);
+    // Only export and import lay out or draw a page, which takes Qt Gui and
+    // its fonts; list, total and check read files and need neither.
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    const bool draws = args.command == QLatin1String("export") || args.command == QLatin1String("import");
+    std::unique_ptr<QCoreApplication> app;
+    if (draws)
+        app = std::make_unique<QGuiApplication>(qtArgc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(qtArgc, argv);
     // The same name as the window program, for the same user data folder.
     QCoreApplication::setApplicationName(QStringLiteral("Kitchora"));
-    InstallFontSubstitutions();
+    if (draws)
+        InstallFontSubstitutions();
 
     try {
         const int status = Run(args);

@@ -2,10 +2,6 @@
 
 #include "common/errors.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-
 #include <cstdio>
 
 namespace {
@@ -77,15 +73,8 @@ std::optional<FileChoice> ToolDialogs::saveFile(const QString &, int, const QStr
     return std::nullopt;
 }
 
-bool ToolDialogs::print(QPrinter &printer)
+bool ToolDialogs::print(QPrinter &)
 {
-    if (pdfOutput.isEmpty()) {
-        unexpected << QStringLiteral("印刷はコマンドからはできません。");
-        return false;
-    }
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setOutputFileName(pdfOutput);
-    return true;
+    unexpected << QStringLiteral("印刷はコマンドからはできません。");
+    return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs of the command-line tool: nobody is there to answer, so the
 // tool answers for the script. The save question is answered "Yes"; a print
-// dialog sends the page to a PDF file when one was asked for; a message that
+// dialog is not expected (a PDF is written without one); a message that
 // only informs (kind Information, button OK) is printed on standard error and
 // the command goes on. Every other
 // message or dialog is something the command did not expect: its text is
@@ -14,10 +14,6 @@
 
 class ToolDialogs : public Dialogs {
 public:
-    // The page the next print dialog prints goes to this PDF file (A4);
-    // empty: a print dialog is not expected.
-    QString pdfOutput;
-
     // Texts of the messages and dialogs no answer was planned for, one line
     // each, in the order they came.
     QStringList unexpected;

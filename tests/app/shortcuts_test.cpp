@@ -7,7 +7,7 @@
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
-#include "output/pageoutput.h"
+#include "widgets/pageprinter.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
@@ -305,7 +305,7 @@ TEST_P(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdfPrinter(printer, printed);
     s.dialogs.answerPrint(true);
-    PageOutput(*s.f.page, s.dialogs).PRINTRECIPE(printer);
+    PagePrinter(*s.f.page, s.dialogs).PRINTRECIPE(printer);
 
     const QImage a = RenderedPdf(previewed);
     const QImage b = RenderedPdf(printed);

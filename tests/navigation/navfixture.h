@@ -40,7 +40,7 @@ struct Nav {
     RecipeIndex index{tmp.folders, desktop};
     RecipeStore store{page, settings, index, tmp.folders, dialogs, desktop};
     RecipeArchive archive{tmp.folders, desktop};
-    PageOutput output{page, dialogs};
+    PageOutput output{page};
     PictureBox *tabStrip = new PictureBox(&window);
     QLineEdit *searchEdit = new QLineEdit(&window);
     QLabel *savedNotice = new QLabel(&window);

@@ -6,6 +6,7 @@
 #include "page/recipepage.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
+#include "widgets/pageprinter.h"
 
 #include <QPageSize>
 #include <QPrinter>
@@ -45,7 +46,7 @@ const QString kSquares = QStringLiteral("■■■■");
 
 class OutputTest : public ::testing::Test {
 protected:
-    OutputTest() : page(&window), output(page, dialogs)
+    OutputTest() : page(&window), output(page), pagePrinter(page, dialogs)
     {
         window.resize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
         page.SECTIONSET0.BOX = kTitle;
@@ -90,6 +91,7 @@ protected:
     RecipePage page;
     ScriptedDialogs dialogs;
     PageOutput output;
+    PagePrinter pagePrinter;
     TempFolder tmp;
 };
 
@@ -358,7 +360,7 @@ TEST_F(OutputTest, PrintsOneStretchedPageOntoThePrinter)
     ASSERT_EQ(printer.height(), 6600);
 
     dialogs.answerPrint(true);
-    output.PRINTRECIPE(printer);
+    pagePrinter.PRINTRECIPE(printer);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].kind, "print");
@@ -397,7 +399,7 @@ TEST_F(OutputTest, ACancelledPrintDialogPrintsNothing)
     QPrinter printer(QPrinter::HighResolution);
     setUpPdf(printer, pdf);
     dialogs.answerPrint(false);
-    output.PRINTRECIPE(printer);
+    pagePrinter.PRINTRECIPE(printer);
     EXPECT_EQ(dialogs.asked.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }

@@ -86,3 +86,27 @@ TEST_F(HeldRecipeTest, OpensAndSavesAsThePageDoes)
         EXPECT_EQ(fresh.shown.text(n).COLOR, saved.text(n).COLOR) << n;
     }
 }
+
+// A recipe without a photo holds no picture until one is needed; a save
+// writes the same placeholder photo and thumbnail as the page's.
+TEST_F(HeldRecipeTest, ARecipeWithoutAPhotoSavesThePlaceholderAsThePageDoes)
+{
+    const QString id = saveNew(QStringLiteral("写真のない料理"), QString());
+    const QString photo = data(id + QStringLiteral("/image.jpg"));
+    ASSERT_TRUE(QFile::remove(photo));
+
+    heldStore.DEFAULTRECIPE();
+    ASSERT_TRUE(heldStore.OPENRECIPE(data(id)));
+    EXPECT_TRUE(held.shown.PHOTO.isNull());
+    desktop.clock = desktop.clock.addDays(1);
+    held.shown.CURRECIPEDIR = id;
+    ASSERT_TRUE(heldStore.SAVERECIPE(false));
+    const QMap<QString, QByteArray> fromHeld = snapshot();
+    ASSERT_TRUE(fromHeld.contains(photo));
+
+    ASSERT_TRUE(QFile::remove(photo));
+    ASSERT_TRUE(store.OPENRECIPE(data(id)));
+    page.CURRECIPEDIR = id;
+    ASSERT_TRUE(store.SAVERECIPE(false));
+    EXPECT_EQ(snapshot(), fromHeld);
+}

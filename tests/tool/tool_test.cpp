@@ -37,14 +37,17 @@ struct ToolResult {
 };
 
 // Runs the tool with neither a platform nor a display named, so it has to
-// go offscreen by itself; as a user without privileges when `as` says so.
+// go offscreen by itself; as a user without privileges when `as` says so;
+// with QT_QPA_PLATFORM set to `platform` when that is given.
 ToolResult RunTool(const QStringList &args, const QString &program = QStringLiteral(KITCHORA_TOOL_PATH),
-                   const Unprivileged *as = nullptr)
+                   const Unprivileged *as = nullptr, const QString &platform = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QLatin1String(name));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     p.setProcessEnvironment(env);
     if (as)
         as->apply(p);
@@ -109,7 +112,7 @@ struct Rig {
     RecipeSettings settings{page, colours};
     RecipeIndex index{folders, desktop};
     RecipeStore store{page, settings, index, folders, dialogs, desktop};
-    PageOutput output{page, dialogs};
+    PageOutput output{page};
 
     // Opens a recipe folder (full path) as the list opens a stored recipe.
     void open(const QString &folder, const QString &id)
@@ -539,6 +542,32 @@ TEST_F(ToolTest, TotalIsWhatTheIngredientLabelShows)
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, c.total + QLatin1Char('\n'));
     }
+}
+
+// Reading and totalling take no graphics platform: with one named that does
+// not exist, a program that set up Qt Gui would stop before doing anything.
+TEST_F(ToolTest, ListTotalAndCheckRunWithoutAGraphicsPlatform)
+{
+    const QString withPhoto = save(kCurry);
+    const QString noPhoto =
+        save({QStringLiteral("写真のない料理"), QString(), {{}, {}, {QStringLiteral("卵 @30円")}, {}}});
+    QFile::remove(data(noPhoto + QStringLiteral("/image.jpg")));
+    auto run = [&](const QStringList &args) {
+        return RunTool(QStringList{QStringLiteral("--data"), data()} + args, QStringLiteral(KITCHORA_TOOL_PATH),
+                       nullptr, QStringLiteral("kitchora-no-such-platform"));
+    };
+
+    ToolResult r = run({QStringLiteral("list")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines().size(), 2);
+    r = run({QStringLiteral("total"), noPhoto});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("30\n"));
+    r = run({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    ASSERT_EQ(r.lines().size(), 1);
+    EXPECT_TRUE(r.lines().at(0).startsWith(noPhoto + QLatin1Char('\t'))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(withPhoto));
 }
 
 // ---------------------------------------------------------------- check

@@ -1,0 +1,28 @@
+#include "pageprinter.h"
+
+#include "common/canvas.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "output/pagerender.h"
+#include "recipe/recipeeditor.h"
+
+#include <QPrinter>
+
+void PagePrinter::PRINTRECIPE()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    PRINTRECIPE(printer);
+}
+
+void PagePrinter::PRINTRECIPE(QPrinter &PRINTER)
+{
+    if (!m_dialogs.print(PRINTER))
+        return;
+    // Painting on the printer begins the document; the painter's end closes
+    // it with the one page drawn.
+    Canvas canvas(&PRINTER);
+    if (!canvas.painter().isActive())
+        throw FileError(QStringLiteral("印刷を開始できません: %1").arg(PRINTER.printerName()));
+    const PageMapping mapping = PageMapping::forPrinter(PRINTER.width(), PRINTER.height());
+    DRAWRECIPEPAGE(canvas, m_editor.recipe(), mapping, PhotoOrder::First);
+}
