@@ -136,6 +136,18 @@ RecipePage::RecipePage(QWidget *parent) : QObject(parent)
     connect(keywordEdit, &QLineEdit::textChanged, this, changed);
     for (PageMemo *m : {featuresMemo, methodMemo, ingredientsMemo, notesMemo})
         connect(m, &QPlainTextEdit::textChanged, this, changed);
+
+    // Tab goes through the entries in reading order: dish name, keyword,
+    // then the four text blocks as they read on the sheet. The hidden entry
+    // that holds the focus while the setting tool is on is left out.
+    focusSink->setFocusPolicy(Qt::NoFocus);
+    QWidget *order[] = {dishNameEdit, keywordEdit, featuresMemo, methodMemo, ingredientsMemo, notesMemo};
+    for (QWidget *w : order)
+        w->setFocusPolicy(Qt::StrongFocus);
+    for (PageMemo *m : {featuresMemo, methodMemo, ingredientsMemo, notesMemo})
+        m->setTabChangesFocus(true);
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 RecipePage::~RecipePage() = default;
