@@ -12,6 +12,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <future>
+
 namespace {
 
 // Cookies are neither kept nor sent.
@@ -227,7 +229,30 @@ WebImport ImportWebPage(const QUrl &address, const WebProgress &progress, const 
         html = page.body();
         charset = page.charset();
     }
-    std::optional<WebRecipe> recipe = ReadWebRecipe(html, address, charset);
+    // Parsed on a worker thread while the event loop runs: a large page
+    // takes seconds, and the window goes on painting meanwhile.
+    std::future<std::optional<WebRecipe>> parsed =
+        std::async(std::launch::async, [html, address, charset] { return ReadWebRecipe(html, address, charset); });
+    bool cancelled = false;
+    {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!cancelled && progress && !progress(received, total))
+                cancelled = true; // the parser cannot be stopped; it ends soon
+            if (parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                loop.quit();
+        });
+        poll.start();
+        if (parsed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            loop.exec();
+    }
+    const std::optional<WebRecipe> recipe = parsed.get();
+    if (cancelled) {
+        result.outcome = WebImport::Outcome::Cancelled;
+        return result;
+    }
     if (!recipe)
         return result;
     result.outcome = WebImport::Outcome::Found;

@@ -857,10 +857,12 @@ QString DurationText(const QString &iso)
             inTime = true;
             continue;
         }
+        // Checked as a double: a number past qint64 does not convert.
         bool ok = false;
-        const qint64 n = qint64(digits.toDouble(&ok));
-        if (!ok || n < 0 || n > 100000)
+        const double value = digits.toDouble(&ok);
+        if (!ok || !(value >= 0 && value <= 100000))
             return text;
+        const qint64 n = qint64(value);
         digits.clear();
         any = true;
         if (c == QLatin1Char('D') && !inTime)

@@ -311,6 +311,7 @@ TEST(WebRecipeText, Durations)
         {"PT1X", "PT1X"},
         {"PT5", "PT5"},
         {"P99999999999DT1H", "P99999999999DT1H"},
+        {"PT111111111111111111111111111111M", "PT111111111111111111111111111111M"}, // past 64 bits
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.iso);
