@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkgconf
   qt6-base-dev qt6-translations-l10n
-  libjpeg-dev zlib1g-dev libminizip-dev
+  libjpeg-dev zlib1g-dev libminizip-dev libgumbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   poppler-utils desktop-file-utils

@@ -26,6 +26,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "webimport/webfetch.h"
 #include "widgets/picturebox.h"
 
 #include <QApplication>
@@ -83,6 +84,19 @@ QString Extension(const QString &path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : path.mid(dot);
+}
+
+// A saved web page (".html", ".htm") or a web address, as the address the
+// web import reads; empty for anything else.
+QUrl WebSource(const QString &text)
+{
+    const QUrl web = WebAddressFromText(text);
+    if (!web.isEmpty())
+        return web;
+    const QString ext = Extension(text).toLower();
+    if (ext == QLatin1String(".html") || ext == QLatin1String(".htm"))
+        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    return QUrl();
 }
 
 // Runs the action when the scope ends, also when an error passes through.
@@ -277,7 +291,7 @@ void TFormMain::FormCreate()
     DROPUPFILENAME.clear();
     if (!m_place.arguments.isEmpty()) {
         DROPUPFILENAME = m_place.arguments.first();
-        if (Extension(DROPUPFILENAME) != QLatin1String(".kch"))
+        if (Extension(DROPUPFILENAME) != QLatin1String(".kch") && WebSource(DROPUPFILENAME).isEmpty())
             DROPUPFILENAME.clear();
     }
 
@@ -568,6 +582,13 @@ void TFormMain::FormResize()
 
 bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
 {
+    if (const QUrl web = WebSource(FILENAME); !web.isEmpty()) {
+        const std::optional<WebImport> got = fetchWebRecipe(web);
+        if (!got)
+            return false;
+        showWebRecipe(*got, redrawTabs);
+        return true;
+    }
     if (restoreBackup(FILENAME))
         return true;
     std::function<void()> beforeDraw;
@@ -615,11 +636,9 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
         return;
     DROPUPFILENAME = FILENAMES.first();
     AtScopeEnd clear([this] { DROPUPFILENAME.clear(); });
-    if (restoreBackup(DROPUPFILENAME))
-        return;
-    const QString ext = Extension(DROPUPFILENAME);
-
-    if (ext == QLatin1String(".kch")) {
+    // The page or view the drop replaces; false when the user keeps the
+    // changed page (a save refused for want of a dish name).
+    auto settlePage = [this] {
         if (tabs->SELECTTAB == View::List) {
             tabs->SELECTTAB = View::Page;
             tabs->DESIGNTAB();
@@ -627,7 +646,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
         } else if (page->DATACHANGED) {
             const RecipeStore::SaveOutcome saved = store->saveIfWanted();
             if (saved == RecipeStore::SaveOutcome::Refused)
-                return;
+                return false;
             if (saved == RecipeStore::SaveOutcome::Discarded) {
                 store->DEFAULTRECIPE();
                 tabs->DRAWTAB();
@@ -636,6 +655,25 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             }
             page->DATACHANGED = false;
         }
+        return true;
+    };
+
+    // A web page: read first, so that a page without a recipe, a cancel or
+    // an error leaves the window as it was.
+    if (const QUrl web = WebSource(DROPUPFILENAME); !web.isEmpty()) {
+        const std::optional<WebImport> got = fetchWebRecipe(web);
+        if (!got || !settlePage())
+            return;
+        showWebRecipe(*got, true);
+        return;
+    }
+    if (restoreBackup(DROPUPFILENAME))
+        return;
+    const QString ext = Extension(DROPUPFILENAME);
+
+    if (ext == QLatin1String(".kch")) {
+        if (!settlePage())
+            return;
         m_desktop.processEvents();
         importArchive(DROPUPFILENAME, true);
         return;
@@ -649,6 +687,37 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
     }
     m_dialogs.message(MessageKind::Information, QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です"),
                       MessageButtons::Ok);
+}
+
+std::optional<WebImport> TFormMain::fetchWebRecipe(const QUrl &address)
+{
+    WebImport got;
+    {
+        const std::unique_ptr<ProgressDialog> progress = m_dialogs.progress(
+            QStringLiteral("Webページからレシピを読み込んでいます...\n") + address.toDisplayString());
+        got = ImportWebPage(
+            address, [&progress](qint64 done, qint64 total) { return progress->update(done, total); }, webLimits);
+    }
+    if (got.outcome == WebImport::Outcome::Cancelled)
+        return std::nullopt;
+    if (got.outcome == WebImport::Outcome::NoRecipe) {
+        m_dialogs.message(MessageKind::Information, NoRecipeMessage(), MessageButtons::Ok);
+        return std::nullopt;
+    }
+    return got;
+}
+
+void TFormMain::showWebRecipe(const WebImport &got, bool redrawTabs)
+{
+    // As an opened archive shows: a new recipe with unsaved changes, here
+    // in the theme a new recipe takes.
+    store->DEFAULTRECIPE();
+    page->showRecipe(WebRecipeToRecipe(got.recipe, got.photo, page->recipe()));
+    index->RECIPEMENU.SELINDEX = -1;
+    if (redrawTabs)
+        tabs->DRAWTAB();
+    page->DRAWRECIPE();
+    page->setChanged(true);
 }
 
 bool TFormMain::FormCloseQuery()
@@ -748,18 +817,42 @@ bool TFormMain::handleFileDrag(QWidget *target, QEvent *event)
         return false;
     auto *drag = static_cast<QDropEvent *>(event);
     const QMimeData *data = drag->mimeData();
-    if (!data || !data->hasUrls())
+    if (!data || (!data->hasUrls() && !data->hasFormat(QStringLiteral("text/x-moz-url"))))
         return false;
     QStringList files;
     for (const QUrl &url : data->urls())
         if (url.isLocalFile())
             files << url.toLocalFile();
+    // A link dragged from a browser: its address.
+    if (files.isEmpty()) {
+        QStringList links;
+        for (const QUrl &url : data->urls())
+            links << url.toString();
+        if (data->hasFormat(QStringLiteral("text/x-moz-url"))) {
+            // UTF-16: the address, a line break, the link's title.
+            const QByteArray moz = data->data(QStringLiteral("text/x-moz-url"));
+            links << QString::fromUtf16(reinterpret_cast<const char16_t *>(moz.constData()), moz.size() / 2)
+                         .section(QLatin1Char('\n'), 0, 0);
+        }
+        for (const QString &link : std::as_const(links))
+            if (!WebAddressFromText(link).isEmpty()) {
+                files << link;
+                break;
+            }
+    }
     if (files.isEmpty())
         return false;
     drag->setDropAction(Qt::CopyAction);
     drag->accept();
-    if (event->type() == QEvent::Drop)
-        FormDropFiles(files);
+    if (event->type() == QEvent::Drop) {
+        // A web page is read after the drop has ended: the page it came
+        // from is not kept waiting while it loads.
+        if (!WebSource(files.first()).isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, files] { FormDropFiles(files); }, Qt::QueuedConnection);
+        else
+            FormDropFiles(files);
+    }
     return true;
 }
 

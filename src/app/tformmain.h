@@ -8,11 +8,15 @@
 #include "common/appfolder.h"
 #include "common/appstate.h"
 
+#include "webimport/webfetch.h"
+
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Desktop;
 class Dialogs;
@@ -140,6 +144,15 @@ public:
     // Throws when the scratch folder cannot be emptied or the file is missing
     // or cannot be read; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
+    // A saved web page or a web address, given where an archive is taken:
+    // its recipe is read with a progress dialog that can cancel it, then
+    // shown as a new recipe with unsaved changes. A page without a recipe
+    // says so and changes nothing. Throws FileError when the page cannot
+    // be read or fetched.
+    std::optional<WebImport> fetchWebRecipe(const QUrl &address);
+    void showWebRecipe(const WebImport &got, bool redrawTabs);
+    // The limits of fetching from the web (tests shorten the time).
+    WebFetchLimits webLimits;
     // A backup of several recipes, given where an archive is taken, is
     // restored into the data folder after one question, with a progress
     // dialog that can cancel it; the list then shows the recipes. False,

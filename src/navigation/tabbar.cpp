@@ -622,8 +622,9 @@ void TabBar::openRecipeFile()
         m_page.DATACHANGED = false;
     }
     m_desktop.processEvents();
-    // A backup of the whole notebook opens here too.
-    const auto choice = m_dialogs.openFile(OPENFILTER + QStringLiteral("|バックアップ (*.zip)|*.zip"), 1);
+    // A saved web page and a backup of the whole notebook open here too.
+    const auto choice = m_dialogs.openFile(
+        OPENFILTER + QStringLiteral("|Webページ (*.html *.htm)|*.html;*.htm|バックアップ (*.zip)|*.zip"), 1);
     if (!choice)
         return;
     if (m_hooks.importArchive)

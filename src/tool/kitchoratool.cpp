@@ -1,5 +1,7 @@
 #include "kitchoratool.h"
 
+#include "webimport/webfetch.h"
+
 #include "common/appfolder.h"
 #include "common/atomicfile.h"
 #include "common/errors.h"
@@ -206,10 +208,26 @@ void KitchoraTool::importArchives(const QStringList &FILES)
     struct Unpacked {
         QString archive;
         QString folder;
+        std::optional<Recipe> web; // a web page's recipe, in place of a folder
     };
     std::vector<Unpacked> recipes;
     for (qsizetype i = 0; i < FILES.size(); ++i) {
         const QString &file = FILES.at(i);
+        // A web page, saved or at its address: its recipe, read at once.
+        const QUrl web = WebAddressFromText(file);
+        if (!web.isEmpty() || Extension(file) == QLatin1String("html") || Extension(file) == QLatin1String("htm")) {
+            const QUrl address = web.isEmpty() ? QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()) : web;
+            if (web.isEmpty() && !QFileInfo(file).isFile())
+                throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
+            const WebImport got = ImportWebPage(address, {});
+            if (got.outcome != WebImport::Outcome::Found)
+                throw ArchiveError(QStringLiteral("%1: %2").arg(NoRecipeMessage(), file));
+            if (TrimBlanks(got.recipe.name).isEmpty())
+                throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
+            m_store.DEFAULTRECIPE();
+            recipes.push_back({file, QString(), WebRecipeToRecipe(got.recipe, got.photo, m_held.recipe())});
+            continue;
+        }
         const QFileInfo info(file);
         if (!info.isFile())
             throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
@@ -227,7 +245,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         m_dialogs.raiseUnexpected();
         if (TrimBlanks(m_held.shown.DISHNAME).isEmpty())
             throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
-        recipes.push_back({file, folder});
+        recipes.push_back({file, folder, std::nullopt});
     }
 
     // The new recipes' lines go into the index in one write at the end;
@@ -235,7 +253,15 @@ void KitchoraTool::importArchives(const QStringList &FILES)
     RecipeIndex::Batch batch(m_index);
     QStringList imported;
     for (const Unpacked &r : recipes) {
-        openImported(r.folder, r.archive);
+        if (r.web) {
+            // As the window shows it: a new recipe with unsaved changes.
+            m_store.DEFAULTRECIPE();
+            m_held.showRecipe(*r.web);
+            m_held.DRAWRECIPE();
+            m_held.setChanged(true);
+        } else {
+            openImported(r.folder, r.archive);
+        }
         bool saved = false;
         try {
             saved = m_store.SAVERECIPE(false);

@@ -40,8 +40,9 @@ public:
     void list(SearchType SEARCHTYPE, const QString &TEXT);
     // Writes the recipe to FILE, the format chosen by FILE's extension.
     void exportRecipe(const QString &ID, const QString &FILE);
-    // Imports every archive as a new recipe and prints the new IDs. All are
-    // read before the first is saved, so an unreadable one imports nothing.
+    // Imports every archive, saved web page (.html, .htm) or web address
+    // (http, https) as a new recipe and prints the new IDs. All are read
+    // before the first is saved, so an unreadable one imports nothing.
     void importArchives(const QStringList &FILES);
     // Writes every recipe to the backup FILE; `progress` is told after each
     // recipe. Prints how many recipes, files and bytes went in.

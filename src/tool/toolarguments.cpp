@@ -10,8 +10,13 @@ struct CommandShape {
 };
 
 const CommandShape kCommands[] = {
-    {"list", 0, 0, ""},  {"export", 2, 2, " ID FILE"},  {"import", 1, -1, " FILE.kch..."}, {"total", 1, 1, " ID"},
-    {"check", 0, 0, ""}, {"backup", 1, 1, " FILE.zip"}, {"restore", 1, 1, " FILE.zip"},
+    {"list", 0, 0, ""},
+    {"export", 2, 2, " ID FILE"},
+    {"import", 1, -1, " FILE.kch|PAGE.html|URL..."},
+    {"total", 1, 1, " ID"},
+    {"check", 0, 0, ""},
+    {"backup", 1, 1, " FILE.zip"},
+    {"restore", 1, 1, " FILE.zip"},
 };
 
 const CommandShape *findCommand(const QString &name)
@@ -121,8 +126,9 @@ QString ToolUsage()
                           "  export ID FILE\n"
                           "      レシピを FILE の拡張子で書き出します: .kch (キッチョラファイル)、\n"
                           "      .bmp / .jpg (ページの画像 768x1086)、.pdf (A4 一枚の印刷)。\n"
-                          "  import FILE.kch...\n"
-                          "      キッチョラファイルを新しいレシピとして取り込み、新しい ID を表示します。\n"
+                          "  import FILE.kch|PAGE.html|URL...\n"
+                          "      キッチョラファイル、保存した Web ページ (.html / .htm) または http(s) の\n"
+                          "      アドレスのレシピを新しいレシピとして取り込み、新しい ID を表示します。\n"
                           "      一つでも読めないファイルがあれば、何も取り込みません。\n"
                           "  total ID\n"
                           "      材料の「@単価」の合計を「@合計」と同じ計算で表示します。\n"

@@ -727,7 +727,9 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
     ASSERT_EQ(n.dialogs.asked.size(), 2);
     EXPECT_EQ(n.dialogs.asked[0].text, saveQuestion());
     EXPECT_EQ(n.dialogs.asked[1].kind, QStringLiteral("open"));
-    EXPECT_EQ(n.dialogs.asked[1].text, QStringLiteral("キッチョラファイル (*.kch)|*.kch|バックアップ (*.zip)|*.zip"));
+    EXPECT_EQ(n.dialogs.asked[1].text,
+              QStringLiteral("キッチョラファイル (*.kch)|*.kch|Webページ (*.html *.htm)|*.html;*.htm|"
+                             "バックアップ (*.zip)|*.zip"));
     EXPECT_GT(n.desktop.eventPasses, passes);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.DATACHANGED);

@@ -15,13 +15,17 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -724,6 +728,85 @@ TEST_F(ToolTest, AFailedExportKeepsTheFileItWouldHaveReplaced)
     EXPECT_EQ(FileBytes(out(QStringLiteral("old.kch"))), QByteArray("the old archive"));
 }
 
+// ---------------------------------------------------------------- web pages
+
+namespace {
+
+const char *const kWebPage = R"(<html><head><script type="application/ld+json">
+{"@context":"https://schema.org","@type":"Recipe","name":"豚の生姜焼き","recipeCategory":"主菜",
+ "description":"ご飯がすすむ定番。","recipeIngredient":["豚ロース薄切り　200g @380","しょうが　1かけ"],
+ "recipeInstructions":[{"@type":"HowToStep","text":"たれを混ぜる。"},{"@type":"HowToStep","text":"焼いて絡める。"}],
+ "recipeYield":"2人分","image":"%1"}
+</script></head><body></body></html>)";
+
+} // namespace
+
+TEST_F(ToolTest, ImportsASavedWebPageAndAPageAtItsAddress)
+{
+    // A saved page whose photo is on the web, from a server of the test's
+    // own; the tool runs while this process serves it.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QByteArray jpeg = EncodeJpeg(NewPicture(60, 30));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [socket, &jpeg, &base] {
+            const QByteArray request = socket->readAll();
+            const QByteArray body = request.startsWith("GET /photo.jpg")
+                                        ? jpeg
+                                        : QString::fromUtf8(kWebPage).arg(base + QStringLiteral("/photo.jpg")).toUtf8();
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
+                          "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    });
+    const QString page = out(QStringLiteral("shogayaki.html"));
+    WriteBytes(page, QString::fromUtf8(kWebPage).arg(base + QStringLiteral("/photo.jpg")).toUtf8());
+
+    for (const QString &source : {page, base + QStringLiteral("/recipe")}) {
+        SCOPED_TRACE(source.toStdString());
+        QProcess p;
+        p.start(QStringLiteral(KITCHORA_TOOL_PATH),
+                {QStringLiteral("--data"), data(), QStringLiteral("import"), source});
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QStringList ids =
+            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(ids.size(), 1);
+        const Recipe got = read(data(ids.first()));
+        EXPECT_EQ(got.title, QStringLiteral("豚の生姜焼き"));
+        EXPECT_EQ(got.keyword, QStringLiteral("主菜"));
+        EXPECT_EQ(got.memo[1], (QStringList{QStringLiteral("1. たれを混ぜる。"), QStringLiteral("2. 焼いて絡める。")}));
+        EXPECT_EQ(got.memo[2],
+                  (QStringList{QStringLiteral("豚ロース薄切り　200g @380"), QStringLiteral("しょうが　1かけ")}));
+        EXPECT_EQ(got.memo[3].first(), QStringLiteral("分量: 2人分"));
+        // The photo is stored as the photo command stores a chosen JPEG.
+        EXPECT_EQ(FileBytes(data(ids.first() + QStringLiteral("/image.jpg"))), jpeg);
+        const ToolResult total = tool({QStringLiteral("total"), ids.first()});
+        EXPECT_TRUE(total.out.contains(QStringLiteral("380"))) << total.out.toStdString();
+    }
+    EXPECT_EQ(tool({QStringLiteral("list")}).lines().size(), 2);
+}
+
+TEST_F(ToolTest, APageWithoutARecipeImportsNothing)
+{
+    const QString article = out(QStringLiteral("news.htm"));
+    WriteBytes(article, "<html><body><h1>News</h1></body></html>");
+    ASSERT_EQ(tool({QStringLiteral("export"), save(kCurry), out(QStringLiteral("a.kch"))}).code, 0);
+    const QMap<QString, QByteArray> before = Snapshot(data());
+    // With an archive that would import: nothing is saved.
+    const ToolResult r = tool({QStringLiteral("import"), out(QStringLiteral("a.kch")), article});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("このページにレシピが見つかりません"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(Snapshot(data()), before);
+}
+
 // ---------------------------------------------------------------- the program
 
 TEST_F(ToolTest, HelpNamesEveryCommand)
@@ -731,8 +814,9 @@ TEST_F(ToolTest, HelpNamesEveryCommand)
     const ToolResult r = RunTool({QStringLiteral("--help")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, QString());
-    for (const char *word : {"list [--name TEXT | --keyword WORD]", "export ID FILE", "import FILE.kch...", "total ID",
-                             "check", "backup FILE.zip", "restore FILE.zip", "--data DIR"})
+    for (const char *word :
+         {"list [--name TEXT | --keyword WORD]", "export ID FILE", "import FILE.kch|PAGE.html|URL...", "total ID",
+          "check", "backup FILE.zip", "restore FILE.zip", "--data DIR"})
         EXPECT_TRUE(r.out.contains(QLatin1String(word))) << word;
 }
 

@@ -1,0 +1,1001 @@
+#include "webrecipe.h"
+
+#include "common/errors.h"
+#include "common/picture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringDecoder>
+
+#include <gumbo.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// How deep the JSON and the nested items are followed: real pages need a
+// handful of levels; hostile ones do not get to run the stack down.
+constexpr int kMaxJsonDepth = 64;
+// The JSON-LD scripts of one page that are read at most.
+constexpr int kMaxScripts = 200;
+// The deepest nesting of elements a page may have to be read. Real pages
+// stay below a few hundred.
+constexpr int kMaxNesting = 1000;
+
+// A parsed page, freed with the parser's own routine.
+struct GumboDeleter {
+    void operator()(GumboOutput *output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+using GumboPage = std::unique_ptr<GumboOutput, GumboDeleter>;
+
+GumboPage Parse(const QByteArray &utf8)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    // A broken page is still read; its errors are of no use to us.
+    options.max_errors = 0;
+    return GumboPage(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
+}
+
+bool IsElement(const GumboNode *node)
+{
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+QString Attribute(const GumboNode *node, const char *name)
+{
+    if (!IsElement(node))
+        return QString();
+    const GumboAttribute *a = gumbo_get_attribute(&node->v.element.attributes, name);
+    return a ? QString::fromUtf8(a->value) : QString();
+}
+
+bool HasAttribute(const GumboNode *node, const char *name)
+{
+    return IsElement(node) && gumbo_get_attribute(&node->v.element.attributes, name) != nullptr;
+}
+
+GumboTag Tag(const GumboNode *node)
+{
+    return IsElement(node) ? node->v.element.tag : GUMBO_TAG_UNKNOWN;
+}
+
+const GumboVector *Children(const GumboNode *node)
+{
+    if (node->type == GUMBO_NODE_DOCUMENT)
+        return &node->v.document.children;
+    if (IsElement(node))
+        return &node->v.element.children;
+    return nullptr;
+}
+
+// Every node below `root` in document order, `root` first; `descend` says
+// whether a node's children are visited. No recursion: a page may nest
+// elements as deep as it likes.
+template <typename Visit, typename Descend> void Walk(const GumboNode *root, Visit visit, Descend descend)
+{
+    std::vector<const GumboNode *> pending{root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        visit(node);
+        if (node != root && !descend(node))
+            continue;
+        const GumboVector *children = Children(node);
+        if (!children)
+            continue;
+        for (unsigned i = children->length; i > 0; --i)
+            pending.push_back(static_cast<const GumboNode *>(children->data[i - 1]));
+    }
+}
+
+// Elements whose text is a paragraph of its own.
+bool BreaksLine(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_HEADER:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_FIGURE:
+    case GUMBO_TAG_FIGCAPTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Elements whose content is never text a reader sees.
+bool Hidden(GumboTag tag)
+{
+    return tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_NOSCRIPT ||
+           tag == GUMBO_TAG_TEMPLATE || tag == GUMBO_TAG_HEAD;
+}
+
+bool IsBlank(QChar c)
+{
+    // The blanks HTML collapses, and the no-break space pages use as one. A
+    // full-width space is text in Japanese lines and stays.
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\f') || c == QChar(0x00A0) || c == QChar(0x200B) || c == QChar(0xFEFF);
+}
+
+// Runs of blanks made one space, trimmed of characters of code 32 or below
+// at both ends; other control characters dropped.
+QString OneSpaced(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        if (IsBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (c.unicode() < 32 || c.unicode() == 127)
+            continue;
+        if (blank && !out.isEmpty())
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+// The text below `root`, a line per paragraph, each one-spaced.
+QStringList TextLines(const GumboNode *root, bool keepBreaks = false)
+{
+    QStringList lines;
+    QString current;
+    auto endLine = [&] {
+        const QString line = OneSpaced(current);
+        if (!line.isEmpty())
+            lines << line;
+        current.clear();
+    };
+    // Block ends are marked on the way down: the element's first child is
+    // preceded, and its next sibling followed, by a break.
+    std::vector<std::pair<const GumboNode *, bool>> pending{{root, false}};
+    while (!pending.empty()) {
+        auto [node, closing] = pending.back();
+        pending.pop_back();
+        if (closing) {
+            endLine();
+            continue;
+        }
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+            const QString text = QString::fromUtf8(node->v.text.text);
+            if (!keepBreaks) {
+                current += text;
+                continue;
+            }
+            // Line breaks in a text from JSON are meant as such.
+            const QStringList parts = text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    endLine();
+                current += parts.at(i);
+            }
+            continue;
+        }
+        if (node != root && Hidden(Tag(node)))
+            continue;
+        const GumboVector *children = Children(node);
+        if (!children)
+            continue;
+        const bool block = BreaksLine(Tag(node));
+        if (block) {
+            endLine();
+            pending.push_back({node, true});
+        }
+        for (unsigned i = children->length; i > 0; --i)
+            pending.push_back({static_cast<const GumboNode *>(children->data[i - 1]), false});
+    }
+    endLine();
+    return lines;
+}
+
+QString LastTypeSegment(QString type)
+{
+    type = OneSpaced(type);
+    const qsizetype cut = qMax(type.lastIndexOf(QLatin1Char('/')), type.lastIndexOf(QLatin1Char(':')));
+    return cut >= 0 ? type.mid(cut + 1) : type;
+}
+
+// ---- JSON-LD -------------------------------------------------------------
+
+bool HasType(const QJsonObject &object, QLatin1StringView wanted)
+{
+    const QJsonValue type = object.value(QLatin1String("@type"));
+    if (type.isString())
+        return LastTypeSegment(type.toString()) == wanted;
+    if (type.isArray()) {
+        const QJsonArray types = type.toArray();
+        for (const QJsonValue &t : types)
+            if (t.isString() && LastTypeSegment(t.toString()) == wanted)
+                return true;
+    }
+    return false;
+}
+
+QStringList Strings(const QJsonValue &value, int depth = 0);
+
+// The text of a JSON string that may carry tags and entities, as one line.
+QString OneLine(const QString &html)
+{
+    return CleanHtmlText(html).join(QLatin1Char(' '));
+}
+
+// Strings, numbers, the "name" or "text" of objects, and arrays of those.
+QStringList Strings(const QJsonValue &value, int depth)
+{
+    if (depth > kMaxJsonDepth)
+        return {};
+    if (value.isString()) {
+        const QString line = OneLine(value.toString());
+        return line.isEmpty() ? QStringList() : QStringList{line};
+    }
+    if (value.isDouble())
+        return {QString::number(value.toDouble())};
+    if (value.isArray()) {
+        QStringList out;
+        const QJsonArray items = value.toArray();
+        for (const QJsonValue &item : items)
+            out += Strings(item, depth + 1);
+        return out;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (const char *key : {"name", "text", "value"})
+            if (object.contains(QLatin1String(key)))
+                return Strings(object.value(QLatin1String(key)), depth + 1);
+    }
+    return {};
+}
+
+QString FirstString(const QJsonValue &value)
+{
+    const QStringList all = Strings(value);
+    return all.isEmpty() ? QString() : all.first();
+}
+
+// Appends the steps of `value` to `method`, numbering on from `number`.
+void AddSteps(const QJsonValue &value, QStringList &method, int &number, int depth)
+{
+    if (depth > kMaxJsonDepth)
+        return;
+    auto addStep = [&](const QString &text) {
+        if (!text.isEmpty())
+            method << QStringLiteral("%1. %2").arg(number++).arg(text);
+    };
+    if (value.isString()) {
+        // One text for all the steps: a step per paragraph or line.
+        const QStringList lines = CleanHtmlText(value.toString());
+        for (const QString &line : lines)
+            addStep(line);
+        return;
+    }
+    if (value.isArray()) {
+        const QJsonArray items = value.toArray();
+        for (const QJsonValue &item : items) {
+            if (item.isString())
+                addStep(OneLine(item.toString()));
+            else
+                AddSteps(item, method, number, depth + 1);
+        }
+        return;
+    }
+    if (!value.isObject())
+        return;
+    const QJsonObject object = value.toObject();
+    const QJsonValue list = object.value(QLatin1String("itemListElement"));
+    if (HasType(object, QLatin1String("HowToSection")) ||
+        (!list.isUndefined() && !object.contains(QLatin1String("text")))) {
+        const QString name = FirstString(object.value(QLatin1String("name")));
+        if (!name.isEmpty())
+            method << name;
+        AddSteps(list, method, number, depth + 1);
+        return;
+    }
+    QString text = FirstString(object.value(QLatin1String("text")));
+    if (text.isEmpty())
+        text = FirstString(object.value(QLatin1String("name")));
+    if (text.isEmpty())
+        text = FirstString(object.value(QLatin1String("description")));
+    addStep(text);
+}
+
+QString ResolvedWebAddress(const QString &text, const QUrl &base)
+{
+    const QString trimmed = OneSpaced(text);
+    if (trimmed.isEmpty())
+        return QString();
+    const QUrl url = base.resolved(QUrl(trimmed));
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return QString();
+    return url.toString();
+}
+
+void AddImages(const QJsonValue &value, const QUrl &base, QList<QUrl> &images, int depth)
+{
+    if (depth > kMaxJsonDepth)
+        return;
+    if (value.isString()) {
+        const QString url = ResolvedWebAddress(value.toString(), base);
+        if (!url.isEmpty() && !images.contains(QUrl(url)))
+            images << QUrl(url);
+    } else if (value.isArray()) {
+        const QJsonArray items = value.toArray();
+        for (const QJsonValue &item : items)
+            AddImages(item, base, images, depth + 1);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (const char *key : {"url", "contentUrl", "@id"}) {
+            const QJsonValue v = object.value(QLatin1String(key));
+            if (v.isString() && !ResolvedWebAddress(v.toString(), base).isEmpty()) {
+                AddImages(v, base, images, depth + 1);
+                break;
+            }
+        }
+    }
+}
+
+// The first object of type Recipe in `root`, in document order: @graph,
+// arrays and the objects a page nests it in (mainEntity and the like).
+std::optional<QJsonObject> FindRecipe(const QJsonValue &root)
+{
+    std::vector<std::pair<QJsonValue, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > kMaxJsonDepth)
+            continue;
+        std::vector<QJsonValue> inner;
+        if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            if (HasType(object, QLatin1String("Recipe")))
+                return object;
+            for (auto it = object.begin(); it != object.end(); ++it)
+                if (it.value().isObject() || it.value().isArray())
+                    inner.push_back(it.value());
+        } else if (value.isArray()) {
+            const QJsonArray items = value.toArray();
+            for (const QJsonValue &item : items)
+                if (item.isObject() || item.isArray())
+                    inner.push_back(item);
+        }
+        for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+            pending.push_back({*it, depth + 1});
+    }
+    return std::nullopt;
+}
+
+// Control characters inside strings make the JSON invalid; pages have them
+// (a line break pasted into a description). They are made spaces, which
+// JSON allows anywhere between tokens too.
+QByteArray WithoutControls(QByteArray json)
+{
+    for (char &c : json)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return json;
+}
+
+QString AuthorText(const QJsonValue &value)
+{
+    return Strings(value).join(QStringLiteral("、"));
+}
+
+QString YieldText(const QJsonValue &value)
+{
+    QStringList distinct;
+    const QStringList all = Strings(value);
+    for (const QString &s : all)
+        if (!distinct.contains(s))
+            distinct << s;
+    return distinct.join(QStringLiteral(" / "));
+}
+
+struct Fields {
+    QString name, category, keywords, description, yield, prepTime, cookTime, totalTime, author, url;
+    QStringList method, ingredients;
+    QList<QUrl> images;
+};
+
+Fields FromJson(const QJsonObject &recipe, const QUrl &base)
+{
+    Fields f;
+    auto get = [&](const char *key) { return recipe.value(QLatin1String(key)); };
+    f.name = FirstString(get("name"));
+    if (f.name.isEmpty())
+        f.name = FirstString(get("headline"));
+    f.category = FirstString(get("recipeCategory"));
+    f.keywords = FirstString(get("keywords"));
+    const QJsonValue description = get("description");
+    f.description = description.isString() ? CleanHtmlText(description.toString()).join(QLatin1Char('\n'))
+                                           : Strings(description).join(QLatin1Char('\n'));
+    const QJsonValue ingredients =
+        recipe.contains(QLatin1String("recipeIngredient")) ? get("recipeIngredient") : get("ingredients");
+    f.ingredients = Strings(ingredients);
+    int number = 1;
+    AddSteps(get("recipeInstructions"), f.method, number, 0);
+    f.yield = YieldText(get("recipeYield"));
+    f.prepTime = FirstString(get("prepTime"));
+    f.cookTime = FirstString(get("cookTime"));
+    f.totalTime = FirstString(get("totalTime"));
+    f.author = AuthorText(get("author"));
+    const QJsonValue url = get("url");
+    if (url.isString())
+        f.url = ResolvedWebAddress(url.toString(), base);
+    AddImages(get("image"), base, f.images, 0);
+    return f;
+}
+
+std::optional<Fields> FromJsonLd(const GumboOutput *page, const QUrl &base)
+{
+    std::optional<Fields> found;
+    int scripts = 0;
+    Walk(
+        page->root,
+        [&](const GumboNode *node) {
+        if (found || scripts >= kMaxScripts || Tag(node) != GUMBO_TAG_SCRIPT)
+            return;
+        const QString type = OneSpaced(Attribute(node, "type")).toLower();
+        if (!type.startsWith(QLatin1String("application/ld+json")))
+            return;
+        ++scripts;
+        QByteArray json;
+        const GumboVector &children = node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
+                json += child->v.text.text;
+        }
+        QJsonParseError error;
+        QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+        if (error.error != QJsonParseError::NoError)
+            doc = QJsonDocument::fromJson(WithoutControls(json), &error);
+        if (error.error != QJsonParseError::NoError)
+            return; // a broken script is passed over; the next may hold the recipe
+        const QJsonValue root = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        if (const std::optional<QJsonObject> recipe = FindRecipe(root)) {
+            Fields f = FromJson(*recipe, base);
+            if (!f.name.isEmpty() || !f.ingredients.isEmpty() || !f.method.isEmpty())
+                found = f;
+        }
+        },
+        [](const GumboNode *) { return true; });
+    return found;
+}
+
+// ---- Microdata -----------------------------------------------------------
+
+bool ItemOfType(const GumboNode *node, QLatin1StringView wanted)
+{
+    if (!HasAttribute(node, "itemscope"))
+        return false;
+    const QStringList types = Attribute(node, "itemtype").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &t : types)
+        if (LastTypeSegment(t) == wanted)
+            return true;
+    return false;
+}
+
+struct Property {
+    QString name;
+    const GumboNode *node;
+};
+
+// The properties of the item `scope`: its descendants with itemprop, not
+// looking into nested items (their own properties are theirs).
+QList<Property> Properties(const GumboNode *scope)
+{
+    QList<Property> props;
+    Walk(
+        scope,
+        [&](const GumboNode *node) {
+        if (node == scope || !HasAttribute(node, "itemprop"))
+            return;
+        const QStringList names = Attribute(node, "itemprop").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &name : names)
+            props << Property{LastTypeSegment(name), node};
+        },
+        [](const GumboNode *node) { return !HasAttribute(node, "itemscope"); });
+    return props;
+}
+
+// A property's value as microdata defines it: an attribute for the
+// elements that carry one, the text for the rest.
+QString PropertyValue(const GumboNode *node, const QUrl &base, bool address = false)
+{
+    switch (Tag(node)) {
+    case GUMBO_TAG_META:
+        return OneLine(Attribute(node, "content"));
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_EMBED:
+        return ResolvedWebAddress(Attribute(node, "src"), base);
+    case GUMBO_TAG_A:
+    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_LINK:
+        return ResolvedWebAddress(Attribute(node, "href"), base);
+    case GUMBO_TAG_TIME:
+        if (HasAttribute(node, "datetime"))
+            return OneSpaced(Attribute(node, "datetime"));
+        break;
+    case GUMBO_TAG_DATA:
+    case GUMBO_TAG_METER:
+        return OneSpaced(Attribute(node, "value"));
+    default:
+        break;
+    }
+    if (address)
+        return ResolvedWebAddress(Attribute(node, "content"), base);
+    if (HasAttribute(node, "content"))
+        return OneLine(Attribute(node, "content"));
+    return TextLines(node).join(QLatin1Char(' '));
+}
+
+// A nested item's own text: its "name" or "text" property, else its text.
+QString ItemText(const GumboNode *node, const QUrl &base, const char *first = "name")
+{
+    if (HasAttribute(node, "itemscope")) {
+        const QList<Property> inner = Properties(node);
+        for (const QString &key : {QString::fromLatin1(first), QStringLiteral("text"), QStringLiteral("name")})
+            for (const Property &p : inner)
+                if (p.name == key) {
+                    const QString v = PropertyValue(p.node, base);
+                    if (!v.isEmpty())
+                        return v;
+                }
+        return TextLines(node).join(QLatin1Char(' '));
+    }
+    return PropertyValue(node, base);
+}
+
+void AddMicrodataSteps(const GumboNode *node, const QUrl &base, QStringList &method, int &number, int depth)
+{
+    auto addStep = [&](const QString &text) {
+        if (!text.isEmpty())
+            method << QStringLiteral("%1. %2").arg(number++).arg(text);
+    };
+    if (!HasAttribute(node, "itemscope")) {
+        // One element for all the steps: a step per paragraph or list item.
+        const QStringList lines =
+            Tag(node) == GUMBO_TAG_META ? CleanHtmlText(Attribute(node, "content")) : TextLines(node);
+        for (const QString &line : lines)
+            addStep(line);
+        return;
+    }
+    if (ItemOfType(node, QLatin1String("HowToSection")) && depth < 4) {
+        const QList<Property> inner = Properties(node);
+        for (const Property &p : inner)
+            if (p.name == QLatin1String("name")) {
+                const QString name = PropertyValue(p.node, base);
+                if (!name.isEmpty())
+                    method << name;
+                break;
+            }
+        for (const Property &p : inner)
+            if (p.name == QLatin1String("itemListElement") || p.name == QLatin1String("step"))
+                AddMicrodataSteps(p.node, base, method, number, depth + 1);
+        return;
+    }
+    addStep(ItemText(node, base, "text"));
+}
+
+std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
+{
+    const GumboNode *recipe = nullptr;
+    Walk(
+        page->root,
+        [&](const GumboNode *node) {
+        if (!recipe && ItemOfType(node, QLatin1String("Recipe")))
+            recipe = node;
+        },
+        [&](const GumboNode *) { return recipe == nullptr; });
+    if (!recipe)
+        return std::nullopt;
+
+    Fields f;
+    int number = 1;
+    const QList<Property> props = Properties(recipe);
+    auto setOnce = [](QString &field, const QString &value) {
+        if (field.isEmpty())
+            field = value;
+    };
+    for (const Property &p : props) {
+        const QString &n = p.name;
+        if (n == QLatin1String("name"))
+            setOnce(f.name, ItemText(p.node, base));
+        else if (n == QLatin1String("recipeCategory"))
+            setOnce(f.category, ItemText(p.node, base));
+        else if (n == QLatin1String("keywords"))
+            setOnce(f.keywords, ItemText(p.node, base).section(QLatin1Char(','), 0, 0).trimmed());
+        else if (n == QLatin1String("description"))
+            setOnce(f.description, HasAttribute(p.node, "content") || Tag(p.node) == GUMBO_TAG_META
+                                       ? PropertyValue(p.node, base)
+                                       : TextLines(p.node).join(QLatin1Char('\n')));
+        else if (n == QLatin1String("recipeIngredient") || n == QLatin1String("ingredients")) {
+            const QString line = ItemText(p.node, base);
+            if (!line.isEmpty())
+                f.ingredients << line;
+        } else if (n == QLatin1String("recipeInstructions"))
+            AddMicrodataSteps(p.node, base, f.method, number, 0);
+        else if (n == QLatin1String("recipeYield"))
+            setOnce(f.yield, ItemText(p.node, base));
+        else if (n == QLatin1String("prepTime"))
+            setOnce(f.prepTime, PropertyValue(p.node, base));
+        else if (n == QLatin1String("cookTime"))
+            setOnce(f.cookTime, PropertyValue(p.node, base));
+        else if (n == QLatin1String("totalTime"))
+            setOnce(f.totalTime, PropertyValue(p.node, base));
+        else if (n == QLatin1String("author"))
+            setOnce(f.author, ItemText(p.node, base));
+        else if (n == QLatin1String("url"))
+            setOnce(f.url, PropertyValue(p.node, base, true));
+        else if (n == QLatin1String("image")) {
+            QString url;
+            if (HasAttribute(p.node, "itemscope")) {
+                const QList<Property> inner = Properties(p.node);
+                for (const Property &q : inner)
+                    if (url.isEmpty() && (q.name == QLatin1String("url") || q.name == QLatin1String("contentUrl")))
+                        url = PropertyValue(q.node, base, true);
+            } else {
+                url = PropertyValue(p.node, base, true);
+            }
+            if (!url.isEmpty() && !f.images.contains(QUrl(url)))
+                f.images << QUrl(url);
+        }
+    }
+    if (f.name.isEmpty() && f.ingredients.isEmpty() && f.method.isEmpty())
+        return std::nullopt;
+    return f;
+}
+
+// ---- The page ------------------------------------------------------------
+
+// The charset the page names in <meta charset> or <meta http-equiv>.
+QByteArray MetaCharset(const GumboOutput *page)
+{
+    QByteArray charset;
+    Walk(
+        page->root,
+        [&](const GumboNode *node) {
+        if (!charset.isEmpty() || Tag(node) != GUMBO_TAG_META)
+            return;
+        if (HasAttribute(node, "charset")) {
+            charset = OneSpaced(Attribute(node, "charset")).toLatin1();
+            return;
+        }
+        if (OneSpaced(Attribute(node, "http-equiv")).compare(QLatin1String("content-type"), Qt::CaseInsensitive) != 0)
+            return;
+        const QString content = Attribute(node, "content");
+        const qsizetype at = content.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            charset = OneSpaced(content.mid(at + 8).section(QLatin1Char(';'), 0, 0))
+                          .remove(QLatin1Char('"'))
+                          .remove(QLatin1Char('\''))
+                          .toLatin1();
+        },
+        [&](const GumboNode *) { return charset.isEmpty(); });
+    return charset;
+}
+
+bool IsUtf8Name(const QByteArray &charset)
+{
+    const QByteArray c = charset.toLower();
+    return c.isEmpty() || c == "utf-8" || c == "utf8";
+}
+
+// The page's bytes as UTF-8, for the parser; null when they already are.
+QByteArray AsUtf8(const QByteArray &html, const QByteArray &charset)
+{
+    if (IsUtf8Name(charset))
+        return QByteArray();
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return QByteArray();
+    return QString(decoder(html)).toUtf8();
+}
+
+// The web address of a saved page: its canonical link, or its og:url.
+QString SavedPageAddress(const GumboOutput *page)
+{
+    QString address;
+    Walk(
+        page->root,
+        [&](const GumboNode *node) {
+        if (!address.isEmpty())
+            return;
+        if (Tag(node) == GUMBO_TAG_LINK && Attribute(node, "rel")
+                                               .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                               .contains(QLatin1String("canonical"), Qt::CaseInsensitive))
+            address = ResolvedWebAddress(Attribute(node, "href"), QUrl());
+        else if (Tag(node) == GUMBO_TAG_META && Attribute(node, "property") == QLatin1String("og:url"))
+            address = ResolvedWebAddress(Attribute(node, "content"), QUrl());
+        },
+        [&](const GumboNode *) { return address.isEmpty(); });
+    return address;
+}
+
+// How deep the elements of `html` nest at most, counted as the parser would
+// meet them well enough for a bound: elements that are void or that close
+// themselves implicitly do not count, nor do comments and script or style
+// text. The parser's work grows with the square of the nesting, so a page
+// nested beyond any real one is not parsed at all.
+int NestingDepth(const QByteArray &html)
+{
+    static const QByteArrayList notNesting = {
+        "area",   "base",  "br",    "col",   "embed", "hr", "img", "input",    "link",     "meta",    "param",
+        "source", "track", "wbr",   "p",     "li",    "dt", "dd",  "option",   "optgroup", "tr",      "td",
+        "th",     "tbody", "thead", "tfoot", "rb",    "rt", "rp",  "colgroup", "caption",  "!doctype"};
+    const char *data = html.constData();
+    const qsizetype size = html.size();
+    int depth = 0;
+    int deepest = 0;
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '<' || i + 1 >= size)
+            continue;
+        if (i + 3 < size && data[i + 1] == '!' && data[i + 2] == '-' && data[i + 3] == '-') {
+            const qsizetype end = html.indexOf("-->", i + 4);
+            if (end < 0)
+                break;
+            i = end + 2;
+            continue;
+        }
+        const bool closing = data[i + 1] == '/';
+        qsizetype start = i + (closing ? 2 : 1);
+        if (start >= size || !isLetter(data[start]))
+            continue;
+        qsizetype end = start;
+        while (end < size && (isLetter(data[end]) || (data[end] >= '0' && data[end] <= '9') || data[end] == '-'))
+            ++end;
+        const QByteArray name = QByteArray(data + start, end - start).toLower();
+        if (closing) {
+            if (!notNesting.contains(name))
+                depth = qMax(0, depth - 1);
+            continue;
+        }
+        const qsizetype tagEnd = html.indexOf('>', end);
+        if (tagEnd < 0)
+            break;
+        i = tagEnd;
+        if (name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp") {
+            // Raw text up to the element's end tag.
+            const qsizetype close = html.indexOf("</" + name, tagEnd);
+            const qsizetype closeUpper = html.indexOf("</" + name.toUpper(), tagEnd);
+            const qsizetype at = close < 0 ? closeUpper : closeUpper < 0 ? close : qMin(close, closeUpper);
+            if (at < 0)
+                break;
+            i = at;
+            continue;
+        }
+        if (notNesting.contains(name) || data[tagEnd - 1] == '/')
+            continue;
+        deepest = qMax(deepest, ++depth);
+    }
+    return deepest;
+}
+
+bool IsWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+QStringList CleanHtmlText(const QString &html)
+{
+    auto lines = [](const QString &text) {
+        GumboOptions options = kGumboDefaultOptions;
+        options.max_errors = 0;
+        // As the content of a <div>: a "<title>" in a dish name is text there.
+        options.fragment_context = GUMBO_TAG_DIV;
+        const QByteArray utf8 = text.toUtf8();
+        const GumboPage fragment(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
+        return TextLines(fragment->root, true);
+    };
+    if (!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('&'))) {
+        QStringList plain;
+        const QStringList parts = html.split(QLatin1Char('\n'));
+        for (const QString &part : parts)
+            if (const QString line = OneSpaced(part); !line.isEmpty())
+                plain << line;
+        return plain;
+    }
+    QStringList out = lines(html);
+    // A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
+    if (html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;")))
+        out = lines(out.join(QLatin1Char('\n')));
+    return out;
+}
+
+QString DurationText(const QString &iso)
+{
+    const QString text = OneSpaced(iso);
+    if (!text.startsWith(QLatin1Char('P'), Qt::CaseInsensitive))
+        return text;
+    qint64 days = 0, hours = 0, minutes = 0, seconds = 0;
+    bool inTime = false;
+    QString digits;
+    bool any = false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i).toUpper();
+        if (c.isDigit() || c == QLatin1Char('.')) {
+            digits += c;
+            continue;
+        }
+        if (c == QLatin1Char('T') && digits.isEmpty()) {
+            inTime = true;
+            continue;
+        }
+        // Checked as a double: a number past qint64 does not convert.
+        bool ok = false;
+        const double value = digits.toDouble(&ok);
+        if (!ok || !(value >= 0 && value <= 100000))
+            return text;
+        const qint64 n = qint64(value);
+        digits.clear();
+        any = true;
+        if (c == QLatin1Char('D') && !inTime)
+            days += n;
+        else if (c == QLatin1Char('H') && inTime)
+            hours += n;
+        else if (c == QLatin1Char('M') && inTime)
+            minutes += n;
+        else if (c == QLatin1Char('S') && inTime)
+            seconds += n;
+        else if (c == QLatin1Char('W') && !inTime)
+            days += 7 * n;
+        else
+            return text;
+    }
+    if (!any || !digits.isEmpty())
+        return text;
+    minutes += seconds / 60;
+    hours += minutes / 60 + days * 24;
+    minutes %= 60;
+    QString out;
+    if (hours > 0)
+        out += QStringLiteral("%1時間").arg(hours);
+    if (minutes > 0 || hours == 0)
+        out += QStringLiteral("%1分").arg(minutes);
+    return out;
+}
+
+std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset)
+{
+    if (html.size() > WebLimit::Page || NestingDepth(html) > kMaxNesting)
+        return std::nullopt;
+    QByteArray bytes = html;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    GumboPage page = Parse(bytes);
+    // Bytes in another encoding are read again once they are UTF-8.
+    const QByteArray named = charset.isEmpty() && !html.startsWith("\xEF\xBB\xBF") ? MetaCharset(page.get()) : charset;
+    const QByteArray utf8 = AsUtf8(bytes, named);
+    if (!utf8.isNull())
+        page = Parse(utf8);
+
+    // Relative addresses of a saved page are resolved against its address on
+    // the web, when it says what that was.
+    const QString saved = IsWebAddress(address) ? QString() : SavedPageAddress(page.get());
+    const QUrl base = IsWebAddress(address) ? address : QUrl(saved);
+
+    std::optional<Fields> fields = FromJsonLd(page.get(), base);
+    if (!fields)
+        fields = FromMicrodata(page.get(), base);
+    if (!fields)
+        return std::nullopt;
+
+    WebRecipe r;
+    r.name = fields->name;
+    r.keyword =
+        !fields->category.isEmpty() ? fields->category : fields->keywords.section(QLatin1Char(','), 0, 0).trimmed();
+    r.keyword = OneSpaced(r.keyword);
+    if (!fields->description.isEmpty())
+        r.feature = fields->description.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.method = fields->method;
+    r.ingredients = fields->ingredients;
+    auto note = [&](const QString &caption, const QString &value) {
+        if (!value.isEmpty())
+            r.notes << caption + value;
+    };
+    note(QStringLiteral("分量: "), fields->yield);
+    note(QStringLiteral("準備時間: "), DurationText(fields->prepTime));
+    note(QStringLiteral("調理時間: "), DurationText(fields->cookTime));
+    note(QStringLiteral("合計時間: "), DurationText(fields->totalTime));
+    note(QStringLiteral("作者: "), fields->author);
+    QString source;
+    if (IsWebAddress(address))
+        source = address.toString();
+    else if (!saved.isEmpty())
+        source = saved;
+    else if (!fields->url.isEmpty())
+        source = fields->url;
+    else
+        source = address.isLocalFile() ? address.toLocalFile() : address.toString();
+    note(QStringLiteral("出典: "), source);
+    r.images = fields->images;
+    return r;
+}
+
+WebPhoto DecodeWebPhoto(const QByteArray &bytes)
+{
+    // The size the store decodes a large photo at.
+    constexpr int kPhotoDetailEdge = 2400;
+    WebPhoto photo;
+    if (bytes.startsWith("\xFF\xD8")) {
+        photo.picture = DecodeJpeg(bytes, kPhotoDetailEdge);
+        photo.fileName = QStringLiteral("image.jpg");
+    } else if (bytes.startsWith("BM")) {
+        photo.picture = DecodeBmp(bytes);
+        photo.fileName = QStringLiteral("image.bmp");
+    } else {
+        throw PictureError(QStringLiteral("写真にできる画像 (JPEG か BMP) ではありません。"));
+    }
+    if (photo.picture.width() < 1 || photo.picture.height() < 1)
+        throw PictureError(QStringLiteral("画像を読み込めません。"));
+    photo.fileBytes = bytes;
+    return photo;
+}
+
+Recipe WebRecipeToRecipe(const WebRecipe &web, const WebPhoto &photo, Recipe base)
+{
+    base.CURRECIPEDIR.clear();
+    base.DISHNAME = web.name;
+    base.KEYWORD = web.keyword;
+    const QStringList *texts[4] = {&web.feature, &web.method, &web.ingredients, &web.notes};
+    for (int n = 1; n <= 4; ++n) {
+        base.text(n).LINES = *texts[n - 1];
+        base.text(n).FILEBYTES.clear();
+    }
+    const qint64 W = photo.picture.width();
+    const qint64 H = photo.picture.height();
+    if (W > 0 && H > 0) {
+        // As the photo command sizes the box: the longer side IMAGESIZE.
+        const qint64 edge = base.IMAGESIZE;
+        const int w = int(W >= H ? edge : edge * W / H);
+        const int h = int(W >= H ? edge * H / W : edge);
+        base.PHOTO = photo.picture;
+        base.photoBox.RIGHT = base.photoBox.LEFT + w;
+        base.photoBox.BOTTOM = base.photoBox.TOP + h;
+        base.CURIMAGEFILENAME = photo.fileName;
+        base.PHOTOFILEBYTES = photo.fileBytes;
+        base.PHOTONOTSHOWN = false;
+    }
+    return base;
+}
+
+QString NoRecipeMessage()
+{
+    return QStringLiteral("このページにレシピが見つかりません");
+}

@@ -1,0 +1,65 @@
+#pragma once
+// A recipe read from a web page: the schema.org Recipe a page publishes as
+// JSON-LD or, where it has none, as microdata. Everything here is pure: the
+// page's bytes and address in, the recipe's texts and photo addresses out.
+// The page is parsed by an HTML5 parser (gumbo), its JSON-LD by Qt's JSON
+// reader; nothing in the page is run.
+#include "recipe/recipe.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace WebLimit {
+constexpr qint64 Page = qint64(10) << 20;  // the HTML of one page
+constexpr qint64 Image = qint64(20) << 20; // one photo
+} // namespace WebLimit
+
+struct WebRecipe {
+    QString name;        // the dish name
+    QString keyword;     // the first category, else the first keyword
+    QStringList feature; // the description
+    QStringList method;  // "1. ..." per step, section names on lines of their own
+    QStringList ingredients;
+    QStringList notes; // yield, times, author, the page's address
+    // The photo's addresses, best first; http and https only.
+    QList<QUrl> images;
+};
+
+// The first recipe of the page `html` found at `address` (an http or https
+// address, or the file URL of a saved page); nothing when the page holds no
+// recipe. `charset` is what the server said of the bytes; the page's own
+// <meta charset> is read when the server said nothing, and UTF-8 assumed
+// when neither did.
+std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset = {});
+
+// The text of an HTML fragment as a person reads it: tags gone, entities
+// decoded, a line per paragraph, line break or list item, runs of blanks
+// made one space, each line trimmed, empty lines dropped.
+QStringList CleanHtmlText(const QString &html);
+
+// An ISO 8601 duration ("PT1H30M") as "1時間30分"; other text as it is.
+QString DurationText(const QString &iso);
+
+// A downloaded photo, decoded with the program's own picture loaders (JPEG
+// or BMP) and their limits. Throws PictureError when the bytes are neither.
+struct WebPhoto {
+    QImage picture;
+    QByteArray fileBytes; // stored as they came
+    QString fileName;     // "image.jpg" or "image.bmp"
+};
+WebPhoto DecodeWebPhoto(const QByteArray &bytes);
+
+// `base` (a new recipe in the chosen theme) with the page's recipe in its
+// dish name, keyword and four texts, and `photo` (when it has a picture)
+// in the photo box as the photo command puts a chosen file there. The
+// result has no ID: it is a new recipe.
+Recipe WebRecipeToRecipe(const WebRecipe &web, const WebPhoto &photo, Recipe base);
+
+// The message shown when a page holds no recipe.
+QString NoRecipeMessage();

@@ -1,0 +1,367 @@
+// Reading the schema.org Recipe of a web page: the shapes recipe sites
+// publish, microdata, text cleaning, pages without a recipe, hostile pages.
+#include "webimport/webrecipe.h"
+
+#include "common/errors.h"
+#include "common/picture.h"
+#include "recipe/pricetotal.h"
+#include "support/jpegfiles.h"
+
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QUrl kPage(QStringLiteral("https://recipes.example.jp/r/42"));
+
+QByteArray PageWithJson(const QByteArray &json)
+{
+    return "<!DOCTYPE html><html><head><title>t</title><script type=\"application/ld+json\">" + json +
+           "</script></head><body><p>page</p></body></html>";
+}
+
+WebRecipe Read(const QByteArray &html, const QUrl &address = kPage)
+{
+    const std::optional<WebRecipe> r = ReadWebRecipe(html, address);
+    if (!r) {
+        ADD_FAILURE() << "no recipe found";
+        return {};
+    }
+    return *r;
+}
+
+QStringList L(std::initializer_list<const char *> lines)
+{
+    QStringList out;
+    for (const char *l : lines)
+        out << QString::fromUtf8(l);
+    return out;
+}
+
+} // namespace
+
+// The shapes of JSON-LD that recipe sites of several countries publish,
+// written after them; each row checks the dish name, the ingredient lines
+// as given and the numbered steps.
+TEST(WebRecipeJsonLd, ShapesOfRealSites)
+{
+    struct Row {
+        const char *why;
+        QByteArray json;
+        const char *name;
+        QStringList ingredients;
+        QStringList method;
+    };
+    const Row rows[] = {
+        {"a Japanese recipe site: Person author, HowToStep list, full-width spaces and prices kept",
+         R"({"@context":"https://schema.org","@type":"Recipe","name":"鶏の照り焼き","author":{"@type":"Person","name":"はなこ"},
+             "recipeIngredient":["鶏もも肉　1枚 @298","しょうゆ　大さじ2","みりん　大さじ2"],
+             "recipeInstructions":[{"@type":"HowToStep","text":"鶏肉の皮目をフォークで刺す。"},
+                                   {"@type":"HowToStep","text":"フライパンで皮目から焼く。"}]})",
+         "鶏の照り焼き", L({"鶏もも肉　1枚 @298", "しょうゆ　大さじ2", "みりん　大さじ2"}),
+         L({"1. 鶏肉の皮目をフォークで刺す。", "2. フライパンで皮目から焼く。"})},
+        {"a US site: a top-level array, several types, an ImageObject",
+         R"([{"@context":"http://schema.org","@type":["Recipe","NewsArticle"],"headline":"Best Pancakes",
+              "name":"Best Pancakes","image":{"@type":"ImageObject","url":"https://img.example.com/p.jpg","width":960},
+              "recipeIngredient":["1 ½ cups all-purpose flour","3 ½ teaspoons baking powder"],
+              "recipeInstructions":[{"@type":"HowToStep","text":"Sift the flour.\n"},{"@type":"HowToStep","text":"Pour onto a griddle."}]}])",
+         "Best Pancakes", L({"1 ½ cups all-purpose flour", "3 ½ teaspoons baking powder"}),
+         L({"1. Sift the flour.", "2. Pour onto a griddle."})},
+        {"a blog recipe plug-in: @graph with Article, WebPage and Recipe, sections of steps",
+         R"({"@context":"https://schema.org","@graph":[{"@type":"Article","headline":"Our weekend"},
+              {"@type":"WebPage","name":"Our weekend"},
+              {"@type":"Recipe","name":"Lemon Tart","recipeIngredient":["200 g flour","100 g butter"],
+               "recipeInstructions":[{"@type":"HowToSection","name":"Pastry","itemListElement":[
+                   {"@type":"HowToStep","text":"Rub the butter into the flour.","name":"Rub"},
+                   {"@type":"HowToStep","text":"Chill for 30 minutes."}]},
+                 {"@type":"HowToSection","name":"Filling","itemListElement":[{"@type":"HowToStep","text":"Whisk the eggs."}]}]}]})",
+         "Lemon Tart", L({"200 g flour", "100 g butter"}),
+         L({"Pastry", "1. Rub the butter into the flour.", "2. Chill for 30 minutes.", "Filling",
+            "3. Whisk the eggs."})},
+        {"a German site: the steps as one text with line breaks",
+         R"({"@context":"http://schema.org","@type":"Recipe","name":"Kartoffelsalat",
+             "recipeIngredient":["1 kg Kartoffeln, festkochend","1 Zwiebel"],
+             "recipeInstructions":"Die Kartoffeln kochen.\n\nDie Zwiebel würfeln.\nAlles mischen."})",
+         "Kartoffelsalat", L({"1 kg Kartoffeln, festkochend", "1 Zwiebel"}),
+         L({"1. Die Kartoffeln kochen.", "2. Die Zwiebel würfeln.", "3. Alles mischen."})},
+        {"a French site: steps as plain strings, type written as a full address",
+         R"({"@context":"http://schema.org","@type":"http://schema.org/Recipe","name":"Crêpes",
+             "recipeIngredient":["300 g de farine","3 œufs"],"recipeInstructions":["Mettre la farine.","Ajouter les œufs."]})",
+         "Crêpes", L({"300 g de farine", "3 œufs"}), L({"1. Mettre la farine.", "2. Ajouter les œufs."})},
+        {"the recipe nested as the main entity of a web page, one HowToStep object alone",
+         R"({"@context":"https://schema.org","@type":"WebPage","mainEntity":{"@type":"Recipe","name":"味噌汁",
+             "recipeIngredient":"豆腐 1/2丁","recipeInstructions":{"@type":"HowToStep","text":"だしを温める。"}}})",
+         "味噌汁", L({"豆腐 1/2丁"}), L({"1. だしを温める。"})},
+        {"an older page: ingredients under the old name",
+         R"({"@type":"Recipe","name":"Scones","ingredients":["225g self-raising flour"],"recipeInstructions":"Mix."})",
+         "Scones", L({"225g self-raising flour"}), L({"1. Mix."})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const WebRecipe r = Read(PageWithJson(row.json));
+        EXPECT_EQ(r.name, QString::fromUtf8(row.name));
+        EXPECT_EQ(r.ingredients, row.ingredients);
+        EXPECT_EQ(r.method, row.method);
+    }
+}
+
+// The remaining fields: keyword, features, notes, photos.
+TEST(WebRecipeJsonLd, KeywordFeaturesNotesAndPhotos)
+{
+    const WebRecipe r = Read(PageWithJson(R"({"@type":"Recipe","name":"Curry",
+        "recipeCategory":["主菜","カレー"],"keywords":"spicy, easy","description":"Rich.\nServes a crowd.",
+        "recipeYield":["4","4人分"],"prepTime":"PT15M","cookTime":"PT1H30M","totalTime":"P0DT1H45M",
+        "author":[{"@type":"Person","name":"A"},{"@type":"Organization","name":"B"}],
+        "image":["/img/curry.jpg","https://cdn.example.com/c.jpg","data:image/png;base64,AAAA","file:///etc/passwd",
+                 "javascript:void 0","//cdn.example.com/c2.jpg"]})"));
+    EXPECT_EQ(r.keyword, QStringLiteral("主菜"));
+    EXPECT_EQ(r.feature, L({"Rich.", "Serves a crowd."}));
+    EXPECT_EQ(r.notes, L({"分量: 4 / 4人分", "準備時間: 15分", "調理時間: 1時間30分", "合計時間: 1時間45分",
+                          "作者: A、B", "出典: https://recipes.example.jp/r/42"}));
+    // Relative addresses resolved against the page; no other scheme than
+    // http and https is ever taken from a page.
+    EXPECT_EQ(r.images, (QList<QUrl>{QUrl(QStringLiteral("https://recipes.example.jp/img/curry.jpg")),
+                                     QUrl(QStringLiteral("https://cdn.example.com/c.jpg")),
+                                     QUrl(QStringLiteral("https://cdn.example.com/c2.jpg"))}));
+
+    // No category: the first of the keywords.
+    EXPECT_EQ(Read(PageWithJson(R"({"@type":"Recipe","name":"x","keywords":"quick , dinner"})")).keyword,
+              QStringLiteral("quick"));
+}
+
+// Strings inside JSON carry HTML: entities, tags, entities escaped twice.
+TEST(WebRecipeJsonLd, EntitiesAndTagsInsideStrings)
+{
+    const WebRecipe r = Read(PageWithJson(R"({"@type":"Recipe","name":"Mac &amp; Cheese &#8211; <b>classic</b>",
+        "description":"<p>Creamy&nbsp;and   quick.</p><p>A family <em>favourite</em>.</p>",
+        "recipeIngredient":["1&nbsp;cup  macaroni","2 tbsp butter &frac12; melted","&lt;b&gt;塩&lt;/b&gt; 少々","<大さじ1> 砂糖","a < b"],
+        "recipeInstructions":[{"@type":"HowToStep","text":"<strong>Boil</strong> the pasta.<script>alert()<\/script>"},
+                              {"@type":"HowToStep","text":"&lt;p&gt;Stir in cheese &amp;amp; serve.&lt;/p&gt;"}]})"));
+    EXPECT_EQ(r.name, QStringLiteral("Mac & Cheese – classic"));
+    EXPECT_EQ(r.feature, L({"Creamy and quick.", "A family favourite."}));
+    EXPECT_EQ(r.ingredients, L({"1 cup macaroni", "2 tbsp butter ½ melted", "塩 少々", "<大さじ1> 砂糖", "a < b"}));
+    EXPECT_EQ(r.method, L({"1. Boil the pasta.", "2. Stir in cheese & serve."}));
+}
+
+// Schema.org microdata where the page has no JSON-LD.
+TEST(WebRecipeMicrodata, ReadsItemProperties)
+{
+    const QByteArray html = R"(<html><head><link rel="canonical" href="https://example.org/ignored"></head><body>
+<div itemscope itemtype="http://schema.org/Recipe">
+  <h1 itemprop="name">Tomato   Soup</h1>
+  <img itemprop="image" src="/photos/soup.jpg" alt="">
+  <span itemprop="author" itemscope itemtype="https://schema.org/Person"><span itemprop="name">Jo</span> (site)</span>
+  <div itemprop="aggregateRating" itemscope itemtype="https://schema.org/AggregateRating"><span itemprop="name">not the dish</span></div>
+  <meta itemprop="prepTime" content="PT10M"><time itemprop="cookTime" datetime="PT20M">20 min</time>
+  <span itemprop="recipeYield">2 bowls</span>
+  <p itemprop="description">A <i>warm</i> soup.</p>
+  <ul><li itemprop="recipeIngredient">4 tomatoes @120</li><li itemprop="recipeIngredient">1&nbsp;onion</li></ul>
+  <ol itemprop="recipeInstructions"><li>Chop.</li><li>Simmer <b>gently</b>.</li></ol>
+</div></body></html>)";
+    const WebRecipe r = Read(html);
+    EXPECT_EQ(r.name, QStringLiteral("Tomato Soup"));
+    EXPECT_EQ(r.ingredients, L({"4 tomatoes @120", "1 onion"}));
+    EXPECT_EQ(r.method, L({"1. Chop.", "2. Simmer gently."}));
+    EXPECT_EQ(r.feature, L({"A warm soup."}));
+    EXPECT_EQ(r.notes, L({"分量: 2 bowls", "準備時間: 10分", "調理時間: 20分", "作者: Jo",
+                          "出典: https://recipes.example.jp/r/42"}));
+    EXPECT_EQ(r.images, QList<QUrl>{QUrl(QStringLiteral("https://recipes.example.jp/photos/soup.jpg"))});
+
+    // Steps as HowToStep items, one element each.
+    const WebRecipe steps = Read(R"(<div itemscope itemtype="https://schema.org/Recipe"><span itemprop="name">Tea</span>
+<div itemprop="recipeInstructions" itemscope itemtype="https://schema.org/HowToStep"><p itemprop="text">Boil water.</p></div>
+<div itemprop="recipeInstructions" itemscope itemtype="https://schema.org/HowToStep"><p itemprop="text">Steep.</p></div></div>)");
+    EXPECT_EQ(steps.method, L({"1. Boil water.", "2. Steep."}));
+}
+
+// Which recipe a page gives: JSON-LD before microdata, the first of several,
+// a broken script passed over; none from pages without one.
+TEST(WebRecipePage, WhichRecipeOrNone)
+{
+    const QByteArray microdata =
+        R"(<div itemscope itemtype="https://schema.org/Recipe"><span itemprop="name">From microdata</span></div>)";
+    struct Row {
+        const char *why;
+        QByteArray html;
+        const char *name; // nullptr: no recipe
+    };
+    const Row rows[] = {
+        {"two recipes in one @graph: the first",
+         PageWithJson(R"({"@graph":[{"@type":"Recipe","name":"First"},{"@type":"Recipe","name":"Second"}]})"), "First"},
+        {"two scripts: the first script's recipe",
+         PageWithJson(R"({"@type":"Recipe","name":"One"})") +
+             "<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Two\"}</script>",
+         "One"},
+        {"JSON-LD and microdata: the JSON-LD", PageWithJson(R"({"@type":"Recipe","name":"From JSON"})") + microdata,
+         "From JSON"},
+        {"a broken script, then a good one: the good one",
+         PageWithJson(R"({"@type":"Recipe","name":"Broken",)") +
+             "<script type='application/ld+json'>{\"@type\":\"Recipe\",\"name\":\"Good\"}</script>",
+         "Good"},
+        {"broken JSON-LD on a page with microdata: the microdata", PageWithJson("{{{") + microdata, "From microdata"},
+        {"a raw line break inside a JSON string, as pages have it",
+         PageWithJson("{\"@type\":\"Recipe\",\"name\":\"Line\nbreak\"}"), "Line break"},
+        {"the type attribute with a charset and upper case",
+         "<script type=\" Application/LD+JSON; charset=utf-8\">{\"@type\":\"Recipe\",\"name\":\"Typed\"}</script>",
+         "Typed"},
+        {"no structured data at all", "<html><body><h1>Curry</h1><ul><li>rice</li></ul></body></html>", nullptr},
+        {"JSON-LD of an article only", PageWithJson(R"({"@type":"NewsArticle","headline":"Curry"})"), nullptr},
+        {"only broken JSON-LD", PageWithJson(R"({"@type":"Recipe","name":)"), nullptr},
+        {"a Recipe without name, ingredients or steps",
+         PageWithJson(R"({"@type":"Recipe","image":"https://a.b/c.jpg"})"), nullptr},
+        {"a script of another type holding a recipe",
+         "<script type=\"text/plain\">{\"@type\":\"Recipe\",\"name\":\"x\"}</script>", nullptr},
+        {"empty bytes", QByteArray(), nullptr},
+        {"binary noise", QByteArray("\x00\xff\xfe<\x01script", 10), nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::optional<WebRecipe> r = ReadWebRecipe(row.html, kPage);
+        if (!row.name) {
+            EXPECT_FALSE(r.has_value());
+            continue;
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->name, QString::fromUtf8(row.name));
+    }
+}
+
+// A saved page: the photo and the source come from its address on the web;
+// without one, relative photos (which would be files) are not taken.
+TEST(WebRecipePage, SavedPageAddress)
+{
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/curry.html"));
+    const QByteArray json =
+        R"({"@type":"Recipe","name":"Curry","image":["img/c.jpg","https://cdn.example.com/c.jpg"]})";
+    const WebRecipe withCanonical =
+        Read("<link rel=\"canonical\" href=\"https://www.example.com/recipes/curry/\">" + PageWithJson(json), file);
+    EXPECT_EQ(withCanonical.images,
+              (QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/recipes/curry/img/c.jpg")),
+                           QUrl(QStringLiteral("https://cdn.example.com/c.jpg"))}));
+    EXPECT_EQ(withCanonical.notes.last(), QStringLiteral("出典: https://www.example.com/recipes/curry/"));
+
+    const WebRecipe bare = Read(PageWithJson(json), file);
+    EXPECT_EQ(bare.images, QList<QUrl>{QUrl(QStringLiteral("https://cdn.example.com/c.jpg"))});
+    EXPECT_EQ(bare.notes.last(), QStringLiteral("出典: /home/u/Downloads/curry.html"));
+}
+
+// Pages in a legacy Japanese encoding, named in <meta> or by the server.
+TEST(WebRecipePage, LegacyEncodings)
+{
+    const QString json =
+        QStringLiteral(R"({"@type":"Recipe","name":"肉じゃが","recipeIngredient":["じゃがいも　3個"]})");
+    QStringEncoder sjis("Shift_JIS");
+    const QByteArray body = sjis(json);
+    const QByteArray named = "<meta charset=\"Shift_JIS\">" + PageWithJson(body);
+    EXPECT_EQ(Read(named).name, QStringLiteral("肉じゃが"));
+    const QByteArray httpEquiv =
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">" + PageWithJson(body);
+    EXPECT_EQ(Read(httpEquiv).ingredients, QStringList{QStringLiteral("じゃがいも　3個")});
+    const std::optional<WebRecipe> byServer = ReadWebRecipe(PageWithJson(body), kPage, "Shift_JIS");
+    ASSERT_TRUE(byServer);
+    EXPECT_EQ(byServer->name, QStringLiteral("肉じゃが"));
+}
+
+// Large and hostile pages: a recipe after megabytes of markup is found,
+// deep nesting does not run the stack down, a page over the limit is not
+// read at all.
+TEST(WebRecipePage, EnormousPages)
+{
+    QByteArray big = "<html><body>";
+    const QByteArray paragraph = "<p class=\"c\">Lorem ipsum <a href=\"/x\">dolor</a> sit amet &amp; more.</p>\n";
+    while (big.size() < 8 * 1024 * 1024)
+        big += paragraph;
+    big += "<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"At the end\"}</script></body></html>";
+    EXPECT_EQ(Read(big).name, QStringLiteral("At the end"));
+
+    // Nesting as deep as a generated page may have it is read; nesting only
+    // an attack has (the parser's work grows with its square) is not.
+    const QByteArray recipe =
+        R"(<div itemscope itemtype="https://schema.org/Recipe"><b itemprop="name">Deep</b></div>)";
+    const QByteArray unclosed = QByteArray("<p>text<li>item<br><img src=x><td>").repeated(20000);
+    EXPECT_EQ(Read("<html><body>" + QByteArray("<div><span>").repeated(400) + unclosed + recipe).name,
+              QStringLiteral("Deep"));
+    EXPECT_FALSE(ReadWebRecipe("<html><body>" + QByteArray("<div>").repeated(2000000) + recipe, kPage).has_value());
+
+    QByteArray deepJson =
+        QByteArray("[").repeated(5000) + R"({"@type":"Recipe","name":"x"})" + QByteArray("]").repeated(5000);
+    EXPECT_FALSE(ReadWebRecipe(PageWithJson(deepJson), kPage).has_value());
+
+    QByteArray tooLarge = PageWithJson(R"({"@type":"Recipe","name":"x"})");
+    tooLarge += QByteArray(WebLimit::Page, ' ');
+    EXPECT_FALSE(ReadWebRecipe(tooLarge, kPage).has_value());
+}
+
+TEST(WebRecipeText, Durations)
+{
+    struct Row {
+        const char *iso;
+        const char *text;
+    };
+    const Row rows[] = {
+        {"PT15M", "15分"},
+        {"PT1H", "1時間"},
+        {"PT1H30M", "1時間30分"},
+        {"P1DT2H", "26時間"},
+        {"PT90M", "1時間30分"},
+        {"PT0M", "0分"},
+        {"PT30S", "0分"},
+        {"30 minutes", "30 minutes"},
+        {"P", "P"},
+        {"PT1X", "PT1X"},
+        {"PT5", "PT5"},
+        {"P99999999999DT1H", "P99999999999DT1H"},
+        {"PT111111111111111111111111111111M", "PT111111111111111111111111111111M"}, // past 64 bits
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.iso);
+        EXPECT_EQ(DurationText(QString::fromUtf8(row.iso)), QString::fromUtf8(row.text));
+    }
+}
+
+// The recipe value the page and the store take: texts in their blocks,
+// the photo as the photo command puts a file in the box, no ID.
+TEST(WebRecipeValue, IntoTheRecipeAndItsPhoto)
+{
+    WebRecipe web;
+    web.name = QStringLiteral("Curry");
+    web.keyword = QStringLiteral("主菜");
+    web.feature = L({"Rich."});
+    web.method = L({"1. Cook."});
+    web.ingredients = L({"rice @100", "curry roux @250"});
+    web.notes = L({"出典: https://x.example/"});
+    Recipe base;
+    base.CURRECIPEDIR = QStringLiteral("20260101000000");
+    base.IMAGESIZE = 340;
+    base.photoBox = TRect{10, 20, 350, 360};
+    base.text(3).FILEBYTES = "old bytes";
+
+    const QByteArray jpeg = TwoToneJpeg(400, 200);
+    const Recipe r = WebRecipeToRecipe(web, DecodeWebPhoto(jpeg), base);
+    EXPECT_TRUE(r.CURRECIPEDIR.isEmpty());
+    EXPECT_EQ(r.DISHNAME, QStringLiteral("Curry"));
+    EXPECT_EQ(r.KEYWORD, QStringLiteral("主菜"));
+    EXPECT_EQ(r.text(1).LINES, web.feature);
+    EXPECT_EQ(r.text(2).LINES, web.method);
+    EXPECT_EQ(r.text(3).LINES, web.ingredients);
+    EXPECT_TRUE(r.text(3).FILEBYTES.isEmpty());
+    EXPECT_EQ(r.text(4).LINES, web.notes);
+    EXPECT_EQ(IngredientPrices::TOTAL(r.text(3).LINES), QStringLiteral("350"));
+    EXPECT_EQ(r.PHOTO.size(), QSize(400, 200));
+    EXPECT_EQ(r.photoBox, (TRect{10, 20, 350, 190}));
+    EXPECT_EQ(r.PHOTOFILEBYTES, jpeg);
+    EXPECT_EQ(r.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+
+    // No photo: the base's placeholder stays.
+    const Recipe none = WebRecipeToRecipe(web, WebPhoto{}, base);
+    EXPECT_TRUE(none.PHOTO.isNull());
+    EXPECT_EQ(none.photoBox, base.photoBox);
+
+    const QByteArray bmp = EncodeBmp(NewPicture(30, 60));
+    EXPECT_EQ(DecodeWebPhoto(bmp).fileName, QStringLiteral("image.bmp"));
+    for (const QByteArray &bad : {QByteArray("<html>not a picture</html>"), QByteArray("\x89PNG\r\n\x1a\n", 8),
+                                  jpeg.left(jpeg.size() / 3), QByteArray()}) {
+        SCOPED_TRACE(bad.left(12).toHex().toStdString());
+        EXPECT_THROW(DecodeWebPhoto(bad), PictureError);
+    }
+}
