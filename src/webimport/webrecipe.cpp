@@ -3,10 +3,13 @@
 #include "common/errors.h"
 #include "common/picture.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPainter>
 #include <QStringDecoder>
 
 #include <gumbo.h>
@@ -948,6 +951,36 @@ std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &addre
     return r;
 }
 
+namespace {
+
+// PNG, GIF and WebP (when Qt has its plugin), sniffed from the bytes, never
+// from the address or the server's word.
+QImage DecodeOtherPicture(const QByteArray &bytes)
+{
+    const bool png = bytes.startsWith("\x89PNG\r\n\x1a\n");
+    const bool gif = bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+    const bool webp = bytes.size() > 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+    const char *format = png ? "PNG" : gif ? "GIF" : webp ? "WEBP" : nullptr;
+    if (!format || !QImageReader::supportedImageFormats().contains(QByteArray(format).toLower()))
+        throw PictureError(QStringLiteral("写真にできる画像 (JPEG、BMP、PNG) ではありません。"));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // Qt refuses what passes its allocation limit before decoding it.
+    QImage read;
+    if (!reader.read(&read) || read.isNull() || read.width() < 1 || read.height() < 1)
+        throw PictureError(QStringLiteral("画像を読み込めません。"));
+    QImage flat(read.size(), QImage::Format_RGB888);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, read);
+    painter.end();
+    return flat;
+}
+
+} // namespace
+
 WebPhoto DecodeWebPhoto(const QByteArray &bytes)
 {
     // The size the store decodes a large photo at.
@@ -960,7 +993,10 @@ WebPhoto DecodeWebPhoto(const QByteArray &bytes)
         photo.picture = DecodeBmp(bytes);
         photo.fileName = QStringLiteral("image.bmp");
     } else {
-        throw PictureError(QStringLiteral("写真にできる画像 (JPEG か BMP) ではありません。"));
+        photo.picture = DecodeOtherPicture(bytes);
+        photo.fileName = QStringLiteral("image.jpg");
+        photo.fileBytes = EncodeJpeg(photo.picture, 90);
+        return photo;
     }
     if (photo.picture.width() < 1 || photo.picture.height() < 1)
         throw PictureError(QStringLiteral("画像を読み込めません。"));

@@ -47,10 +47,13 @@ QStringList CleanHtmlText(const QString &html);
 QString DurationText(const QString &iso);
 
 // A downloaded photo, decoded with the program's own picture loaders (JPEG
-// or BMP) and their limits. Throws PictureError when the bytes are neither.
+// or BMP) and their limits. A PNG, GIF or WebP picture (those Qt reads here)
+// is decoded under Qt's allocation limit, laid on white where it is
+// transparent and stored as a JPEG, since a recipe's photo is a JPEG or a
+// BMP file. Throws PictureError for anything else.
 struct WebPhoto {
     QImage picture;
-    QByteArray fileBytes; // stored as they came
+    QByteArray fileBytes; // JPEG and BMP as they came
     QString fileName;     // "image.jpg" or "image.bmp"
 };
 WebPhoto DecodeWebPhoto(const QByteArray &bytes);

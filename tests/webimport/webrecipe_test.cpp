@@ -7,6 +7,7 @@
 #include "recipe/pricetotal.h"
 #include "support/jpegfiles.h"
 
+#include <QBuffer>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -359,8 +360,29 @@ TEST(WebRecipeValue, IntoTheRecipeAndItsPhoto)
 
     const QByteArray bmp = EncodeBmp(NewPicture(30, 60));
     EXPECT_EQ(DecodeWebPhoto(bmp).fileName, QStringLiteral("image.bmp"));
+
+    // A PNG with a transparent half becomes a JPEG photo, laid on white.
+    QImage clear(40, 20, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            clear.setPixelColor(x, y, QColor(200, 30, 30));
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(clear.save(&out, "PNG"));
+    const WebPhoto fromPng = DecodeWebPhoto(png);
+    EXPECT_EQ(fromPng.fileName, QStringLiteral("image.jpg"));
+    ASSERT_TRUE(fromPng.fileBytes.startsWith("\xFF\xD8"));
+    const QImage stored = DecodeJpeg(fromPng.fileBytes);
+    ASSERT_EQ(stored.size(), QSize(40, 20));
+    EXPECT_GT(qGray(stored.pixel(35, 10)), 240);
+    EXPECT_GT(qRed(stored.pixel(5, 10)), 150);
+    EXPECT_LT(qGreen(stored.pixel(5, 10)), 80);
+    EXPECT_EQ(fromPng.picture.size(), QSize(40, 20));
+
     for (const QByteArray &bad : {QByteArray("<html>not a picture</html>"), QByteArray("\x89PNG\r\n\x1a\n", 8),
-                                  jpeg.left(jpeg.size() / 3), QByteArray()}) {
+                                  png.left(png.size() / 2), jpeg.left(jpeg.size() / 3), QByteArray()}) {
         SCOPED_TRACE(bad.left(12).toHex().toStdString());
         EXPECT_THROW(DecodeWebPhoto(bad), PictureError);
     }
