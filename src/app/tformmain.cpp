@@ -747,11 +747,11 @@ bool TFormMain::handleFileDrag(QWidget *target, QEvent *event)
     if (!target || target->window() != this)
         return false;
     auto *drag = static_cast<QDropEvent *>(event);
-    const QMimeData *data = drag->mimeData();
-    if (!data || !data->hasUrls())
+    const QMimeData *mime = drag->mimeData();
+    if (!mime || !mime->hasUrls())
         return false;
     QStringList files;
-    for (const QUrl &url : data->urls())
+    for (const QUrl &url : mime->urls())
         if (url.isLocalFile())
             files << url.toLocalFile();
     if (files.isEmpty())
