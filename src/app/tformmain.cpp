@@ -816,21 +816,21 @@ bool TFormMain::handleFileDrag(QWidget *target, QEvent *event)
     if (!target || target->window() != this)
         return false;
     auto *drag = static_cast<QDropEvent *>(event);
-    const QMimeData *data = drag->mimeData();
-    if (!data || (!data->hasUrls() && !data->hasFormat(QStringLiteral("text/x-moz-url"))))
+    const QMimeData *mime = drag->mimeData();
+    if (!mime || (!mime->hasUrls() && !mime->hasFormat(QStringLiteral("text/x-moz-url"))))
         return false;
     QStringList files;
-    for (const QUrl &url : data->urls())
+    for (const QUrl &url : mime->urls())
         if (url.isLocalFile())
             files << url.toLocalFile();
     // A link dragged from a browser: its address.
     if (files.isEmpty()) {
         QStringList links;
-        for (const QUrl &url : data->urls())
+        for (const QUrl &url : mime->urls())
             links << url.toString();
-        if (data->hasFormat(QStringLiteral("text/x-moz-url"))) {
+        if (mime->hasFormat(QStringLiteral("text/x-moz-url"))) {
             // UTF-16: the address, a line break, the link's title.
-            const QByteArray moz = data->data(QStringLiteral("text/x-moz-url"));
+            const QByteArray moz = mime->data(QStringLiteral("text/x-moz-url"));
             links << QString::fromUtf16(reinterpret_cast<const char16_t *>(moz.constData()), moz.size() / 2)
                          .section(QLatin1Char('\n'), 0, 0);
         }

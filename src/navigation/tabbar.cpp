@@ -93,7 +93,7 @@ void TabBar::designTabs()
         const qint32 L = t.BOX.LEFT, T = t.BOX.TOP, R = t.BOX.RIGHT, B = t.BOX.BOTTOM;
         t.POINTS = {{L, B},     {L + 4, T + 4}, {L + 5, T + 2}, {L + 6, T + 1}, {L + 8, T},
                     {R - 8, T}, {R - 6, T + 1}, {R - 5, T + 2}, {R - 4, T + 4}, {R, B}};
-        t.COUNT = t.POINTS.size();
+        t.COUNT = static_cast<qint32>(t.POINTS.size()); // the ten points above
         left = t.BOX.RIGHT + 2;
     }
 }

@@ -9,8 +9,8 @@ QString AddDecimal(const QString &a, const QString &b)
 {
     QString out;
     int carry = 0;
-    int i = a.size() - 1;
-    int j = b.size() - 1;
+    qsizetype i = a.size() - 1;
+    qsizetype j = b.size() - 1;
     while (i >= 0 || j >= 0 || carry) {
         const int d = (i >= 0 ? a[i--].unicode() - '0' : 0) + (j >= 0 ? b[j--].unicode() - '0' : 0) + carry;
         out.append(QChar(u'0' + d % 10));

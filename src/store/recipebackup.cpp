@@ -226,14 +226,14 @@ bool moveNoReplace(const QString &from, const QString &to)
 
 } // namespace
 
-BackupSummary RecipeBackup::backup(const QString &FILE, const BackupProgress &progress)
+BackupSummary RecipeBackup::backup(const QString &FILENAME, const BackupProgress &progress)
 {
     const QString data = QDir(m_folders.DATA_FOLDER).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(data).isDir())
         throw FileError(QStringLiteral("レシピのフォルダがありません: %1").arg(QDir::toNativeSeparators(data)));
     const QStringList ids = recipeIds(data);
     BackupSummary summary;
-    AtomicWriteWith(FILE, [&](QIODevice &device) {
+    AtomicWriteWith(FILENAME, [&](QIODevice &device) {
         ZipWriter zip(device);
         std::vector<RecipeFile> files;
         for (qsizetype i = 0; i < ids.size(); ++i) {
@@ -253,7 +253,7 @@ BackupSummary RecipeBackup::backup(const QString &FILE, const BackupProgress &pr
         }
         return zip.finish();
     });
-    summary.archiveBytes = QFileInfo(FILE).size();
+    summary.archiveBytes = QFileInfo(FILENAME).size();
     return summary;
 }
 
@@ -275,13 +275,13 @@ QString RecipeBackup::claimNewId()
     }
 }
 
-RestoreSummary RecipeBackup::restore(const QString &FILE, const QString &SCRATCHPARENT, RecipeIndex &index,
+RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
                                      const BackupProgress &progress)
 {
-    if (!QFileInfo::exists(FILE))
-        throw ArchiveError(importError(FILE, QStringLiteral("ファイルがありません。")));
-    if (!QFileInfo(FILE).isFile())
-        throw ArchiveError(importError(FILE, QStringLiteral("通常のファイルではありません。")));
+    if (!QFileInfo::exists(FILENAME))
+        throw ArchiveError(importError(FILENAME, QStringLiteral("ファイルがありません。")));
+    if (!QFileInfo(FILENAME).isFile())
+        throw ArchiveError(importError(FILENAME, QStringLiteral("通常のファイルではありません。")));
     const QString data = QDir(m_folders.DATA_FOLDER).absolutePath();
     if (!QFileInfo(data).isDir())
         throw FileError(QStringLiteral("レシピのフォルダがありません: %1").arg(QDir::toNativeSeparators(data)));
@@ -294,26 +294,26 @@ RestoreSummary RecipeBackup::restore(const QString &FILE, const QString &SCRATCH
     ScratchFolder scratch(parent);
     const QString root = QDir(scratch.path()).absolutePath();
 
-    UnzipHandle zip(FILE);
+    UnzipHandle zip(FILENAME);
     if (!zip.get())
-        throw ArchiveError(importError(FILE, QStringLiteral("ZIP形式のファイルではないか、壊れています。")));
+        throw ArchiveError(importError(FILENAME, QStringLiteral("ZIP形式のファイルではないか、壊れています。")));
 
     // First pass: every entry checked, every recipe within what a recipe
     // holds, before anything is written.
-    struct Recipe {
+    struct PlannedRecipe {
         QString id;
         std::vector<PlannedEntry> entries;
         qsizetype files = 0;
         qint64 bytes = 0;
     };
-    std::vector<Recipe> recipes;
+    std::vector<PlannedRecipe> recipes;
     QHash<QString, qsizetype> byId;
     quint64 total = 0;
     qint64 fileEntries = 0;
     int step = unzGoToFirstFile(zip.get());
     while (step == UNZ_OK) {
         PlannedEntry entry;
-        if (!planEntry(zip.get(), FILE, root, entry))
+        if (!planEntry(zip.get(), FILENAME, root, entry))
             break;
         step = unzGoToNextFile(zip.get());
         // A file beside the recipe folders is no recipe of its own.
@@ -323,30 +323,31 @@ RestoreSummary RecipeBackup::restore(const QString &FILE, const QString &SCRATCH
         auto found = byId.constFind(id);
         if (found == byId.constEnd()) {
             if (qsizetype(recipes.size()) >= kMaxRecipes)
-                throw ArchiveError(importError(FILE, QStringLiteral("レシピが多すぎます。")));
+                throw ArchiveError(importError(FILENAME, QStringLiteral("レシピが多すぎます。")));
             found = byId.insert(id, qsizetype(recipes.size()));
             recipes.push_back({id, {}, 0, 0});
         }
-        Recipe &recipe = recipes[size_t(*found)];
+        PlannedRecipe &recipe = recipes[size_t(*found)];
         if (!entry.folder) {
             if (++recipe.files > MaxEntries)
                 throw ArchiveError(importError(
-                    FILE, QStringLiteral("項目が多すぎます (レシピは %1 個までです): %2").arg(MaxEntries).arg(id)));
+                    FILENAME, QStringLiteral("項目が多すぎます (レシピは %1 個までです): %2").arg(MaxEntries).arg(id)));
             recipe.bytes += qint64(entry.size);
             if (recipe.bytes > MaxTotalBytes)
                 throw ArchiveError(importError(
-                    FILE, QStringLiteral("項目を合わせると %1 MB を超えます: %2").arg(MaxTotalBytes >> 20).arg(id)));
+                    FILENAME,
+                    QStringLiteral("項目を合わせると %1 MB を超えます: %2").arg(MaxTotalBytes >> 20).arg(id)));
             total += entry.size;
             ++fileEntries;
         }
         recipe.entries.push_back(std::move(entry));
     }
     if (step != UNZ_END_OF_LIST_OF_FILE)
-        throw ArchiveError(importError(FILE, QStringLiteral("目次が壊れています。")));
+        throw ArchiveError(importError(FILENAME, QStringLiteral("目次が壊れています。")));
     // A folder without files is no recipe.
-    std::erase_if(recipes, [](const Recipe &r) { return r.files == 0; });
+    std::erase_if(recipes, [](const PlannedRecipe &r) { return r.files == 0; });
     if (recipes.empty())
-        throw ArchiveError(importError(FILE, QStringLiteral("レシピのフォルダが含まれていません。")));
+        throw ArchiveError(importError(FILENAME, QStringLiteral("レシピのフォルダが含まれていません。")));
     const QStorageInfo disk(root);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && quint64(disk.bytesAvailable()) < total)
         throw FileError(QStringLiteral("ディスクの空きが足りません (%1 MB 必要です): %2")
@@ -359,7 +360,7 @@ RestoreSummary RecipeBackup::restore(const QString &FILE, const QString &SCRATCH
     qint64 done = 0;
 
     // Second pass: everything unpacked and its CRC checked.
-    for (const Recipe &recipe : recipes) {
+    for (const PlannedRecipe &recipe : recipes) {
         for (const PlannedEntry &entry : recipe.entries) {
             const QString target = root + QLatin1Char('/') + entry.parts.join(QLatin1Char('/'));
             const QString folder = entry.folder ? target : QFileInfo(target).absolutePath();
@@ -367,7 +368,7 @@ RestoreSummary RecipeBackup::restore(const QString &FILE, const QString &SCRATCH
                 throw FileError(QStringLiteral("フォルダを作成できません: %1").arg(QDir::toNativeSeparators(folder)));
             if (entry.folder)
                 continue;
-            extractEntry(zip.get(), FILE, entry, target);
+            extractEntry(zip.get(), FILENAME, entry, target);
             if (progress && !progress(++done, steps)) {
                 summary.cancelled = true;
                 return summary;
@@ -383,7 +384,7 @@ RestoreSummary RecipeBackup::restore(const QString &FILE, const QString &SCRATCH
             index.RESETINDEXFILE(m_folders.INDEXFILENAME);
         }
     });
-    for (const Recipe &recipe : recipes) {
+    for (const PlannedRecipe &recipe : recipes) {
         if (progress && !progress(++done, steps)) {
             summary.cancelled = true;
             break;
@@ -414,11 +415,11 @@ RestoreSummary RecipeBackup::restore(const QString &FILE, const QString &SCRATCH
     return summary;
 }
 
-bool RecipeBackup::isBackup(const QString &FILE)
+bool RecipeBackup::isBackup(const QString &FILENAME)
 {
-    if (!QFileInfo(FILE).isFile())
+    if (!QFileInfo(FILENAME).isFile())
         return false;
-    UnzipHandle zip(FILE);
+    UnzipHandle zip(FILENAME);
     if (!zip.get())
         return false;
     static const QRegularExpression separator(QStringLiteral("[\\\\/]"));

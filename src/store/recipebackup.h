@@ -37,17 +37,17 @@ class RecipeBackup {
 public:
     RecipeBackup(const AppFolders &folders, Desktop &desktop) : m_folders(folders), m_desktop(desktop) {}
 
-    // Writes every recipe folder of DATA_FOLDER to FILE through the atomic
+    // Writes every recipe folder of DATA_FOLDER to FILENAME through the atomic
     // replace. Safe while the window or another tool saves: a recipe is read
     // under its folder lock and read again when any of its files changed
     // meanwhile, so it goes in whole, from one save. A recipe folder that
     // disappears meanwhile is left out. PROGRESS is told after each recipe;
     // its answer is not asked for. Throws ArchiveError when a recipe cannot
-    // go in (as the ".kch" export would refuse it) and FileError when FILE
-    // cannot be written; FILE is then left as it was.
-    BackupSummary backup(const QString &FILE, const BackupProgress &progress = {});
+    // go in (as the ".kch" export would refuse it) and FileError when FILENAME
+    // cannot be written; FILENAME is then left as it was.
+    BackupSummary backup(const QString &FILENAME, const BackupProgress &progress = {});
 
-    // Adds the recipes of the backup or ".kch" FILE to DATA_FOLDER. The
+    // Adds the recipes of the backup or ".kch" FILENAME to DATA_FOLDER. The
     // whole archive is checked and unpacked into a scratch folder of this
     // process's own first (inside SCRATCHPARENT when that lies on the data
     // folder's disk): a damaged or hostile archive adds nothing. Then each
@@ -56,13 +56,13 @@ public:
     // holds other files. PROGRESS returning false stops before the next
     // recipe; those added stay (`cancelled` says so). The index is rebuilt
     // when anything was added.
-    RestoreSummary restore(const QString &FILE, const QString &SCRATCHPARENT, RecipeIndex &index,
+    RestoreSummary restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
                            const BackupProgress &progress = {});
 
-    // Whether FILE is a backup rather than a single recipe: a ZIP whose
+    // Whether FILENAME is a backup rather than a single recipe: a ZIP whose
     // entries lie in two or more top folders. False for anything else, a
     // file that is no ZIP included.
-    static bool isBackup(const QString &FILE);
+    static bool isBackup(const QString &FILENAME);
 
 private:
     // Claims a free ID from the clock by making its folder (empty).

@@ -150,13 +150,13 @@ void KitchoraTool::openStored(const QString &ID, bool layOut)
     m_dialogs.raiseUnexpected();
 }
 
-void KitchoraTool::exportRecipe(const QString &ID, const QString &FILE)
+void KitchoraTool::exportRecipe(const QString &ID, const QString &FILENAME)
 {
-    const QString ext = Extension(FILE);
+    const QString ext = Extension(FILENAME);
     if (ext != QLatin1String("kch") && ext != QLatin1String("bmp") && ext != QLatin1String("jpg") &&
         ext != QLatin1String("jpeg") && ext != QLatin1String("pdf"))
-        throw FileError(QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです: %1").arg(FILE));
-    const QString target = QFileInfo(FILE).absoluteFilePath();
+        throw FileError(QStringLiteral("書き出せるのは .kch、.bmp、.jpg、.pdf のファイルです: %1").arg(FILENAME));
+    const QString target = QFileInfo(FILENAME).absoluteFilePath();
 
     if (ext == QLatin1String("kch")) {
         recipeFolder(ID);
@@ -301,24 +301,24 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         m_output(id);
 }
 
-void KitchoraTool::backup(const QString &FILE, const BackupProgress &progress)
+void KitchoraTool::backup(const QString &FILENAME, const BackupProgress &progress)
 {
-    const BackupSummary s = RecipeBackup(m_folders, m_desktop).backup(FILE, progress);
+    const BackupSummary s = RecipeBackup(m_folders, m_desktop).backup(FILENAME, progress);
     m_output(QStringLiteral("%1 件のレシピ (%2 個のファイル、%3 バイト) を %4 に書き出しました (%5 バイト)。")
                  .arg(s.recipes)
                  .arg(s.files)
                  .arg(s.bytes)
-                 .arg(QDir::toNativeSeparators(FILE))
+                 .arg(QDir::toNativeSeparators(FILENAME))
                  .arg(s.archiveBytes));
 }
 
-void KitchoraTool::restore(const QString &FILE)
+void KitchoraTool::restore(const QString &FILENAME)
 {
     // Unpacked where the import unpacks; the restore itself moves to a
     // folder beside DATA when that lies on another disk.
     const QFileInfo temp(m_folders.TEMP_FOLDER);
     const QString scratch = temp.isDir() && !temp.isSymLink() ? m_folders.TEMP_FOLDER : QDir::tempPath();
-    const RestoreSummary s = RecipeBackup(m_folders, m_desktop).restore(FILE, scratch, m_index);
+    const RestoreSummary s = RecipeBackup(m_folders, m_desktop).restore(FILENAME, scratch, m_index);
     m_output(
         QStringLiteral("%1 件のレシピのうち、%2 件を追加、%3 件を同じ内容のため省略、%4 件を新しい ID で追加しました。")
             .arg(s.recipes)

@@ -38,18 +38,18 @@ public:
     // Recipes whose settings file cannot be read are left out and named in
     // a warning.
     void list(SearchType SEARCHTYPE, const QString &TEXT);
-    // Writes the recipe to FILE, the format chosen by FILE's extension.
-    void exportRecipe(const QString &ID, const QString &FILE);
+    // Writes the recipe to FILENAME, the format chosen by FILENAME's extension.
+    void exportRecipe(const QString &ID, const QString &FILENAME);
     // Imports every archive, saved web page (.html, .htm) or web address
     // (http, https) as a new recipe and prints the new IDs. All are read
     // before the first is saved, so an unreadable one imports nothing.
     void importArchives(const QStringList &FILES);
-    // Writes every recipe to the backup FILE; `progress` is told after each
+    // Writes every recipe to the backup FILENAME; `progress` is told after each
     // recipe. Prints how many recipes, files and bytes went in.
-    void backup(const QString &FILE, const BackupProgress &progress = {});
-    // Adds the recipes of the backup or ".kch" FILE, never overwriting one;
+    void backup(const QString &FILENAME, const BackupProgress &progress = {});
+    // Adds the recipes of the backup or ".kch" FILENAME, never overwriting one;
     // prints how many were added, skipped and given a new ID.
-    void restore(const QString &FILE);
+    void restore(const QString &FILENAME);
     // Prints the ingredient total of the recipe.
     void total(const QString &ID);
     // Prints "ID<TAB>problem" for every problem of every recipe folder;

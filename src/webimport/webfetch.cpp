@@ -53,7 +53,7 @@ WebFetch::WebFetch(const WebFetchLimits &limits, QObject *parent)
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this,
-            [this] { fail(QStringLiteral("%1 秒たっても応答がありません。").arg(m_limits.timeout.count() / 1000.0)); });
+            [this] { fail(QStringLiteral("%1 秒たっても応答がありません。").arg(double(m_limits.timeout.count()) / 1000.0)); });
 }
 
 WebFetch::~WebFetch()

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"word_for_a_number_keeps_default", Wide, "WIN_TOP", "WIN_TOP = oben", QRect(300, 0, 800, 900)},
         BoundsCase{"missing_height_keeps_default_within_area", QRect(0, 0, 1920, 1000), "WIN_HEIGHT", "",
                    QRect(300, 20, 800, 960)}),
-    [](const auto &info) { return std::string(info.param.why); });
+    [](const auto &row) { return std::string(row.param.why); });
 
 struct BoolCase {
     const char *why;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OpenStartupBoolean,
                                            BoolCase{"minus_one", "-1", true}, BoolCase{"one", "1", true},
                                            BoolCase{"true_word", "True", true},
                                            BoolCase{"true_mixed_case", "tRUE", true}),
-                         [](const auto &info) { return std::string(info.param.why); });
+                         [](const auto &row) { return std::string(row.param.why); });
 
 TEST(OpenStartupFile, UnreadableBooleanKeepsDefault)
 {

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"hex_lower", "$00ffffff", clWhite}, ReadCase{"decimal", "16777215", clWhite},
                       ReadCase{"negative_decimal", "-12", -12}, ReadCase{"system_colour_hex", "$80000005", clWindow},
                       ReadCase{"orange_hex", "$003C9CE3", RGB(227, 156, 60)}),
-    [](const auto &info) { return std::string(info.param.why); });
+    [](const auto &row) { return std::string(row.param.why); });
 
 TEST(ColourText, WritesNamesFirstThenEightHexDigits)
 {
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"negative_fraction", "-3.5", true, -3}, NumberCase{"exponent", "1e3", true, 1000},
                       NumberCase{"plus_sign", "+5", true, 5}, NumberCase{"word", "abc", false, 0},
                       NumberCase{"empty", "", false, 0}, NumberCase{"too_large", "1e20", false, 0}),
-    [](const auto &info) { return std::string(info.param.why); });
+    [](const auto &row) { return std::string(row.param.why); });
 
 TEST(BooleanRead, NumbersAndWords)
 {

@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PtInRect,
                                            HitCase{"last_pixel_is_inside", {10, 20, 30, 40}, {29, 39}, true},
                                            HitCase{"empty_rectangle_holds_nothing", {10, 20, 10, 40}, {10, 20}, false},
                                            HitCase{"negative_coordinates_work", {-5, -5, 0, 0}, {-1, -5}, true}),
-                         [](const auto &info) { return std::string(info.param.why); });
+                         [](const auto &row) { return std::string(row.param.why); });
 
 TEST(StretchRect, ShiftsThenScalesAndTruncates)
 {

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CopyStrToStr,
                                            SplitCase{"full_width_space_kept", "A = \xE3\x80\x80x\xE3\x80\x80", "=", "#",
                                                      "\xE3\x80\x80x\xE3\x80\x80"},
                                            SplitCase{"japanese_value", "TITLE = カレー", "=", "#", "カレー"}),
-                         [](const auto &info) { return std::string(info.param.why); });
+                         [](const auto &row) { return std::string(row.param.why); });
 
 TEST(TrimBlanks, OnlyCodesUpTo32)
 {

@@ -235,10 +235,10 @@ TEST_F(FileDialogs, DialogsStartWhereTheUserLastChoseAFile)
     EXPECT_EQ(first.folder, pictures());
 
     answer(&second, -1);
-    const auto saved = dialogs.saveFile(kExportFilter, 1, QStringLiteral("煮物"));
-    ASSERT_TRUE(saved.has_value());
+    const auto exported = dialogs.saveFile(kExportFilter, 1, QStringLiteral("煮物"));
+    ASSERT_TRUE(exported.has_value());
     EXPECT_EQ(second.folder, elsewhere());
-    EXPECT_EQ(saved->path, elsewhere() + QStringLiteral("/煮物.kch"));
+    EXPECT_EQ(exported->path, elsewhere() + QStringLiteral("/煮物.kch"));
 
     // A cancelled dialog is no folder the user used.
     driver.when<QFileDialog>([](QFileDialog *d) {
