@@ -142,6 +142,9 @@ void RunQuiet(const std::vector<std::string> &argv, const std::string &cwd, int 
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // No terminal to wait on: a program that would ask (unzip about a file
+    // that is there) reads the end of its input instead.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (!cwd.empty())

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <set>
 
 namespace bench {
@@ -666,6 +667,52 @@ int ArchiveIterations(int recipes)
     return recipes <= 2000 ? 9 : recipes <= 20000 ? 5 : 3;
 }
 
+// A command line, run as a whole process with its output dropped.
+struct Command {
+    std::vector<std::string> argv;
+    std::string cwd;
+    int okStatus = 0;
+};
+
+// kitchora-tool against a peer program doing the same work on the same
+// files, both timed as whole processes in the same iteration. prepare runs
+// once before the iterations, reset before each (untimed), finish once
+// after them.
+struct ProcessPair {
+    std::function<void()> prepare;
+    std::function<void()> reset;
+    Command peer;
+    Command ours;
+    std::function<void()> finish;
+};
+
+void RegisterProcessPair(Figure *f, const QString &name, int iterations, ProcessPair pair)
+{
+    benchmark::RegisterBenchmark(
+        name.toStdString().c_str(),
+        [f, pair = std::move(pair)](benchmark::State &state) {
+        Guarded(state, [&] {
+            if (pair.prepare)
+                pair.prepare();
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                if (pair.reset)
+                    pair.reset();
+                const double floor = TimeIt([&] { RunQuiet(pair.peer.argv, pair.peer.cwd, pair.peer.okStatus); });
+                const double t = TimeIt([&] { RunQuiet(pair.ours.argv, pair.ours.cwd, pair.ours.okStatus); });
+                f->record(state, t, floor);
+            }
+            if (pair.finish)
+                pair.finish();
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 void Suite::addBackup(const DataSet &set)
@@ -677,26 +724,19 @@ void Suite::addBackup(const DataSet &set)
                           .ranked(90)
                           .withNote(QStringLiteral("`kitchora-tool --data DATA backup FILE.zip`, as a process")));
     const std::string data = DataFolder(set).toStdString();
-    const std::string ours = (m_scratch + QStringLiteral("/backup.zip")).toStdString();
-    const std::string peer = (m_scratch + QStringLiteral("/peer.zip")).toStdString();
-    benchmark::RegisterBenchmark(
-        Name(QStringLiteral("backup"), set.recipes).toStdString().c_str(),
-        [f, data, ours, peer](benchmark::State &state) {
-        Guarded(state, [&] {
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                QFile::remove(QString::fromStdString(peer));
-                const double floor = TimeIt([&] { RunQuiet({"zip", "-q", "-r", peer, "."}, data); });
-                const double t = TimeIt([&] { RunQuiet({ToolPath(), "--data", data, "backup", ours}); });
-                f->record(state, t, floor);
-            }
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(ArchiveIterations(set.recipes)))
-        ->Unit(benchmark::kMillisecond);
+    const QString ours = m_scratch + QStringLiteral("/backup.zip");
+    const QString peer = m_scratch + QStringLiteral("/peer.zip");
+    ProcessPair pair;
+    // zip adds to an archive that is there; each run starts without one.
+    pair.reset = [peer] { QFile::remove(peer); };
+    pair.peer = {{"zip", "-q", "-r", peer.toStdString(), "."}, data, 0};
+    pair.ours = {{ToolPath(), "--data", data, "backup", ours.toStdString()}, {}, 0};
+    pair.finish = [ours, peer] {
+        QFile::remove(ours);
+        QFile::remove(peer);
+    };
+    RegisterProcessPair(f, Name(QStringLiteral("backup"), set.recipes), iterations(ArchiveIterations(set.recipes)),
+                        std::move(pair));
 }
 
 void Suite::addRestore(const DataSet &set)
@@ -713,39 +753,25 @@ void Suite::addRestore(const DataSet &set)
     const std::string archive = (root + QStringLiteral("/backup.zip")).toStdString();
     const QString ours = root + QStringLiteral("/ours");
     const QString peer = root + QStringLiteral("/peer");
-    benchmark::RegisterBenchmark(
-        Name(QStringLiteral("restore"), set.recipes).toStdString().c_str(),
-        [f, data, root, archive, ours, peer](benchmark::State &state) {
-        Guarded(state, [&] {
-            QDir(root).removeRecursively();
-            QDir().mkpath(root);
-            RunQuiet({ToolPath(), "--data", data, "backup", archive});
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                state.PauseTiming();
-                for (const QString &folder : {ours, peer}) {
-                    QDir(folder).removeRecursively();
-                    QDir().mkpath(folder + QStringLiteral("/DATA"));
-                    QDir().mkpath(folder + QStringLiteral("/TEMP"));
-                }
-                state.ResumeTiming();
-                const double floor = TimeIt([&] {
-                    RunQuiet({"unzip", "-q", archive, "-d", (peer + QStringLiteral("/DATA")).toStdString()}, {}, 1);
-                });
-                const double t = TimeIt([&] {
-                    RunQuiet(
-                        {ToolPath(), "--data", (ours + QStringLiteral("/DATA")).toStdString(), "restore", archive});
-                });
-                f->record(state, t, floor);
-            }
-            QDir(root).removeRecursively();
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(ArchiveIterations(set.recipes)))
-        ->Unit(benchmark::kMillisecond);
+    ProcessPair pair;
+    pair.prepare = [root, data, archive] {
+        QDir(root).removeRecursively();
+        QDir().mkpath(root);
+        RunQuiet({ToolPath(), "--data", data, "backup", archive});
+    };
+    pair.reset = [ours, peer] {
+        for (const QString &folder : {ours, peer}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder + QStringLiteral("/DATA"));
+            QDir().mkpath(folder + QStringLiteral("/TEMP"));
+        }
+    };
+    // unzip warns about the archive's backslashes with status 1.
+    pair.peer = {{"unzip", "-q", archive, "-d", (peer + QStringLiteral("/DATA")).toStdString()}, {}, 1};
+    pair.ours = {{ToolPath(), "--data", (ours + QStringLiteral("/DATA")).toStdString(), "restore", archive}, {}, 0};
+    pair.finish = [root] { QDir(root).removeRecursively(); };
+    RegisterProcessPair(f, Name(QStringLiteral("restore"), set.recipes), iterations(ArchiveIterations(set.recipes)),
+                        std::move(pair));
 }
 
 } // namespace bench

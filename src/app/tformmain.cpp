@@ -611,6 +611,9 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
     {
         const std::unique_ptr<ProgressDialog> progress =
             m_dialogs.progress(QStringLiteral("バックアップからレシピを追加しています..."));
+        // The question goes and the progress shows before the archive's
+        // table of contents is read, which takes seconds for a large one.
+        m_desktop.processEvents();
         done = RecipeBackup(folders, m_desktop)
                    .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index,
                             [&progress](qint64 step, qint64 steps) { return progress->update(step, steps); });
@@ -619,6 +622,11 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
         index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
         list->DESIGNMENU();
         list->DRAWMENU2();
+    } else if (done.added + done.renamed > 0 && !page->DATACHANGED) {
+        // Opened from the page's strip: the list shows what came in, as a
+        // click on its tab does; a page with changes stays where it is.
+        const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
+        tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
     }
     QString report = QStringLiteral("%1 件のレシピを追加しました (新しい ID で追加 %2 件、同じ内容のため省略 %3 件)。")
                          .arg(done.added + done.renamed)

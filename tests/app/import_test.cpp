@@ -402,6 +402,46 @@ TEST(DropBackup, ACancelledRestoreKeepsWhatWasAddedAndSaysSo)
     EXPECT_EQ(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
+TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
+{
+    TempFolder files;
+    MakeBackup(files.file("notebook.zip"));
+    const QString added =
+        QStringLiteral("3 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 0 件)。");
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "dropped on a page with changes" : "opened from the page's strip");
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        TFormMain &f = s.start();
+        f.FormActivate();
+        const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
+        f.tabs->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
+        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+
+        s.dialogs.answerMessage(MessageResult::Yes);
+        s.dialogs.answerMessage(MessageResult::Ok);
+        if (changed) {
+            f.page->dishNameEdit->setText(QStringLiteral("書きかけ"));
+            Drop(f.pagePanel, {files.file("notebook.zip")});
+        } else {
+            s.dialogs.answerFile(FileChoice{files.file("notebook.zip"), 2});
+            const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
+            f.tabs->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 2, open.TOP + 2});
+        }
+        EXPECT_EQ(s.dialogs.messageTexts().value(1), added);
+        EXPECT_TRUE(s.dialogs.allAnswered());
+        if (changed) {
+            EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+            EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("書きかけ"));
+            EXPECT_TRUE(f.page->DATACHANGED);
+        } else {
+            EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+            EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
+            EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
+        }
+    }
+}
+
 TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)
 {
     Shell s;
