@@ -655,3 +655,130 @@ TEST_F(IndexTest, ABackgroundRebuildThatFailsSaysSo)
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(finished, 0);
 }
+
+// A few new lines are put in their places among the sort order kept from
+// the last search instead of sorting every line again: the list must be the
+// one a first read of the same file gives.
+TEST_F(IndexTest, NewLinesPlacedAmongTheKeptOrderListAsAFirstReadDoes)
+{
+    // Enough lines that a handful of new ones are placed, not sorted anew.
+    QStringList base;
+    const QStringList stems{QStringLiteral("Apple"),  QStringLiteral("banana"),   QStringLiteral("カレー"),
+                            QStringLiteral("かれー"), QStringLiteral("肉じゃが"), QStringLiteral("ｶﾚｰ")};
+    for (int i = 0; i < 300; ++i)
+        base << INDEXLINE(stems.at(i % stems.size()) + QString::number(i % 100), QString::number(1000 + i),
+                          QStringLiteral("k"));
+    base << QStringLiteral("apple7,2000,k"); // letter case aside the same as a line above: one of them listed
+    struct Row {
+        const char *why;
+        QStringList added;
+        int removed = 0; // lines of the base left out
+    };
+    const Row rows[] = {
+        {"before every line", {QStringLiteral("0,3000,k")}},
+        {"after every line", {QStringLiteral("龠龠,3001,k")}},
+        {"between two kept lines", {QStringLiteral("Apple55,3002,k"), QStringLiteral("banana10x,3003,k")}},
+        {"equal to a kept line letter case aside: dropped", {QStringLiteral("APPLE0,1000,K")}},
+        {"equal to a kept line it comes before in the file", {}, 0},
+        {"two new lines equal to each other", {QStringLiteral("zeta,3004,k"), QStringLiteral("ZETA,3004,K")}},
+        {"a quoted title sorts by its text", {INDEXLINE(QStringLiteral("Apple5, x"), QStringLiteral("3005"), {})}},
+        {"kept lines gone and a new one", {QStringLiteral("banana1,3006,k")}, 40},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        RecipeIndex kept(tmp.folders, desktop);
+        writeIndex(base);
+        ASSERT_GT(kept.OPENINDEX(QString()), 250);
+        QStringList now = base.mid(row.removed);
+        now += row.added;
+        if (row.added.isEmpty())
+            now.prepend(QStringLiteral("APPLE7,4000,k"));
+        writeIndex(now);
+        kept.OPENINDEX(QString());
+        RecipeIndex first(tmp.folders, desktop);
+        first.OPENINDEX(QString());
+        ASSERT_GT(first.RECIPEMENU.COUNT, 200);
+        EXPECT_EQ(kept.RECIPEMENU.COUNT, first.RECIPEMENU.COUNT);
+        EXPECT_EQ(kept.RECIPEMENU.NAME, first.RECIPEMENU.NAME);
+        EXPECT_EQ(kept.RECIPEMENU.RECIPEDIR, first.RECIPEMENU.RECIPEDIR);
+        // And a search after it filters the same list.
+        kept.RECIPEMENU.SEARCHTYPE = first.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
+        EXPECT_EQ(kept.OPENINDEX(QStringLiteral("ple")), first.OPENINDEX(QStringLiteral("ple")));
+        EXPECT_EQ(kept.RECIPEMENU.RECIPEDIR, first.RECIPEMENU.RECIPEDIR);
+    }
+}
+
+// The list read from an index file is kept while the file keeps its stamp:
+// a rebuild that finds nothing changed leaves it current, any write of the
+// file (a rebuild that found a change, another program) does not.
+TEST_F(IncrementalTest, TheListIsKeptOnlyWhileTheIndexFileIsUnchanged)
+{
+    for (int i = 0; i < 5; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(i)));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    search(SearchType::NamePart, QString());
+    EXPECT_FALSE(index.listingCurrent()); // just written: too young to trust
+    settle();
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    ASSERT_FALSE(index.lastRebuild().written);
+    ASSERT_EQ(search(SearchType::NamePart, QString()), 5);
+    EXPECT_TRUE(index.listingCurrent());
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_TRUE(index.listingCurrent());
+
+    editInPlace(settingsOf(QStringLiteral("102")), ini(QStringLiteral("変更2")));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_TRUE(index.lastRebuild().written);
+    EXPECT_FALSE(index.listingCurrent());
+    EXPECT_EQ(search(SearchType::NamePart, QStringLiteral("変更")), 1);
+
+    // Another program rewrites the index at once after our read.
+    settle();
+    search(SearchType::NamePart, QString());
+    ASSERT_TRUE(index.listingCurrent());
+    writeIndex({QStringLiteral("外から,900,k")});
+    EXPECT_FALSE(index.listingCurrent());
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 1);
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("900")});
+}
+
+// The window's thread never waits for a whole rebuild on the worker: the
+// worker's rebuild gives up at its next folder while the window's thread
+// holds a claim, writes nothing, and runs again afterwards.
+TEST_F(IncrementalTest, ARebuildOnTheWorkerGivesWayToTheWindowsThread)
+{
+    for (int i = 0; i < 50; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(i)));
+    {
+        IndexCache cache;
+        const IndexClaim claim(cache);
+        const IndexRebuild given =
+            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs, true);
+        EXPECT_TRUE(given.abandoned);
+        EXPECT_FALSE(QFileInfo::exists(tmp.folders.INDEXFILENAME));
+        // The window's own rebuild does not yield to itself.
+        const IndexRebuild own =
+            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs);
+        EXPECT_FALSE(own.abandoned);
+        EXPECT_EQ(own.folders, 50);
+    }
+    EXPECT_EQ(indexBytes(), fullRebuild());
+
+    // The window's rebuild and save while the worker runs: the worker's
+    // result is taken once, from a run after them.
+    QFile::remove(IndexCache::fileFor(tmp.folders.INDEXFILENAME)); // the worker reads every file
+    BackgroundRebuild rebuild(index, tmp.folders);
+    int finished = 0;
+    rebuild.finished = [&] { ++finished; };
+    rebuild.failed = [](const QString &message) { ADD_FAILURE() << message.toStdString(); };
+    rebuild.start();
+    recipeFolder(QStringLiteral("300"), ini(QStringLiteral("追加")));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    recipeFolder(QStringLiteral("301"), ini(QStringLiteral("保存")));
+    index.SAVEINDEX(QStringLiteral("301"), QStringLiteral("保存"), QStringLiteral("k"));
+    rebuild.waitUntilDone();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(index.lastRebuild().abandoned);
+    EXPECT_EQ(index.lastRebuild().folders, 52);
+    EXPECT_EQ(indexBytes(), fullRebuild());
+}
