@@ -18,11 +18,14 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <vector>
+#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -403,6 +406,83 @@ QString SortText(QStringView line)
     return fields.join(kComma);
 }
 
+// The sort order of the index file's lines kept beside it
+// ("VeDividi.idx.order"), so that the first search of a run, in the window
+// or in kitchora-tool, needs no sort keys while the index is as the last
+// run sorted it. It names the collation and the index text it was made for
+// (its length and hash) and is checked whole; any mismatch means a sort.
+// Like the rebuild's cache it is not worth a flush to the disk.
+struct OrderHeader {
+    char magic[8];
+    quint32 endian; // 0x01020304 as written
+    quint32 lines;
+    quint64 textSize;
+    quint64 textHash;
+    quint32 ranks;
+    quint32 bodyCrc; // of the ranks
+    char locale[32];
+};
+constexpr char kOrderMagic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'O', 1};
+
+QString OrderFileFor(const QString &indexFile)
+{
+    return indexFile + QStringLiteral(".order");
+}
+
+OrderHeader MakeOrderHeader(const QString &text, const QLocale &locale, size_t lines)
+{
+    OrderHeader h{};
+    std::memcpy(h.magic, kOrderMagic, sizeof kOrderMagic);
+    h.endian = 0x01020304;
+    h.lines = quint32(lines);
+    h.textSize = quint64(text.size());
+    h.textHash = quint64(qHash(QStringView(text), 0));
+    const QByteArray name = locale.bcp47Name().toLatin1().left(sizeof h.locale - 1);
+    std::memcpy(h.locale, name.constData(), size_t(name.size()));
+    return h;
+}
+
+bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != qint64(sizeof(OrderHeader) + sizeof(qint32) * want.lines))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() != qsizetype(sizeof(OrderHeader) + sizeof(qint32) * want.lines))
+        return false;
+    OrderHeader h;
+    std::memcpy(&h, bytes.constData(), sizeof h);
+    const char *body = bytes.constData() + sizeof h;
+    const uInt bodySize = uInt(sizeof(qint32) * want.lines);
+    if (std::memcmp(h.magic, want.magic, sizeof h.magic) != 0 || h.endian != want.endian || h.lines != want.lines ||
+        h.textSize != want.textSize || h.textHash != want.textHash ||
+        std::memcmp(h.locale, want.locale, sizeof h.locale) != 0 || h.ranks > h.lines ||
+        h.bodyCrc != quint32(crc32(0, reinterpret_cast<const Bytef *>(body), bodySize)))
+        return false;
+    rank.resize(want.lines);
+    std::memcpy(rank.data(), body, bodySize);
+    for (const qint32 r : rank)
+        if (r < 0 || quint32(r) >= h.ranks)
+            return false;
+    ranks = qint32(h.ranks);
+    return true;
+}
+
+void SaveOrder(const QString &file, OrderHeader header, const std::vector<qint32> &rank, qint32 ranks)
+{
+    header.ranks = quint32(ranks);
+    const uInt bodySize = uInt(sizeof(qint32) * rank.size());
+    header.bodyCrc = quint32(crc32(0, reinterpret_cast<const Bytef *>(rank.data()), bodySize));
+    QSaveFile out(file);
+    out.setDirectWriteFallback(false);
+    const bool written = out.open(QIODevice::WriteOnly) &&
+                         out.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header) &&
+                         out.write(reinterpret_cast<const char *>(rank.data()), bodySize) == qint64(bodySize) &&
+                         out.commit();
+    if (!written)
+        QFile::remove(file); // a stale order is checked, but needs no keeping
+}
+
 } // namespace
 
 RecipeIndex::RecipeIndex(const AppFolders &folders, Desktop &desktop)
@@ -457,9 +537,26 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
         }
     }
 
+    // The first read of a run: the order the last run kept, when it was
+    // made for this very text.
+    const QString orderFile = OrderFileFor(path);
+    std::optional<OrderHeader> orderHeader;
+    if (!kept) {
+        orderHeader = MakeOrderHeader(text, locale, n);
+        qint32 ranks = 0;
+        if (LoadOrder(orderFile, *orderHeader, rank, ranks)) {
+            fresh.clear();
+            order.locale = locale;
+            order.rebuild(text, lines, hashes, rank, ranks);
+            orderHeader.reset(); // nothing new to keep
+        }
+    }
+
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    if (fresh.empty()) {
+    if (!kept && !orderHeader) {
+        // Taken from the order file.
+    } else if (fresh.empty()) {
         if (usedCount + usedCount / 4 + 64 < order.entries.size())
             order.rebuild(text, lines, hashes, rank, order.ranks); // many of the lines met before are gone
     } else if (kept && fresh.size() * 32 <= n) {
@@ -522,6 +619,7 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
                 rank[i] = renumbered[static_cast<size_t>(rank[i])];
         }
         order.rebuild(text, lines, hashes, rank, next);
+        SaveOrder(orderFile, MakeOrderHeader(text, locale, n), rank, order.ranks);
     } else {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
@@ -541,6 +639,7 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
         }
         order.locale = locale;
         order.rebuild(text, lines, hashes, rank, r + 1);
+        SaveOrder(orderFile, orderHeader ? *orderHeader : MakeOrderHeader(text, locale, n), rank, order.ranks);
     }
 
     // Lines whose sort keys are equal (letter case aside) are the same
@@ -718,6 +817,7 @@ void RemoveIndex(const QString &indexFile, IndexCache &cache)
 {
     const QFileInfo index(indexFile);
     cache.clear(IndexCache::fileFor(indexFile));
+    QFile::remove(OrderFileFor(indexFile));
     const QRegularExpression scrap(
         QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(index.fileName())));
     QStringList doomed{index.absoluteFilePath()};

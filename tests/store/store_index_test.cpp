@@ -782,3 +782,60 @@ TEST_F(IncrementalTest, ARebuildOnTheWorkerGivesWayToTheWindowsThread)
     EXPECT_EQ(index.lastRebuild().folders, 52);
     EXPECT_EQ(indexBytes(), fullRebuild());
 }
+
+// The sort order of the index is kept beside it for the next run, whose
+// first search then needs no sort keys. An order file that does not match
+// the index text, or is damaged, is never used: the next run sorts anew
+// and keeps a good one again.
+TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << INDEXLINE(QStringLiteral("料理%1").arg((i * 17) % 40), QString::number(100 + i), QStringLiteral("k"));
+    lines << QStringLiteral("料理3,119,K"); // letter case aside the same as another line
+    writeIndex(lines);
+    const QString orderFile = tmp.folders.INDEXFILENAME + QStringLiteral(".order");
+    RecipeIndex firstRun(tmp.folders, desktop);
+    firstRun.OPENINDEX(QString());
+    const QStringList expected = firstRun.RECIPEMENU.RECIPEDIR.mid(0, firstRun.RECIPEMENU.COUNT);
+    ASSERT_EQ(expected.size(), 40);
+    const QByteArray good = tmp.read(QStringLiteral("DATA/VeDividi.idx.order"));
+    ASSERT_FALSE(good.isEmpty());
+
+    struct Row {
+        const char *why;
+        std::function<void(QByteArray &)> damage;
+        bool used;
+    };
+    const Row rows[] = {
+        {"as the last run left it", nullptr, true},
+        {"a rank changed", [](QByteArray &b) { b[b.size() - 4] = char(b[b.size() - 4] ^ 1); }, false},
+        {"cut short", [](QByteArray &b) { b.chop(4); }, false},
+        {"another version", [](QByteArray &b) { b[7] = char(b[7] + 1); }, false},
+        {"made for another text", [](QByteArray &b) { b[24] = char(b[24] ^ 0x40); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        QByteArray bytes = good;
+        if (row.damage)
+            row.damage(bytes);
+        tmp.write(QStringLiteral("DATA/VeDividi.idx.order"), bytes);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(orderFile).constData(), &before), 0);
+        RecipeIndex nextRun(tmp.folders, desktop);
+        ASSERT_EQ(nextRun.OPENINDEX(QString()), 40);
+        EXPECT_EQ(nextRun.RECIPEMENU.RECIPEDIR.mid(0, 40), expected);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(orderFile).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, row.used); // a file not used is replaced
+        EXPECT_EQ(tmp.read(QStringLiteral("DATA/VeDividi.idx.order")), good);
+    }
+
+    // The index changed by another program: its own order, not the kept one.
+    lines.swapItemsAt(0, 1);
+    lines[5] = QStringLiteral("あ,105,k");
+    writeIndex(lines);
+    RecipeIndex changed(tmp.folders, desktop);
+    changed.OPENINDEX(QString());
+    EXPECT_EQ(changed.RECIPEMENU.RECIPEDIR.value(0), QStringLiteral("105"));
+}
