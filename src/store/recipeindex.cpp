@@ -436,7 +436,11 @@ OrderHeader MakeOrderHeader(const QString &text, const QLocale &locale, size_t l
     h.endian = 0x01020304;
     h.lines = quint32(lines);
     h.textSize = quint64(text.size());
-    h.textHash = quint64(qHash(QStringView(text), 0));
+    // Two checksums that come out the same in every process (qHash does
+    // not: its seed may be chosen per process).
+    const auto *bytes = reinterpret_cast<const Bytef *>(text.utf16());
+    const uInt size = uInt(text.size() * 2);
+    h.textHash = (quint64(crc32(0, bytes, size)) << 32) | quint64(adler32(1, bytes, size));
     const QByteArray name = locale.bcp47Name().toLatin1().left(sizeof h.locale - 1);
     std::memcpy(h.locale, name.constData(), size_t(name.size()));
     return h;
