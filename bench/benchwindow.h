@@ -7,6 +7,7 @@
 #include "common/qtdesktop.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
+#include "navigation/windowwiring.h"
 #include "output/pageoutput.h"
 #include "page/recipepage.h"
 #include "store/recipearchive.h"
@@ -46,28 +47,22 @@ struct BenchWindow {
     QWidget window;
     // The tab bar above the list takes 50 pixels of the client height.
     QSize client{800, LISTHEIGHT + 50};
-    RecipePage page{&window};
-    RecipeSettings settings{page, colours};
-    RecipeIndex index{folders, desktop};
-    RecipeStore store{page, settings, index, folders, dialogs, desktop};
-    RecipeArchive archive{folders, desktop};
-    PageOutput output{page};
     PictureBox *tabStrip = new PictureBox(&window);
     QLineEdit *searchEdit = new QLineEdit(&window);
     QLabel *savedNotice = new QLabel(&window);
     QTimer photoBoxTimer;
     QTimer noticeTimer;
-    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer},
-                page,
-                store,
-                index,
-                archive,
-                output,
-                colours,
-                dialogs,
-                desktop,
-                hooks()};
-    RecipeList list{tabs, &window, &photoBoxTimer, page, store, index, colours, folders, dialogs, desktop};
+    WindowWiring wiring{
+        &window, {tabStrip, searchEdit, savedNotice, &noticeTimer}, &photoBoxTimer, folders, colours, dialogs, desktop,
+        hooks()};
+    RecipePage &page = wiring.page;
+    RecipeSettings &settings = wiring.storeWiring.settings;
+    RecipeIndex &index = wiring.storeWiring.index;
+    RecipeStore &store = wiring.storeWiring.store;
+    RecipeArchive &archive = wiring.storeWiring.archive;
+    PageOutput &output = wiring.output;
+    TabBar &tabs = wiring.tabs;
+    RecipeList &list = wiring.list;
 
     TabBarHooks hooks()
     {

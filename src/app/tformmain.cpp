@@ -15,6 +15,7 @@
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
+#include "navigation/windowwiring.h"
 #include "output/pageoutput.h"
 #include "page/pageediting.h"
 #include "page/pricetotal.h"
@@ -158,19 +159,32 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(noticeTimer, &QTimer::timeout, this, &TFormMain::noticeTimeout);
 
     // The areas, each given the others it calls.
-    page = new RecipePage(Client);
+    TabBarHooks commands;
+    commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
+    commands.importArchive = [this](const QString &path) { importArchive(path, false); };
+    commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
+    commands.printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
+    commands.clientSize = [this] { return clientSize(); };
+    wiring = std::make_unique<WindowWiring>(Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
+                                            photoBoxTimer, folders, colours, dialogs, desktop, commands);
+    page = &wiring->page;
+    recipeSettings = &wiring->storeWiring.settings;
+    index = &wiring->storeWiring.index;
+    store = &wiring->storeWiring.store;
+    archive = &wiring->storeWiring.archive;
+    output = &wiring->output;
+    tabs = &wiring->tabs;
+    list = &wiring->list;
+    chooser = &wiring->chooser;
     pagePanel = page->pagePanel;
+    listPanel = list->listPanel;
+    themePanel = chooser->themePanel;
     FontSpec pageFont;
     pageFont.HEIGHT = -15;
     pagePanel->setFont(ToQFont(pageFont));
-    recipeSettings = std::make_unique<RecipeSettings>(*page, colours);
-    index = std::make_unique<RecipeIndex>(folders, desktop);
     indexRebuild = std::make_unique<BackgroundRebuild>(*index, folders);
     indexRebuild->finished = [this] { indexRebuilt(); };
     indexRebuild->failed = [this](const QString &message) { indexRebuildFailed(message); };
-    store = std::make_unique<RecipeStore>(*page, *recipeSettings, *index, folders, dialogs, desktop);
-    archive = std::make_unique<RecipeArchive>(folders, desktop);
-    output = std::make_unique<PageOutput>(*page);
     help = std::make_unique<OnlineHelp>(dialogs, desktop, place.executable);
 
     PageEditorHooks editing;
@@ -184,20 +198,6 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     editing.processEvents = [this] { m_desktop.processEvents(); };
     editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
     price = std::make_unique<PriceTotal>(*page);
-
-    TabBarHooks commands;
-    commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
-    commands.importArchive = [this](const QString &path) { importArchive(path, false); };
-    commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
-    commands.printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
-    commands.clientSize = [this] { return clientSize(); };
-    tabs = std::make_unique<TabBar>(TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer}, *page, *store,
-                                    *index, *archive, *output, colours, dialogs, desktop, commands);
-    list = std::make_unique<RecipeList>(*tabs, Client, photoBoxTimer, *page, *store, *index, colours, folders, dialogs,
-                                        desktop);
-    listPanel = list->listPanel;
-    chooser = std::make_unique<ThemeChooser>(*tabs, Client, *page, *store);
-    themePanel = chooser->themePanel;
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
     shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
     setMinimumSize(minimumClientSize());

@@ -37,6 +37,7 @@ class RecipeStore;
 class TabBar;
 class TFormDlg;
 class TFormIcon;
+struct WindowWiring;
 class WindowShortcuts;
 class ThemeChooser;
 
@@ -94,23 +95,25 @@ public:
     // The agreement is still to be shown in this run.
     bool STARTUPDLG = false;
 
-    // Areas.
-    RecipePage *page = nullptr; // owned by the client, as its controls are
-    std::unique_ptr<RecipeSettings> recipeSettings;
-    std::unique_ptr<RecipeIndex> index;
+    // Areas. The wiring holds the page, the store's areas, the output, the
+    // strip, the list and the chooser; the pointers name its parts.
+    std::unique_ptr<WindowWiring> wiring;
+    RecipePage *page = nullptr;
+    RecipeSettings *recipeSettings = nullptr;
+    RecipeIndex *index = nullptr;
     // The rebuild at activation, on a worker thread; used when
     // `backgroundIndex` is set (the program entry sets it).
     std::unique_ptr<BackgroundRebuild> indexRebuild;
     bool backgroundIndex = false;
-    std::unique_ptr<RecipeStore> store;
-    std::unique_ptr<RecipeArchive> archive;
-    std::unique_ptr<PageOutput> output;
+    RecipeStore *store = nullptr;
+    RecipeArchive *archive = nullptr;
+    PageOutput *output = nullptr;
     std::unique_ptr<OnlineHelp> help;
     std::unique_ptr<PageEditor> editor;
     std::unique_ptr<PriceTotal> price;
-    std::unique_ptr<TabBar> tabs;
-    std::unique_ptr<RecipeList> list;
-    std::unique_ptr<ThemeChooser> chooser;
+    TabBar *tabs = nullptr;
+    RecipeList *list = nullptr;
+    ThemeChooser *chooser = nullptr;
     WindowShortcuts *shortcuts = nullptr; // owned by the window
 
     // The start as the program entry runs it: FormCreate, then the window

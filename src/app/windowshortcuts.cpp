@@ -35,18 +35,6 @@ WindowShortcuts::WindowShortcuts(QWidget *window, TabBar &tabs, RecipeList &list
     bind(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { showView(View::Page); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { showView(m_tabs.SELECTTAB == View::Page ? View::List : View::Page); });
     bind(QKeySequence(Qt::Key_Escape), [this] { escape(); });
-
-    // Tab goes through the entries of the page in reading order; the hidden
-    // entry that holds the focus while the setting tool is on is left out.
-    m_page.focusSink->setFocusPolicy(Qt::NoFocus);
-    QWidget *order[] = {m_page.dishNameEdit, m_page.keywordEdit,     m_page.featuresMemo,
-                        m_page.methodMemo,   m_page.ingredientsMemo, m_page.notesMemo};
-    for (QWidget *w : order)
-        w->setFocusPolicy(Qt::StrongFocus);
-    for (PageMemo *m : {m_page.featuresMemo, m_page.methodMemo, m_page.ingredientsMemo, m_page.notesMemo})
-        m->setTabChangesFocus(true);
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 WindowShortcuts::~WindowShortcuts() = default;

@@ -7,8 +7,6 @@
 //   print, Ctrl+Shift+P print preview, F1 help, Ctrl+F the search entry,
 //   Ctrl+1 / Ctrl+2 the list and the page view, Ctrl+Tab the other view,
 //   Escape closes the theme chooser and the hint boxes.
-// It also sets the page's Tab order: dish name, keyword, then the four text
-// blocks as they read on the sheet.
 #include "navigation/tabbar.h"
 
 #include <QKeySequence>

@@ -136,24 +136,25 @@ RecipePage::RecipePage(QWidget *parent) : QObject(parent)
     connect(keywordEdit, &QLineEdit::textChanged, this, changed);
     for (PageMemo *m : {featuresMemo, methodMemo, ingredientsMemo, notesMemo})
         connect(m, &QPlainTextEdit::textChanged, this, changed);
+
+    // Tab goes through the entries in reading order: dish name, keyword,
+    // then the four text blocks as they read on the sheet. The hidden entry
+    // that holds the focus while the setting tool is on is left out.
+    focusSink->setFocusPolicy(Qt::NoFocus);
+    QWidget *order[] = {dishNameEdit, keywordEdit, featuresMemo, methodMemo, ingredientsMemo, notesMemo};
+    for (QWidget *w : order)
+        w->setFocusPolicy(Qt::StrongFocus);
+    for (PageMemo *m : {featuresMemo, methodMemo, ingredientsMemo, notesMemo})
+        m->setTabChangesFocus(true);
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 RecipePage::~RecipePage() = default;
 
 MySectionBox &RecipePage::section(int n)
 {
-    switch (n) {
-    case 0:
-        return SECTIONSET0;
-    case 1:
-        return SECTIONSET1;
-    case 2:
-        return SECTIONSET2;
-    case 3:
-        return SECTIONSET3;
-    default:
-        return SECTIONSET4;
-    }
+    return m_recipe.SECTIONSET[static_cast<size_t>(qBound(0, n, 4))];
 }
 
 const MySectionBox &RecipePage::section(int n) const
@@ -186,6 +187,7 @@ const QImage &RecipePage::photo() const
 
 void RecipePage::setPhoto(const QImage &picture)
 {
+    m_recipe.PHOTO = picture;
     photoImage->setPicture(picture);
 }
 
@@ -197,7 +199,7 @@ QImage RecipePage::headingPicture(int n) const
 
 TRect &RecipePage::memoBox(int n)
 {
-    return m_memoBoxes[qBound(1, n, 4) - 1];
+    return m_recipe.textBoxes[static_cast<size_t>(qBound(1, n, 4) - 1)];
 }
 
 void RecipePage::setPhotoBoxSize(int width, int height)
@@ -315,18 +317,10 @@ void RecipePage::DRAWRECIPE()
 
 Recipe RecipePage::recipe() const
 {
-    Recipe r;
-    r.CURRECIPEDIR = CURRECIPEDIR;
-    r.CURTITLE = CURTITLE;
-    r.CURKEYWORD = CURKEYWORD;
-    r.CURIMAGEFILENAME = CURIMAGEFILENAME;
-    r.DATENEW = DATENEW;
-    r.DATERENEW = DATERENEW;
+    Recipe r = m_recipe;
     r.DISHNAME = dishNameEdit->text();
     r.KEYWORD = keywordEdit->text();
     r.EDIT1FONT = dishNameEdit->FONT;
-    for (int n = 0; n < 5; ++n)
-        r.SECTIONSET[static_cast<size_t>(n)] = section(n);
     for (int n = 1; n <= 4; ++n) {
         const PageMemo *m = memo(n);
         RecipeText &t = r.text(n);
@@ -334,69 +328,54 @@ Recipe RecipePage::recipe() const
         t.FILEBYTES = m->untouchedFileBytes();
         t.FONT = m->FONT;
         t.COLOR = m->COLOR;
-        r.textBoxes[static_cast<size_t>(n - 1)] = m_memoBoxes[n - 1];
     }
-    r.dishNameBox = dishNameBox;
-    r.PHOTO = photo();
-    r.photoBox = photoBox;
-    r.PHOTOFILEBYTES = PHOTOFILEBYTES;
-    r.PHOTONOTSHOWN = PHOTONOTSHOWN;
-    r.OBSOLETEPHOTOFILES = OBSOLETEPHOTOFILES;
-    r.IMAGESIZE = IMAGESIZE;
-    r.SPLITY2 = SPLITY2;
-    r.SPLITY3 = SPLITY3;
-    r.SPLITY4 = SPLITY4;
     return r;
 }
 
-void RecipePage::showSettings(const Recipe &v)
+void RecipePage::loadLooks()
 {
-    CURTITLE = v.CURTITLE;
-    CURKEYWORD = v.CURKEYWORD;
-    CURIMAGEFILENAME = v.CURIMAGEFILENAME;
-    DATENEW = v.DATENEW;
-    DATERENEW = v.DATERENEW;
-    dishNameEdit->FONT = v.EDIT1FONT;
+    dishNameEdit->FONT = m_recipe.EDIT1FONT;
     dishNameEdit->applyLook();
-    for (int n = 0; n < 5; ++n)
-        section(n) = v.SECTIONSET[static_cast<size_t>(n)];
     for (int n = 1; n <= 4; ++n) {
         PageMemo *m = memo(n);
-        m->FONT = v.text(n).FONT;
-        m->COLOR = v.text(n).COLOR;
+        m->FONT = m_recipe.text(n).FONT;
+        m->COLOR = m_recipe.text(n).COLOR;
         m->applyLook();
     }
 }
 
+void RecipePage::showSettings(const Recipe &v)
+{
+    m_recipe.takeSettings(v);
+    loadLooks();
+}
+
 void RecipePage::takeStored(const Recipe &r)
 {
-    CURRECIPEDIR = r.CURRECIPEDIR;
-    CURTITLE = r.CURTITLE;
-    CURKEYWORD = r.CURKEYWORD;
-    CURIMAGEFILENAME = r.CURIMAGEFILENAME;
-    DATENEW = r.DATENEW;
-    DATERENEW = r.DATERENEW;
-    OBSOLETEPHOTOFILES = r.OBSOLETEPHOTOFILES;
+    m_recipe.takeStored(r);
 }
 
 void RecipePage::showPhoto(const Recipe &r)
 {
-    IMAGESIZE = r.IMAGESIZE;
+    m_recipe.takePhoto(r);
     setPhoto(r.photo());
-    setPhotoBoxSize(r.photoBox.width(), r.photoBox.height());
-    CURIMAGEFILENAME = r.CURIMAGEFILENAME;
-    PHOTOFILEBYTES = r.PHOTOFILEBYTES;
-    PHOTONOTSHOWN = r.PHOTONOTSHOWN;
+    photoImage->setGeometry(photoBox.toQRect());
 }
 
 void RecipePage::showRecipe(const Recipe &r)
 {
-    showSettings(r);
-    showPhoto(r);
-    takeStored(r);
-    SPLITY2 = r.SPLITY2;
-    SPLITY3 = r.SPLITY3;
-    SPLITY4 = r.SPLITY4;
+    // The layout of the last drawing stays until the next DRAWRECIPE.
+    const TRect laidOutPhoto = photoBox;
+    const TRect laidOutName = dishNameBox;
+    const std::array<TRect, 4> laidOutTexts = m_recipe.textBoxes;
+    m_recipe = r;
+    photoBox = TRect::bounds(laidOutPhoto.LEFT, laidOutPhoto.TOP, r.photoBox.width(), r.photoBox.height());
+    dishNameBox = laidOutName;
+    m_recipe.textBoxes = laidOutTexts;
+    setPhoto(r.photo());
+    photoImage->setGeometry(photoBox.toQRect());
+
+    loadLooks();
     dishNameEdit->COLOR = SECTIONSET0.COLOR;
     keywordEdit->COLOR = SECTIONSET0.COLOR;
     dishNameEdit->applyLook();

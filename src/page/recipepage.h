@@ -1,8 +1,10 @@
 #pragma once
-// The recipe page: the controls that show one recipe, the few values that go
-// with it, its layout and its drawing. It binds its widgets to a Recipe: the
-// store hands it recipes to show and takes the shown one back through the
-// RecipeEditor seam.
+// The recipe page: the controls that show one recipe, its layout and its
+// drawing. The page holds the shown recipe as a Recipe value and binds its
+// widgets to it: showRecipe loads the value into the widgets, recipe() reads
+// what the user edited back from them, and the changed mark says whether
+// that differs from what is stored. The store hands it recipes and takes the
+// shown one back through the RecipeEditor seam.
 #include "common/colour.h"
 #include "common/font.h"
 #include "common/geometry.h"
@@ -59,6 +61,13 @@ private:
 
 class RecipePage : public QObject, public RecipeEditor {
     Q_OBJECT
+
+    // The shown recipe. The widgets hold what the user edits (the dish name,
+    // the keyword, the four texts and the entries' fonts and colours);
+    // everything else of the recipe lives here. Declared first: the names
+    // below refer into it.
+    Recipe m_recipe;
+
 public:
     static constexpr int PAGEWIDTH = Recipe::PAGEWIDTH;
     static constexpr int PAGEHEIGHT = Recipe::PAGEHEIGHT;
@@ -91,40 +100,44 @@ public:
     QLabel *TotalLabel = nullptr;
 
     // Heading state, index 0..4.
-    MySectionBox SECTIONSET0, SECTIONSET1, SECTIONSET2, SECTIONSET3, SECTIONSET4;
+    MySectionBox &SECTIONSET0 = m_recipe.SECTIONSET[0];
+    MySectionBox &SECTIONSET1 = m_recipe.SECTIONSET[1];
+    MySectionBox &SECTIONSET2 = m_recipe.SECTIONSET[2];
+    MySectionBox &SECTIONSET3 = m_recipe.SECTIONSET[3];
+    MySectionBox &SECTIONSET4 = m_recipe.SECTIONSET[4];
     MySectionBox &section(int n);
     const MySectionBox &section(int n) const;
     QWidget *sectionPanel(int n) const;
     PictureBox *sectionImage(int n) const;
     PageMemo *memo(int n) const; // 1..4
 
-    // The shown recipe.
-    QString CURRECIPEDIR; // folder name (ID); empty until the first save
-    QString CURTITLE;
-    QString CURKEYWORD;
-    QString CURIMAGEFILENAME; // photo file name inside the folder, no path
-    QString DATENEW;
-    QString DATERENEW;
+    // The shown recipe's parts, by the names the rest of the program uses.
+    QString &CURRECIPEDIR = m_recipe.CURRECIPEDIR; // folder name (ID); empty until the first save
+    QString &CURTITLE = m_recipe.CURTITLE;
+    QString &CURKEYWORD = m_recipe.CURKEYWORD;
+    QString &CURIMAGEFILENAME = m_recipe.CURIMAGEFILENAME; // photo file name inside the folder, no path
+    QString &DATENEW = m_recipe.DATENEW;
+    QString &DATERENEW = m_recipe.DATERENEW;
     qint32 DATACHANGED = false;
 
-    qint32 IMAGESIZE = 0;
-    qint32 SPLITY2 = 0;
-    qint32 SPLITY3 = 0;
-    qint32 SPLITY4 = 0;
+    qint32 &IMAGESIZE = m_recipe.IMAGESIZE;
+    qint32 &SPLITY2 = m_recipe.SPLITY2;
+    qint32 &SPLITY3 = m_recipe.SPLITY3;
+    qint32 &SPLITY4 = m_recipe.SPLITY4;
 
     // The bytes of the photo file as it was loaded, while the picture in the
     // photo box is still that file's picture; empty once it changed. A save
     // writes these bytes back unchanged instead of encoding the picture again.
-    QByteArray PHOTOFILEBYTES;
+    QByteArray &PHOTOFILEBYTES = m_recipe.PHOTOFILEBYTES;
     // The recipe's photo file could not be shown: the box shows the
     // placeholder in its place, PHOTOFILEBYTES hold the file as it was read
     // (empty when it could not be read), and a save keeps that file as it is.
     // Cleared with the placeholder of a new or deleted photo and by a photo
     // that is shown.
-    bool PHOTONOTSHOWN = false;
+    bool &PHOTONOTSHOWN = m_recipe.PHOTONOTSHOWN;
     // Photo files of the stored recipe that a replaced or deleted photo left
     // behind; removed by the next successful save, kept when it is declined.
-    QStringList OBSOLETEPHOTOFILES;
+    QStringList &OBSOLETEPHOTOFILES = m_recipe.OBSOLETEPHOTOFILES;
 
     // The photo's picture (what photoImage shows) and its box.
     const QImage &photo() const;
@@ -135,8 +148,8 @@ public:
 
     // Geometry the layout and the drawing compute. The widgets are placed
     // from these; the output reads them to draw the page elsewhere.
-    TRect photoBox;        // photoImage, page coordinates
-    TRect dishNameBox;     // dishNameEdit, inside heading 0's strip
+    TRect &photoBox = m_recipe.photoBox;       // photoImage, page coordinates
+    TRect &dishNameBox = m_recipe.dishNameBox; // dishNameEdit, inside heading 0's strip
     TRect keywordBox;      // keywordEdit, inside heading 0's strip
     TRect totalLabelBox;   // TotalLabel, inside heading 3's strip
     TRect &memoBox(int n); // the four text blocks (n = 1..4), page coordinates
@@ -174,8 +187,8 @@ private:
     QImage paintHeading(int n) const;
     QImage paintHeading0();
     void placeWidgets();
-
-    TRect m_memoBoxes[4];
+    // The recipe's fonts and colours onto the dish name entry and the blocks.
+    void loadLooks();
 
 signals:
     // Text typed into the dish name, the keyword or a block.

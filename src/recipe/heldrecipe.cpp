@@ -2,39 +2,17 @@
 
 void HeldRecipe::showSettings(const Recipe &r)
 {
-    shown.CURTITLE = r.CURTITLE;
-    shown.CURKEYWORD = r.CURKEYWORD;
-    shown.CURIMAGEFILENAME = r.CURIMAGEFILENAME;
-    shown.DATENEW = r.DATENEW;
-    shown.DATERENEW = r.DATERENEW;
-    shown.EDIT1FONT = r.EDIT1FONT;
-    shown.SECTIONSET = r.SECTIONSET;
-    for (int n = 1; n <= 4; ++n) {
-        shown.text(n).FONT = r.text(n).FONT;
-        shown.text(n).COLOR = r.text(n).COLOR;
-    }
+    shown.takeSettings(r);
 }
 
 void HeldRecipe::takeStored(const Recipe &r)
 {
-    shown.CURRECIPEDIR = r.CURRECIPEDIR;
-    shown.CURTITLE = r.CURTITLE;
-    shown.CURKEYWORD = r.CURKEYWORD;
-    shown.CURIMAGEFILENAME = r.CURIMAGEFILENAME;
-    shown.DATENEW = r.DATENEW;
-    shown.DATERENEW = r.DATERENEW;
-    shown.OBSOLETEPHOTOFILES = r.OBSOLETEPHOTOFILES;
+    shown.takeStored(r);
 }
 
 void HeldRecipe::showPhoto(const Recipe &r)
 {
-    shown.IMAGESIZE = r.IMAGESIZE;
-    shown.PHOTO = r.PHOTO;
-    shown.photoBox.RIGHT = shown.photoBox.LEFT + r.photoBox.width();
-    shown.photoBox.BOTTOM = shown.photoBox.TOP + r.photoBox.height();
-    shown.CURIMAGEFILENAME = r.CURIMAGEFILENAME;
-    shown.PHOTOFILEBYTES = r.PHOTOFILEBYTES;
-    shown.PHOTONOTSHOWN = r.PHOTONOTSHOWN;
+    shown.takePhoto(r);
 }
 
 void HeldRecipe::DRAWRECIPE()

@@ -10,6 +10,67 @@ QString Recipe::idCaption(const QString &ID, const QString &DATE)
     return QStringLiteral("ID:") + ID + QStringLiteral("  更新日:") + DATE;
 }
 
+void Recipe::takeSettings(const Recipe &other)
+{
+    CURTITLE = other.CURTITLE;
+    CURKEYWORD = other.CURKEYWORD;
+    CURIMAGEFILENAME = other.CURIMAGEFILENAME;
+    DATENEW = other.DATENEW;
+    DATERENEW = other.DATERENEW;
+    EDIT1FONT = other.EDIT1FONT;
+    SECTIONSET = other.SECTIONSET;
+    for (int n = 1; n <= 4; ++n) {
+        text(n).FONT = other.text(n).FONT;
+        text(n).COLOR = other.text(n).COLOR;
+    }
+}
+
+void Recipe::takeStored(const Recipe &other)
+{
+    CURRECIPEDIR = other.CURRECIPEDIR;
+    CURTITLE = other.CURTITLE;
+    CURKEYWORD = other.CURKEYWORD;
+    CURIMAGEFILENAME = other.CURIMAGEFILENAME;
+    DATENEW = other.DATENEW;
+    DATERENEW = other.DATERENEW;
+    OBSOLETEPHOTOFILES = other.OBSOLETEPHOTOFILES;
+}
+
+void Recipe::takePhoto(const Recipe &other)
+{
+    IMAGESIZE = other.IMAGESIZE;
+    PHOTO = other.PHOTO;
+    photoBox.RIGHT = photoBox.LEFT + other.photoBox.width();
+    photoBox.BOTTOM = photoBox.TOP + other.photoBox.height();
+    CURIMAGEFILENAME = other.CURIMAGEFILENAME;
+    PHOTOFILEBYTES = other.PHOTOFILEBYTES;
+    PHOTONOTSHOWN = other.PHOTONOTSHOWN;
+}
+
+void Recipe::fitPhoto(const QImage &picture)
+{
+    const qint64 W = picture.width();
+    const qint64 H = picture.height();
+    const qint64 edge = IMAGESIZE;
+    const int w = static_cast<int>(W >= H ? edge : edge * W / H);
+    const int h = static_cast<int>(W >= H ? edge * H / W : edge);
+    PHOTO = picture;
+    photoBox.RIGHT = photoBox.LEFT + w;
+    photoBox.BOTTOM = photoBox.TOP + h;
+    PHOTOFILEBYTES.clear();
+    PHOTONOTSHOWN = false;
+}
+
+void Recipe::clearPhoto()
+{
+    IMAGESIZE = 340;
+    photoBox.RIGHT = photoBox.LEFT + 340;
+    photoBox.BOTTOM = photoBox.TOP + 340;
+    PHOTO = QImage(); // photo() draws the placeholder
+    PHOTOFILEBYTES.clear();
+    PHOTONOTSHOWN = false;
+}
+
 namespace RecipeLayout {
 
 int lineHeight(const FontSpec &font, const QString &)

@@ -82,6 +82,22 @@ struct Recipe {
     qint32 SPLITY3 = 0;
     qint32 SPLITY4 = 0;
 
+    // The settings-file part of `other`: stored names, dates, the dish
+    // name's font, the headings and the texts' fonts and colours.
+    void takeSettings(const Recipe &other);
+    // What `other` records of its stored state: the ID, the stored title and
+    // keyword, the photo's file name, the dates and the photo files left
+    // behind.
+    void takeStored(const Recipe &other);
+    // `other`'s photo: its picture, box size, file name and bytes (the box
+    // keeps its own position).
+    void takePhoto(const Recipe &other);
+    // Shows `picture` as the photo, its box fitted to the picture's
+    // proportions with its longer edge IMAGESIZE; no file behind it yet.
+    void fitPhoto(const QImage &picture);
+    // The no-photo placeholder in a 340 x 340 box.
+    void clearPhoto();
+
     RecipeText &text(int n) { return TEXTS[static_cast<size_t>(qBound(1, n, 4) - 1)]; }
     const RecipeText &text(int n) const { return TEXTS[static_cast<size_t>(qBound(1, n, 4) - 1)]; }
 

@@ -184,22 +184,10 @@ void RecipeStore::showPhoto(const QImage &picture, const QByteArray &fileBytes, 
     if (W <= 0 || H <= 0)
         return;
     Recipe r = m_editor.recipe();
-    const qint64 edge = r.IMAGESIZE;
-    int w, h;
-    if (W >= H) {
-        w = static_cast<int>(edge);
-        h = static_cast<int>(edge * H / W);
-    } else {
-        h = static_cast<int>(edge);
-        w = static_cast<int>(edge * W / H);
-    }
-    r.PHOTO = picture;
-    r.photoBox.RIGHT = r.photoBox.LEFT + w;
-    r.photoBox.BOTTOM = r.photoBox.TOP + h;
+    r.fitPhoto(picture);
     r.CURIMAGEFILENAME = fileName;
     // Kept so that a save writes the file back as it was, not re-encoded.
     r.PHOTOFILEBYTES = fileBytes;
-    r.PHOTONOTSHOWN = false;
     m_editor.showPhoto(r);
     m_editor.setChanged(true);
 }
@@ -295,24 +283,15 @@ bool RecipeStore::OPENRECIPE(const QString &RECIPEDIR)
     }
 
     if (picture) {
-        const qint64 W = picture->width();
-        const qint64 H = picture->height();
-        const qint64 edge = values.IMAGESIZE;
-        const int w = static_cast<int>(W >= H ? edge : edge * W / H);
-        const int h = static_cast<int>(W >= H ? edge * H / W : edge);
-        values.PHOTO = *picture;
-        values.photoBox.RIGHT = values.photoBox.LEFT + w;
-        values.photoBox.BOTTOM = values.photoBox.TOP + h;
+        values.fitPhoto(*picture);
         // Kept so that a save writes the file back as it was, not re-encoded.
         values.PHOTOFILEBYTES = photoBytes;
     } else {
         // Never the previous recipe's picture: a save would store it here.
-        values.IMAGESIZE = 340;
-        values.photoBox.RIGHT = values.photoBox.LEFT + 340;
-        values.photoBox.BOTTOM = values.photoBox.TOP + 340;
-        values.PHOTO = QImage(); // the placeholder
+        values.clearPhoto();
         // The placeholder stands in for a photo file that is kept, if any.
-        values.PHOTOFILEBYTES = photoProblem.isEmpty() ? QByteArray() : photoBytes;
+        if (!photoProblem.isEmpty())
+            values.PHOTOFILEBYTES = photoBytes;
     }
     values.PHOTONOTSHOWN = !picture && !photoProblem.isEmpty();
     values.OBSOLETEPHOTOFILES.clear();
@@ -381,13 +360,7 @@ void RecipeStore::DEFAULTRECIPE()
     for (int n = 2; n <= 4; ++n)
         p.text(n).FONT = textFont;
 
-    // The no-photo placeholder.
-    p.IMAGESIZE = 340;
-    p.photoBox.RIGHT = p.photoBox.LEFT + 340;
-    p.photoBox.BOTTOM = p.photoBox.TOP + 340;
-    p.PHOTO = QImage(); // the placeholder
-    p.PHOTOFILEBYTES.clear();
-    p.PHOTONOTSHOWN = false;
+    p.clearPhoto();
 
     p.EDIT1FONT.COLOR = theme.NAME;
     for (int n = 1; n <= 4; ++n) {

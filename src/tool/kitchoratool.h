@@ -14,6 +14,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "store/storewiring.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,9 +77,10 @@ private:
     QtDesktop m_desktop;
     AppColours m_colours;
     HeldRecipe m_held;
-    RecipeSettings m_settings{m_held, m_colours};
-    RecipeIndex m_index{m_folders, m_desktop};
-    RecipeStore m_store{m_held, m_settings, m_index, m_folders, m_dialogs, m_desktop};
+    StoreWiring m_wiring{m_held, m_folders, m_colours, m_dialogs, m_desktop};
+    RecipeSettings &m_settings = m_wiring.settings;
+    RecipeIndex &m_index = m_wiring.index;
+    RecipeStore &m_store = m_wiring.store;
+    RecipeArchive &m_archive = m_wiring.archive;
     PageOutput m_pageOutput{m_held};
-    RecipeArchive m_archive{m_folders, m_desktop};
 };

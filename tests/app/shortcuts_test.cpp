@@ -65,6 +65,12 @@ struct KeyCase {
     std::function<void(KeyShell &)> check;
 };
 
+// ctest shows the row by its name.
+void PrintTo(const KeyCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class WindowKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(WindowKeys, RunTheCommandOfTheirButton)

@@ -56,6 +56,12 @@ struct BoundsCase {
     QRect bounds;
 };
 
+// ctest shows the row by its name.
+void PrintTo(const BoundsCase &row, std::ostream *os)
+{
+    *os << row.why;
+}
+
 class OpenStartupBounds : public ::testing::TestWithParam<BoundsCase> {};
 
 TEST_P(OpenStartupBounds, Rows)
@@ -96,6 +102,12 @@ struct BoolCase {
     const char *value;
     bool expected;
 };
+
+// ctest shows the row by its name.
+void PrintTo(const BoolCase &row, std::ostream *os)
+{
+    *os << row.why;
+}
 
 class OpenStartupBoolean : public ::testing::TestWithParam<BoolCase> {};
 

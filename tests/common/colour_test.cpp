@@ -29,6 +29,12 @@ struct ReadCase {
     TColor value;
 };
 
+// ctest shows the row by its name.
+void PrintTo(const ReadCase &row, std::ostream *os)
+{
+    *os << row.why;
+}
+
 class ColourRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ColourRead, AcceptsEveryForm)
@@ -80,6 +86,12 @@ struct NumberCase {
     bool ok;
     qint32 value;
 };
+
+// ctest shows the row by its name.
+void PrintTo(const NumberCase &row, std::ostream *os)
+{
+    *os << row.why;
+}
 
 class NumberRead : public ::testing::TestWithParam<NumberCase> {};
 

@@ -9,6 +9,12 @@ struct HitCase {
     bool inside;
 };
 
+// ctest shows the row by its name.
+void PrintTo(const HitCase &row, std::ostream *os)
+{
+    *os << row.why;
+}
+
 class PtInRect : public ::testing::TestWithParam<HitCase> {};
 
 TEST_P(PtInRect, HalfOpenEdges)

@@ -13,6 +13,12 @@ struct SplitCase {
     const char *piece;
 };
 
+// ctest shows the row by its name.
+void PrintTo(const SplitCase &row, std::ostream *os)
+{
+    *os << row.why;
+}
+
 class CopyStrToStr : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(CopyStrToStr, Rows)

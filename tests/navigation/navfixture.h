@@ -11,6 +11,7 @@
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
+#include "navigation/windowwiring.h"
 #include "output/pageoutput.h"
 #include "page/recipepage.h"
 #include "store/recipearchive.h"
@@ -35,12 +36,6 @@ struct Nav {
     AppColours colours;
     QWidget window;
     QSize client{800, 1080};
-    RecipePage page{&window};
-    RecipeSettings settings{page, colours};
-    RecipeIndex index{tmp.folders, desktop};
-    RecipeStore store{page, settings, index, tmp.folders, dialogs, desktop};
-    RecipeArchive archive{tmp.folders, desktop};
-    PageOutput output{page};
     PictureBox *tabStrip = new PictureBox(&window);
     QLineEdit *searchEdit = new QLineEdit(&window);
     QLabel *savedNotice = new QLabel(&window);
@@ -53,18 +48,19 @@ struct Nav {
     QStringList imported;
     int helpOpened = 0;
 
-    TabBar tabs{{tabStrip, searchEdit, savedNotice, &noticeTimer},
-                page,
-                store,
-                index,
-                archive,
-                output,
-                colours,
-                dialogs,
-                desktop,
-                hooks()};
-    RecipeList list{tabs, &window, &photoBoxTimer, page, store, index, colours, tmp.folders, dialogs, desktop};
-    ThemeChooser chooser{tabs, &window, page, store};
+    WindowWiring wiring{&window,        {tabStrip, searchEdit, savedNotice, &noticeTimer},
+                        &photoBoxTimer, tmp.folders,
+                        colours,        dialogs,
+                        desktop,        hooks()};
+    RecipePage &page = wiring.page;
+    RecipeSettings &settings = wiring.storeWiring.settings;
+    RecipeIndex &index = wiring.storeWiring.index;
+    RecipeStore &store = wiring.storeWiring.store;
+    RecipeArchive &archive = wiring.storeWiring.archive;
+    PageOutput &output = wiring.output;
+    TabBar &tabs = wiring.tabs;
+    RecipeList &list = wiring.list;
+    ThemeChooser &chooser = wiring.chooser;
 
     Nav()
     {

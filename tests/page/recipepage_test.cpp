@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <functional>
 
 namespace {
@@ -289,4 +290,24 @@ TEST_F(PageLayout, TypingInAnyEntryMarksTheRecipeChanged)
         QApplication::sendEvent(w, &press);
         EXPECT_TRUE(page.DATACHANGED) << w->objectName().toStdString();
     }
+}
+
+TEST_F(PageLayout, TabGoesFromTheDishNameToTheBlocksInReadingOrder)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    page.DRAWRECIPE();
+    page.dishNameEdit->setFocus();
+    QList<QWidget *> visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    // Round the ring: the hidden entry of the setting tool is never visited.
+    EXPECT_EQ(visited, (QList<QWidget *>{page.keywordEdit, page.featuresMemo, page.methodMemo, page.ingredientsMemo,
+                                         page.notesMemo, page.dishNameEdit}));
+    EXPECT_TRUE(page.notesMemo->toPlainText().isEmpty()) << "Tab typed into a text block";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), page.notesMemo);
 }

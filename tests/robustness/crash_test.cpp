@@ -167,8 +167,11 @@ TEST(Crash, KilledWhileSavingLosesNoRecipeAndTearsNoFile)
             }
 
         // The index file is whole, and once rebuilt lists every folder once
-        // under the title its settings file holds.
-        EXPECT_NO_THROW(ReadTextLines(tmp.folders.INDEXFILENAME));
+        // under the title its settings file holds. Before the first save has
+        // written it there is none yet: the program builds it at start.
+        if (!complete.isEmpty() || QFileInfo::exists(tmp.folders.INDEXFILENAME)) {
+            EXPECT_NO_THROW(ReadTextLines(tmp.folders.INDEXFILENAME)) << "kill " << k;
+        }
         rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
         ASSERT_EQ(rig.index.OPENINDEX(QString()), ids.size()) << "kill " << k;
         const VeDividiMenu &menu = rig.index.RECIPEMENU;

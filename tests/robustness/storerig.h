@@ -9,6 +9,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "store/storewiring.h"
 #include "support/fakedesktop.h"
 
 #include <QWidget>
@@ -57,8 +58,9 @@ struct StoreRig {
     AppColours colours;
     QWidget window;
     RecipePage page{&window};
-    RecipeSettings settings{page, colours};
-    RecipeIndex index{folders, desktop};
-    RecipeStore store{page, settings, index, folders, dialogs, desktop};
-    RecipeArchive archive{folders, desktop};
+    StoreWiring wiring{page, folders, colours, dialogs, desktop};
+    RecipeSettings &settings = wiring.settings;
+    RecipeIndex &index = wiring.index;
+    RecipeStore &store = wiring.store;
+    RecipeArchive &archive = wiring.archive;
 };

@@ -6,6 +6,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "store/storewiring.h"
 #include "support/fakedesktop.h"
 #include "support/hostilefiles.h"
 #include "support/scripteddialogs.h"
@@ -226,9 +227,10 @@ struct StoreInstallation : Installation {
     AppColours colours;
     QWidget window;
     RecipePage page{&window};
-    RecipeSettings settings{page, colours};
-    RecipeIndex index{tmp.folders, desktop};
-    RecipeStore store{page, settings, index, tmp.folders, dialogs, desktop};
+    StoreWiring wiring{page, tmp.folders, colours, dialogs, desktop};
+    RecipeSettings &settings = wiring.settings;
+    RecipeIndex &index = wiring.index;
+    RecipeStore &store = wiring.store;
 };
 
 } // namespace

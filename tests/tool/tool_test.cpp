@@ -7,6 +7,7 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
+#include "store/storewiring.h"
 #include "support/fakedesktop.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
@@ -109,9 +110,10 @@ struct Rig {
     AppColours colours;
     QWidget window;
     RecipePage page{&window};
-    RecipeSettings settings{page, colours};
-    RecipeIndex index{folders, desktop};
-    RecipeStore store{page, settings, index, folders, dialogs, desktop};
+    StoreWiring wiring{page, folders, colours, dialogs, desktop};
+    RecipeSettings &settings = wiring.settings;
+    RecipeIndex &index = wiring.index;
+    RecipeStore &store = wiring.store;
     PageOutput output{page};
 
     // Opens a recipe folder (full path) as the list opens a stored recipe.
