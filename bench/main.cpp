@@ -2,7 +2,8 @@
 // collections, each against a floor measured in the same run.
 //
 //   kitchora-bench --data=DIR [--data=DIR ...] [--table=FILE] [--label=TEXT]
-//                  [--seed=N] [--iterations=N] [--no-check] [--benchmark_...]
+//                  [--seed=N] [--iterations=N] [--no-check] [--display=:N] [--benchmark_...]
+// --display names an X server (Xvfb) the start-up is also timed on.
 //
 // DIR is an installation folder holding DATA, as kitchora-datagen makes it.
 // At the end the table of figures is printed (and written to FILE), headed by
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
     quint64 seed = datagen::kDefaultSeed;
     bool check = true;
     int iterations = 0;
+    QString display;
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -82,6 +84,8 @@ int main(int argc, char **argv)
             seed = std::stoull(arg.substr(7));
         else if (arg.rfind("--iterations=", 0) == 0)
             iterations = std::stoi(arg.substr(13));
+        else if (arg.rfind("--display=", 0) == 0)
+            display = QString::fromStdString(arg.substr(10));
         else if (arg == "--no-check")
             check = false;
         else
@@ -118,6 +122,7 @@ int main(int argc, char **argv)
         return 1;
     }
     bench::Suite suite(sets, scratch.path(), seed, iterations);
+    suite.setDisplay(display);
     if (check && !suite.checkData())
         return 1;
     suite.registerAll();

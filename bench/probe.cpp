@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -35,8 +36,28 @@ std::string FileText(const std::string &path)
 
 } // namespace
 
-StartupResult RunStartupProbe(const std::string &probe, const std::string &appFolder, const std::string &errorFile)
+StartupResult RunStartupProbe(const std::string &probe, const std::string &appFolder, const std::string &errorFile,
+                              const std::string &display)
 {
+    // The environment of this process, with the platform the probe is to
+    // run on.
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string var = *e;
+        if (var.rfind("QT_QPA_PLATFORM=", 0) != 0 && var.rfind("DISPLAY=", 0) != 0)
+            env.push_back(var);
+    }
+    if (display.empty()) {
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+        env.push_back("QT_QPA_PLATFORM=xcb");
+        env.push_back("DISPLAY=" + display);
+    }
+    std::vector<char *> envp;
+    for (std::string &var : env)
+        envp.push_back(var.data());
+    envp.push_back(nullptr);
+
     // A run-lock left by a probe that did not finish would make the window
     // close at once as a second copy.
     ::unlink((appFolder + "/Kitchora.run").c_str());
@@ -52,7 +73,7 @@ StartupResult RunStartupProbe(const std::string &probe, const std::string &appFo
 
     const long long start = MonotonicNs();
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, probe.c_str(), &actions, nullptr, const_cast<char *const *>(argv), environ);
+    const int err = ::posix_spawn(&pid, probe.c_str(), &actions, nullptr, const_cast<char *const *>(argv), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (err != 0) {

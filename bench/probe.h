@@ -11,7 +11,9 @@ struct StartupResult {
 };
 
 // Starts `probe` on the installation folder `appFolder` and waits for it.
-// Its standard error goes to `errorFile`. Throws when it fails.
-StartupResult RunStartupProbe(const std::string &probe, const std::string &appFolder, const std::string &errorFile);
+// Its standard error goes to `errorFile`. With a `display` (":99") it runs
+// on that X server, otherwise without a display. Throws when it fails.
+StartupResult RunStartupProbe(const std::string &probe, const std::string &appFolder, const std::string &errorFile,
+                              const std::string &display = std::string());
 
 } // namespace bench

@@ -1,6 +1,7 @@
 // kitchora-startup DIR: starts the program's main window on the installation
-// folder DIR (holding DATA) as the program does, without a display, and
-// stops at the first painted recipe list. Prints one line:
+// folder DIR (holding DATA) as the program does, without a display unless
+// QT_QPA_PLATFORM names one, and stops at the first painted recipe list.
+// Prints one line:
 //
 //   painted_ns=<CLOCK_MONOTONIC when the list was painted> peak_rss_kb=<VmHWM> recipes=<COUNT>
 //
@@ -71,7 +72,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: kitchora-startup DIR\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     KitchoraApplication app(argc, argv);
     bench::YesDialogs dialogs;
     QtDesktop desktop;
@@ -89,6 +91,9 @@ int main(int argc, char **argv)
             window.FormDlg->DLGCANCEL = false;
     };
     FirstPaint painted(window.list->listImage);
+    // As the program entry: the list from the last run's index, the rebuild
+    // behind it.
+    window.backgroundIndex = true;
     window.FormCreate();
     window.show();
     window.raise();

@@ -6,8 +6,11 @@
 #include "floors.h"
 #include "probe.h"
 
+#include "store/backgroundrebuild.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace bench {
 
@@ -186,7 +190,13 @@ void Suite::registerAll()
         addOpenIndexCold(m_sets[i], i);
         addActivation(m_sets[i], i);
         addSearch(m_sets[i], i);
-        addStartup(m_sets[i]);
+        addBackgroundActivation(m_sets[i], i);
+        addToolList(m_sets[i]);
+        if (m_sets[i].recipes >= 1000 && i == 0)
+            addImport(m_sets[i], m_sets[largest]);
+        addStartup(m_sets[i], false);
+        if (!m_display.isEmpty())
+            addStartup(m_sets[i], true);
         addBackup(m_sets[i]);
         addRestore(m_sets[i]);
     }
@@ -572,37 +582,56 @@ void Suite::addActivation(const DataSet &set, size_t wi)
 
 void Suite::addSearch(const DataSet &set, size_t wi)
 {
-    Figure *f = &m_report.add(Figure(QStringLiteral("a search from the Enter key to the painted list"), set.recipes)
-                                  .msTarget(80, 100000)
-                                  .ranked(80)
-                                  .withNote(QStringLiteral("\"カレー\" by part of the name: `searchEditKeyUp` "
-                                                           "(`OPENINDEX`, `DESIGNMENU`, `DRAWMENU2`) and the repaint "
-                                                           "of the list panel")));
+    Figure *search =
+        &m_report.add(Figure(QStringLiteral("a search from the Enter key to the painted list"), set.recipes)
+                          .msTarget(30, 100000)
+                          .ranked(80)
+                          .withNote(QStringLiteral("\"カレー\" by part of the name, from the full list: "
+                                                   "`searchEditKeyUp` (`OPENINDEX`, `DESIGNMENU`, `DRAWMENU2`) and "
+                                                   "the repaint of the list panel")));
+    Figure *clear =
+        &m_report.add(Figure(QStringLiteral("clearing the search back to the full list, painted"), set.recipes)
+                          .msTarget(30, 100000)
+                          .ranked(81)
+                          .withNote(QStringLiteral("the search box emptied and Enter: the whole list laid out, "
+                                                   "its first rows drawn and the panel repainted")));
     benchmark::RegisterBenchmark(
         Name(QStringLiteral("search"), set.recipes).toStdString().c_str(),
-        [this, f, wi](benchmark::State &state) {
+        [this, search, clear, wi](benchmark::State &state) {
         Guarded(state, [&] {
             BenchWindow &w = window(wi);
             w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
-            w.searchEdit->setText(QStringLiteral("カレー"));
-            w.list.searchEditKeyUp(Qt::Key_Return);
-            if (w.list.RECIPEMENU.COUNT < 1)
-                throw std::runtime_error("the search found nothing");
-            w.paintList();
+            auto enter = [&](const QString &text) {
+                w.searchEdit->setText(text);
+                return TimeIt([&] {
+                    w.list.searchEditKeyUp(Qt::Key_Return);
+                    w.paintList();
+                });
+            };
+            enter(QStringLiteral("カレー"));
+            const qint32 found = w.list.RECIPEMENU.COUNT;
+            enter(QString());
+            const qint32 all = w.list.RECIPEMENU.COUNT;
+            if (found < 1 || found >= all)
+                throw std::runtime_error("the search does not narrow the list");
             w.listPaints.count = 0;
-            f->subject.clear();
+            search->subject.clear();
+            clear->subject.clear();
             for (auto _ : state) {
                 FlushEvents();
-                f->record(state, TimeIt([&] {
-                              w.list.searchEditKeyUp(Qt::Key_Return);
-                              w.paintList();
-                          }));
+                const double t = enter(QStringLiteral("カレー"));
+                if (w.list.RECIPEMENU.COUNT != found)
+                    throw std::runtime_error("the search found another list");
+                FlushEvents();
+                clear->subject.push_back(enter(QString()));
+                if (w.list.RECIPEMENU.COUNT != all)
+                    throw std::runtime_error("the cleared search does not list every recipe");
+                search->record(state, t);
             }
-            if (w.listPaints.count < state.iterations())
+            if (w.listPaints.count < 2 * state.iterations())
                 throw std::runtime_error("the list was not painted");
-            f->publish(state);
-            w.searchEdit->clear();
-            w.list.RECIPEMENU.SEARCHTEXT.clear();
+            search->publish(state);
+            clear->publish(state);
         });
         })
         ->UseManualTime()
@@ -610,39 +639,283 @@ void Suite::addSearch(const DataSet &set, size_t wi)
         ->Unit(benchmark::kMillisecond);
 }
 
-void Suite::addStartup(const DataSet &set)
+// Activation as the window does it: the rebuild starts on a worker and the
+// window's thread returns at once; the result comes back through the event
+// loop and the list is read again only when the index file changed.
+void Suite::addBackgroundActivation(const DataSet &set, size_t wi)
 {
-    Figure *time = &m_report.add(Figure(QStringLiteral("start of the program to the first painted list"), set.recipes)
-                                     .msTarget(400, 10000)
-                                     .ranked(90)
-                                     .withNote(QStringLiteral("kitchora-startup: the main window started as the "
-                                                              "program starts it, without a display, timed from "
-                                                              "just before the process starts")));
-    Figure *memory = &m_report.add(Figure(QStringLiteral("peak memory (resident) in the list view"), set.recipes)
-                                       .inMegabytes(120, 100000)
-                                       .ranked(100)
-                                       .withNote(QStringLiteral("VmHWM of kitchora-startup once the list is "
-                                                                "painted")));
+    Figure *busy = &m_report.add(
+        Figure(QStringLiteral("activation, nothing changed: the window's thread busy"), set.recipes)
+            .msTarget(16, 100000)
+            .ranked(31)
+            .withNote(QStringLiteral("the start of the rebuild on its worker, and the window's handling of its "
+                                     "result (the list left as it is); the thread sleeps in its event loop "
+                                     "meanwhile")));
+    Figure *behind =
+        &m_report.add(Figure(QStringLiteral("activation, nothing changed: the rebuild on its worker"), set.recipes)
+                          .against(QStringLiteral("readdir of `DATA` and one `fstatat` of each \"VeDividi.ini\""))
+                          .ratioTarget(1.5, 100000)
+                          .ranked(32)
+                          .withNote(QStringLiteral("from the start to the result taken in on the window's thread")));
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("activation/background"), set.recipes).toStdString().c_str(),
+        [this, busy, behind, wi](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            const std::string data = w.folders.DATA_FOLDER.toStdString();
+            w.list.RECIPEMENU.SEARCHTEXT.clear();
+            w.activate();
+            BackgroundRebuild rebuild(w.index, w.folders);
+            int reread = 0;
+            double handled = 0; // seconds the window's thread spent on the result
+            std::function<void()> quit;
+            rebuild.finished = [&] {
+                // What the window does with the result.
+                handled += TimeIt([&] {
+                    if (!w.index.listingCurrent()) {
+                        ++reread;
+                        w.list.refreshInPlace();
+                    }
+                });
+                if (quit)
+                    quit();
+            };
+            QString error;
+            rebuild.failed = [&](const QString &message) {
+                error = message;
+                if (quit)
+                    quit();
+            };
+            rebuild.start();
+            rebuild.waitUntilDone();
+            w.index.OPENINDEX(QString());
+            if (!w.index.listingCurrent()) {
+                // An index file written just now is trusted once it has
+                // settled, as in the window.
+                std::this_thread::sleep_for(std::chrono::nanoseconds(w.index.settleTime() + 100000000));
+                w.index.OPENINDEX(QString());
+            }
+            if (!w.index.listingCurrent())
+                throw std::runtime_error("the index file keeps changing");
+            reread = 0;
+            busy->subject.clear();
+            behind->subject.clear();
+            behind->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] { StatFloor(data); });
+                FlushEvents();
+                handled = 0;
+                const auto begin = std::chrono::steady_clock::now();
+                double windowThread = TimeIt([&] { rebuild.start(); });
+                // The window's event loop, asleep until the result comes.
+                QEventLoop loop;
+                quit = [&loop] { loop.quit(); };
+                if (rebuild.running())
+                    loop.exec();
+                quit = nullptr;
+                if (rebuild.running())
+                    throw std::runtime_error("the rebuild did not end");
+                windowThread += handled;
+                const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                behind->record(state, total, floor);
+                busy->subject.push_back(windowThread);
+            }
+            if (!error.isEmpty())
+                throw std::runtime_error(error.toStdString());
+            if (reread > 0)
+                throw std::runtime_error("an unchanged index was read again");
+            busy->publish(state);
+            behind->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
+        ->Unit(benchmark::kMillisecond);
+}
+
+// `kitchora-tool list` as a whole process against the least a program can
+// do for the same listing: the rebuild done plainly in C and GNU sort.
+void Suite::addToolList(const DataSet &set)
+{
+    Figure *f = &m_report.add(
+        Figure(QStringLiteral("`kitchora-tool list`, as a process"), set.recipes)
+            .against(QStringLiteral("the plain C rebuild (readdir, first 4 KB of each \"VeDividi.ini\") and GNU "
+                                    "`sort -f -u` (%1) of its lines")
+                         .arg(QString::fromStdString(SortLocale())))
+            .ratioTarget(1.5, 10000)
+            .ranked(35)
+            .withNote(QStringLiteral("`kitchora-tool --data DATA list`, its output thrown away; the index and "
+                                     "its cache as the last run left them")));
+    const std::string data = DataFolder(set).toStdString();
+    const std::string floorOut = (m_scratch + QStringLiteral("/list-floor-%1.idx").arg(set.recipes)).toStdString();
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("tool-list"), set.recipes).toStdString().c_str(),
+        [this, f, data, floorOut](benchmark::State &state) {
+        Guarded(state, [&] {
+            const std::string tool =
+                (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-tool")).toStdString();
+            RunQuiet({tool, "--data", data, "list"}); // warm-up: the cache as a last run leaves it
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt([&] {
+                    ReaddirFloor(data, floorOut);
+                    SortFloor(floorOut);
+                });
+                const double t = TimeIt([&] { RunQuiet({tool, "--data", data, "list"}); });
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Importing 1,000 archives with `kitchora-tool import` in one process: into
+// an empty collection against unpacking them with `unzip` and one `sync` of
+// each recipe folder, and into the largest collection against into none.
+void Suite::addImport(const DataSet &source, const DataSet &large)
+{
+    constexpr int kArchives = 1000;
+    Figure *empty =
+        &m_report.add(Figure(QStringLiteral("`kitchora-tool import` of 1,000 archives into an empty collection"))
+                          .against(QStringLiteral("`unzip -q` of each archive and one `sync` of its recipe folder"))
+                          .ratioTarget(3.0)
+                          .ranked(36)
+                          .withNote(QStringLiteral("one process for all 1,000 \".kch\" files; the floor runs "
+                                                   "`unzip` and `sync` once per archive")));
+    Figure *perRecipe = &m_report.add(
+        Figure(QStringLiteral("`kitchora-tool import`, per recipe, into a large collection"), large.recipes)
+            .against(QStringLiteral("the same per recipe into an empty collection"))
+            .ratioTarget(1.2)
+            .ranked(37)
+            .withNote(QStringLiteral("the 1,000 archives imported into a data folder whose index "
+                                     "holds the collection's lines (a copy of its \"VeDividi.idx\")")));
+    const QString root = m_scratch + QStringLiteral("/import");
+    const QString sourceData = DataFolder(source);
+    const QString largeIndex = DataFolder(large) + QStringLiteral("VeDividi.idx");
+    benchmark::RegisterBenchmark(
+        "import/1000",
+        [this, empty, perRecipe, root, sourceData, largeIndex](benchmark::State &state) {
+        Guarded(state, [&] {
+            // The archives, made once from the first recipes of the source.
+            QDir(root).removeRecursively();
+            const QString archives = root + QStringLiteral("/archives");
+            QDir().mkpath(archives);
+            QStringList ids = QDir(sourceData).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            ids = ids.mid(0, kArchives);
+            if (ids.size() < kArchives)
+                throw std::runtime_error("the collection has fewer than 1,000 recipes");
+            AppFolders from;
+            from.DATA_FOLDER = sourceData;
+            QtDesktop desktop;
+            RecipeArchive archive(from, desktop);
+            std::vector<std::string> files;
+            for (const QString &id : std::as_const(ids)) {
+                const QString file = archives + QLatin1Char('/') + id + QStringLiteral(".kch");
+                archive.SAVERECIPEZIPFILE(id, file);
+                files.push_back(file.toStdString());
+            }
+            auto fresh = [&](const QString &name, bool withLargeIndex) {
+                const QString app = root + QLatin1Char('/') + name;
+                QDir(app).removeRecursively();
+                QDir().mkpath(app + QStringLiteral("/DATA"));
+                QDir().mkpath(app + QStringLiteral("/TEMP"));
+                if (withLargeIndex && !QFile::copy(largeIndex, app + QStringLiteral("/DATA/VeDividi.idx")))
+                    throw std::runtime_error("cannot copy the large collection's index");
+                return (app + QStringLiteral("/DATA")).toStdString();
+            };
+            auto import = [&](const std::string &data) {
+                std::vector<std::string> argv{
+                    (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-tool")).toStdString(), "--data",
+                    data, "import"};
+                argv.insert(argv.end(), files.begin(), files.end());
+                return TimeIt([&] { RunQuiet(argv); });
+            };
+            empty->subject.clear();
+            empty->floor.clear();
+            perRecipe->subject.clear();
+            perRecipe->floor.clear();
+            for (auto _ : state) {
+                state.PauseTiming();
+                const std::string peer = fresh(QStringLiteral("peer"), false);
+                const std::string none = fresh(QStringLiteral("none"), false);
+                const std::string many = fresh(QStringLiteral("many"), true);
+                state.ResumeTiming();
+                const double floor = TimeIt([&] {
+                    for (qsizetype i = 0; i < ids.size(); ++i) {
+                        RunQuiet({"unzip", "-q", "-o", files[size_t(i)], "-d", peer}, {}, 1);
+                        RunQuiet({"sync", peer + "/" + ids.at(i).toStdString()});
+                    }
+                });
+                const double intoNone = import(none);
+                const double intoMany = import(many);
+                if (QDir(QString::fromStdString(none)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() != kArchives)
+                    throw std::runtime_error("the import did not add 1,000 recipes");
+                empty->record(state, intoNone, floor);
+                perRecipe->subject.push_back(intoMany / kArchives);
+                perRecipe->floor.push_back(intoNone / kArchives);
+            }
+            QDir(root).removeRecursively();
+            empty->publish(state);
+            perRecipe->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(3))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Suite::addStartup(const DataSet &set, bool onDisplay)
+{
+    Figure timeFigure(onDisplay ? QStringLiteral("start of the program to the first painted list, under Xvfb")
+                                : QStringLiteral("start of the program to the first painted list"),
+                      set.recipes);
+    timeFigure.ranked(onDisplay ? 91 : 90)
+        .withNote(onDisplay ? QStringLiteral("kitchora-startup on an X server (Xvfb), as the program starts: the "
+                                             "list from the last run's index, the rebuild behind it; timed from "
+                                             "just before the process starts to the first paint of the list")
+                            : QStringLiteral("kitchora-startup: the main window started as the program starts it, "
+                                             "without a display, timed from just before the process starts"));
+    // Under 250 ms at 10,000 and under 400 ms at 100,000.
+    if (set.recipes >= 100000)
+        timeFigure.msTarget(400, 100000);
+    else
+        timeFigure.msTarget(250, 10000);
+    Figure *time = &m_report.add(timeFigure);
+    Figure *memory = onDisplay
+                         ? nullptr
+                         : &m_report.add(Figure(QStringLiteral("peak memory (resident) in the list view"), set.recipes)
+                                             .inMegabytes(120, 100000)
+                                             .ranked(100)
+                                             .withNote(QStringLiteral("VmHWM of kitchora-startup once the "
+                                                                      "list is painted")));
     const std::string probe =
         (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-startup")).toStdString();
     const std::string folder = set.appFolder.toStdString();
     const std::string errors = (m_scratch + QStringLiteral("/startup-stderr.txt")).toStdString();
+    const std::string display = onDisplay ? m_display.toStdString() : std::string();
     benchmark::RegisterBenchmark(
-        Name(QStringLiteral("startup"), set.recipes).toStdString().c_str(),
-        [time, memory, probe, folder, errors, set](benchmark::State &state) {
+        Name(onDisplay ? QStringLiteral("startup/xvfb") : QStringLiteral("startup"), set.recipes).toStdString().c_str(),
+        [time, memory, probe, folder, errors, display, set](benchmark::State &state) {
         Guarded(state, [&] {
-            RunStartupProbe(probe, folder, errors); // warm-up
+            RunStartupProbe(probe, folder, errors, display); // warm-up
             time->subject.clear();
-            memory->subject.clear();
+            if (memory)
+                memory->subject.clear();
             for (auto _ : state) {
-                const StartupResult r = RunStartupProbe(probe, folder, errors);
+                const StartupResult r = RunStartupProbe(probe, folder, errors, display);
                 if (r.recipes != set.recipes)
                     throw std::runtime_error("the started window lists " + std::to_string(r.recipes) + " recipes");
                 time->record(state, r.seconds);
-                memory->subject.push_back(r.peakMb);
+                if (memory)
+                    memory->subject.push_back(r.peakMb);
             }
             time->publish(state);
-            memory->publish(state);
+            if (memory)
+                memory->publish(state);
         });
         })
         ->UseManualTime()

@@ -26,6 +26,9 @@ public:
     // written; false, with the reason on stderr, when it does not.
     bool checkData() const;
 
+    // An X server (":99") to time the start-up on as well; none by default.
+    void setDisplay(const QString &display) { m_display = display; }
+
     // Registers every benchmark with Google Benchmark.
     void registerAll();
 
@@ -44,7 +47,10 @@ private:
     void addOpenIndexCold(const DataSet &set, size_t w);
     void addActivation(const DataSet &set, size_t w);
     void addSearch(const DataSet &set, size_t w);
-    void addStartup(const DataSet &set);
+    void addBackgroundActivation(const DataSet &set, size_t w);
+    void addToolList(const DataSet &set);
+    void addImport(const DataSet &set, const DataSet &empty);
+    void addStartup(const DataSet &set, bool onDisplay);
     void addBackup(const DataSet &set);
     void addRestore(const DataSet &set);
 
@@ -52,6 +58,7 @@ private:
     QString m_scratch;
     quint64 m_seed;
     int m_iterationsOverride;
+    QString m_display;
     Report m_report;
     std::vector<std::unique_ptr<BenchWindow>> m_windows;
 };

@@ -26,7 +26,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKITCHORA_BUILD_BENCH=ON -DKITCHORA_BUILD_TESTS=OFF
 fi
-cmake --build "$build" --target kitchora-bench kitchora-datagen kitchora-tool
+cmake --build "$build" --target kitchora-bench kitchora-datagen kitchora-tool kitchora-startup
 
 cache="$build/bench-data"
 mkdir -p "$cache"
@@ -49,6 +49,25 @@ if ! git diff --quiet HEAD -- src 2>/dev/null; then
   label+=" with uncommitted changes in src/"
 fi
 
+# The start-up is also timed on a real X server: an Xvfb of our own, on the
+# first free display from :90, stopped when the run ends.
+display_args=()
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+      display_args=("--display=:$n")
+      break
+    fi
+  done
+else
+  echo "Xvfb is not installed: the start-up is timed without a display only"
+fi
+
 export QT_QPA_PLATFORM=offscreen
-"$build/kitchora-bench" "${data_args[@]}" --table="$build/bench-table.md" --label="$label" "${passthrough[@]}"
+"$build/kitchora-bench" "${data_args[@]}" "${display_args[@]}" --table="$build/bench-table.md" --label="$label" \
+  "${passthrough[@]}"
 echo "The table is in $build/bench-table.md"

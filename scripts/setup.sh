@@ -20,7 +20,7 @@ for arg in "$@"; do
 done
 if [[ " $* " == *" --bench "* ]]; then
   # The peers the benchmarks measure against (scripts/bench.sh).
-  packages+=(zip unzip)
+  packages+=(zip unzip xvfb)
 fi
 if [[ " $* " == *" --fuzz "* ]]; then
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.

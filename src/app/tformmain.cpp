@@ -421,7 +421,9 @@ void TFormMain::indexRebuilt()
         return;
     m_indexErrorShown = false;
     try {
-        if (tabs->SELECTTAB == View::List) {
+        // An index file the list was read from and the rebuild left as it
+        // was needs no second read.
+        if (tabs->SELECTTAB == View::List && !(m_listShown && index->listingCurrent())) {
             list->refreshInPlace();
             m_listShown = true;
         }

@@ -45,7 +45,7 @@ void BackgroundRebuild::launch()
                             cache = m_index.rebuildCache(), settle = m_index.settleTime()] {
         auto outcome = std::make_shared<Outcome>();
         try {
-            outcome->result = RebuildIndexFile(data, file, *cache, true, settle);
+            outcome->result = RebuildIndexFile(data, file, *cache, true, settle, true);
         } catch (const KitchoraError &e) {
             outcome->failed = true;
             outcome->error = e.message();
@@ -62,8 +62,9 @@ void BackgroundRebuild::done(const std::shared_ptr<Outcome> &outcome)
 {
     m_thread.join();
     m_running = false;
-    // A change since it began may have been read half-made: again.
-    if (m_again || m_index.changes() != m_startChanges) {
+    // A change since it began may have been read half-made, or it gave way
+    // to one: again.
+    if (m_again || m_index.changes() != m_startChanges || (!outcome->failed && outcome->result.abandoned)) {
         launch();
         return;
     }

@@ -59,6 +59,13 @@ QString IndexCache::fileFor(const QString &indexFile)
     return indexFile + QStringLiteral(".cache");
 }
 
+bool IndexCache::stampOf(const QString &file, Stamp &stamp)
+{
+    bool ok = false;
+    stamp = StampOf(file, ok);
+    return ok;
+}
+
 void IndexCache::load(const QString &file)
 {
     bool ok = false;

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 
 class IndexCache {
@@ -39,6 +40,9 @@ public:
 
     // The cache file for the index at INDEXFILE.
     static QString fileFor(const QString &indexFile);
+    // The stamp of FILE as it is now (following links); false when it
+    // cannot be had.
+    static bool stampOf(const QString &file, Stamp &stamp);
 
     // Loads the cache file unless what is in memory is what it holds; a
     // file that is missing, damaged or of another version leaves the cache
@@ -59,6 +63,12 @@ public:
     // Serialises rebuilds that share this cache (the window's thread and a
     // worker).
     std::mutex mutex;
+    // Above zero while the window's thread waits to change the index: a
+    // rebuild that yields (the worker's) gives up at its next folder and
+    // lets go of the cache and the index, to be run again.
+    std::atomic<int> wanted{0};
+    // Forgets which folders a rebuild given up half way has met.
+    void abandonRound() { ++m_round; }
 
 private:
     QHash<QByteArray, Entry> m_entries;
@@ -78,6 +88,21 @@ struct IndexRebuild {
     qsizetype folders = 0;          // recipe folders listed
     qsizetype read = 0;             // settings files read (not taken from the cache)
     bool written = false;           // the index file changed
+    bool abandoned = false;         // given up for the window's thread: nothing written
+};
+
+// Held by the window's thread around a change of the index: a rebuild on a
+// worker that shares CACHE gives way to it instead of making it wait for
+// the whole rebuild.
+class IndexClaim {
+public:
+    explicit IndexClaim(IndexCache &cache) : m_cache(cache) { ++m_cache.wanted; }
+    ~IndexClaim() { --m_cache.wanted; }
+    IndexClaim(const IndexClaim &) = delete;
+    IndexClaim &operator=(const IndexClaim &) = delete;
+
+private:
+    IndexCache &m_cache;
 };
 
 // Rebuilds the index INDEXFILE from the folders in DATAFOLDER, under the
@@ -85,7 +110,8 @@ struct IndexRebuild {
 // it locks); with USECACHE false reads every one and starts the cache anew.
 // A settings file whose stamp is younger than SETTLENS at the start is read
 // again at the next rebuild. The index file is only written when its bytes
-// change. Safe on any thread. Throws FileError when the index cannot be
-// written or removed.
+// change. Safe on any thread. With YIELDS, the rebuild gives up (abandoned,
+// nothing written) as soon as an IndexClaim on CACHE is held. Throws
+// FileError when the index cannot be written or removed.
 IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache,
-                              bool useCache = true, qint64 settleNs = qint64(2000) * 1000 * 1000);
+                              bool useCache = true, qint64 settleNs = qint64(2000) * 1000 * 1000, bool yields = false);

@@ -18,11 +18,14 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <vector>
+#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -177,6 +180,7 @@ void RecipeIndex::writeWaiting()
     if (m_waiting.isEmpty())
         return;
     const QString &path = m_folders.INDEXFILENAME;
+    const IndexClaim claim(*m_cache);
     const IndexLock lock(path);
     // The whole file is written anew through the atomic replace: a failed
     // append must not leave a torn last line.
@@ -268,6 +272,7 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
     ++m_changes;
     writeWaiting();
     const QString &path = m_folders.INDEXFILENAME;
+    const IndexClaim claim(*m_cache);
     const IndexLock lock(path);
     if (!QFileInfo::exists(path))
         return;
@@ -305,7 +310,12 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
 // Where the index lines met so far sort: the rank of each distinct line's
 // sort key among them, equal keys taking equal ranks. It follows from the
 // lines' texts and the collation alone, so keeping it from one search to
-// the next cannot change a result; only lines never seen need sort keys.
+// the next cannot change a result; only lines never seen need sort keys,
+// and a few new lines are put in their places among the ranks kept.
+//
+// It also keeps the whole list (every recipe in list order) made from the
+// index file as it was when last read, with that file's stamp: while the
+// file keeps its stamp a search only filters that list.
 struct RecipeIndex::SortOrder {
     struct Entry {
         qsizetype from; // the line's text in `text`
@@ -317,8 +327,14 @@ struct RecipeIndex::SortOrder {
     QLocale locale;
     QString text;
     std::vector<Entry> entries;
-    std::vector<qint32> buckets; // into entries, -1 when free; a power of two long
-    qint32 ranks = 0;            // every rank is below this
+    std::vector<qint32> buckets;   // into entries, -1 when free; a power of two long
+    std::vector<qint32> rankEntry; // an entry of each rank, by rank
+    qint32 ranks = 0;              // every rank is below this
+
+    // The whole list, and the stamp of the index file it was made from.
+    bool listed = false;
+    IndexCache::Stamp listStamp;
+    QStringList NAME, RECIPEDIR, KEYWORD;
 
     // The entry holding `line`, or where it would go (a free bucket) as the
     // negative -1 - bucket.
@@ -335,10 +351,26 @@ struct RecipeIndex::SortOrder {
         }
     }
 
-    // Holds exactly the lines of `lineText`, each with its rank.
-    void rebuild(const QString &lineText, const std::vector<QStringView> &lines, const std::vector<size_t> &hashes,
-                 const std::vector<qint32> &rank, qint32 rankCount)
+    QStringView entryText(qint32 e) const
     {
+        const Entry &entry = entries[static_cast<size_t>(e)];
+        return QStringView(text).mid(entry.from, entry.size);
+    }
+
+    // Holds exactly the lines of `lineText`, each with its rank; the ranks
+    // are numbered again from 0 without gaps, in the same order.
+    void rebuild(const QString &lineText, const std::vector<QStringView> &lines, const std::vector<size_t> &hashes,
+                 std::vector<qint32> &rank, qint32 rankCount)
+    {
+        std::vector<qint32> dense(static_cast<size_t>(rankCount), -1);
+        for (const qint32 r : rank)
+            dense[static_cast<size_t>(r)] = 0;
+        qint32 next = 0;
+        for (qint32 &d : dense)
+            if (d == 0)
+                d = next++;
+        for (qint32 &r : rank)
+            r = dense[static_cast<size_t>(r)];
         text = lineText;
         entries.clear();
         entries.reserve(lines.size());
@@ -346,16 +378,116 @@ struct RecipeIndex::SortOrder {
         while (size < lines.size() * 2)
             size *= 2;
         buckets.assign(size, -1);
+        rankEntry.assign(static_cast<size_t>(next), -1);
         for (size_t i = 0; i < lines.size(); ++i) {
             const qint64 at = find(lines[i], hashes[i]);
             if (at >= 0)
                 continue; // the same text again
-            buckets[static_cast<size_t>(-1 - at)] = static_cast<qint32>(entries.size());
+            const qint32 e = static_cast<qint32>(entries.size());
+            buckets[static_cast<size_t>(-1 - at)] = e;
             entries.push_back({lines[i].data() - text.constData(), lines[i].size(), hashes[i], rank[i]});
+            if (rankEntry[static_cast<size_t>(rank[i])] < 0)
+                rankEntry[static_cast<size_t>(rank[i])] = e;
         }
-        ranks = rankCount;
+        ranks = next;
     }
 };
+
+namespace {
+
+// What a line sorts by: what it says, so a quoted title sorts by its text.
+QString SortText(QStringView line)
+{
+    const QString lineText = QString::fromRawData(line.data(), line.size());
+    if (!line.contains(kQuote))
+        return lineText;
+    MyTextArray fields;
+    SPLITINDEXLINE(lineText, fields);
+    return fields.join(kComma);
+}
+
+// The sort order of the index file's lines kept beside it
+// ("VeDividi.idx.order"), so that the first search of a run, in the window
+// or in kitchora-tool, needs no sort keys while the index is as the last
+// run sorted it. It names the collation and the index text it was made for
+// (its length and hash) and is checked whole; any mismatch means a sort.
+// Like the rebuild's cache it is not worth a flush to the disk.
+struct OrderHeader {
+    char magic[8];
+    quint32 endian; // 0x01020304 as written
+    quint32 lines;
+    quint64 textSize;
+    quint64 textHash;
+    quint32 ranks;
+    quint32 bodyCrc; // of the ranks
+    char locale[32];
+};
+constexpr char kOrderMagic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'O', 1};
+
+QString OrderFileFor(const QString &indexFile)
+{
+    return indexFile + QStringLiteral(".order");
+}
+
+OrderHeader MakeOrderHeader(const QString &text, const QLocale &locale, size_t lines)
+{
+    OrderHeader h{};
+    std::memcpy(h.magic, kOrderMagic, sizeof kOrderMagic);
+    h.endian = 0x01020304;
+    h.lines = quint32(lines);
+    h.textSize = quint64(text.size());
+    // Two checksums that come out the same in every process (qHash does
+    // not: its seed may be chosen per process).
+    const auto *bytes = reinterpret_cast<const Bytef *>(text.utf16());
+    const uInt size = uInt(text.size() * 2);
+    h.textHash = (quint64(crc32(0, bytes, size)) << 32) | quint64(adler32(1, bytes, size));
+    const QByteArray name = locale.bcp47Name().toLatin1().left(sizeof h.locale - 1);
+    std::memcpy(h.locale, name.constData(), size_t(name.size()));
+    return h;
+}
+
+bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != qint64(sizeof(OrderHeader) + sizeof(qint32) * want.lines))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() != qsizetype(sizeof(OrderHeader) + sizeof(qint32) * want.lines))
+        return false;
+    OrderHeader h;
+    std::memcpy(&h, bytes.constData(), sizeof h);
+    const char *body = bytes.constData() + sizeof h;
+    const uInt bodySize = uInt(sizeof(qint32) * want.lines);
+    if (std::memcmp(h.magic, want.magic, sizeof h.magic) != 0 || h.endian != want.endian || h.lines != want.lines ||
+        h.textSize != want.textSize || h.textHash != want.textHash ||
+        std::memcmp(h.locale, want.locale, sizeof h.locale) != 0 || h.ranks > h.lines ||
+        h.bodyCrc != quint32(crc32(0, reinterpret_cast<const Bytef *>(body), bodySize)))
+        return false;
+    rank.resize(want.lines);
+    std::memcpy(rank.data(), body, bodySize);
+    for (const qint32 r : rank)
+        if (r < 0 || quint32(r) >= h.ranks)
+            return false;
+    ranks = qint32(h.ranks);
+    return true;
+}
+
+void SaveOrder(const QString &file, OrderHeader header, const std::vector<qint32> &rank, qint32 ranks)
+{
+    header.ranks = quint32(ranks);
+    const uInt bodySize = uInt(sizeof(qint32) * rank.size());
+    header.bodyCrc = quint32(crc32(0, reinterpret_cast<const Bytef *>(rank.data()), bodySize));
+    QSaveFile out(file);
+    out.setDirectWriteFallback(false);
+    const bool written = out.open(QIODevice::WriteOnly) &&
+                         out.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header) &&
+                         out.write(reinterpret_cast<const char *>(rank.data()), bodySize) == qint64(bodySize) &&
+                         out.commit();
+    if (!written)
+        QFile::remove(file); // a stale order is checked, but needs no keeping
+}
+
+} // namespace
 
 RecipeIndex::RecipeIndex(const AppFolders &folders, Desktop &desktop)
     : m_folders(folders), m_desktop(desktop), m_sortOrder(std::make_unique<SortOrder>()),
@@ -365,16 +497,19 @@ RecipeIndex::RecipeIndex(const AppFolders &folders, Desktop &desktop)
 
 RecipeIndex::~RecipeIndex() = default;
 
-qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
+bool RecipeIndex::listingCurrent() const
 {
-    writeWaiting();
-    const QString &path = m_folders.INDEXFILENAME;
-    if (!QFileInfo::exists(path))
-        return 0;
-    VeDividiMenu &menu = RECIPEMENU;
-    menu.COUNT = 0;
-    BusyPointer busy(m_desktop);
+    IndexCache::Stamp stamp;
+    return m_sortOrder->listed && IndexCache::stampOf(m_folders.INDEXFILENAME, stamp) &&
+           stamp == m_sortOrder->listStamp;
+}
 
+void RecipeIndex::listAll(const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp)
+{
+    SortOrder &order = *m_sortOrder;
+    order.listed = false;
+    // Read after the stamp was taken: a change meanwhile gives the next
+    // search another stamp, so it reads again.
     const QString text = ReadTextFile(path, ReadLimit::Index);
     // The lines as ReadTextLines splits them.
     std::vector<QStringView> lines;
@@ -385,26 +520,18 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     }
     const size_t n = lines.size();
 
-    // The user's locale; under the bare C locale, whose sort keys know no
-    // letter case, the Japanese one the program speaks.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::Japanese, QLocale::Japan);
-
-    // Each line's rank, from the lines met before when all of them were.
-    SortOrder &order = *m_sortOrder;
+    // Each line's rank, from the lines met before; -1 for a line never met.
     std::vector<size_t> hashes(n);
-    std::vector<qint32> rank(n);
-    bool known = order.locale == locale && !order.buckets.empty();
-    std::vector<bool> used(known ? order.entries.size() : 0);
+    std::vector<qint32> rank(n, -1);
+    const bool kept = order.locale == locale && !order.buckets.empty();
+    std::vector<bool> used(kept ? order.entries.size() : 0);
     size_t usedCount = 0;
+    std::vector<qint32> fresh; // lines never met
     for (size_t i = 0; i < n; ++i) {
         hashes[i] = qHash(lines[i]);
-        if (!known)
-            continue;
-        const qint64 e = order.find(lines[i], hashes[i]);
+        const qint64 e = kept ? order.find(lines[i], hashes[i]) : -1;
         if (e < 0) {
-            known = false;
+            fresh.push_back(static_cast<qint32>(i));
             continue;
         }
         rank[i] = order.entries[static_cast<size_t>(e)].rank;
@@ -413,22 +540,95 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
             ++usedCount;
         }
     }
-    if (!known) {
-        QCollator collator(locale);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+
+    // The first read of a run: the order the last run kept, when it was
+    // made for this very text.
+    const QString orderFile = OrderFileFor(path);
+    std::optional<OrderHeader> orderHeader;
+    if (!kept) {
+        orderHeader = MakeOrderHeader(text, locale, n);
+        qint32 ranks = 0;
+        if (LoadOrder(orderFile, *orderHeader, rank, ranks)) {
+            fresh.clear();
+            order.locale = locale;
+            order.rebuild(text, lines, hashes, rank, ranks);
+            orderHeader.reset(); // nothing new to keep
+        }
+    }
+
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    if (!kept && !orderHeader) {
+        // Taken from the order file.
+    } else if (fresh.empty()) {
+        if (usedCount + usedCount / 4 + 64 < order.entries.size())
+            order.rebuild(text, lines, hashes, rank, order.ranks); // many of the lines met before are gone
+    } else if (kept && fresh.size() * 32 <= n) {
+        // A few new lines (a save, an import, another program's change):
+        // each is placed among the kept ranks by a binary search, so only
+        // they and the ranks they meet need sort keys.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(fresh.size());
+        for (const qint32 i : fresh)
+            keys.push_back(collator.sortKey(SortText(lines[static_cast<size_t>(i)])));
+        std::vector<size_t> byKey(fresh.size());
+        std::iota(byKey.begin(), byKey.end(), size_t(0));
+        std::stable_sort(byKey.begin(), byKey.end(),
+                         [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+        QHash<qint32, QCollatorSortKey> rankKeys;
+        auto rankKey = [&](qint32 r) -> const QCollatorSortKey & {
+            auto it = rankKeys.find(r);
+            if (it == rankKeys.end())
+                it = rankKeys.insert(
+                    r, collator.sortKey(SortText(order.entryText(order.rankEntry[static_cast<size_t>(r)]))));
+            return *it;
+        };
+        const qint32 oldRanks = order.ranks;
+        std::vector<qint32> place(fresh.size()); // the first kept rank not before it
+        std::vector<bool> equal(fresh.size());
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            const QCollatorSortKey &key = keys[byKey[k]];
+            qint32 lo = k > 0 ? place[k - 1] : 0; // in key order: never before the one before
+            qint32 hi = oldRanks;
+            while (lo < hi) {
+                const qint32 mid = lo + (hi - lo) / 2;
+                if (rankKey(mid).compare(key) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            place[k] = lo;
+            equal[k] = lo < oldRanks && rankKey(lo).compare(key) == 0;
+        }
+        // The kept ranks and the new ones merged, in order.
+        std::vector<qint32> renumbered(static_cast<size_t>(oldRanks));
+        qint32 next = 0;
+        size_t k = 0;
+        auto newBefore = [&](qint32 r) {
+            for (; k < fresh.size() && place[k] == r && !equal[k]; ++k) {
+                const bool same =
+                    k > 0 && place[k - 1] == r && !equal[k - 1] && keys[byKey[k - 1]].compare(keys[byKey[k]]) == 0;
+                rank[static_cast<size_t>(fresh[byKey[k]])] = same ? next - 1 : next++;
+            }
+        };
+        for (qint32 r = 0; r < oldRanks; ++r) {
+            newBefore(r);
+            renumbered[static_cast<size_t>(r)] = next++;
+            for (; k < fresh.size() && place[k] == r && equal[k]; ++k)
+                rank[static_cast<size_t>(fresh[byKey[k]])] = renumbered[static_cast<size_t>(r)];
+        }
+        newBefore(oldRanks);
+        for (size_t i = 0; i < n; ++i) {
+            if (!std::binary_search(fresh.begin(), fresh.end(), static_cast<qint32>(i)))
+                rank[i] = renumbered[static_cast<size_t>(rank[i])];
+        }
+        order.rebuild(text, lines, hashes, rank, next);
+        SaveOrder(orderFile, MakeOrderHeader(text, locale, n), rank, order.ranks);
+    } else {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
-        MyTextArray fields;
-        for (const QStringView line : lines) {
-            const QString lineText = QString::fromRawData(line.data(), line.size());
-            // Lines sort by what they say, so a quoted title sorts by its text.
-            if (line.contains(kQuote)) {
-                SPLITINDEXLINE(lineText, fields);
-                keys.push_back(collator.sortKey(fields.join(kComma)));
-            } else {
-                keys.push_back(collator.sortKey(lineText));
-            }
-        }
+        for (const QStringView line : lines)
+            keys.push_back(collator.sortKey(SortText(line)));
         std::vector<qint32> sorted(n);
         std::iota(sorted.begin(), sorted.end(), 0);
         std::stable_sort(sorted.begin(), sorted.end(), [&keys](qint32 a, qint32 b) {
@@ -443,9 +643,7 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
         }
         order.locale = locale;
         order.rebuild(text, lines, hashes, rank, r + 1);
-    } else if (usedCount + usedCount / 4 + 64 < order.entries.size()) {
-        // Many of the lines met before are gone: forget them.
-        order.rebuild(text, lines, hashes, rank, order.ranks);
+        SaveOrder(orderFile, orderHeader ? *orderHeader : MakeOrderHeader(text, locale, n), rank, order.ranks);
     }
 
     // Lines whose sort keys are equal (letter case aside) are the same
@@ -458,18 +656,10 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
             f = static_cast<qint32>(i);
     }
 
-    // The result goes into the list's arrays in place: an entry that holds
-    // the same text already is kept, so a list shown again costs no copies.
-    qsizetype count = 0;
-    auto put = [&count](QStringList &list, QStringView value) {
-        if (count < list.size()) {
-            const QString &had = list.at(count);
-            if (had.isNull() != value.isNull() || had != value)
-                list[count] = value.toString();
-        } else {
-            list.append(value.toString());
-        }
-    };
+    QStringList names, dirs, keywords;
+    names.reserve(order.ranks);
+    dirs.reserve(order.ranks);
+    keywords.reserve(order.ranks);
     MyTextArray fields;
     for (const qint32 i : first) {
         if (i < 0)
@@ -479,36 +669,97 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
         if (line.contains(kQuote)) {
             if (SPLITINDEXLINE(line.toString(), fields) < 3)
                 continue;
-            for (int k = 0; k < 3; ++k)
-                field[k] = fields.at(k);
+            for (int f = 0; f < 3; ++f)
+                field[f] = fields.at(f);
         } else {
             // The plain form: the first three of the comma-separated fields.
             qsizetype from = 0;
-            int k = 0;
-            for (; k < 3; ++k) {
+            int f = 0;
+            for (; f < 3; ++f) {
                 const qsizetype comma = line.indexOf(kComma, from);
                 const qsizetype end = comma < 0 ? line.size() : comma;
-                field[k] = line.mid(from, end - from);
+                field[f] = line.mid(from, end - from);
                 if (comma < 0)
                     break;
                 from = comma + 1;
             }
-            if (k < 2)
+            if (f < 2)
                 continue; // fewer than three fields
         }
-        bool match = false;
-        if (KEYWORD.isEmpty())
-            match = true;
-        else if (menu.SEARCHTYPE == SearchType::NamePart)
-            match = field[0].contains(KEYWORD, Qt::CaseSensitive);
-        else if (menu.SEARCHTYPE == SearchType::Keyword)
-            match = field[2] == KEYWORD;
-        if (!match)
-            continue;
-        put(menu.NAME, field[0]);
-        put(menu.RECIPEDIR, field[1]);
-        put(menu.KEYWORD, field[2]);
-        ++count;
+        names.append(field[0].toString());
+        dirs.append(field[1].toString());
+        keywords.append(field[2].toString());
+    }
+    order.NAME = std::move(names);
+    order.RECIPEDIR = std::move(dirs);
+    order.KEYWORD = std::move(keywords);
+    // A file changed within the settle time might change again without
+    // changing its stamp: its list is made again at the next search.
+    if (stamp) {
+#ifdef Q_OS_UNIX
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const qint64 settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - m_settleNs;
+        order.listed = stamp->modified < settled && stamp->changed < settled;
+        order.listStamp = *stamp;
+#endif
+    }
+}
+
+qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
+{
+    writeWaiting();
+    const QString &path = m_folders.INDEXFILENAME;
+    IndexCache::Stamp stamp;
+    const bool stamped = IndexCache::stampOf(path, stamp);
+    if (!stamped && !QFileInfo::exists(path))
+        return 0;
+    VeDividiMenu &menu = RECIPEMENU;
+    menu.COUNT = 0;
+
+    // The user's locale; under the bare C locale, whose sort keys know no
+    // letter case, the Japanese one the program speaks.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Japanese, QLocale::Japan);
+
+    SortOrder &order = *m_sortOrder;
+    if (!(order.listed && stamped && stamp == order.listStamp && order.locale == locale)) {
+        BusyPointer busy(m_desktop);
+        listAll(path, locale, stamped ? &stamp : nullptr);
+    }
+
+    // The result goes into the list's arrays, sharing the texts of the
+    // whole list; the whole list itself is shared in one piece.
+    qsizetype count = 0;
+    const qsizetype all = order.NAME.size();
+    if (KEYWORD.isEmpty()) {
+        if (all > 0) {
+            menu.NAME = order.NAME;
+            menu.RECIPEDIR = order.RECIPEDIR;
+            menu.KEYWORD = order.KEYWORD;
+        }
+        count = all;
+    } else {
+        auto put = [&count](QStringList &list, const QString &value) {
+            if (count < list.size())
+                list[count] = value;
+            else
+                list.append(value);
+        };
+        for (qsizetype i = 0; i < all; ++i) {
+            bool match = false;
+            if (menu.SEARCHTYPE == SearchType::NamePart)
+                match = order.NAME.at(i).contains(KEYWORD, Qt::CaseSensitive);
+            else if (menu.SEARCHTYPE == SearchType::Keyword)
+                match = order.KEYWORD.at(i) == KEYWORD;
+            if (!match)
+                continue;
+            put(menu.NAME, order.NAME.at(i));
+            put(menu.RECIPEDIR, order.RECIPEDIR.at(i));
+            put(menu.KEYWORD, order.KEYWORD.at(i));
+            ++count;
+        }
     }
 
     // No match leaves the arrays of the last result as they were.
@@ -570,6 +821,7 @@ void RemoveIndex(const QString &indexFile, IndexCache &cache)
 {
     const QFileInfo index(indexFile);
     cache.clear(IndexCache::fileFor(indexFile));
+    QFile::remove(OrderFileFor(indexFile));
     const QRegularExpression scrap(
         QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(index.fileName())));
     QStringList doomed{index.absoluteFilePath()};
@@ -588,10 +840,21 @@ void RemoveIndex(const QString &indexFile, IndexCache &cache)
 } // namespace
 
 IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache, bool useCache,
-                              qint64 settleNs)
+                              qint64 settleNs, bool yields)
 {
     IndexRebuild result;
+    // The window's thread waiting to change the index goes first.
+    auto giveWay = [&] {
+        if (!yields || cache.wanted.load(std::memory_order_relaxed) == 0)
+            return false;
+        result.abandoned = true;
+        return true;
+    };
+    if (giveWay())
+        return result;
     const std::lock_guard<std::mutex> cacheLock(cache.mutex);
+    if (giveWay())
+        return result;
     // From the listing of the folders to the write: a save that adds its
     // line meanwhile either comes before (its folder is listed) or after.
     const IndexLock lock(indexFile);
@@ -634,6 +897,10 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
     const QString settingsFile = QLatin1Char('/') + RecipeFiles::Settings;
     QByteArray path;
     for (const QByteArray &folder : folders) {
+        if (giveWay()) {
+            cache.abandonRound();
+            return result;
+        }
         // What the settings file is now; only a regular file of a size the
         // reader takes is remembered, anything else is read every time.
         IndexCache::Stamp stamp;
@@ -677,6 +944,10 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
 #endif
     }
 
+    if (giveWay()) {
+        cache.abandonRound();
+        return result;
+    }
     // An index that already says this is left as it is: nothing to sync.
     bool same = false;
     if (QFileInfo(indexFile).isFile()) {
@@ -699,6 +970,7 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
     if (INDEXFILENAME == m_folders.INDEXFILENAME)
         m_waiting.clear(); // their folders are listed
     ++m_changes;
+    const IndexClaim claim(*m_cache);
     takeRebuild(RebuildIndexFile(m_folders.DATA_FOLDER, INDEXFILENAME, *m_cache, m_useCache, m_settleNs));
 }
 

@@ -6,6 +6,7 @@
 #include "common/geometry.h"
 #include "store/indexrebuild.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -131,6 +132,10 @@ public:
     // cache trusts it (two seconds by default).
     void setSettleTime(qint64 nanoseconds) { m_settleNs = nanoseconds; }
     qint64 settleTime() const { return m_settleNs; }
+    // Whether the index file is still the one the last OPENINDEX read (its
+    // stamp unchanged, and old enough to be trusted): a rebuild that wrote
+    // nothing then leaves the list as it is without reading the index.
+    bool listingCurrent() const;
 
 private:
     struct SortOrder;
@@ -148,4 +153,6 @@ private:
     int m_batchDepth = 0;
     QStringList m_waiting; // lines of SAVEINDEX held by a batch
     void writeWaiting();
+    // Reads the index file and makes the whole list from it, sorted.
+    void listAll(const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp);
 };

@@ -314,6 +314,61 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     f.close();
 }
 
+// A background rebuild that changed nothing leaves the list as it is: the
+// index file is not read again. One that cannot write the index says so
+// once while it keeps failing, and again after it has worked once.
+TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    QStringList lines;
+    for (int i = 0; i < 5; ++i) {
+        s.tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(100 + i),
+                    QStringLiteral("TITLE = 料理%1\r\n").arg(i).toUtf8());
+        lines << QStringLiteral("料理%1,%2,").arg(i).arg(100 + i);
+    }
+    WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
+    TFormMain &f = s.start();
+    f.backgroundIndex = true;
+    f.index->setSettleTime(0); // every file old enough to trust
+    f.show();
+    f.FormActivate();
+    f.indexRebuild->waitUntilDone();
+    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 5);
+    ASSERT_TRUE(f.index->listingCurrent());
+    const int reads = s.desktop.busyCalls; // each read of the index shows the busy pointer
+    f.FormActivate();
+    f.indexRebuild->waitUntilDone();
+    EXPECT_FALSE(f.index->lastRebuild().written);
+    EXPECT_EQ(s.desktop.busyCalls, reads);
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 5);
+
+    // The index cannot be written: a folder stands in its place once the
+    // rebuild has begun.
+    s.tmp.write("DATA/200/VeDividi.ini", "TITLE = 追加\r\n");
+    const QString cache = IndexCache::fileFor(s.tmp.folders.INDEXFILENAME);
+    QFile::remove(cache);
+    ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
+    ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME + QStringLiteral("/x")));
+    for (int i = 0; i < 3; ++i) {
+        f.indexRebuild->start();
+        f.indexRebuild->waitUntilDone();
+    }
+    EXPECT_EQ(s.dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 5); // the list as it was
+    ASSERT_TRUE(QDir(s.tmp.folders.INDEXFILENAME).removeRecursively());
+    f.indexRebuild->start();
+    f.indexRebuild->waitUntilDone();
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 6);
+    ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
+    ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME + QStringLiteral("/x")));
+    f.indexRebuild->start();
+    f.indexRebuild->waitUntilDone();
+    EXPECT_EQ(s.dialogs.messageTexts().size(), 2);
+    QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
+    f.close();
+}
+
 namespace {
 // Counts the paints of a widget.
 struct PaintCounter : QObject {

@@ -655,3 +655,187 @@ TEST_F(IndexTest, ABackgroundRebuildThatFailsSaysSo)
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(finished, 0);
 }
+
+// A few new lines are put in their places among the sort order kept from
+// the last search instead of sorting every line again: the list must be the
+// one a first read of the same file gives.
+TEST_F(IndexTest, NewLinesPlacedAmongTheKeptOrderListAsAFirstReadDoes)
+{
+    // Enough lines that a handful of new ones are placed, not sorted anew.
+    QStringList base;
+    const QStringList stems{QStringLiteral("Apple"),  QStringLiteral("banana"),   QStringLiteral("カレー"),
+                            QStringLiteral("かれー"), QStringLiteral("肉じゃが"), QStringLiteral("ｶﾚｰ")};
+    for (int i = 0; i < 300; ++i)
+        base << INDEXLINE(stems.at(i % stems.size()) + QString::number(i % 100), QString::number(1000 + i),
+                          QStringLiteral("k"));
+    base << QStringLiteral("apple7,2000,k"); // letter case aside the same as a line above: one of them listed
+    struct Row {
+        const char *why;
+        QStringList added;
+        int removed = 0; // lines of the base left out
+    };
+    const Row rows[] = {
+        {"before every line", {QStringLiteral("0,3000,k")}},
+        {"after every line", {QStringLiteral("龠龠,3001,k")}},
+        {"between two kept lines", {QStringLiteral("Apple55,3002,k"), QStringLiteral("banana10x,3003,k")}},
+        {"equal to a kept line letter case aside: dropped", {QStringLiteral("APPLE0,1000,K")}},
+        {"equal to a kept line it comes before in the file", {}, 0},
+        {"two new lines equal to each other", {QStringLiteral("zeta,3004,k"), QStringLiteral("ZETA,3004,K")}},
+        {"a quoted title sorts by its text", {INDEXLINE(QStringLiteral("Apple5, x"), QStringLiteral("3005"), {})}},
+        {"kept lines gone and a new one", {QStringLiteral("banana1,3006,k")}, 40},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        RecipeIndex kept(tmp.folders, desktop);
+        writeIndex(base);
+        ASSERT_GT(kept.OPENINDEX(QString()), 250);
+        QStringList now = base.mid(row.removed);
+        now += row.added;
+        if (row.added.isEmpty())
+            now.prepend(QStringLiteral("APPLE7,4000,k"));
+        writeIndex(now);
+        kept.OPENINDEX(QString());
+        RecipeIndex first(tmp.folders, desktop);
+        first.OPENINDEX(QString());
+        ASSERT_GT(first.RECIPEMENU.COUNT, 200);
+        EXPECT_EQ(kept.RECIPEMENU.COUNT, first.RECIPEMENU.COUNT);
+        EXPECT_EQ(kept.RECIPEMENU.NAME, first.RECIPEMENU.NAME);
+        EXPECT_EQ(kept.RECIPEMENU.RECIPEDIR, first.RECIPEMENU.RECIPEDIR);
+        // And a search after it filters the same list.
+        kept.RECIPEMENU.SEARCHTYPE = first.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
+        EXPECT_EQ(kept.OPENINDEX(QStringLiteral("ple")), first.OPENINDEX(QStringLiteral("ple")));
+        EXPECT_EQ(kept.RECIPEMENU.RECIPEDIR, first.RECIPEMENU.RECIPEDIR);
+    }
+}
+
+// The list read from an index file is kept while the file keeps its stamp:
+// a rebuild that finds nothing changed leaves it current, any write of the
+// file (a rebuild that found a change, another program) does not.
+TEST_F(IncrementalTest, TheListIsKeptOnlyWhileTheIndexFileIsUnchanged)
+{
+    for (int i = 0; i < 5; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(i)));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    search(SearchType::NamePart, QString());
+    EXPECT_FALSE(index.listingCurrent()); // just written: too young to trust
+    settle();
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    ASSERT_FALSE(index.lastRebuild().written);
+    ASSERT_EQ(search(SearchType::NamePart, QString()), 5);
+    EXPECT_TRUE(index.listingCurrent());
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_TRUE(index.listingCurrent());
+
+    editInPlace(settingsOf(QStringLiteral("102")), ini(QStringLiteral("変更2")));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_TRUE(index.lastRebuild().written);
+    EXPECT_FALSE(index.listingCurrent());
+    EXPECT_EQ(search(SearchType::NamePart, QStringLiteral("変更")), 1);
+
+    // Another program rewrites the index at once after our read.
+    settle();
+    search(SearchType::NamePart, QString());
+    ASSERT_TRUE(index.listingCurrent());
+    writeIndex({QStringLiteral("外から,900,k")});
+    EXPECT_FALSE(index.listingCurrent());
+    EXPECT_EQ(search(SearchType::NamePart, QString()), 1);
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("900")});
+}
+
+// The window's thread never waits for a whole rebuild on the worker: the
+// worker's rebuild gives up at its next folder while the window's thread
+// holds a claim, writes nothing, and runs again afterwards.
+TEST_F(IncrementalTest, ARebuildOnTheWorkerGivesWayToTheWindowsThread)
+{
+    for (int i = 0; i < 50; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(i)));
+    {
+        IndexCache cache;
+        const IndexClaim claim(cache);
+        const IndexRebuild given =
+            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs, true);
+        EXPECT_TRUE(given.abandoned);
+        EXPECT_FALSE(QFileInfo::exists(tmp.folders.INDEXFILENAME));
+        // The window's own rebuild does not yield to itself.
+        const IndexRebuild own =
+            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs);
+        EXPECT_FALSE(own.abandoned);
+        EXPECT_EQ(own.folders, 50);
+    }
+    EXPECT_EQ(indexBytes(), fullRebuild());
+
+    // The window's rebuild and save while the worker runs: the worker's
+    // result is taken once, from a run after them.
+    QFile::remove(IndexCache::fileFor(tmp.folders.INDEXFILENAME)); // the worker reads every file
+    BackgroundRebuild rebuild(index, tmp.folders);
+    int finished = 0;
+    rebuild.finished = [&] { ++finished; };
+    rebuild.failed = [](const QString &message) { ADD_FAILURE() << message.toStdString(); };
+    rebuild.start();
+    recipeFolder(QStringLiteral("300"), ini(QStringLiteral("追加")));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    recipeFolder(QStringLiteral("301"), ini(QStringLiteral("保存")));
+    index.SAVEINDEX(QStringLiteral("301"), QStringLiteral("保存"), QStringLiteral("k"));
+    rebuild.waitUntilDone();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(index.lastRebuild().abandoned);
+    EXPECT_EQ(index.lastRebuild().folders, 52);
+    EXPECT_EQ(indexBytes(), fullRebuild());
+}
+
+// The sort order of the index is kept beside it for the next run, whose
+// first search then needs no sort keys. An order file that does not match
+// the index text, or is damaged, is never used: the next run sorts anew
+// and keeps a good one again.
+TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << INDEXLINE(QStringLiteral("料理%1").arg((i * 17) % 40), QString::number(100 + i), QStringLiteral("k"));
+    lines << QStringLiteral("料理3,119,K"); // letter case aside the same as another line
+    writeIndex(lines);
+    const QString orderFile = tmp.folders.INDEXFILENAME + QStringLiteral(".order");
+    RecipeIndex firstRun(tmp.folders, desktop);
+    firstRun.OPENINDEX(QString());
+    const QStringList expected = firstRun.RECIPEMENU.RECIPEDIR.mid(0, firstRun.RECIPEMENU.COUNT);
+    ASSERT_EQ(expected.size(), 40);
+    const QByteArray good = tmp.read(QStringLiteral("DATA/VeDividi.idx.order"));
+    ASSERT_FALSE(good.isEmpty());
+
+    struct Row {
+        const char *why;
+        std::function<void(QByteArray &)> damage;
+        bool used;
+    };
+    const Row rows[] = {
+        {"as the last run left it", nullptr, true},
+        {"a rank changed", [](QByteArray &b) { b[b.size() - 4] = char(b[b.size() - 4] ^ 1); }, false},
+        {"cut short", [](QByteArray &b) { b.chop(4); }, false},
+        {"another version", [](QByteArray &b) { b[7] = char(b[7] + 1); }, false},
+        {"made for another text", [](QByteArray &b) { b[24] = char(b[24] ^ 0x40); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        QByteArray bytes = good;
+        if (row.damage)
+            row.damage(bytes);
+        tmp.write(QStringLiteral("DATA/VeDividi.idx.order"), bytes);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(orderFile).constData(), &before), 0);
+        RecipeIndex nextRun(tmp.folders, desktop);
+        ASSERT_EQ(nextRun.OPENINDEX(QString()), 40);
+        EXPECT_EQ(nextRun.RECIPEMENU.RECIPEDIR.mid(0, 40), expected);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(orderFile).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, row.used); // a file not used is replaced
+        EXPECT_EQ(tmp.read(QStringLiteral("DATA/VeDividi.idx.order")), good);
+    }
+
+    // The index changed by another program: its own order, not the kept one.
+    lines.swapItemsAt(0, 1);
+    lines[5] = QStringLiteral("あ,105,k");
+    writeIndex(lines);
+    RecipeIndex changed(tmp.folders, desktop);
+    changed.OPENINDEX(QString());
+    EXPECT_EQ(changed.RECIPEMENU.RECIPEDIR.value(0), QStringLiteral("105"));
+}
