@@ -79,7 +79,6 @@ private:
     AppColours m_colours;
     HeldRecipe m_held;
     StoreWiring m_wiring{m_held, m_folders, m_colours, m_dialogs, m_desktop};
-    RecipeSettings &m_settings = m_wiring.settings;
     RecipeIndex &m_index = m_wiring.index;
     RecipeStore &m_store = m_wiring.store;
     RecipeArchive &m_archive = m_wiring.archive;
