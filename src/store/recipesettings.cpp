@@ -146,18 +146,28 @@ void applyLine(const IniLine &l, Recipe &v)
 // Scans a settings file for its TITLE and KEYWORD lines, reading it a piece
 // at a time through `read` (bytes read, 0 at the end, -1 on an error) and
 // handing out whole lines (CR LF, LF or CR; a leading byte-order mark
-// dropped). Stops after the line where both were seen, so a later TITLE is
-// not read, while a second TITLE before the keyword replaces the first.
-// False when a read failed.
-template <typename Read> bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword)
+// dropped). Takes nothing after the line where both were seen, so a later
+// TITLE is not read, while a second TITLE before the keyword replaces the
+// first. Every line is still checked for UTF-8: a file that is not UTF-8
+// throughout is decoded as a whole by the full reader's rule (it may be a
+// Shift_JIS file of another editor), and `utf8` says so. False when a read
+// failed.
+template <typename Read>
+bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword, bool &utf8)
 {
     bool titleSeen = false;
     bool keywordSeen = false;
+    utf8 = true;
     // One line: only a key of TITLE or KEYWORD is decoded. The key is what
     // comes before the first "=" without the blanks (code 32 or below)
     // around it; neither "=" nor those blanks ever appear inside a UTF-8
     // sequence, so the bytes say it as well as the decoded text would.
     auto takeLine = [&](const char *p, qsizetype n) {
+        // UTF-8 sequences never hold a line end, so line by line is the
+        // whole file's check.
+        utf8 = utf8 && QByteArrayView(p, n).isValidUtf8();
+        if (titleSeen && keywordSeen)
+            return !utf8;
         const char *eq = static_cast<const char *>(std::memchr(p, '=', static_cast<size_t>(n)));
         qsizetype from = 0;
         qsizetype to = eq ? eq - p : n;
@@ -173,7 +183,7 @@ template <typename Read> bool ScanTitleAndKeyword(Read &&read, QByteArray &buffe
             keyword = COPYSTRTOSTR(QString::fromUtf8(p, n), kEq, QString());
             keywordSeen = true;
         }
-        return titleSeen && keywordSeen;
+        return !utf8;
     };
 
     qsizetype size = 0;  // bytes held
@@ -228,6 +238,28 @@ template <typename Read> bool ScanTitleAndKeyword(Read &&read, QByteArray &buffe
 [[noreturn]] void FailToRead(const QString &path, const QString &why)
 {
     throw FileError(QStringLiteral("ファイルを読めません: %1\n%2").arg(path, why));
+}
+
+// The title and keyword of a settings file that is not UTF-8 throughout,
+// decoded as the full reader decodes it, by the same rule as the scan.
+QString TitleOfDecodedFile(const QString &path, QString &keyword)
+{
+    QString title;
+    keyword.clear();
+    bool titleSeen = false, keywordSeen = false;
+    for (const QString &line : ReadTextLines(path, ReadLimit::Settings)) {
+        const QString key = COPYSTRTOSTR(line, QString(), kEq);
+        if (key == QLatin1String("TITLE")) {
+            title = COPYSTRTOSTR(line, kEq, QString());
+            titleSeen = true;
+        } else if (key == QLatin1String("KEYWORD")) {
+            keyword = COPYSTRTOSTR(line, kEq, QString());
+            keywordSeen = true;
+        }
+        if (titleSeen && keywordSeen)
+            break;
+    }
+    return title;
 }
 
 } // namespace
@@ -381,10 +413,13 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
             left -= got;
         return got;
     };
-    const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD);
+    bool utf8 = true;
+    const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD, utf8);
     ::close(fd);
     if (!ok)
         FailToRead(m_folder + SUBPATH, qt_error_string(error));
+    if (!utf8)
+        return TitleOfDecodedFile(m_folder + SUBPATH, KEYWORD);
     return title;
 }
 
@@ -406,8 +441,11 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
         FailToRead(path, file.errorString());
     }
     auto read = [&file](char *to, qsizetype n) -> qsizetype { return file.read(to, n); };
-    if (!ScanTitleAndKeyword(read, m_buffer, title, KEYWORD))
+    bool utf8 = true;
+    if (!ScanTitleAndKeyword(read, m_buffer, title, KEYWORD, utf8))
         FailToRead(path, file.errorString());
+    if (!utf8)
+        return TitleOfDecodedFile(path, KEYWORD);
     return title;
 }
 

@@ -3,6 +3,9 @@
 #include "store_rig.h"
 
 #include "common/errors.h"
+#include "common/textfile.h"
+
+#include <QStringEncoder>
 
 #include <functional>
 #include <limits>
@@ -321,6 +324,16 @@ TEST_F(StoreTest, UnconvertibleValueNamesFileAndTextAndLeavesThePageAlone)
     }
 }
 
+namespace {
+
+QByteArray Cp932(const char *utf8)
+{
+    QStringEncoder encode("CP932");
+    return encode(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
 TEST_F(StoreTest, GetTitleOnIniFile)
 {
     struct Row {
@@ -338,6 +351,10 @@ TEST_F(StoreTest, GetTitleOnIniFile)
         {"texts keep #, values are trimmed", "TITLE =  カレー #2 \rKEYWORD = 辛口#\r", "カレー #2", "辛口#"},
         {"byte-order mark and LF line ends", "\xEF\xBB\xBFTITLE = t\nKEYWORD = k", "t", "k"},
         {"key in small letters is not the title", "title = t\r\nKEYWORD = k\r\n", "", "k"},
+        // A settings file of another editor in Shift_JIS reads as the page
+        // reads it, not as broken UTF-8.
+        {"Shift_JIS", Cp932("TITLE = 肉じゃが\r\nKEYWORD = 和食\r\n"), "肉じゃが", "和食"},
+        {"Shift_JIS after both keys", "TITLE = t\r\nKEYWORD = k\r\n" + Cp932("MEMO = 甘口\r\n"), "t", "k"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
@@ -348,6 +365,14 @@ TEST_F(StoreTest, GetTitleOnIniFile)
         EXPECT_EQ(RecipeSettings::GETTITLEONINIFILE(tmp.file("t.ini"), keyword), QString::fromUtf8(row.title));
         EXPECT_EQ(keyword, QString::fromUtf8(row.keyword));
     }
+
+    // A UTF-8 title in a file that a later line makes Shift_JIS as a whole:
+    // the list shows what the opened page shows.
+    tmp.write("t.ini", "TITLE = カレー\r\nKEYWORDS = x\r\n" + Cp932("MEMO = 甘口\r\n"));
+    QString keyword;
+    const QString listed = RecipeSettings::GETTITLEONINIFILE(tmp.file("t.ini"), keyword);
+    EXPECT_EQ(listed, COPYSTRTOSTR(ReadTextLines(tmp.file("t.ini")).value(0), QStringLiteral("="), QString()));
+    EXPECT_NE(listed, QStringLiteral("カレー")); // the file is read as Shift_JIS
 }
 
 TEST_F(StoreTest, TitleReaderTakesNothingFromOneFileIntoTheNext)
