@@ -10,13 +10,18 @@ QString Recipe::idCaption(const QString &ID, const QString &DATE)
     return QStringLiteral("ID:") + ID + QStringLiteral("  更新日:") + DATE;
 }
 
-void Recipe::takeSettings(const Recipe &other)
+void Recipe::takeNamesAndDates(const Recipe &other)
 {
     CURTITLE = other.CURTITLE;
     CURKEYWORD = other.CURKEYWORD;
     CURIMAGEFILENAME = other.CURIMAGEFILENAME;
     DATENEW = other.DATENEW;
     DATERENEW = other.DATERENEW;
+}
+
+void Recipe::takeSettings(const Recipe &other)
+{
+    takeNamesAndDates(other);
     EDIT1FONT = other.EDIT1FONT;
     SECTIONSET = other.SECTIONSET;
     for (int n = 1; n <= 4; ++n) {
@@ -28,11 +33,7 @@ void Recipe::takeSettings(const Recipe &other)
 void Recipe::takeStored(const Recipe &other)
 {
     CURRECIPEDIR = other.CURRECIPEDIR;
-    CURTITLE = other.CURTITLE;
-    CURKEYWORD = other.CURKEYWORD;
-    CURIMAGEFILENAME = other.CURIMAGEFILENAME;
-    DATENEW = other.DATENEW;
-    DATERENEW = other.DATERENEW;
+    takeNamesAndDates(other);
     OBSOLETEPHOTOFILES = other.OBSOLETEPHOTOFILES;
 }
 

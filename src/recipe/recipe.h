@@ -104,6 +104,11 @@ struct Recipe {
     // "ID:" + recipe ID + "  更新日:" + update date, as heading 0 shows it.
     QString idCaption() const { return idCaption(CURRECIPEDIR, DATERENEW); }
     static QString idCaption(const QString &ID, const QString &DATE);
+
+private:
+    // The stored title and keyword, the photo's file name and the dates:
+    // what both the settings file and the stored state hold.
+    void takeNamesAndDates(const Recipe &other);
 };
 
 // The page's layout, computed from a recipe's fonts, captions, stored
