@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -366,6 +367,42 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(s.dialogs.messageTexts().size(), 2);
     QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
+    f.close();
+}
+
+// A rebuild that finds the same recipes as the list shows, while the index
+// file is too new to be trusted unread (a save or another program wrote it a
+// moment ago): the list is read again, stays as it is, and still answers
+// the pointer.
+TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    QStringList lines;
+    for (int i = 0; i < 5; ++i) {
+        s.tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(100 + i),
+                    QStringLiteral("TITLE = 料理%1\r\n").arg(i).toUtf8());
+        lines << QStringLiteral("料理%1,%2,").arg(i).arg(100 + i);
+    }
+    WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
+    TFormMain &f = s.start();
+    f.backgroundIndex = true;
+    f.show();
+    f.FormActivate();
+    VeDividiMenu &menu = f.index->RECIPEMENU;
+    ASSERT_EQ(menu.COUNT, 5);
+    const TRect row = menu.BOX.at(1);
+    f.indexRebuild->waitUntilDone();
+    ASSERT_FALSE(f.index->listingCurrent());
+    ASSERT_EQ(menu.COUNT, 5);
+
+    const QPoint middle((row.LEFT + row.RIGHT) / 2, (row.TOP + row.BOTTOM) / 2);
+    QTest::mouseMove(f.list->listImage, middle);
+    EXPECT_EQ(menu.MOVINDEX, 1);
+    QTest::mouseClick(f.list->listImage, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.page->CURRECIPEDIR, QStringLiteral("101"));
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
 
