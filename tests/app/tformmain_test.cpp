@@ -315,12 +315,12 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     f.close();
 }
 
-// A background rebuild that changed nothing leaves the list as it is: the
-// index file is not read again. One that cannot write the index says so
-// once while it keeps failing, and again after it has worked once.
-TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
+namespace {
+// An accepted agreement, five recipes "料理0".."料理4" (IDs 100..104) and
+// their index from the last run; the window started with the rebuild on a
+// worker, not yet activated.
+TFormMain &StartOnFiveRecipes(Shell &s)
 {
-    Shell s;
     s.tmp.write("StartUp.ini", AcceptedIni);
     QStringList lines;
     for (int i = 0; i < 5; ++i) {
@@ -331,6 +331,17 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
     TFormMain &f = s.start();
     f.backgroundIndex = true;
+    return f;
+}
+} // namespace
+
+// A background rebuild that changed nothing leaves the list as it is: the
+// index file is not read again. One that cannot write the index says so
+// once while it keeps failing, and again after it has worked once.
+TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
+{
+    Shell s;
+    TFormMain &f = StartOnFiveRecipes(s);
     f.index->setSettleTime(0); // every file old enough to trust
     f.show();
     f.FormActivate();
@@ -377,16 +388,7 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
 TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
 {
     Shell s;
-    s.tmp.write("StartUp.ini", AcceptedIni);
-    QStringList lines;
-    for (int i = 0; i < 5; ++i) {
-        s.tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(100 + i),
-                    QStringLiteral("TITLE = 料理%1\r\n").arg(i).toUtf8());
-        lines << QStringLiteral("料理%1,%2,").arg(i).arg(100 + i);
-    }
-    WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
-    TFormMain &f = s.start();
-    f.backgroundIndex = true;
+    TFormMain &f = StartOnFiveRecipes(s);
     f.show();
     f.FormActivate();
     VeDividiMenu &menu = f.index->RECIPEMENU;
