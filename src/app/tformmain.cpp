@@ -182,10 +182,10 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     wiring = std::make_unique<WindowWiring>(Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
                                             photoBoxTimer, folders, colours, dialogs, desktop, commands);
     page = &wiring->page;
-    recipeSettings = &wiring->storeWiring.settings;
-    index = &wiring->storeWiring.index;
-    store = &wiring->storeWiring.store;
-    archive = &wiring->storeWiring.archive;
+    recipeSettings = &wiring->settings;
+    index = &wiring->index;
+    store = &wiring->store;
+    archive = &wiring->archive;
     output = &wiring->output;
     tabs = &wiring->tabs;
     list = &wiring->list;

@@ -314,10 +314,16 @@ bool RecipeList::refreshInPlace()
     const QStringList keywords = RECIPEMENU.KEYWORD.mid(0, count);
     const qint32 top = RECIPEMENU.TOPROW;
     const qint32 hover = RECIPEMENU.MOVINDEX;
+    // The rows' boxes of the last drawing, which the pointer is matched
+    // against; the search clears them.
+    const QVector<TRect> boxes = RECIPEMENU.BOX;
     m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
     if (RECIPEMENU.COUNT == count && RECIPEMENU.NAME.mid(0, count) == names &&
-        RECIPEMENU.RECIPEDIR.mid(0, count) == dirs && RECIPEMENU.KEYWORD.mid(0, count) == keywords)
+        RECIPEMENU.RECIPEDIR.mid(0, count) == dirs && RECIPEMENU.KEYWORD.mid(0, count) == keywords) {
+        // The list on the screen is still right: so is what was drawn.
+        RECIPEMENU.BOX = boxes;
         return false;
+    }
     DESIGNMENU();
     if (!listScrollBar->isHidden()) {
         const QSignalBlocker quiet(listScrollBar);

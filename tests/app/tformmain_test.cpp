@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -391,12 +392,12 @@ TEST(Activation, TheStartWithoutAReadableIndexWaitsForTheRebuild)
     f.close();
 }
 
-// A background rebuild that changed nothing leaves the list as it is: the
-// index file is not read again. One that cannot write the index says so
-// once while it keeps failing, and again after it has worked once.
-TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
+namespace {
+// An accepted agreement, five recipes "料理0".."料理4" (IDs 100..104) and
+// their index from the last run; the window started with the rebuild on a
+// worker, not yet activated.
+TFormMain &StartOnFiveRecipes(Shell &s)
 {
-    Shell s;
     s.tmp.write("StartUp.ini", AcceptedIni);
     QStringList lines;
     for (int i = 0; i < 5; ++i) {
@@ -407,6 +408,17 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
     TFormMain &f = s.start();
     f.backgroundIndex = true;
+    return f;
+}
+} // namespace
+
+// A background rebuild that changed nothing leaves the list as it is: the
+// index file is not read again. One that cannot write the index says so
+// once while it keeps failing, and again after it has worked once.
+TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
+{
+    Shell s;
+    TFormMain &f = StartOnFiveRecipes(s);
     f.index->setSettleTime(0); // every file old enough to trust
     f.show();
     f.FormActivate();
@@ -443,6 +455,33 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(s.dialogs.messageTexts().size(), 2);
     QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
+    f.close();
+}
+
+// A rebuild that finds the same recipes as the list shows, while the index
+// file is too new to be trusted unread (a save or another program wrote it a
+// moment ago): the list is read again, stays as it is, and still answers
+// the pointer.
+TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
+{
+    Shell s;
+    TFormMain &f = StartOnFiveRecipes(s);
+    f.show();
+    f.FormActivate();
+    VeDividiMenu &menu = f.index->RECIPEMENU;
+    ASSERT_EQ(menu.COUNT, 5);
+    const TRect row = menu.BOX.at(1);
+    f.indexRebuild->waitUntilDone();
+    ASSERT_FALSE(f.index->listingCurrent());
+    ASSERT_EQ(menu.COUNT, 5);
+
+    const QPoint middle((row.LEFT + row.RIGHT) / 2, (row.TOP + row.BOTTOM) / 2);
+    QTest::mouseMove(f.list->listImage, middle);
+    EXPECT_EQ(menu.MOVINDEX, 1);
+    QTest::mouseClick(f.list->listImage, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.page->CURRECIPEDIR, QStringLiteral("101"));
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
 
