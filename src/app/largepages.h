@@ -13,5 +13,6 @@
 // process id, arguments and open files) with glibc.malloc.hugetlb=1. In the
 // process started so, the environment is put back as it was, so that
 // programs it starts see the user's own. Returns when nothing was done, or
-// when the exec failed.
+// when the exec failed. To keep the first process (under valgrind, which
+// does not follow an exec by default), set GLIBC_TUNABLES, even empty.
 void StartWithLargePages(char **argv);
