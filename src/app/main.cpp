@@ -2,6 +2,7 @@
 // dialogs and desktop, and the main window.
 #include "application.h"
 #include "common/appfolder.h"
+#include "largepages.h"
 #include "tformmain.h"
 
 #include "common/errors.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    StartWithLargePages(argv);
     KitchoraApplication app(argc, argv);
     // The standard dialogs (colour, font, files, print, message buttons)
     // speak Japanese like the rest of the program.

@@ -661,6 +661,17 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
     dirs.reserve(order.ranks);
     keywords.reserve(order.ranks);
     MyTextArray fields;
+    // A collection uses few keywords: recipes with the same keyword share
+    // one string, kept in a small table by the keyword's hash.
+    std::vector<QString> keywordTable(1024);
+    auto keyword = [&keywordTable](QStringView value) -> QString {
+        if (value.isEmpty())
+            return value.toString(); // allocates nothing
+        QString &slot = keywordTable[qHash(value) & (keywordTable.size() - 1)];
+        if (slot != value)
+            slot = value.toString();
+        return slot;
+    };
     for (const qint32 i : first) {
         if (i < 0)
             continue;
@@ -688,7 +699,7 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
         }
         names.append(field[0].toString());
         dirs.append(field[1].toString());
-        keywords.append(field[2].toString());
+        keywords.append(keyword(field[2]));
     }
     order.NAME = std::move(names);
     order.RECIPEDIR = std::move(dirs);

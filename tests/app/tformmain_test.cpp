@@ -315,6 +315,83 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     f.close();
 }
 
+// The start with the rebuild behind the list: the last run's index is read
+// before the window is shown, so the window's first paint already shows its
+// list (never the empty-list message); the rebuild begins at the activation
+// and updates that list in place.
+TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    QStringList lastRun;
+    for (int i = 0; i < 30; ++i) {
+        const QString id = QString::number(1000 + i);
+        s.tmp.write(QStringLiteral("DATA/") + id + QStringLiteral("/VeDividi.ini"),
+                    QStringLiteral("TITLE = 料理%1\r\n").arg(1000 + i).toUtf8());
+        lastRun << QStringLiteral("料理%1,%2,").arg(1000 + i).arg(id);
+    }
+    WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(1)); // one recipe came since
+    TFormMain &f = s.make();
+    f.backgroundIndex = true;
+    VeDividiMenu &menu = f.index->RECIPEMENU;
+    struct FirstPaint : QObject {
+        FirstPaint(TFormMain &form) : f(form) { f.list->listPanel->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && count < 0) {
+                count = f.index->RECIPEMENU.COUNT;
+                imageShown = f.list->listImage->isVisible();
+                message = f.list->listPanel->text();
+                rebuilding = f.indexRebuild->running();
+            }
+            return false;
+        }
+        TFormMain &f;
+        qint32 count = -1;
+        bool imageShown = false;
+        bool rebuilding = false;
+        QString message;
+    } firstPaint(f);
+    ASSERT_TRUE(f.startWindow());
+    // Shown and laid out, with no event handled yet.
+    EXPECT_EQ(menu.COUNT, 29);
+    EXPECT_TRUE(f.list->listImage->isVisible());
+    EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理1001"));
+    EXPECT_FALSE(f.indexRebuild->running());
+    f.grab(); // what the first paint shows
+    EXPECT_EQ(firstPaint.count, 29);
+    EXPECT_TRUE(firstPaint.imageShown);
+    EXPECT_TRUE(firstPaint.message.isEmpty()) << qPrintable(firstPaint.message);
+    EXPECT_FALSE(firstPaint.rebuilding);
+
+    f.FormActivate();
+    EXPECT_TRUE(f.indexRebuild->running());
+    f.indexRebuild->waitUntilDone();
+    EXPECT_EQ(menu.COUNT, 30);
+    EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理1000"));
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+    f.close();
+}
+
+// A start whose last index cannot be read as a file (a folder stands in its
+// place) shows no list until the rebuild has written one.
+TEST(Activation, TheStartWithoutAReadableIndexWaitsForTheRebuild)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    s.tmp.write("DATA/1000/VeDividi.ini", "TITLE = 料理\r\n");
+    ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME));
+    TFormMain &f = s.make();
+    f.backgroundIndex = true;
+    ASSERT_TRUE(f.startWindow());
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 0);
+    ASSERT_TRUE(QDir(s.tmp.folders.INDEXFILENAME).removeRecursively());
+    f.FormActivate(); // no index file: rebuilt at once, as ever
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
+    EXPECT_TRUE(f.list->listImage->isVisible());
+    f.close();
+}
+
 namespace {
 // An accepted agreement, five recipes "料理0".."料理4" (IDs 100..104) and
 // their index from the last run; the window started with the rebuild on a
