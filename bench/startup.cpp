@@ -15,7 +15,6 @@
 #include "widgets/picturebox.h"
 
 #include "app/application.h"
-#include "app/largepages.h"
 #include "app/tformdlg.h"
 #include "app/tformmain.h"
 
@@ -73,7 +72,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: kitchora-startup DIR\n");
         return 2;
     }
-    StartWithLargePages(argv); // as the program starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     KitchoraApplication app(argc, argv);

@@ -2,7 +2,6 @@
 // dialogs and desktop, and the main window.
 #include "application.h"
 #include "common/appfolder.h"
-#include "largepages.h"
 #include "tformmain.h"
 
 #include "common/errors.h"
@@ -15,7 +14,6 @@
 
 int main(int argc, char **argv)
 {
-    StartWithLargePages(argv);
     KitchoraApplication app(argc, argv);
     // The standard dialogs (colour, font, files, print, message buttons)
     // speak Japanese like the rest of the program.

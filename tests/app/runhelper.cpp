@@ -6,12 +6,6 @@
 // a running start then starts a child process (sleep) that outlives it, as a
 // browser opened for the help does, and prints "child <pid>". Then it waits
 // until standard input ends, closes the window and exits.
-//   kitchora_runhelper largepages
-// Starts as the program's main does (StartWithLargePages) and prints
-// "start" at each start of main, then one line: "running", the
-// GLIBC_TUNABLES and KITCHORA_LARGE_PAGES it now sees ("-" for none), and
-// the GLIBC_TUNABLES the process was started with.
-#include "app/largepages.h"
 #include "app/tformmain.h"
 #include "support/fakedesktop.h"
 #include "support/scripteddialogs.h"
@@ -21,12 +15,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
@@ -35,30 +26,6 @@ extern char **environ;
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "largepages") == 0) {
-        std::cout << "start" << std::endl;
-        StartWithLargePages(argv);
-        auto value = [](const char *name) {
-            const char *v = std::getenv(name);
-            return std::string(v ? v : "-");
-        };
-        // The environment the running program was started with.
-        std::ifstream initial("/proc/self/environ", std::ios::binary);
-        const std::string environ0((std::istreambuf_iterator<char>(initial)), std::istreambuf_iterator<char>());
-        std::string startedWith = "-";
-        for (size_t at = 0; at < environ0.size();) {
-            const size_t end = environ0.find('\0', at);
-            const std::string var = environ0.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (var.rfind("GLIBC_TUNABLES=", 0) == 0)
-                startedWith = var.substr(15);
-            if (end == std::string::npos)
-                break;
-            at = end + 1;
-        }
-        std::cout << "running " << value("GLIBC_TUNABLES") << ' ' << value("KITCHORA_LARGE_PAGES") << ' ' << startedWith
-                  << std::endl;
-        return 0;
-    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3)
