@@ -24,21 +24,11 @@
 
 namespace bench {
 
-struct BenchWindow {
+// What the window gives its wiring, made before the wiring.
+struct BenchWindowParts {
     static constexpr int LISTHEIGHT = 1040;
 
-    explicit BenchWindow(const QString &appFolder) : folders(AppFolders::under(appFolder))
-    {
-        window.resize(client);
-        savedNotice->hide();
-        tabs.SELECTTAB = View::List;
-        tabs.DESIGNTAB();
-        tabs.DRAWTAB();
-        store.DEFAULTRECIPE();
-        window.show();
-        // The window is painted only once the platform has exposed it.
-        QCoreApplication::processEvents();
-    }
+    explicit BenchWindowParts(const QString &appFolder) : folders(AppFolders::under(appFolder)) {}
 
     AppFolders folders;
     YesDialogs dialogs;
@@ -52,25 +42,32 @@ struct BenchWindow {
     QLabel *savedNotice = new QLabel(&window);
     QTimer photoBoxTimer;
     QTimer noticeTimer;
-    WindowWiring wiring{
-        &window, {tabStrip, searchEdit, savedNotice, &noticeTimer}, &photoBoxTimer, folders, colours, dialogs, desktop,
-        hooks()};
-    RecipePage &page = wiring.page;
-    RecipeSettings &settings = wiring.storeWiring.settings;
-    RecipeIndex &index = wiring.storeWiring.index;
-    RecipeStore &store = wiring.storeWiring.store;
-    RecipeArchive &archive = wiring.storeWiring.archive;
-    PageOutput &output = wiring.output;
-    TabBar &tabs = wiring.tabs;
-    RecipeList &list = wiring.list;
+};
 
-    TabBarHooks hooks()
+struct BenchWindow : BenchWindowParts, WindowWiring {
+    explicit BenchWindow(const QString &appFolder)
+        : BenchWindowParts(appFolder), WindowWiring(&window, {tabStrip, searchEdit, savedNotice, &noticeTimer},
+                                                    &photoBoxTimer, folders, colours, dialogs, desktop, hooks(this))
+    {
+        window.resize(client);
+        savedNotice->hide();
+        tabs.SELECTTAB = View::List;
+        tabs.DESIGNTAB();
+        tabs.DRAWTAB();
+        store.DEFAULTRECIPE();
+        window.show();
+        // The window is painted only once the platform has exposed it.
+        QCoreApplication::processEvents();
+    }
+
+    // Static: the hooks are made before the wiring is, and used after.
+    static TabBarHooks hooks(BenchWindow *w)
     {
         TabBarHooks h;
         h.TOOLCOLORSET = [](bool) {};
         h.importArchive = [](const QString &) {};
         h.OPENONLINEHELP = [] {};
-        h.clientSize = [this] { return client; };
+        h.clientSize = [w] { return w->client; };
         return h;
     }
 

@@ -182,10 +182,10 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     wiring = std::make_unique<WindowWiring>(Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
                                             photoBoxTimer, folders, colours, dialogs, desktop, commands);
     page = &wiring->page;
-    recipeSettings = &wiring->storeWiring.settings;
-    index = &wiring->storeWiring.index;
-    store = &wiring->storeWiring.store;
-    archive = &wiring->storeWiring.archive;
+    recipeSettings = &wiring->settings;
+    index = &wiring->index;
+    store = &wiring->store;
+    archive = &wiring->archive;
     output = &wiring->output;
     tabs = &wiring->tabs;
     list = &wiring->list;
@@ -396,6 +396,19 @@ void TFormMain::FormCreate()
     for (PictureBox *img : {page->SectionImage2, page->SectionImage3, page->SectionImage4})
         img->setCursor(Qt::SplitVCursor);
 
+    // 15. With the rebuild behind the list, the list of the last run's
+    // index is read here, so that the layout when the window is shown draws
+    // it and the window's first paint shows it; the rebuild starts at the
+    // activation. An index that cannot be read is left to that rebuild.
+    if (backgroundIndex && !DUPLICATIONRUN && tabs->SELECTTAB == View::List &&
+        QFileInfo(folders.INDEXFILENAME).isFile()) {
+        try {
+            index->OPENINDEX(menu.SEARCHTEXT);
+            m_listRead = true;
+        } catch (const KitchoraError &) {
+        }
+    }
+
     photoBoxTimer->start();
     m_created = true;
     updateClientExtent();
@@ -578,6 +591,9 @@ void TFormMain::FormResize()
     if (tabs->SELECTTAB == View::List) {
         list->DESIGNMENU();
         list->DRAWMENU2();
+        // The list read at the start is now drawn.
+        if (m_listRead)
+            m_listShown = true;
     }
     updateClientExtent();
 }

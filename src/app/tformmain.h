@@ -193,6 +193,7 @@ private:
     bool m_activating = false;
     bool m_indexErrorShown = false;
     bool m_listShown = false; // the list was drawn from an index at least once
+    bool m_listRead = false;  // the list was read from the last run's index in FormCreate
     void indexRebuilt();
     void indexRebuildFailed(const QString &message);
     QString m_unreadableShown; // the recipes last said to be unreadable

@@ -5,13 +5,19 @@
 #include <QPolygon>
 #include <cmath>
 
+QSize SurfaceSize(qreal ratio, int width, int height)
+{
+    if (ratio <= 0)
+        ratio = 1.0;
+    return QSize(qMax(0, static_cast<int>(std::ceil(width * ratio - 0.001))),
+                 qMax(0, static_cast<int>(std::ceil(height * ratio - 0.001))));
+}
 
 QImage NewSurface(qreal ratio, int width, int height)
 {
     if (ratio <= 0)
         ratio = 1.0;
-    QImage img(qMax(0, static_cast<int>(std::ceil(width * ratio - 0.001))),
-               qMax(0, static_cast<int>(std::ceil(height * ratio - 0.001))), QImage::Format_RGB888);
+    QImage img(SurfaceSize(ratio, width, height), QImage::Format_RGB888);
     img.setDevicePixelRatio(ratio);
     img.fill(Qt::white);
     return img;

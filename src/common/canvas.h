@@ -17,6 +17,9 @@
 // shown at `ratio`: ratio times as many pixels each way, drawn in logical
 // coordinates, so text, lines and icons come out sharp on the screen.
 QImage NewSurface(qreal ratio, int width, int height);
+// The size in pixels of such a picture, for a surface made in another
+// format.
+QSize SurfaceSize(qreal ratio, int width, int height);
 
 class Canvas {
 public:

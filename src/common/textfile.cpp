@@ -128,7 +128,7 @@ const QString kNotRegular = QStringLiteral("通常のファイルではありま
 
 #ifdef Q_OS_UNIX
 
-int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit)
+int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit, struct stat *opened)
 {
     // Non-blocking, so that a named pipe with no writer does not hold the
     // open; what the descriptor is, is then asked of the descriptor itself.
@@ -152,11 +152,16 @@ int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, 
         why = kNotRegular;
     else if (info.st_size > limit)
         why = tooLarge(limit);
-    else
+    else {
+        if (opened)
+            *opened = info;
         return fd;
+    }
     ::close(fd);
-    if (why.isEmpty())
+    if (why.isEmpty()) {
+        errno = EISDIR;
         return -1;
+    }
     failToRead(shownPath, why);
 }
 

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 // Whether TrimBlanks also drops full-width spaces (U+3000) at the end.
 enum class TrailingFullWidthSpace {
     Keep,
@@ -83,9 +87,11 @@ bool FileToRead(const QString &path);
 // ReadRegularFile's open, for readers of their own over a descriptor: PATH
 // below the folder handle AT (or AT_FDCWD), opened for reading only when it
 // is a regular file of at most LIMIT bytes. Returns -1 when nothing is there
-// or only a folder; throws FileError naming SHOWNPATH for anything else that
-// cannot be read.
-int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit);
+// (errno ENOENT or ENOTDIR) or only a folder (errno EISDIR); throws FileError
+// naming SHOWNPATH for anything else that cannot be read. INFO, when given,
+// receives what the opened file was at the open.
+int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit,
+                      struct stat *info = nullptr);
 #endif
 
 // How the bytes of a text file were taken as text.

@@ -127,7 +127,7 @@ void RecipeList::DRAWMENU2()
     // 32-bit RGB without alpha: QPainter's fast path, and the picture is only
     // ever shown.
     const qreal ratio = SurfaceRatio(listImage);
-    QImage picture(NewSurface(ratio, qMax(1, width), qMax(1, height)).size(), QImage::Format_RGB32);
+    QImage picture(SurfaceSize(ratio, qMax(1, width), qMax(1, height)), QImage::Format_RGB32);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);
     if (RECIPEMENU.BOX.size() < RECIPEMENU.COUNT)
@@ -196,7 +196,7 @@ void RecipeList::drawText(Canvas &c, int x, int y, const QString &text, bool isN
         const QFont font = isName ? nameFont() : descriptionFont();
         const QFontMetrics metrics(font);
         const QSize logical(metrics.horizontalAdvance(text) + 2 * TEXTMARGIN, metrics.height());
-        QImage strip(NewSurface(ratio, logical.width(), logical.height()).size(), QImage::Format_ARGB32_Premultiplied);
+        QImage strip(SurfaceSize(ratio, logical.width(), logical.height()), QImage::Format_ARGB32_Premultiplied);
         strip.setDevicePixelRatio(ratio);
         strip.fill(Qt::transparent);
         {
@@ -314,10 +314,16 @@ bool RecipeList::refreshInPlace()
     const QStringList keywords = RECIPEMENU.KEYWORD.mid(0, count);
     const qint32 top = RECIPEMENU.TOPROW;
     const qint32 hover = RECIPEMENU.MOVINDEX;
+    // The rows' boxes of the last drawing, which the pointer is matched
+    // against; the search clears them.
+    const QVector<TRect> boxes = RECIPEMENU.BOX;
     m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
     if (RECIPEMENU.COUNT == count && RECIPEMENU.NAME.mid(0, count) == names &&
-        RECIPEMENU.RECIPEDIR.mid(0, count) == dirs && RECIPEMENU.KEYWORD.mid(0, count) == keywords)
+        RECIPEMENU.RECIPEDIR.mid(0, count) == dirs && RECIPEMENU.KEYWORD.mid(0, count) == keywords) {
+        // The list on the screen is still right: so is what was drawn.
+        RECIPEMENU.BOX = boxes;
         return false;
+    }
     DESIGNMENU();
     if (!listScrollBar->isHidden()) {
         const QSignalBlocker quiet(listScrollBar);

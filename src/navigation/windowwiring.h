@@ -4,6 +4,8 @@
 // window, the benchmark and the window test rigs build it; the window's own
 // strip widgets, its content widget, its folders, dialogs and desktop and the
 // strip's hooks into the window are given, so that each can put its own.
+// A rig that stands for the window derives from it, after a base holding
+// what is given, so that its tests reach the areas by their names.
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
@@ -32,6 +34,10 @@ struct WindowWiring {
 
     RecipePage page;
     StoreWiring storeWiring; // settings, index, store and archive over the page
+    RecipeSettings &settings = storeWiring.settings;
+    RecipeIndex &index = storeWiring.index;
+    RecipeStore &store = storeWiring.store;
+    RecipeArchive &archive = storeWiring.archive;
     PageOutput output;
     TabBar tabs;
     RecipeList list;

@@ -661,6 +661,17 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
     dirs.reserve(order.ranks);
     keywords.reserve(order.ranks);
     MyTextArray fields;
+    // A collection uses few keywords: recipes with the same keyword share
+    // one string, kept in a small table by the keyword's hash.
+    std::vector<QString> keywordTable(1024);
+    auto keyword = [&keywordTable](QStringView value) -> QString {
+        if (value.isEmpty())
+            return value.toString(); // allocates nothing
+        QString &slot = keywordTable[qHash(value) & (keywordTable.size() - 1)];
+        if (slot != value)
+            slot = value.toString();
+        return slot;
+    };
     for (const qint32 i : first) {
         if (i < 0)
             continue;
@@ -688,7 +699,7 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
         }
         names.append(field[0].toString());
         dirs.append(field[1].toString());
-        keywords.append(field[2].toString());
+        keywords.append(keyword(field[2]));
     }
     order.NAME = std::move(names);
     order.RECIPEDIR = std::move(dirs);
@@ -902,25 +913,31 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
             return result;
         }
         // What the settings file is now; only a regular file of a size the
-        // reader takes is remembered, anything else is read every time.
+        // reader takes is remembered, anything else is read every time. A
+        // folder the cache knows is looked at first, so that an unchanged
+        // settings file is not opened; any other is opened at once and its
+        // stamp taken from the open file, before it is read.
         IndexCache::Stamp stamp;
         bool cacheable = false;
 #ifdef Q_OS_UNIX
-        path = folder + settingsName;
-        struct stat info;
-        const int got = handle >= 0 ? ::fstatat(handle, path.constData(), &info, 0) : -1;
-        if (got == 0 && S_ISREG(info.st_mode) && info.st_size <= ReadLimit::Settings) {
+        auto stampOf = [&stamp, &cacheable](const struct stat &info) {
+            if (!S_ISREG(info.st_mode) || info.st_size > ReadLimit::Settings)
+                return;
             stamp.device = quint64(info.st_dev);
             stamp.inode = quint64(info.st_ino);
             stamp.size = qint64(info.st_size);
             stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
             stamp.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
             cacheable = true;
-        } else if (got != 0 && errno == ENOENT) {
-            cacheable = true; // no settings file: the stamp of nothing
-        }
-        if (cacheable) {
-            if (const IndexCache::Entry *entry = cache.find(folder); entry && entry->stamp == stamp) {
+        };
+        if (const IndexCache::Entry *entry = handle >= 0 ? cache.find(folder) : nullptr) {
+            path = folder + settingsName;
+            struct stat info;
+            if (::fstatat(handle, path.constData(), &info, 0) == 0)
+                stampOf(info);
+            else if (errno == ENOENT)
+                cacheable = true; // no settings file: the stamp of nothing
+            if (cacheable && entry->stamp == stamp) {
                 bytes += entry->line;
                 continue;
             }
@@ -930,7 +947,16 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
         QString title;
         ++result.read;
         try {
+#ifdef Q_OS_UNIX
+            IniTitleReader::Opened opened;
+            title = reader.title(name + settingsFile, keyword, &opened);
+            stamp = IndexCache::Stamp();
+            cacheable = opened.nothing;
+            if (opened.file)
+                stampOf(opened.info);
+#else
             title = reader.title(name + settingsFile, keyword);
+#endif
         } catch (const FileError &e) {
             // One recipe that cannot be read must not hide the others.
             result.unreadable.push_back({name, e.message()});

@@ -153,7 +153,8 @@ void applyLine(const IniLine &l, Recipe &v)
 // Shift_JIS file of another editor), and `utf8` says so. False when a read
 // failed.
 template <typename Read>
-bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword, bool &utf8)
+bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword, bool &utf8,
+                         qint64 fileSize = -1)
 {
     bool titleSeen = false;
     bool keywordSeen = false;
@@ -189,11 +190,16 @@ bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QStrin
     qsizetype size = 0;  // bytes held
     qsizetype start = 0; // start of the line being read
     qsizetype scan = 0;  // where the search for its end goes on
+    qint64 total = 0;    // bytes read
     bool atEnd = false;
     bool markChecked = false;
     for (;;) {
         const char *data = buffer.constData();
         while (scan < size) {
+            // Both keys found and the rest of the file held: the rest is
+            // checked for UTF-8 below in one piece.
+            if (titleSeen && keywordSeen && atEnd)
+                break;
             const qsizetype end = LineEndAt(data, scan, size);
             if (end == 0) {
                 ++scan;
@@ -225,7 +231,10 @@ bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QStrin
         const qsizetype got = read(buffer.data() + size, piece);
         if (got < 0)
             return false;
-        atEnd = got == 0;
+        total += got;
+        // The size the file had when it was opened ends it without a read
+        // of nothing.
+        atEnd = got == 0 || (fileSize >= 0 && total >= fileSize);
         size += got;
         if (!markChecked && size >= 3) {
             markChecked = true;
@@ -390,6 +399,11 @@ IniTitleReader::~IniTitleReader()
 
 QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
 {
+    return title(SUBPATH, KEYWORD, nullptr);
+}
+
+QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD, Opened *opened)
+{
     QString title;
     KEYWORD.clear();
     // Without the folder's handle the whole path is opened.
@@ -397,9 +411,16 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
     const QByteArray path = QFile::encodeName(m_folderHandle >= 0 ? SUBPATH : m_folder + SUBPATH);
     // Only a regular file is read; nothing there (or a folder of that name)
     // is no settings file, anything else that cannot be read an error.
-    const int fd = OpenRegularFileAt(at, path, m_folder + SUBPATH, ReadLimit::Settings);
+    struct stat info {};
+    const int fd = OpenRegularFileAt(at, path, m_folder + SUBPATH, ReadLimit::Settings, &info);
+    if (opened) {
+        opened->file = fd >= 0;
+        opened->nothing = fd < 0 && errno == ENOENT;
+        opened->info = info;
+    }
     if (fd < 0)
         return title;
+    const qint64 fileSize = qint64(info.st_size);
     int error = 0;
     qint64 left = ReadLimit::Settings; // a file that grows is read to its bound
     auto read = [&](char *to, qsizetype n) -> qsizetype {
@@ -414,7 +435,7 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
         return got;
     };
     bool utf8 = true;
-    const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD, utf8);
+    const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD, utf8, fileSize);
     ::close(fd);
     if (!ok)
         FailToRead(m_folder + SUBPATH, qt_error_string(error));

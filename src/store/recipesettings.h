@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class RecipeSettings {
 public:
     RecipeSettings(RecipeEditor &editor, AppColours &colours) : m_editor(editor), m_colours(colours) {}
@@ -64,6 +68,16 @@ public:
     // KEYWORD; both empty when there is no such file. FileError when the
     // file is there but cannot be read.
     QString title(const QString &SUBPATH, QString &KEYWORD);
+#ifdef Q_OS_UNIX
+    // What title() found at the path: the settings file as it was when it
+    // was opened (before it was read), or that nothing was there.
+    struct Opened {
+        bool file = false;
+        bool nothing = false;
+        struct stat info {};
+    };
+    QString title(const QString &SUBPATH, QString &KEYWORD, Opened *opened);
+#endif
 
 private:
     QString m_folder;

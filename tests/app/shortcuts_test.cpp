@@ -58,170 +58,165 @@ struct KeyShell : Shell {
 } // namespace
 
 struct KeyCase {
-    const char *name;
+    const char *why;
     int key;
     Qt::KeyboardModifiers modifiers;
     std::function<void(KeyShell &)> before;
     std::function<void(KeyShell &)> check;
 };
 
-// ctest shows the row by its name.
-void PrintTo(const KeyCase &row, std::ostream *os)
+TEST(WindowKeys, RunTheCommandOfTheirButton)
 {
-    *os << row.name;
+    const KeyCase rows[] =
+        {
+            {"Ctrl+S saves and shows the notice", Qt::Key_S, Qt::ControlModifier,
+             [](KeyShell &s) {
+        s.toPage();
+        s.typeDishName();
+             },
+             [](KeyShell &s) {
+        EXPECT_FALSE(s.f.page->CURRECIPEDIR.isEmpty());
+        EXPECT_EQ(s.f.page->DATACHANGED, 0);
+        EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.page->CURRECIPEDIR + "/VeDividi.ini")).isFile());
+        EXPECT_TRUE(s.f.savedNotice->isVisible());
+        EXPECT_TRUE(s.dialogs.asked.isEmpty());
+            }},
+                  {"Ctrl+N asks about changes then the cursor is in the empty dish name", Qt::Key_N,
+                   Qt::ControlModifier,
+                   [](KeyShell &s) {
+        s.toPage();
+        s.typeDishName();
+        s.f.page->featuresMemo->setFocus();
+        s.dialogs.answerMessage(MessageResult::No);
+                   },
+                   [](KeyShell &s) {
+        ASSERT_EQ(s.dialogs.asked.size(), 1);
+        EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
+        EXPECT_FALSE(s.f.page->dishNameEdit->text().contains(QStringLiteral("Curry")));
+        EXPECT_EQ(s.f.page->DATACHANGED, 0);
+        EXPECT_EQ(QApplication::focusWidget(), s.f.page->dishNameEdit);
+        // What is typed replaces the new recipe's name.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Soup"));
+        EXPECT_EQ(s.f.page->dishNameEdit->text(), QStringLiteral("Soup"));
+        s.dialogs.answerMessage(MessageResult::No); // closing the window asks
+                  }},
+                  {"Ctrl+O from the list opens the recipe file dialog on the page", Qt::Key_O, Qt::ControlModifier,
+                   [](KeyShell &s) { s.dialogs.answerFile(std::nullopt); },
+                   [](KeyShell &s) {
+        EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+        ASSERT_EQ(s.dialogs.asked.size(), 1);
+        EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("open"));
+        EXPECT_TRUE(s.dialogs.asked[0].text.contains(TabBar::OPENFILTER)) << qPrintable(s.dialogs.asked[0].text);
+                   }},
+        {"Ctrl+E on an unsaved recipe warns as the button does", Qt::Key_E, Qt::ControlModifier,
+         [](KeyShell &s) {
+        s.toPage();
+        s.dialogs.answerMessage(MessageResult::Ok);
+         },
+         [](KeyShell &s) {
+        EXPECT_EQ(s.dialogs.messageTexts(), QStringList{QStringLiteral("レシピに保存してから実行して下さい")});
+        }},
+        {"Ctrl+E on a saved recipe asks for the file", Qt::Key_E, Qt::ControlModifier,
+         [](KeyShell &s) {
+        s.toPage();
+        s.typeDishName();
+        s.key(Qt::Key_S, Qt::ControlModifier);
+        s.dialogs.answerFile(std::nullopt);
+         },
+         [](KeyShell &s) {
+        ASSERT_EQ(s.dialogs.asked.size(), 1);
+        EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("save"));
+        EXPECT_EQ(s.dialogs.asked[0].text, TabBar::SAVEFILTER);
+        EXPECT_EQ(s.dialogs.asked[0].proposedName, s.f.page->CURTITLE);
+        EXPECT_TRUE(s.f.page->CURTITLE.endsWith(QStringLiteral("Curry")));
+        }},
+        {"Ctrl+P shows the print dialog", Qt::Key_P, Qt::ControlModifier,
+         [](KeyShell &s) {
+        s.toPage();
+        s.dialogs.answerPrint(false);
+         },
+         [](KeyShell &s) {
+        ASSERT_EQ(s.dialogs.asked.size(), 1);
+        EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("print"));
+        }},
+        {"Ctrl+P in the list view does nothing", Qt::Key_P, Qt::ControlModifier, nullptr,
+         [](KeyShell &s) {
+        EXPECT_TRUE(s.dialogs.asked.isEmpty());
+        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+         }},
+        {"F1 on the page opens help", Qt::Key_F1, Qt::NoModifier, [](KeyShell &s) { s.toPage(); },
+         [](KeyShell &s) {
+        ASSERT_EQ(s.desktop.opened.size(), 1);
+        EXPECT_TRUE(s.desktop.opened[0].toLocalFile().endsWith(QStringLiteral("help/index.html")));
+         }},
+        {"F1 in the list opens help", Qt::Key_F1, Qt::NoModifier, nullptr,
+         [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 1); }},
+        {"Ctrl+F from the page goes to the search entry", Qt::Key_F, Qt::ControlModifier,
+         [](KeyShell &s) { s.toPage(); },
+         [](KeyShell &s) {
+        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(QApplication::focusWidget(), s.f.searchEdit);
+         }},
+        {"Ctrl+2 shows the page", Qt::Key_2, Qt::ControlModifier, nullptr,
+         [](KeyShell &s) {
+        EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+        EXPECT_TRUE(s.f.pagePanel->isVisible());
+         }},
+        {"Ctrl+1 with changes asks as the tab does", Qt::Key_1, Qt::ControlModifier,
+         [](KeyShell &s) {
+        s.toPage();
+        s.typeDishName();
+        s.dialogs.answerMessage(MessageResult::No);
+         },
+         [](KeyShell &s) {
+        EXPECT_EQ(s.dialogs.asked.size(), 1);
+        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+        EXPECT_TRUE(s.f.listPanel->isVisible());
+        EXPECT_FALSE(s.f.pagePanel->isVisible());
+        }},
+        {"Ctrl+Tab from a text block switches the view", Qt::Key_Tab, Qt::ControlModifier,
+         [](KeyShell &s) {
+        s.toPage();
+        s.f.page->methodMemo->setFocus();
+         },
+         [](KeyShell &s) {
+        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+        EXPECT_TRUE(s.f.page->methodMemo->toPlainText().isEmpty());
+        }},
+        {"Escape closes the theme chooser", Qt::Key_Escape, Qt::NoModifier,
+         [](KeyShell &s) {
+        s.toPage();
+        const TRect b = s.f.tabs->SWBOX.BOX[8];
+        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, {}, QPoint(b.LEFT + 3, b.TOP + 3));
+        ASSERT_TRUE(s.f.chooser->isOpen());
+         },
+         [](KeyShell &s) { EXPECT_FALSE(s.f.chooser->isOpen()); }},
+        {"Escape closes the hint box", Qt::Key_Escape, Qt::NoModifier,
+         [](KeyShell &s) {
+        s.toPage();
+        const TRect b = s.f.tabs->SWBOX.BOX[3];
+        QTest::mouseMove(s.f.tabStrip, QPoint(b.LEFT + 3, b.TOP + 3));
+        s.f.tabs->tabStripMouseMove({b.LEFT + 3, b.TOP + 3});
+        ASSERT_EQ(s.f.tabs->SWBOX.MOVEITEM, 3);
+         },
+         [](KeyShell &s) {
+        EXPECT_EQ(s.f.tabs->SWBOX.MOVEITEM, -1);
+        // The painted strip shows no hint box left of the print button.
+        const TRect b = s.f.tabs->SWBOX.BOX[3];
+        EXPECT_NE(s.f.tabStrip->picture().pixelColor(b.LEFT - 10, b.TOP + 12), ResolveColour(Colours::clCream));
+        }},
+        };
+    for (const KeyCase &row : rows) {
+        SCOPED_TRACE(row.why);
+        KeyShell s;
+        if (row.before)
+            row.before(s);
+        if (HasFatalFailure())
+            return;
+        s.key(row.key, row.modifiers);
+        row.check(s);
+    }
 }
-
-class WindowKeys : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(WindowKeys, RunTheCommandOfTheirButton)
-{
-    const KeyCase &c = GetParam();
-    KeyShell s;
-    if (c.before)
-        c.before(s);
-    if (HasFatalFailure())
-        return;
-    s.key(c.key, c.modifiers);
-    c.check(s);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, WindowKeys,
-                         ::testing::Values(KeyCase{"CtrlS_SavesAndShowsTheNotice", Qt::Key_S, Qt::ControlModifier,
-                                                   [](KeyShell &s) {
-    s.toPage();
-    s.typeDishName();
-                                                   },
-                                                   [](KeyShell &s) {
-    EXPECT_FALSE(s.f.page->CURRECIPEDIR.isEmpty());
-    EXPECT_EQ(s.f.page->DATACHANGED, 0);
-    EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.page->CURRECIPEDIR + "/VeDividi.ini")).isFile());
-    EXPECT_TRUE(s.f.savedNotice->isVisible());
-    EXPECT_TRUE(s.dialogs.asked.isEmpty());
-                         }},
-                         KeyCase{"CtrlN_AsksAboutChangesThenTheCursorIsInTheEmptyDishName", Qt::Key_N,
-                                 Qt::ControlModifier,
-                                 [](KeyShell &s) {
-    s.toPage();
-    s.typeDishName();
-    s.f.page->featuresMemo->setFocus();
-    s.dialogs.answerMessage(MessageResult::No);
-                                 },
-                                 [](KeyShell &s) {
-    ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
-    EXPECT_FALSE(s.f.page->dishNameEdit->text().contains(QStringLiteral("Curry")));
-    EXPECT_EQ(s.f.page->DATACHANGED, 0);
-    EXPECT_EQ(QApplication::focusWidget(), s.f.page->dishNameEdit);
-    // What is typed replaces the new recipe's name.
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Soup"));
-    EXPECT_EQ(s.f.page->dishNameEdit->text(), QStringLiteral("Soup"));
-    s.dialogs.answerMessage(MessageResult::No); // closing the window asks
-                         }},
-    KeyCase{"CtrlO_FromTheListOpensTheRecipeFileDialogOnThePage", Qt::Key_O, Qt::ControlModifier,
-            [](KeyShell &s) { s.dialogs.answerFile(std::nullopt); },
-            [](KeyShell &s) {
-    EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
-    ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("open"));
-    EXPECT_TRUE(s.dialogs.asked[0].text.contains(TabBar::OPENFILTER)) << qPrintable(s.dialogs.asked[0].text);
-            }},
-    KeyCase{"CtrlE_OnAnUnsavedRecipeWarnsAsTheButtonDoes", Qt::Key_E, Qt::ControlModifier,
-            [](KeyShell &s) {
-    s.toPage();
-    s.dialogs.answerMessage(MessageResult::Ok);
-            },
-            [](KeyShell &s) {
-    EXPECT_EQ(s.dialogs.messageTexts(), QStringList{QStringLiteral("レシピに保存してから実行して下さい")});
-    }},
-    KeyCase{"CtrlE_OnASavedRecipeAsksForTheFile", Qt::Key_E, Qt::ControlModifier,
-            [](KeyShell &s) {
-    s.toPage();
-    s.typeDishName();
-    s.key(Qt::Key_S, Qt::ControlModifier);
-    s.dialogs.answerFile(std::nullopt);
-            },
-            [](KeyShell &s) {
-    ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("save"));
-    EXPECT_EQ(s.dialogs.asked[0].text, TabBar::SAVEFILTER);
-    EXPECT_EQ(s.dialogs.asked[0].proposedName, s.f.page->CURTITLE);
-    EXPECT_TRUE(s.f.page->CURTITLE.endsWith(QStringLiteral("Curry")));
-    }},
-    KeyCase{"CtrlP_ShowsThePrintDialog", Qt::Key_P, Qt::ControlModifier,
-            [](KeyShell &s) {
-    s.toPage();
-    s.dialogs.answerPrint(false);
-            },
-            [](KeyShell &s) {
-    ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("print"));
-    }},
-    KeyCase{"CtrlP_InTheListViewDoesNothing", Qt::Key_P, Qt::ControlModifier, nullptr,
-            [](KeyShell &s) {
-    EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
-            }},
-    KeyCase{"F1_OnThePageOpensHelp", Qt::Key_F1, Qt::NoModifier, [](KeyShell &s) { s.toPage(); },
-            [](KeyShell &s) {
-    ASSERT_EQ(s.desktop.opened.size(), 1);
-    EXPECT_TRUE(s.desktop.opened[0].toLocalFile().endsWith(QStringLiteral("help/index.html")));
-            }},
-    KeyCase{"F1_InTheListOpensHelp", Qt::Key_F1, Qt::NoModifier, nullptr,
-            [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 1); }},
-    KeyCase{"CtrlF_FromThePageGoesToTheSearchEntry", Qt::Key_F, Qt::ControlModifier, [](KeyShell &s) { s.toPage(); },
-            [](KeyShell &s) {
-    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
-    EXPECT_EQ(QApplication::focusWidget(), s.f.searchEdit);
-            }},
-    KeyCase{"Ctrl2_ShowsThePage", Qt::Key_2, Qt::ControlModifier, nullptr,
-            [](KeyShell &s) {
-    EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
-    EXPECT_TRUE(s.f.pagePanel->isVisible());
-            }},
-    KeyCase{"Ctrl1_WithChangesAsksAsTheTabDoes", Qt::Key_1, Qt::ControlModifier,
-            [](KeyShell &s) {
-    s.toPage();
-    s.typeDishName();
-    s.dialogs.answerMessage(MessageResult::No);
-            },
-            [](KeyShell &s) {
-    EXPECT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
-    EXPECT_TRUE(s.f.listPanel->isVisible());
-    EXPECT_FALSE(s.f.pagePanel->isVisible());
-    }},
-    KeyCase{"CtrlTab_FromATextBlockSwitchesTheView", Qt::Key_Tab, Qt::ControlModifier,
-            [](KeyShell &s) {
-    s.toPage();
-    s.f.page->methodMemo->setFocus();
-            },
-            [](KeyShell &s) {
-    EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
-    EXPECT_TRUE(s.f.page->methodMemo->toPlainText().isEmpty());
-    }},
-    KeyCase{"Escape_ClosesTheThemeChooser", Qt::Key_Escape, Qt::NoModifier,
-            [](KeyShell &s) {
-    s.toPage();
-    const TRect b = s.f.tabs->SWBOX.BOX[8];
-    QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, {}, QPoint(b.LEFT + 3, b.TOP + 3));
-    ASSERT_TRUE(s.f.chooser->isOpen());
-            },
-            [](KeyShell &s) { EXPECT_FALSE(s.f.chooser->isOpen()); }},
-    KeyCase{"Escape_ClosesTheHintBox", Qt::Key_Escape, Qt::NoModifier,
-            [](KeyShell &s) {
-    s.toPage();
-    const TRect b = s.f.tabs->SWBOX.BOX[3];
-    QTest::mouseMove(s.f.tabStrip, QPoint(b.LEFT + 3, b.TOP + 3));
-    s.f.tabs->tabStripMouseMove({b.LEFT + 3, b.TOP + 3});
-    ASSERT_EQ(s.f.tabs->SWBOX.MOVEITEM, 3);
-            },
-            [](KeyShell &s) {
-    EXPECT_EQ(s.f.tabs->SWBOX.MOVEITEM, -1);
-    // The painted strip shows no hint box left of the print button.
-    const TRect b = s.f.tabs->SWBOX.BOX[3];
-    EXPECT_NE(s.f.tabStrip->picture().pixelColor(b.LEFT - 10, b.TOP + 12), ResolveColour(Colours::clCream));
-    }}),
-    [](const ::testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
 
 TEST(PageTabOrder, DishNameKeywordThenTheBlocksInReadingOrder)
 {
@@ -281,48 +276,47 @@ QImage RenderedPdf(const QString &pdf)
 }
 } // namespace
 
-class PrintPreview : public ::testing::TestWithParam<const char *> {};
-
-TEST_P(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
+TEST(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
 {
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed; the sheets cannot be compared";
-    KeyShell s;
-    s.toPage();
-    s.f.page->featuresMemo->setLines({QStringLiteral("Features line")});
-    s.typeDishName();
-    s.key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(s.f.page->DATACHANGED, 0);
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Ctrl+Shift+P" : "a shift click on the print button");
+        KeyShell s;
+        s.toPage();
+        s.f.page->featuresMemo->setLines({QStringLiteral("Features line")});
+        s.typeDishName();
+        s.key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(s.f.page->DATACHANGED, 0);
 
-    const QString previewed = s.tmp.file("preview.pdf");
-    s.dialogs.answerPreview(previewed);
-    if (QLatin1String(GetParam()) == QLatin1String("key")) {
-        s.key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    } else {
-        const TRect b = s.f.tabs->SWBOX.BOX[3];
-        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, Qt::ShiftModifier, QPoint(b.LEFT + 5, b.TOP + 5));
+        const QString previewed = s.tmp.file("preview.pdf");
+        s.dialogs.answerPreview(previewed);
+        if (byKey) {
+            s.key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        } else {
+            const TRect b = s.f.tabs->SWBOX.BOX[3];
+            QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, Qt::ShiftModifier, QPoint(b.LEFT + 5, b.TOP + 5));
+        }
+        ASSERT_EQ(s.dialogs.asked.size(), 1);
+        EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("preview"));
+        ASSERT_TRUE(QFileInfo(previewed).isFile());
+
+        // The same page through the print command onto the same kind of printer.
+        const QString printed = s.tmp.file("printed.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        SetUpPdfPrinter(printer, printed);
+        s.dialogs.answerPrint(true);
+        PagePrinter(*s.f.page, s.dialogs).PRINTRECIPE(printer);
+
+        const QImage a = RenderedPdf(previewed);
+        const QImage b = RenderedPdf(printed);
+        ASSERT_FALSE(a.isNull());
+        EXPECT_EQ(a, b);
+        // Not an empty sheet.
+        int drawn = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                drawn += a.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_GT(drawn, 100);
     }
-    ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("preview"));
-    ASSERT_TRUE(QFileInfo(previewed).isFile());
-
-    // The same page through the print command onto the same kind of printer.
-    const QString printed = s.tmp.file("printed.pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(printer, printed);
-    s.dialogs.answerPrint(true);
-    PagePrinter(*s.f.page, s.dialogs).PRINTRECIPE(printer);
-
-    const QImage a = RenderedPdf(previewed);
-    const QImage b = RenderedPdf(printed);
-    ASSERT_FALSE(a.isNull());
-    EXPECT_EQ(a, b);
-    // Not an empty sheet.
-    int drawn = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            drawn += a.pixelColor(x, y) != QColor(Qt::white);
-    EXPECT_GT(drawn, 100);
 }
-
-INSTANTIATE_TEST_SUITE_P(Ways, PrintPreview, ::testing::Values("key", "shiftClick"));

@@ -56,46 +56,36 @@ struct BoundsCase {
     QRect bounds;
 };
 
-// ctest shows the row by its name.
-void PrintTo(const BoundsCase &row, std::ostream *os)
-{
-    *os << row.why;
-}
-
-class OpenStartupBounds : public ::testing::TestWithParam<BoundsCase> {};
-
-TEST_P(OpenStartupBounds, Rows)
-{
-    const BoundsCase &c = GetParam();
-    Fixture f;
-    f.desktop.area = c.area;
-    EXPECT_EQ(f.read(WrittenWith(c.key, c.line)), 1);
-    EXPECT_EQ(f.settings.BOUNDS, c.bounds) << c.why;
-}
-
 const QRect Wide(0, 0, 1920, 1040);
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, OpenStartupBounds,
-    ::testing::Values(
-        BoundsCase{"as_written", Wide, "X", "", QRect(300, 20, 800, 900)},
-        BoundsCase{"width_100_gives_760", Wide, "WIN_WIDTH", "WIN_WIDTH = 100", QRect(300, 20, 760, 900)},
-        BoundsCase{"width_5000_gives_area_minus_20", Wide, "WIN_WIDTH", "WIN_WIDTH = 5000", QRect(300, 20, 1900, 900)},
-        BoundsCase{"height_5000_gives_area_minus_40", Wide, "WIN_HEIGHT", "WIN_HEIGHT = 5000",
-                   QRect(300, 20, 800, 1000)},
-        BoundsCase{"top_minus_32000_gives_0", Wide, "WIN_TOP", "WIN_TOP = -32000", QRect(300, 0, 800, 900)},
-        BoundsCase{"left_negative_gives_0", Wide, "WIN_LEFT", "WIN_LEFT = -8", QRect(0, 20, 800, 900)},
-        BoundsCase{"left_never_limited_from_above", Wide, "WIN_LEFT", "WIN_LEFT = 9000", QRect(9000, 20, 800, 900)},
-        BoundsCase{"lower_limit_wins_on_a_small_area", QRect(0, 0, 640, 480), "X", "", QRect(300, 20, 760, 760)},
-        BoundsCase{"no_blanks_around_equals", Wide, "WIN_LEFT", "WIN_LEFT=310", QRect(310, 20, 800, 900)},
-        BoundsCase{"comment_after_value", Wide, "WIN_LEFT", "WIN_LEFT = 310 # left edge", QRect(310, 20, 800, 900)},
-        BoundsCase{"fraction_cut_toward_zero", Wide, "WIN_WIDTH", "WIN_WIDTH = 799.9", QRect(300, 20, 799, 900)},
-        BoundsCase{"small_letter_key_ignored", Wide, "WIN_LEFT", "win_left = 310", QRect(0, 20, 800, 900)},
-        BoundsCase{"commented_key_ignored", Wide, "WIN_LEFT", "#WIN_LEFT = 310", QRect(0, 20, 800, 900)},
-        BoundsCase{"word_for_a_number_keeps_default", Wide, "WIN_TOP", "WIN_TOP = oben", QRect(300, 0, 800, 900)},
-        BoundsCase{"missing_height_keeps_default_within_area", QRect(0, 0, 1920, 1000), "WIN_HEIGHT", "",
-                   QRect(300, 20, 800, 960)}),
-    [](const auto &row) { return std::string(row.param.why); });
+TEST(OpenStartupBounds, Rows)
+{
+    const BoundsCase rows[] = {
+        {"as written", Wide, "X", "", QRect(300, 20, 800, 900)},
+        {"width 100 gives 760", Wide, "WIN_WIDTH", "WIN_WIDTH = 100", QRect(300, 20, 760, 900)},
+        {"width 5000 gives area minus 20", Wide, "WIN_WIDTH", "WIN_WIDTH = 5000", QRect(300, 20, 1900, 900)},
+        {"height 5000 gives area minus 40", Wide, "WIN_HEIGHT", "WIN_HEIGHT = 5000", QRect(300, 20, 800, 1000)},
+        {"top minus 32000 gives 0", Wide, "WIN_TOP", "WIN_TOP = -32000", QRect(300, 0, 800, 900)},
+        {"left negative gives 0", Wide, "WIN_LEFT", "WIN_LEFT = -8", QRect(0, 20, 800, 900)},
+        {"left never limited from above", Wide, "WIN_LEFT", "WIN_LEFT = 9000", QRect(9000, 20, 800, 900)},
+        {"lower limit wins on a small area", QRect(0, 0, 640, 480), "X", "", QRect(300, 20, 760, 760)},
+        {"no blanks around equals", Wide, "WIN_LEFT", "WIN_LEFT=310", QRect(310, 20, 800, 900)},
+        {"comment after value", Wide, "WIN_LEFT", "WIN_LEFT = 310 # left edge", QRect(310, 20, 800, 900)},
+        {"fraction cut toward zero", Wide, "WIN_WIDTH", "WIN_WIDTH = 799.9", QRect(300, 20, 799, 900)},
+        {"small letter key ignored", Wide, "WIN_LEFT", "win_left = 310", QRect(0, 20, 800, 900)},
+        {"commented key ignored", Wide, "WIN_LEFT", "#WIN_LEFT = 310", QRect(0, 20, 800, 900)},
+        {"word for a number keeps default", Wide, "WIN_TOP", "WIN_TOP = oben", QRect(300, 0, 800, 900)},
+        {"missing height keeps default within area", QRect(0, 0, 1920, 1000), "WIN_HEIGHT", "",
+         QRect(300, 20, 800, 960)},
+    };
+    for (const BoundsCase &row : rows) {
+        SCOPED_TRACE(row.why);
+        Fixture f;
+        f.desktop.area = row.area;
+        EXPECT_EQ(f.read(WrittenWith(row.key, row.line)), 1);
+        EXPECT_EQ(f.settings.BOUNDS, row.bounds);
+    }
+}
 
 struct BoolCase {
     const char *why;
@@ -103,30 +93,25 @@ struct BoolCase {
     bool expected;
 };
 
-// ctest shows the row by its name.
-void PrintTo(const BoolCase &row, std::ostream *os)
+TEST(OpenStartupBoolean, Rows)
 {
-    *os << row.why;
+    const BoolCase rows[] = {
+        {"zero", "0", false},
+        {"false word", "false", false},
+        {"false capitals", "FALSE", false},
+        {"minus one", "-1", true},
+        {"one", "1", true},
+        {"true word", "True", true},
+        {"true mixed case", "tRUE", true},
+    };
+    for (const BoolCase &row : rows) {
+        SCOPED_TRACE(row.why);
+        Fixture f;
+        f.settings.ICONDLGVISIBLE = !row.expected;
+        f.read(QByteArray("APPMODE = 1\r\nICONDLGVISIBLE = ") + row.value + "\r\n");
+        EXPECT_EQ(f.settings.ICONDLGVISIBLE, row.expected);
+    }
 }
-
-class OpenStartupBoolean : public ::testing::TestWithParam<BoolCase> {};
-
-TEST_P(OpenStartupBoolean, Rows)
-{
-    const BoolCase &c = GetParam();
-    Fixture f;
-    f.settings.ICONDLGVISIBLE = !c.expected;
-    f.read(QByteArray("APPMODE = 1\r\nICONDLGVISIBLE = ") + c.value + "\r\n");
-    EXPECT_EQ(f.settings.ICONDLGVISIBLE, c.expected) << c.why;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, OpenStartupBoolean,
-                         ::testing::Values(BoolCase{"zero", "0", false}, BoolCase{"false_word", "false", false},
-                                           BoolCase{"false_capitals", "FALSE", false},
-                                           BoolCase{"minus_one", "-1", true}, BoolCase{"one", "1", true},
-                                           BoolCase{"true_word", "True", true},
-                                           BoolCase{"true_mixed_case", "tRUE", true}),
-                         [](const auto &row) { return std::string(row.param.why); });
 
 TEST(OpenStartupFile, UnreadableBooleanKeepsDefault)
 {

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -314,12 +315,89 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     f.close();
 }
 
-// A background rebuild that changed nothing leaves the list as it is: the
-// index file is not read again. One that cannot write the index says so
-// once while it keeps failing, and again after it has worked once.
-TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
+// The start with the rebuild behind the list: the last run's index is read
+// before the window is shown, so the window's first paint already shows its
+// list (never the empty-list message); the rebuild begins at the activation
+// and updates that list in place.
+TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
 {
     Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    QStringList lastRun;
+    for (int i = 0; i < 30; ++i) {
+        const QString id = QString::number(1000 + i);
+        s.tmp.write(QStringLiteral("DATA/") + id + QStringLiteral("/VeDividi.ini"),
+                    QStringLiteral("TITLE = 料理%1\r\n").arg(1000 + i).toUtf8());
+        lastRun << QStringLiteral("料理%1,%2,").arg(1000 + i).arg(id);
+    }
+    WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(1)); // one recipe came since
+    TFormMain &f = s.make();
+    f.backgroundIndex = true;
+    VeDividiMenu &menu = f.index->RECIPEMENU;
+    struct FirstPaint : QObject {
+        FirstPaint(TFormMain &form) : f(form) { f.list->listPanel->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && count < 0) {
+                count = f.index->RECIPEMENU.COUNT;
+                imageShown = f.list->listImage->isVisible();
+                message = f.list->listPanel->text();
+                rebuilding = f.indexRebuild->running();
+            }
+            return false;
+        }
+        TFormMain &f;
+        qint32 count = -1;
+        bool imageShown = false;
+        bool rebuilding = false;
+        QString message;
+    } firstPaint(f);
+    ASSERT_TRUE(f.startWindow());
+    // Shown and laid out, with no event handled yet.
+    EXPECT_EQ(menu.COUNT, 29);
+    EXPECT_TRUE(f.list->listImage->isVisible());
+    EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理1001"));
+    EXPECT_FALSE(f.indexRebuild->running());
+    f.grab(); // what the first paint shows
+    EXPECT_EQ(firstPaint.count, 29);
+    EXPECT_TRUE(firstPaint.imageShown);
+    EXPECT_TRUE(firstPaint.message.isEmpty()) << qPrintable(firstPaint.message);
+    EXPECT_FALSE(firstPaint.rebuilding);
+
+    f.FormActivate();
+    EXPECT_TRUE(f.indexRebuild->running());
+    f.indexRebuild->waitUntilDone();
+    EXPECT_EQ(menu.COUNT, 30);
+    EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理1000"));
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+    f.close();
+}
+
+// A start whose last index cannot be read as a file (a folder stands in its
+// place) shows no list until the rebuild has written one.
+TEST(Activation, TheStartWithoutAReadableIndexWaitsForTheRebuild)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    s.tmp.write("DATA/1000/VeDividi.ini", "TITLE = 料理\r\n");
+    ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME));
+    TFormMain &f = s.make();
+    f.backgroundIndex = true;
+    ASSERT_TRUE(f.startWindow());
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 0);
+    ASSERT_TRUE(QDir(s.tmp.folders.INDEXFILENAME).removeRecursively());
+    f.FormActivate(); // no index file: rebuilt at once, as ever
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
+    EXPECT_TRUE(f.list->listImage->isVisible());
+    f.close();
+}
+
+namespace {
+// An accepted agreement, five recipes "料理0".."料理4" (IDs 100..104) and
+// their index from the last run; the window started with the rebuild on a
+// worker, not yet activated.
+TFormMain &StartOnFiveRecipes(Shell &s)
+{
     s.tmp.write("StartUp.ini", AcceptedIni);
     QStringList lines;
     for (int i = 0; i < 5; ++i) {
@@ -330,6 +408,17 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
     TFormMain &f = s.start();
     f.backgroundIndex = true;
+    return f;
+}
+} // namespace
+
+// A background rebuild that changed nothing leaves the list as it is: the
+// index file is not read again. One that cannot write the index says so
+// once while it keeps failing, and again after it has worked once.
+TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
+{
+    Shell s;
+    TFormMain &f = StartOnFiveRecipes(s);
     f.index->setSettleTime(0); // every file old enough to trust
     f.show();
     f.FormActivate();
@@ -366,6 +455,33 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(s.dialogs.messageTexts().size(), 2);
     QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
+    f.close();
+}
+
+// A rebuild that finds the same recipes as the list shows, while the index
+// file is too new to be trusted unread (a save or another program wrote it a
+// moment ago): the list is read again, stays as it is, and still answers
+// the pointer.
+TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
+{
+    Shell s;
+    TFormMain &f = StartOnFiveRecipes(s);
+    f.show();
+    f.FormActivate();
+    VeDividiMenu &menu = f.index->RECIPEMENU;
+    ASSERT_EQ(menu.COUNT, 5);
+    const TRect row = menu.BOX.at(1);
+    f.indexRebuild->waitUntilDone();
+    ASSERT_FALSE(f.index->listingCurrent());
+    ASSERT_EQ(menu.COUNT, 5);
+
+    const QPoint middle((row.LEFT + row.RIGHT) / 2, (row.TOP + row.BOTTOM) / 2);
+    QTest::mouseMove(f.list->listImage, middle);
+    EXPECT_EQ(menu.MOVINDEX, 1);
+    QTest::mouseClick(f.list->listImage, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.page->CURRECIPEDIR, QStringLiteral("101"));
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
 

@@ -29,27 +29,24 @@ struct ReadCase {
     TColor value;
 };
 
-// ctest shows the row by its name.
-void PrintTo(const ReadCase &row, std::ostream *os)
+TEST(ColourRead, AcceptsEveryForm)
 {
-    *os << row.why;
+    const ReadCase rows[] = {
+        {"name", "clWhite", clWhite},
+        {"name in small letters", "clwhite", clWhite},
+        {"name in capitals", "CLWHITE", clWhite},
+        {"hex upper", "$00FFFFFF", clWhite},
+        {"hex lower", "$00ffffff", clWhite},
+        {"decimal", "16777215", clWhite},
+        {"negative decimal", "-12", -12},
+        {"system colour hex", "$80000005", clWindow},
+        {"orange hex", "$003C9CE3", RGB(227, 156, 60)},
+    };
+    for (const ReadCase &row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(TextToColour(QString::fromUtf8(row.text)), row.value);
+    }
 }
-
-class ColourRead : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(ColourRead, AcceptsEveryForm)
-{
-    EXPECT_EQ(TextToColour(QString::fromUtf8(GetParam().text)), GetParam().value) << GetParam().why;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ColourRead,
-    ::testing::Values(ReadCase{"name", "clWhite", clWhite}, ReadCase{"name_in_small_letters", "clwhite", clWhite},
-                      ReadCase{"name_in_capitals", "CLWHITE", clWhite}, ReadCase{"hex_upper", "$00FFFFFF", clWhite},
-                      ReadCase{"hex_lower", "$00ffffff", clWhite}, ReadCase{"decimal", "16777215", clWhite},
-                      ReadCase{"negative_decimal", "-12", -12}, ReadCase{"system_colour_hex", "$80000005", clWindow},
-                      ReadCase{"orange_hex", "$003C9CE3", RGB(227, 156, 60)}),
-    [](const auto &row) { return std::string(row.param.why); });
 
 TEST(ColourText, WritesNamesFirstThenEightHexDigits)
 {
@@ -87,31 +84,23 @@ struct NumberCase {
     qint32 value;
 };
 
-// ctest shows the row by its name.
-void PrintTo(const NumberCase &row, std::ostream *os)
+TEST(NumberRead, CutsTowardZero)
 {
-    *os << row.why;
-}
-
-class NumberRead : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(NumberRead, CutsTowardZero)
-{
-    qint32 v = 12345;
-    const bool ok = ParseNumber(QString::fromLatin1(GetParam().text), &v);
-    EXPECT_EQ(ok, GetParam().ok) << GetParam().why;
-    if (ok) {
-        EXPECT_EQ(v, GetParam().value) << GetParam().why;
+    const NumberCase rows[] = {
+        {"integer", "799", true, 799},   {"fraction", "799.9", true, 799}, {"negative fraction", "-3.5", true, -3},
+        {"exponent", "1e3", true, 1000}, {"plus sign", "+5", true, 5},     {"word", "abc", false, 0},
+        {"empty", "", false, 0},         {"too large", "1e20", false, 0},
+    };
+    for (const NumberCase &row : rows) {
+        SCOPED_TRACE(row.why);
+        qint32 v = 12345;
+        const bool ok = ParseNumber(QString::fromLatin1(row.text), &v);
+        EXPECT_EQ(ok, row.ok);
+        if (ok) {
+            EXPECT_EQ(v, row.value);
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, NumberRead,
-    ::testing::Values(NumberCase{"integer", "799", true, 799}, NumberCase{"fraction", "799.9", true, 799},
-                      NumberCase{"negative_fraction", "-3.5", true, -3}, NumberCase{"exponent", "1e3", true, 1000},
-                      NumberCase{"plus_sign", "+5", true, 5}, NumberCase{"word", "abc", false, 0},
-                      NumberCase{"empty", "", false, 0}, NumberCase{"too_large", "1e20", false, 0}),
-    [](const auto &row) { return std::string(row.param.why); });
 
 TEST(BooleanRead, NumbersAndWords)
 {

@@ -9,28 +9,21 @@ struct HitCase {
     bool inside;
 };
 
-// ctest shows the row by its name.
-void PrintTo(const HitCase &row, std::ostream *os)
+TEST(PtInRect, HalfOpenEdges)
 {
-    *os << row.why;
+    const HitCase rows[] = {
+        {"top left corner is inside", {10, 20, 30, 40}, {10, 20}, true},
+        {"right edge is outside", {10, 20, 30, 40}, {30, 20}, false},
+        {"bottom edge is outside", {10, 20, 30, 40}, {10, 40}, false},
+        {"last pixel is inside", {10, 20, 30, 40}, {29, 39}, true},
+        {"empty rectangle holds nothing", {10, 20, 10, 40}, {10, 20}, false},
+        {"negative coordinates work", {-5, -5, 0, 0}, {-1, -5}, true},
+    };
+    for (const HitCase &row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(PTINRECT(row.rect, row.point), row.inside);
+    }
 }
-
-class PtInRect : public ::testing::TestWithParam<HitCase> {};
-
-TEST_P(PtInRect, HalfOpenEdges)
-{
-    const HitCase &c = GetParam();
-    EXPECT_EQ(PTINRECT(c.rect, c.point), c.inside) << c.why;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, PtInRect,
-                         ::testing::Values(HitCase{"top_left_corner_is_inside", {10, 20, 30, 40}, {10, 20}, true},
-                                           HitCase{"right_edge_is_outside", {10, 20, 30, 40}, {30, 20}, false},
-                                           HitCase{"bottom_edge_is_outside", {10, 20, 30, 40}, {10, 40}, false},
-                                           HitCase{"last_pixel_is_inside", {10, 20, 30, 40}, {29, 39}, true},
-                                           HitCase{"empty_rectangle_holds_nothing", {10, 20, 10, 40}, {10, 20}, false},
-                                           HitCase{"negative_coordinates_work", {-5, -5, 0, 0}, {-1, -5}, true}),
-                         [](const auto &row) { return std::string(row.param.why); });
 
 TEST(StretchRect, ShiftsThenScalesAndTruncates)
 {

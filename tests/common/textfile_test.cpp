@@ -13,37 +13,28 @@ struct SplitCase {
     const char *piece;
 };
 
-// ctest shows the row by its name.
-void PrintTo(const SplitCase &row, std::ostream *os)
+TEST(CopyStrToStr, Rows)
 {
-    *os << row.why;
+    const SplitCase rows[] = {
+        {"key before equals", "WIN_LEFT = 10", "", "=", "WIN_LEFT"},
+        {"value after equals", "WIN_LEFT = 10", "=", "#", "10"},
+        {"no blanks", "WIN_LEFT=10", "=", "#", "10"},
+        {"comment cut", "WIN_LEFT = 10 # left", "=", "#", "10"},
+        {"hash before equals gives empty", "#WIN_LEFT = 10", "=", "#", ""},
+        {"no equals: key is the whole line", "  TITLE  ", "", "=", "TITLE"},
+        {"no equals: value empty", "TITLE", "=", "#", ""},
+        {"second equals stays", "CAP = a=b", "=", "#", "a=b"},
+        {"empty end scans to the end", "A = b # c", "=", "", "b # c"},
+        {"control characters trimmed", "\tA\t=\t x \x01", "=", "#", "x"},
+        {"full width space kept", "A = \xE3\x80\x80x\xE3\x80\x80", "=", "#", "\xE3\x80\x80x\xE3\x80\x80"},
+        {"japanese value", "TITLE = カレー", "=", "#", "カレー"},
+    };
+    for (const SplitCase &row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(COPYSTRTOSTR(QString::fromUtf8(row.line), QString::fromUtf8(row.start), QString::fromUtf8(row.end)),
+                  QString::fromUtf8(row.piece));
+    }
 }
-
-class CopyStrToStr : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(CopyStrToStr, Rows)
-{
-    const SplitCase &c = GetParam();
-    EXPECT_EQ(COPYSTRTOSTR(QString::fromUtf8(c.line), QString::fromUtf8(c.start), QString::fromUtf8(c.end)),
-              QString::fromUtf8(c.piece))
-        << c.why;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, CopyStrToStr,
-                         ::testing::Values(SplitCase{"key_before_equals", "WIN_LEFT = 10", "", "=", "WIN_LEFT"},
-                                           SplitCase{"value_after_equals", "WIN_LEFT = 10", "=", "#", "10"},
-                                           SplitCase{"no_blanks", "WIN_LEFT=10", "=", "#", "10"},
-                                           SplitCase{"comment_cut", "WIN_LEFT = 10 # left", "=", "#", "10"},
-                                           SplitCase{"hash_before_equals_gives_empty", "#WIN_LEFT = 10", "=", "#", ""},
-                                           SplitCase{"no_equals_key_is_whole_line", "  TITLE  ", "", "=", "TITLE"},
-                                           SplitCase{"no_equals_value_empty", "TITLE", "=", "#", ""},
-                                           SplitCase{"second_equals_stays", "CAP = a=b", "=", "#", "a=b"},
-                                           SplitCase{"empty_end_scans_to_end", "A = b # c", "=", "", "b # c"},
-                                           SplitCase{"control_characters_trimmed", "\tA\t=\t x \x01", "=", "#", "x"},
-                                           SplitCase{"full_width_space_kept", "A = \xE3\x80\x80x\xE3\x80\x80", "=", "#",
-                                                     "\xE3\x80\x80x\xE3\x80\x80"},
-                                           SplitCase{"japanese_value", "TITLE = カレー", "=", "#", "カレー"}),
-                         [](const auto &row) { return std::string(row.param.why); });
 
 TEST(TrimBlanks, OnlyCodesUpTo32)
 {

@@ -33,7 +33,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
                 n.colours,
                 real,
                 n.desktop,
-                n.hooks()};
+                Nav::hooks(&n)};
     tabs.SELECTTAB = View::Page;
     tabs.DESIGNTAB();
     tabs.DRAWTAB();

@@ -29,7 +29,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-struct Nav {
+// What the window gives its wiring, made before the wiring.
+struct NavParts {
     TempFolder tmp;
     ScriptedDialogs dialogs;
     FakeDesktop desktop;
@@ -47,22 +48,12 @@ struct Nav {
     bool toolOn = false;
     QStringList imported;
     int helpOpened = 0;
+};
 
-    WindowWiring wiring{&window,        {tabStrip, searchEdit, savedNotice, &noticeTimer},
-                        &photoBoxTimer, tmp.folders,
-                        colours,        dialogs,
-                        desktop,        hooks()};
-    RecipePage &page = wiring.page;
-    RecipeSettings &settings = wiring.storeWiring.settings;
-    RecipeIndex &index = wiring.storeWiring.index;
-    RecipeStore &store = wiring.storeWiring.store;
-    RecipeArchive &archive = wiring.storeWiring.archive;
-    PageOutput &output = wiring.output;
-    TabBar &tabs = wiring.tabs;
-    RecipeList &list = wiring.list;
-    ThemeChooser &chooser = wiring.chooser;
-
+struct Nav : NavParts, WindowWiring {
     Nav()
+        : WindowWiring(&window, {tabStrip, searchEdit, savedNotice, &noticeTimer}, &photoBoxTimer, tmp.folders, colours,
+                       dialogs, desktop, hooks(this))
     {
         // A tinted window, so that an unframed button is told from a white one.
         colours.BACKCOLOR = Colours::RGB(250, 235, 215);
@@ -71,18 +62,19 @@ struct Nav {
         searchEdit->hide();
     }
 
-    TabBarHooks hooks()
+    // Static: the hooks are made before the wiring is, and used after.
+    static TabBarHooks hooks(Nav *nav)
     {
         TabBarHooks h;
-        h.TOOLCOLORSET = [this](bool on) {
-            toolSwitches << on;
-            toolOn = on;
-            tabs.setToolOn(on);
-            tabs.DRAWTAB();
+        h.TOOLCOLORSET = [nav](bool on) {
+            nav->toolSwitches << on;
+            nav->toolOn = on;
+            nav->tabs.setToolOn(on);
+            nav->tabs.DRAWTAB();
         };
-        h.importArchive = [this](const QString &path) { imported << path; };
-        h.OPENONLINEHELP = [this] { ++helpOpened; };
-        h.clientSize = [this] { return client; };
+        h.importArchive = [nav](const QString &path) { nav->imported << path; };
+        h.OPENONLINEHELP = [nav] { ++nav->helpOpened; };
+        h.clientSize = [nav] { return nav->client; };
         return h;
     }
 

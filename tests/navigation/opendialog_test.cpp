@@ -58,7 +58,7 @@ TEST(OpenDialog, ABackupIsListedFromTheStartBesideRecipesAndPages)
                 n.colours,
                 real,
                 n.desktop,
-                n.hooks()};
+                Nav::hooks(&n)};
     tabs.SELECTTAB = View::Page;
     tabs.DESIGNTAB();
     tabs.DRAWTAB();
