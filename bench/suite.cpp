@@ -197,8 +197,7 @@ void Suite::registerAll()
         addStartup(m_sets[i], false);
         if (!m_display.isEmpty())
             addStartup(m_sets[i], true);
-        addBackup(m_sets[i]);
-        addRestore(m_sets[i]);
+        addArchiveRows(m_sets[i]);
     }
 }
 
@@ -986,52 +985,29 @@ void RegisterProcessPair(Figure *f, const QString &name, int iterations, Process
         ->Unit(benchmark::kMillisecond);
 }
 
-} // namespace
-
-void Suite::addBackup(const DataSet &set)
+// What the backup row runs: kitchora-tool writing the collection DATA into
+// one archive in ROOT, against zip doing the same.
+ProcessPair BackupPair(const std::string &data, const QString &root)
 {
-    Figure *f =
-        &m_report.add(Figure(QStringLiteral("backup of every recipe into one file"), set.recipes)
-                          .against(QStringLiteral("`zip -q -r` of the data folder"))
-                          .ratioTarget(1.5, 10000)
-                          .ranked(90)
-                          .withNote(QStringLiteral("`kitchora-tool --data DATA backup FILE.zip`, as a process")));
-    const std::string data = DataFolder(set).toStdString();
-    const QString ours = m_scratch + QStringLiteral("/backup.zip");
-    const QString peer = m_scratch + QStringLiteral("/peer.zip");
+    const QString ours = root + QStringLiteral("/backup.zip");
+    const QString peer = root + QStringLiteral("/peer.zip");
     ProcessPair pair;
     // zip adds to an archive that is there; each run starts without one.
     pair.reset = [peer] { QFile::remove(peer); };
     pair.peer = {{"zip", "-q", "-r", peer.toStdString(), "."}, data, 0};
     pair.ours = {{ToolPath(), "--data", data, "backup", ours.toStdString()}, {}, 0};
-    pair.finish = [ours, peer] {
-        QFile::remove(ours);
-        QFile::remove(peer);
-    };
-    RegisterProcessPair(f, Name(QStringLiteral("backup"), set.recipes), iterations(ArchiveIterations(set.recipes)),
-                        std::move(pair));
+    return pair;
 }
 
-void Suite::addRestore(const DataSet &set)
+// What the restore row runs: a backup of DATA, made once in ROOT, unpacked
+// into an empty data folder by kitchora-tool and by unzip.
+ProcessPair RestorePair(const std::string &data, const QString &root)
 {
-    Figure *f = &m_report.add(Figure(QStringLiteral("restore of a backup into an empty data folder"), set.recipes)
-                                  .against(QStringLiteral("`unzip -q` of the same archive"))
-                                  .ratioTarget(1.5, 10000)
-                                  .ranked(91)
-                                  .withNote(QStringLiteral("`kitchora-tool --data DATA restore FILE.zip`, as a "
-                                                           "process: every entry checked, unpacked, synced to the "
-                                                           "disk, moved in, and the index rebuilt")));
-    const std::string data = DataFolder(set).toStdString();
-    const QString root = m_scratch + QStringLiteral("/restore-%1").arg(set.recipes);
     const std::string archive = (root + QStringLiteral("/backup.zip")).toStdString();
     const QString ours = root + QStringLiteral("/ours");
     const QString peer = root + QStringLiteral("/peer");
     ProcessPair pair;
-    pair.prepare = [root, data, archive] {
-        QDir(root).removeRecursively();
-        QDir().mkpath(root);
-        RunQuiet({ToolPath(), "--data", data, "backup", archive});
-    };
+    pair.prepare = [data, archive] { RunQuiet({ToolPath(), "--data", data, "backup", archive}); };
     pair.reset = [ours, peer] {
         for (const QString &folder : {ours, peer}) {
             QDir(folder).removeRecursively();
@@ -1042,9 +1018,53 @@ void Suite::addRestore(const DataSet &set)
     // unzip warns about the archive's backslashes with status 1.
     pair.peer = {{"unzip", "-q", archive, "-d", (peer + QStringLiteral("/DATA")).toStdString()}, {}, 1};
     pair.ours = {{ToolPath(), "--data", (ours + QStringLiteral("/DATA")).toStdString(), "restore", archive}, {}, 0};
-    pair.finish = [root] { QDir(root).removeRecursively(); };
-    RegisterProcessPair(f, Name(QStringLiteral("restore"), set.recipes), iterations(ArchiveIterations(set.recipes)),
-                        std::move(pair));
+    return pair;
+}
+
+// The rows of the whole notebook in one file: each against its peer program
+// on the same files, in the same run.
+struct ArchiveRow {
+    const char *name;
+    const char *title;
+    const char *against;
+    int rank;
+    const char *note;
+    ProcessPair (*pair)(const std::string &data, const QString &root);
+};
+
+constexpr ArchiveRow kArchiveRows[] = {
+    {"backup", "backup of every recipe into one file", "`zip -q -r` of the data folder", 90,
+     "`kitchora-tool --data DATA backup FILE.zip`, as a process", BackupPair},
+    {"restore", "restore of a backup into an empty data folder", "`unzip -q` of the same archive", 91,
+     "`kitchora-tool --data DATA restore FILE.zip`, as a process: every entry checked, unpacked, synced to the "
+     "disk, moved in, and the index rebuilt",
+     RestorePair},
+};
+
+} // namespace
+
+void Suite::addArchiveRows(const DataSet &set)
+{
+    for (const ArchiveRow &row : kArchiveRows) {
+        Figure *f = &m_report.add(Figure(QString::fromUtf8(row.title), set.recipes)
+                                      .against(QString::fromUtf8(row.against))
+                                      .ratioTarget(1.5, 10000)
+                                      .ranked(row.rank)
+                                      .withNote(QString::fromUtf8(row.note)));
+        // Each row works in a scratch folder of its own, made before the
+        // iterations and removed after them.
+        const QString root = m_scratch + QStringLiteral("/%1-%2").arg(QLatin1String(row.name)).arg(set.recipes);
+        ProcessPair pair = row.pair(DataFolder(set).toStdString(), root);
+        pair.prepare = [root, prepare = std::move(pair.prepare)] {
+            QDir(root).removeRecursively();
+            QDir().mkpath(root);
+            if (prepare)
+                prepare();
+        };
+        pair.finish = [root] { QDir(root).removeRecursively(); };
+        RegisterProcessPair(f, Name(QLatin1String(row.name), set.recipes), iterations(ArchiveIterations(set.recipes)),
+                            std::move(pair));
+    }
 }
 
 } // namespace bench

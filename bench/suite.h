@@ -51,8 +51,9 @@ private:
     void addToolList(const DataSet &set);
     void addImport(const DataSet &set, const DataSet &empty);
     void addStartup(const DataSet &set, bool onDisplay);
-    void addBackup(const DataSet &set);
-    void addRestore(const DataSet &set);
+    // The backup and the restore of the whole notebook, each against its
+    // peer program.
+    void addArchiveRows(const DataSet &set);
 
     std::vector<DataSet> m_sets;
     QString m_scratch;

@@ -615,6 +615,25 @@ bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
     return !ImportRecipeArchive(FILENAME, scratch.path(), *store, *page, m_desktop, beforeDraw).isEmpty();
 }
 
+namespace {
+
+QString RestoreStageText(RestoreStage stage)
+{
+    switch (stage) {
+    case RestoreStage::Reading:
+        return QStringLiteral("バックアップの目次を読んでいます...");
+    case RestoreStage::Unpacking:
+        return QStringLiteral("バックアップのファイルを展開しています...");
+    case RestoreStage::Adding:
+        return QStringLiteral("バックアップからレシピを追加しています...");
+    case RestoreStage::Removing:
+        return QStringLiteral("中止しています。追加しなかったレシピの展開したファイルを削除しています...");
+    }
+    return QString();
+}
+
+} // namespace
+
 bool TFormMain::restoreBackup(const QString &FILENAME)
 {
     if (!RecipeBackup::isBackup(FILENAME))
@@ -632,9 +651,19 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
         // The question goes and the progress shows before the archive's
         // table of contents is read, which takes seconds for a large one.
         m_desktop.processEvents();
-        done = RecipeBackup(folders, m_desktop)
-                   .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index,
-                            [&progress](qint64 step, qint64 steps) { return progress->update(step, steps); });
+        // Each stage says what it does; once a stop is removing what was
+        // unpacked, there is nothing left to cancel.
+        std::optional<RestoreStage> shown;
+        const auto told = [&](RestoreStage stage, qint64 step, qint64 steps) {
+            if (stage != shown) {
+                shown = stage;
+                progress->setText(RestoreStageText(stage), stage != RestoreStage::Removing);
+            }
+            return progress->update(step, steps);
+        };
+        done =
+            RecipeBackup(folders, m_desktop)
+                .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index, told);
     }
     if (tabs->SELECTTAB == View::List) {
         index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);

@@ -33,6 +33,14 @@ public:
     // Shows DONE of TOTAL and lets the window take the user's input; false
     // once the user has cancelled.
     virtual bool update(qint64 done, qint64 total) = 0;
+    // Shows TEXT in place of the text so far, shown again after a cancel.
+    // Without CANCELLABLE the work can no longer be stopped: the cancel
+    // button goes.
+    virtual void setText(const QString &text, bool cancellable = true)
+    {
+        (void)text;
+        (void)cancellable;
+    }
 };
 
 // Progress nobody sees and nobody can cancel.

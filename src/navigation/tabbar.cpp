@@ -622,9 +622,13 @@ void TabBar::openRecipeFile()
         m_page.DATACHANGED = false;
     }
     m_desktop.processEvents();
-    // A saved web page and a backup of the whole notebook open here too.
+    // A saved web page and a backup of the whole notebook open here too; the
+    // first filter shows every kind at once, so that a backup is seen
+    // without a change of filter.
     const auto choice = m_dialogs.openFile(
-        OPENFILTER + QStringLiteral("|Webページ (*.html *.htm)|*.html;*.htm|バックアップ (*.zip)|*.zip"), 1);
+        QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm)|*.kch;*.zip;*.html;*.htm|") + OPENFILTER +
+            QStringLiteral("|Webページ (*.html *.htm)|*.html;*.htm|バックアップ (*.zip)|*.zip"),
+        1);
     if (!choice)
         return;
     if (m_hooks.importArchive)

@@ -276,7 +276,7 @@ QString RecipeBackup::claimNewId()
 }
 
 RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
-                                     const BackupProgress &progress)
+                                     const RestoreProgress &progress)
 {
     if (!QFileInfo::exists(FILENAME))
         throw ArchiveError(importError(FILENAME, QStringLiteral("ファイルがありません。")));
@@ -285,6 +285,9 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
     const QString data = QDir(m_folders.DATA_FOLDER).absolutePath();
     if (!QFileInfo(data).isDir())
         throw FileError(QStringLiteral("レシピのフォルダがありません: %1").arg(QDir::toNativeSeparators(data)));
+    const auto told = [&progress](RestoreStage stage, qint64 done, qint64 total) {
+        return !progress || progress(stage, done, total);
+    };
 
     // The recipes are unpacked where a rename moves them into DATA in one
     // step: beside DATA when the scratch parent lies on another disk.
@@ -294,12 +297,20 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
     ScratchFolder scratch(parent);
     const QString root = QDir(scratch.path()).absolutePath();
 
+    RestoreSummary summary;
     UnzipHandle zip(FILENAME);
-    if (!zip.get())
+    unz_global_info64 global{};
+    if (!zip.get() || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK)
         throw ArchiveError(importError(FILENAME, QStringLiteral("ZIP形式のファイルではないか、壊れています。")));
 
     // First pass: every entry checked, every recipe within what a recipe
-    // holds, before anything is written.
+    // holds, before anything is written. The table of contents of a large
+    // backup takes a while: it is a stage of its own.
+    const qint64 listed = qint64(global.number_entry);
+    if (!told(RestoreStage::Reading, 0, listed)) {
+        summary.cancelled = true;
+        return summary;
+    }
     struct PlannedRecipe {
         QString id;
         std::vector<PlannedEntry> entries;
@@ -310,12 +321,17 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
     QHash<QString, qsizetype> byId;
     quint64 total = 0;
     qint64 fileEntries = 0;
+    qint64 read = 0;
     int step = unzGoToFirstFile(zip.get());
     while (step == UNZ_OK) {
         PlannedEntry entry;
         if (!planEntry(zip.get(), FILENAME, root, entry))
             break;
         step = unzGoToNextFile(zip.get());
+        if (!told(RestoreStage::Reading, ++read, listed)) {
+            summary.cancelled = true;
+            return summary;
+        }
         // A file beside the recipe folders is no recipe of its own.
         if (entry.parts.isEmpty() || (entry.parts.size() == 1 && !entry.folder))
             continue;
@@ -353,27 +369,47 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         throw FileError(QStringLiteral("ディスクの空きが足りません (%1 MB 必要です): %2")
                             .arg((total >> 20) + 1)
                             .arg(QDir::toNativeSeparators(root)));
-
-    RestoreSummary summary;
     summary.recipes = qint64(recipes.size());
-    const qint64 steps = fileEntries + summary.recipes;
-    qint64 done = 0;
+    const qint64 count = summary.recipes;
+
+    // After a stop: the unpacked recipes from FIRST on go again, a recipe a
+    // step, so that the window stays with the user meanwhile.
+    const auto removeFrom = [&](qsizetype first) {
+        summary.cancelled = true;
+        const qint64 left = count - first;
+        told(RestoreStage::Removing, 0, left);
+        for (qsizetype i = first; i < qsizetype(count); ++i) {
+            RemoveTree(root + QLatin1Char('/') + recipes[size_t(i)].id);
+            told(RestoreStage::Removing, i + 1 - first, left);
+        }
+    };
 
     // Second pass: everything unpacked and its CRC checked.
-    for (const PlannedRecipe &recipe : recipes) {
-        for (const PlannedEntry &entry : recipe.entries) {
+    qint64 unpacked = 0;
+    if (!told(RestoreStage::Unpacking, 0, fileEntries)) {
+        summary.cancelled = true;
+        return summary;
+    }
+    QString made; // the folder the last file went into
+    for (qsizetype r = 0; r < qsizetype(count); ++r) {
+        for (const PlannedEntry &entry : recipes[size_t(r)].entries) {
             const QString target = root + QLatin1Char('/') + entry.parts.join(QLatin1Char('/'));
             const QString folder = entry.folder ? target : QFileInfo(target).absolutePath();
-            if (!QDir().mkpath(folder))
+            if (folder != made && !QDir().mkpath(folder))
                 throw FileError(QStringLiteral("フォルダを作成できません: %1").arg(QDir::toNativeSeparators(folder)));
+            made = folder;
             if (entry.folder)
                 continue;
             extractEntry(zip.get(), FILENAME, entry, target);
-            if (progress && !progress(++done, steps)) {
-                summary.cancelled = true;
+            if (!told(RestoreStage::Unpacking, ++unpacked, fileEntries)) {
+                removeFrom(0);
                 return summary;
             }
         }
+    }
+    if (!told(RestoreStage::Adding, 0, count)) {
+        removeFrom(0);
+        return summary;
     }
     // On the disk before any of it shows in DATA.
     syncFolder(root, true);
@@ -384,11 +420,12 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
             index.RESETINDEXFILE(m_folders.INDEXFILENAME);
         }
     });
-    for (const PlannedRecipe &recipe : recipes) {
-        if (progress && !progress(++done, steps)) {
-            summary.cancelled = true;
+    for (qsizetype r = 0; r < qsizetype(count); ++r) {
+        if (r > 0 && !told(RestoreStage::Adding, r, count)) {
+            removeFrom(r);
             break;
         }
+        const PlannedRecipe &recipe = recipes[size_t(r)];
         const QString from = root + QLatin1Char('/') + recipe.id;
         const QString to = data + QLatin1Char('/') + recipe.id;
         if (moveNoReplace(from, to)) {
@@ -398,6 +435,8 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         if (errno != EEXIST && errno != ENOTEMPTY)
             cannotMove(from, to);
         if (QFileInfo(to).isDir() && sameFiles(from, to)) {
+            // Removed now rather than all at once at the end.
+            RemoveTree(from);
             ++summary.skipped;
             continue;
         }
@@ -412,6 +451,8 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         ++summary.renamed;
         summary.newIds << id;
     }
+    if (!summary.cancelled)
+        told(RestoreStage::Adding, count, count);
     return summary;
 }
 

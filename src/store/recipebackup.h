@@ -33,6 +33,19 @@ struct RestoreSummary {
 // Told how far the work is (DONE of TOTAL steps); returns false to stop it.
 using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
 
+// The stages of a restore, in order, each with steps of its own.
+enum class RestoreStage {
+    Reading,   // the table of contents: an entry a step
+    Unpacking, // a file a step
+    Adding,    // a recipe a step
+    Removing,  // after a stop before everything was added: the unpacked
+               // recipes not added are removed again, a recipe a step
+};
+// Told how far a stage is (DONE of TOTAL, from 0 of TOTAL when the stage
+// begins); returns false to stop the restore. Its answer is not asked for
+// while removing, which always runs to its end.
+using RestoreProgress = std::function<bool(RestoreStage stage, qint64 done, qint64 total)>;
+
 class RecipeBackup {
 public:
     RecipeBackup(const AppFolders &folders, Desktop &desktop) : m_folders(folders), m_desktop(desktop) {}
@@ -53,11 +66,13 @@ public:
     // folder's disk): a damaged or hostile archive adds nothing. Then each
     // recipe is added in one step: under its own ID when that is free,
     // skipped when its ID holds the same files, under a new ID when its ID
-    // holds other files. PROGRESS returning false stops before the next
-    // recipe; those added stay (`cancelled` says so). The index is rebuilt
+    // holds other files. PROGRESS returning false stops the restore before
+    // the next step: while reading or unpacking nothing is added, while
+    // adding those added stay (`cancelled` says so); what was unpacked and
+    // not added is then removed in steps of its own. The index is rebuilt
     // when anything was added.
     RestoreSummary restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
-                           const BackupProgress &progress = {});
+                           const RestoreProgress &progress = {});
 
     // Whether FILENAME is a backup rather than a single recipe: a ZIP whose
     // entries lie in two or more top folders. False for anything else, a

@@ -13,11 +13,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace RecipeZip {
 
@@ -63,11 +67,20 @@ EncodedName encodeEntryName(const QString &name)
 // Decodes a stored name; false when the bytes are not valid in their encoding.
 bool decodeEntryName(const QByteArray &bytes, bool utf8, QString &name)
 {
-    QStringDecoder decoder(utf8 ? "UTF-8" : "CP932");
+    // As for encoding: each thread keeps its decoders (a backup has as many
+    // names as files), opened again after an error. Stateless: each name
+    // is whole, a sequence cut off at its end is an error.
+    constexpr auto flags = QStringConverter::Flag::Stateless;
+    thread_local QStringDecoder cp932("CP932", flags);
+    thread_local QStringDecoder utf8Decoder("UTF-8", flags);
+    QStringDecoder &decoder = utf8 ? utf8Decoder : cp932;
     if (!decoder.isValid())
         return false;
     name = decoder(bytes);
-    return !decoder.hasError();
+    if (!decoder.hasError())
+        return true;
+    decoder = QStringDecoder(utf8 ? "UTF-8" : "CP932", flags);
+    return false;
 }
 
 void put16(QByteArray &out, quint32 value)
@@ -184,7 +197,147 @@ private:
     unzFile m_file;
 };
 
+// The archive file read through a cache of large blocks (see UnzipHandle).
+struct CachedFile {
+    static constexpr qint64 kBlockBytes = 256 * 1024;
+    struct Block {
+        quint64 start = 0;
+        quint64 length = 0;
+        quint64 used = 0;
+        std::unique_ptr<char[]> bytes;
+    };
+    int fd = -1;
+    quint64 size = 0;
+    quint64 position = 0;
+    quint64 tick = 0;
+    bool failed = false;
+    std::array<Block, 2> blocks;
+
+    // Fills OUT from the file at AT; the count read, -1 on an error.
+    qint64 readAt(char *out, quint64 count, quint64 at)
+    {
+        for (;;) {
+            const ssize_t got = ::pread(fd, out, size_t(count), off_t(at));
+            if (got >= 0)
+                return qint64(got);
+            if (errno != EINTR) {
+                failed = true;
+                return -1;
+            }
+        }
+    }
+
+    quint64 read(char *out, quint64 count)
+    {
+        quint64 done = 0;
+        while (done < count) {
+            Block *block = nullptr;
+            for (Block &b : blocks)
+                if (b.length > 0 && position >= b.start && position < b.start + b.length)
+                    block = &b;
+            if (!block) {
+                // A large piece goes straight to its reader.
+                if (count - done >= quint64(kBlockBytes)) {
+                    const qint64 got = readAt(out + done, count - done, position);
+                    if (got <= 0)
+                        break;
+                    position += quint64(got);
+                    done += quint64(got);
+                    continue;
+                }
+                block = &*std::min_element(blocks.begin(), blocks.end(),
+                                           [](const Block &a, const Block &b) { return a.used < b.used; });
+                if (!block->bytes)
+                    block->bytes = std::make_unique<char[]>(size_t(kBlockBytes));
+                block->length = 0;
+                const qint64 got = readAt(block->bytes.get(), quint64(kBlockBytes), position);
+                if (got <= 0)
+                    break;
+                block->start = position;
+                block->length = quint64(got);
+            }
+            block->used = ++tick;
+            const quint64 n = qMin(count - done, block->start + block->length - position);
+            std::memcpy(out + done, block->bytes.get() + (position - block->start), size_t(n));
+            position += n;
+            done += n;
+        }
+        return done;
+    }
+};
+
+voidpf ZCALLBACK cachedOpen(voidpf, const void *filename, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    const int fd = ::open(static_cast<const char *>(filename), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto *file = new CachedFile;
+    file->fd = fd;
+    file->size = quint64(info.st_size);
+    return file;
+}
+
+uLong ZCALLBACK cachedRead(voidpf, voidpf stream, void *buffer, uLong size)
+{
+    return uLong(static_cast<CachedFile *>(stream)->read(static_cast<char *>(buffer), size));
+}
+
+uLong ZCALLBACK cachedWrite(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK cachedTell(voidpf, voidpf stream)
+{
+    return static_cast<CachedFile *>(stream)->position;
+}
+
+long ZCALLBACK cachedSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto *file = static_cast<CachedFile *>(stream);
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        file->position = offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        file->position += offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+        file->position = file->size + offset;
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int ZCALLBACK cachedClose(voidpf, voidpf stream)
+{
+    auto *file = static_cast<CachedFile *>(stream);
+    const int result = ::close(file->fd);
+    delete file;
+    return result;
+}
+
+int ZCALLBACK cachedError(voidpf, voidpf stream)
+{
+    return static_cast<CachedFile *>(stream)->failed ? 1 : 0;
+}
+
 } // namespace
+
+UnzipHandle::UnzipHandle(const QString &path)
+{
+    zlib_filefunc64_def functions{cachedOpen, cachedRead,  cachedWrite, cachedTell,
+                                  cachedSeek, cachedClose, cachedError, nullptr};
+    m_file = unzOpen2_64(QFile::encodeName(path).constData(), &functions);
+}
 
 QString exportError(const QString &reason)
 {
@@ -382,10 +535,14 @@ bool planEntry(unzFile zip, const QString &archive, const QString &target, Plann
 
     // A link already lying in the target folder could lead a path out of
     // it; nothing on the way may be one.
+    // Below a part that is not there, nothing is.
     QString walk = target;
     for (const QString &part : std::as_const(entry.parts)) {
         walk += QLatin1Char('/') + part;
-        if (QFileInfo(walk).isSymLink())
+        struct stat onWay;
+        if (::lstat(QFile::encodeName(walk).constData(), &onWay) != 0)
+            break;
+        if (S_ISLNK(onWay.st_mode))
             throw ArchiveError(
                 importError(archive, QStringLiteral("作業フォルダの外を指す項目が含まれています: %1").arg(entry.name)));
     }
@@ -414,19 +571,24 @@ void extractEntry(unzFile zip, const QString &archive, const PlannedEntry &entry
     if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
         throw ArchiveError(corrupt);
     OpenEntry open(zip);
-    QFile file(path);
-    const auto cannotWrite = [&] {
-        return FileError(
-            QStringLiteral("ファイルを書き込めません: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray name = QFile::encodeName(path);
+    const auto cannotWrite = [&](int error) {
+        return FileError(QStringLiteral("ファイルを書き込めません: %1\n%2")
+                             .arg(QDir::toNativeSeparators(path), qt_error_string(error)));
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw cannotWrite();
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw cannotWrite(errno);
     bool written = false;
     const auto removePart = qScopeGuard([&] {
+        if (fd >= 0)
+            ::close(fd);
         if (!written)
-            file.remove();
+            ::unlink(name.constData());
     });
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    // One buffer for a whole entry up to its size, so that a recipe's file
+    // goes out in one write.
+    thread_local QByteArray buffer(256 * 1024, Qt::Uninitialized);
     quint64 unpacked = 0;
     for (;;) {
         const int n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
@@ -437,15 +599,22 @@ void extractEntry(unzFile zip, const QString &archive, const PlannedEntry &entry
         unpacked += quint64(n);
         if (unpacked > entry.size)
             throw ArchiveError(corrupt);
-        if (file.write(buffer.constData(), n) != n)
-            throw cannotWrite();
+        for (qsizetype at = 0; at < n;) {
+            const ssize_t put = ::write(fd, buffer.constData() + at, size_t(n - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                throw cannotWrite(put < 0 ? errno : ENOSPC);
+            at += put;
+        }
     }
     // The CRC is only checked once the whole entry was read.
     if (unpacked != entry.size || open.close() != UNZ_OK)
         throw ArchiveError(corrupt);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw cannotWrite();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        throw cannotWrite(errno);
     written = true;
 }
 

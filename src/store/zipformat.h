@@ -78,10 +78,13 @@ private:
     quint64 m_offset = 0;
 };
 
-// An open archive, closed on every path.
+// An open archive, closed on every path. It is read through a cache of a
+// few large blocks: for every entry minizip goes back and forth between the
+// table of contents at the end of the file and the entry, and reads its
+// headers in small pieces, each of which would be a system call.
 class UnzipHandle {
 public:
-    explicit UnzipHandle(const QString &path) : m_file(unzOpen64(QFile::encodeName(path).constData())) {}
+    explicit UnzipHandle(const QString &path);
     ~UnzipHandle()
     {
         if (m_file)
@@ -92,7 +95,7 @@ public:
     unzFile get() const { return m_file; }
 
 private:
-    unzFile m_file;
+    unzFile m_file = nullptr;
 };
 
 struct PlannedEntry {

@@ -5,6 +5,7 @@
 #include "fontdialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -41,6 +42,16 @@ public:
         if (value != m_dialog.value())
             m_dialog.setValue(value);
         return !m_dialog.wasCanceled();
+    }
+    void setText(const QString &text, bool cancellable) override
+    {
+        m_dialog.setLabelText(NormaliseLineBreaks(text));
+        if (!cancellable)
+            m_dialog.setCancelButton(nullptr);
+        // A cancel hides the dialog; what the work does about it is shown.
+        if (!m_dialog.isVisible())
+            m_dialog.show();
+        QCoreApplication::processEvents();
     }
 
 private:

@@ -329,6 +329,12 @@ TEST(DropArchive, OnAChangedPageAsksFirst)
     }
 }
 
+const QString ReadingText = QStringLiteral("バックアップの目次を読んでいます...");
+const QString UnpackingText = QStringLiteral("バックアップのファイルを展開しています...");
+const QString AddingText = QStringLiteral("バックアップからレシピを追加しています...");
+const QString RemovingText =
+    QStringLiteral("中止しています。追加しなかったレシピの展開したファイルを削除しています... [no cancel]");
+
 // A backup of three recipes made by another installation.
 void MakeBackup(const QString &file)
 {
@@ -369,7 +375,16 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
     EXPECT_EQ(s.dialogs.asked[1].kind, QStringLiteral("progress"));
     EXPECT_EQ(s.dialogs.asked[2].text,
               QStringLiteral("3 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 0 件)。"));
-    EXPECT_EQ(s.dialogs.progressShown.value(s.dialogs.progressShown.size() - 1), QStringLiteral("24/24"));
+    // Each stage says what it does, and moves from its start: the table of
+    // contents, the 21 files, the 3 recipes.
+    const QStringList &shown = s.dialogs.progressShown;
+    EXPECT_EQ(shown.mid(0, 3), (QStringList{ReadingText, QStringLiteral("0/21"), QStringLiteral("1/21")}));
+    const qsizetype unpacking = shown.indexOf(UnpackingText);
+    ASSERT_GT(unpacking, 0);
+    EXPECT_EQ(shown.value(unpacking - 1), QStringLiteral("21/21"));
+    EXPECT_EQ(shown.mid(shown.indexOf(AddingText)),
+              (QStringList{AddingText, QStringLiteral("0/3"), QStringLiteral("1/3"), QStringLiteral("2/3"),
+                           QStringLiteral("3/3")}));
     EXPECT_EQ(f.tabs->SELECTTAB, View::List);
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
     EXPECT_EQ(f.index->RECIPEMENU.NAME.size(), 3);
@@ -386,20 +401,40 @@ TEST(DropBackup, ACancelledRestoreKeepsWhatWasAddedAndSaysSo)
 {
     TempFolder files;
     MakeBackup(files.file("notebook.zip"));
-    Shell s;
-    s.tmp.write("StartUp.ini", AcceptedIni);
-    TFormMain &f = s.start();
-    f.FormActivate();
+    struct Case {
+        const char *why;
+        const QString &stage;
+        qint64 at;
+        qint64 added;
+    } cases[] = {
+        {"cancelled after the first recipe was added", AddingText, 1, 1},
+        {"cancelled while unpacking", UnpackingText, 4, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        TFormMain &f = s.start();
+        f.FormActivate();
 
-    // 21 files unpacked, then a recipe each: cancelled after the first.
-    s.dialogs.answerMessage(MessageResult::Yes);
-    s.dialogs.cancelProgressAt(23);
-    f.FormDropFiles({files.file("notebook.zip")});
-    EXPECT_EQ(s.dialogs.messageTexts().value(1),
-              QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n"
-                             "1 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 0 件)。"));
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
-    EXPECT_EQ(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        s.dialogs.answerMessage(MessageResult::Yes);
+        s.dialogs.cancelProgressAt(c.at, c.stage);
+        f.FormDropFiles({files.file("notebook.zip")});
+        EXPECT_EQ(s.dialogs.messageTexts().value(1),
+                  QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n"
+                                 "%1 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 0 件)。")
+                      .arg(c.added));
+        // The unpacked recipes that were not added are removed a step each,
+        // with nothing left to cancel.
+        const QStringList &shown = s.dialogs.progressShown;
+        const qsizetype removing = shown.indexOf(RemovingText);
+        ASSERT_GT(removing, 0) << shown.join(u' ').toStdString();
+        const QString left = QString::number(3 - c.added);
+        EXPECT_EQ(shown.value(removing + 1), QStringLiteral("0/") + left);
+        EXPECT_EQ(shown.last(), left + QLatin1Char('/') + left);
+        EXPECT_EQ(f.index->RECIPEMENU.COUNT, c.added);
+        EXPECT_EQ(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), c.added);
+    }
 }
 
 TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)

@@ -106,7 +106,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("open"));
-        EXPECT_TRUE(s.dialogs.asked[0].text.startsWith(TabBar::OPENFILTER)) << qPrintable(s.dialogs.asked[0].text);
+        EXPECT_TRUE(s.dialogs.asked[0].text.contains(TabBar::OPENFILTER)) << qPrintable(s.dialogs.asked[0].text);
                    }},
         {"Ctrl+E on an unsaved recipe warns as the button does", Qt::Key_E, Qt::ControlModifier,
          [](KeyShell &s) {

@@ -728,7 +728,8 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
     EXPECT_EQ(n.dialogs.asked[0].text, saveQuestion());
     EXPECT_EQ(n.dialogs.asked[1].kind, QStringLiteral("open"));
     EXPECT_EQ(n.dialogs.asked[1].text,
-              QStringLiteral("キッチョラファイル (*.kch)|*.kch|Webページ (*.html *.htm)|*.html;*.htm|"
+              QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm)|*.kch;*.zip;*.html;*.htm|"
+                             "キッチョラファイル (*.kch)|*.kch|Webページ (*.html *.htm)|*.html;*.htm|"
                              "バックアップ (*.zip)|*.zip"));
     EXPECT_GT(n.desktop.eventPasses, passes);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));

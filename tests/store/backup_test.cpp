@@ -55,7 +55,7 @@ struct Notebook {
         for (auto it = extra.begin(); it != extra.end(); ++it)
             tmp.write(dir + it.key(), it.value());
     }
-    RestoreSummary restore(const QString &file, const BackupProgress &progress = {})
+    RestoreSummary restore(const QString &file, const RestoreProgress &progress = {})
     {
         return backup.restore(file, tmp.folders.TEMP_FOLDER, index, progress);
     }
@@ -280,31 +280,87 @@ TEST(Backup, HostileArchivesAreRefusedWhole)
     EXPECT_FALSE(RecipeBackup::isBackup(to.tmp.file("zero.zip")));
 }
 
-TEST(Backup, CancelledRestoreKeepsWhatWasAdded)
+TEST(Backup, RestoreTellsEachStageFromItsStartAndAStopRemovesWhatWasNotAdded)
 {
     Notebook from;
     for (int i = 1; i <= 4; ++i)
         from.recipe("2026010" + QString::number(i) + "000000", QStringLiteral("recipe %1").arg(i));
     from.backup.backup(from.tmp.file("all.zip"));
 
-    // Steps: 20 files unpacked, then 4 recipes added; stop after two.
-    Notebook to;
-    const RestoreSummary s = to.restore(from.tmp.file("all.zip"), [](qint64 done, qint64 total) {
-        EXPECT_EQ(total, 24);
-        return done <= 22;
-    });
-    EXPECT_TRUE(s.cancelled);
-    EXPECT_EQ(s.added, 2);
-    EXPECT_EQ(to.ids(), (QStringList{"20260101000000", "20260102000000"}));
-    EXPECT_EQ(to.index.OPENINDEX(QString()), 2);
-    EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList());
+    // What the progress is told, a line a stage: "stage: done/total ...".
+    struct Told {
+        QStringList lines;
+        RestoreStage stopIn;
+        qint64 stopAt;
+        QStringList removedWhileRemoving; // the scratch folder's recipes, step by step
+        QString scratch;
+        RestoreProgress progress()
+        {
+            return [this](RestoreStage stage, qint64 done, qint64 total) {
+                static const char *const names[] = {"reading", "unpacking", "adding", "removing"};
+                const QString name = QString::fromLatin1(names[int(stage)]);
+                if (lines.isEmpty() || !lines.last().startsWith(name + QLatin1Char(':')))
+                    lines << name + QLatin1Char(':');
+                lines.last() += QStringLiteral(" %1/%2").arg(done).arg(total);
+                if (stage == RestoreStage::Removing) {
+                    QStringList left;
+                    for (const QString &folder : QDir(scratch).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                        left << QDir(scratch + QLatin1Char('/') + folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+                    removedWhileRemoving << QString::number(left.size());
+                }
+                return !(stage == stopIn && done >= stopAt);
+            };
+        }
+    };
 
-    // Stopped while unpacking: nothing is added.
-    Notebook early;
-    const RestoreSummary none = early.restore(from.tmp.file("all.zip"), [](qint64 done, qint64) { return done < 5; });
-    EXPECT_TRUE(none.cancelled);
-    EXPECT_EQ(none.added, 0);
-    EXPECT_EQ(early.ids(), QStringList());
+    // The whole restore: 20 entries read, 20 files unpacked, 4 recipes
+    // added, each stage from 0.
+    {
+        Notebook to;
+        Told told{{}, RestoreStage::Removing, 0, {}, to.tmp.folders.TEMP_FOLDER};
+        const RestoreSummary s = to.restore(from.tmp.file("all.zip"), told.progress());
+        EXPECT_FALSE(s.cancelled);
+        ASSERT_EQ(told.lines.size(), 3) << told.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(told.lines[0].startsWith(QStringLiteral("reading: 0/20 1/20 2/20"))) << told.lines[0].toStdString();
+        EXPECT_TRUE(told.lines[0].endsWith(QStringLiteral(" 20/20")));
+        EXPECT_TRUE(told.lines[1].startsWith(QStringLiteral("unpacking: 0/20 1/20")));
+        EXPECT_TRUE(told.lines[1].endsWith(QStringLiteral(" 20/20")));
+        EXPECT_EQ(told.lines[2], QStringLiteral("adding: 0/4 1/4 2/4 3/4 4/4"));
+    }
+
+    // Stopped while adding: two recipes stay, the two others are removed a
+    // recipe a step.
+    {
+        Notebook to;
+        Told told{{}, RestoreStage::Adding, 2, {}, to.tmp.folders.TEMP_FOLDER};
+        const RestoreSummary s = to.restore(from.tmp.file("all.zip"), told.progress());
+        EXPECT_TRUE(s.cancelled);
+        EXPECT_EQ(s.added, 2);
+        EXPECT_EQ(to.ids(), (QStringList{"20260101000000", "20260102000000"}));
+        EXPECT_EQ(to.index.OPENINDEX(QString()), 2);
+        EXPECT_EQ(told.lines.value(2), QStringLiteral("adding: 0/4 1/4 2/4"));
+        EXPECT_EQ(told.lines.value(3), QStringLiteral("removing: 0/2 1/2 2/2"));
+        EXPECT_EQ(told.removedWhileRemoving, (QStringList{"2", "1", "0"}));
+        EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList());
+    }
+
+    // Stopped while unpacking, or while reading: nothing is added.
+    for (const RestoreStage stage : {RestoreStage::Unpacking, RestoreStage::Reading}) {
+        Notebook to;
+        Told told{{}, stage, 5, {}, to.tmp.folders.TEMP_FOLDER};
+        const RestoreSummary none = to.restore(from.tmp.file("all.zip"), told.progress());
+        EXPECT_TRUE(none.cancelled);
+        EXPECT_EQ(none.added, 0);
+        EXPECT_EQ(to.ids(), QStringList());
+        EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList());
+        if (stage == RestoreStage::Unpacking) {
+            EXPECT_EQ(told.lines.value(2), QStringLiteral("removing: 0/4 1/4 2/4 3/4 4/4"));
+            // The first recipe's five files were unpacked, the rest not yet.
+            EXPECT_EQ(told.removedWhileRemoving, (QStringList{"1", "0", "0", "0", "0"}));
+        } else {
+            EXPECT_EQ(told.lines, QStringList{QStringLiteral("reading: 0/20 1/20 2/20 3/20 4/20 5/20")});
+        }
+    }
 }
 
 TEST(Backup, TellsABackupFromARecipeArchive)

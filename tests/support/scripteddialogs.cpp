@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <utility>
 
 void SetUpPdfPrinter(QPrinter &printer, const QString &file)
 {
@@ -179,18 +180,28 @@ void ScriptedDialogs::printPreview(QPrinter &printer, const std::function<void(Q
 namespace {
 class ScriptedProgress : public ProgressDialog {
 public:
-    ScriptedProgress(QStringList &shown, qint64 cancelAt) : m_shown(shown), m_cancelAt(cancelAt) {}
+    ScriptedProgress(QStringList &shown, qint64 cancelAt, const QString &cancelText)
+        : m_shown(shown), m_cancelAt(cancelAt), m_cancelText(cancelText)
+    {
+    }
     bool update(qint64 done, qint64 total) override
     {
         m_shown << QStringLiteral("%1/%2").arg(done).arg(total);
-        if (m_cancelAt >= 0 && done >= m_cancelAt)
+        if (m_cancelAt >= 0 && done >= m_cancelAt && (m_cancelText.isEmpty() || m_text == m_cancelText))
             m_cancelled = true;
         return !m_cancelled;
+    }
+    void setText(const QString &text, bool cancellable) override
+    {
+        m_text = text;
+        m_shown << (cancellable ? text : text + QStringLiteral(" [no cancel]"));
     }
 
 private:
     QStringList &m_shown;
     qint64 m_cancelAt;
+    QString m_cancelText;
+    QString m_text;
     bool m_cancelled = false;
 };
 } // namespace
@@ -203,5 +214,5 @@ std::unique_ptr<ProgressDialog> ScriptedDialogs::progress(const QString &text)
     asked << a;
     const qint64 cancelAt = m_cancelAt;
     m_cancelAt = -1;
-    return std::make_unique<ScriptedProgress>(progressShown, cancelAt);
+    return std::make_unique<ScriptedProgress>(progressShown, cancelAt, std::exchange(m_cancelText, QString()));
 }

@@ -40,9 +40,15 @@ public:
     // given, as the preview draws it, that printer writing the PDF file
     // `pdfFile` at 600 dpi on a full 8 x 11 inch sheet.
     void answerPreview(const QString &pdfFile) { m_previews.push_back(pdfFile); }
-    // The next progress dialog is cancelled once it has shown DONE steps.
-    void cancelProgressAt(qint64 done) { m_cancelAt = done; }
-    // What the progress dialogs showed, "DONE/TOTAL" each.
+    // The next progress dialog is cancelled once it has shown DONE steps,
+    // with TEXT set when one is given.
+    void cancelProgressAt(qint64 done, const QString &text = QString())
+    {
+        m_cancelAt = done;
+        m_cancelText = text;
+    }
+    // What the progress dialogs showed, "DONE/TOTAL" each, and the texts
+    // set on them ("TEXT [no cancel]" for one that cannot be cancelled).
     QStringList progressShown;
 
     QList<AskedDialog> asked;
@@ -75,6 +81,7 @@ private:
     std::deque<bool> m_prints;
     std::deque<QString> m_previews;
     qint64 m_cancelAt = -1;
+    QString m_cancelText;
 };
 
 // A printer writing the PDF file `file`: 600 dpi, a full 8 x 11 inch sheet

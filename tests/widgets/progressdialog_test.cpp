@@ -30,8 +30,21 @@ TEST(ProgressDialog, ShowsTheStepsAndItsCancelButtonStopsTheWork)
     auto *cancel = shown->findChild<QPushButton *>();
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
+    // A stage of its own says what it does.
+    progress->setText(QStringLiteral("展開しています..."));
+    EXPECT_EQ(shown->labelText(), QStringLiteral("展開しています..."));
+    EXPECT_TRUE(shown->isVisible());
+
     cancel->click();
     EXPECT_FALSE(progress->update(80, 100));
+
+    // What the work does about the cancel shows, and cannot be cancelled.
+    progress->setText(QStringLiteral("中止しています..."), false);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->labelText(), QStringLiteral("中止しています..."));
+    EXPECT_EQ(shown->findChild<QPushButton *>(), nullptr);
+    EXPECT_FALSE(progress->update(1, 2));
+    EXPECT_EQ(shown->value() * 2, shown->maximum());
 
     progress.reset();
     EXPECT_EQ(window.findChild<QProgressDialog *>(), nullptr);
