@@ -1033,9 +1033,9 @@ struct ArchiveRow {
 };
 
 constexpr ArchiveRow kArchiveRows[] = {
-    {"backup", "backup of every recipe into one file", "`zip -q -r` of the data folder", 90,
+    {"backup", "backup of every recipe into one file", "`zip -q -r` of the data folder", 95,
      "`kitchora-tool --data DATA backup FILE.zip`, as a process", BackupPair},
-    {"restore", "restore of a backup into an empty data folder", "`unzip -q` of the same archive", 91,
+    {"restore", "restore of a backup into an empty data folder", "`unzip -q` of the same archive", 96,
      "`kitchora-tool --data DATA restore FILE.zip`, as a process: every entry checked, unpacked, synced to the "
      "disk, moved in, and the index rebuilt",
      RestorePair},
