@@ -25,7 +25,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 #include <fcntl.h>
@@ -411,8 +413,16 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         removeFrom(0);
         return summary;
     }
-    // On the disk before any of it shows in DATA.
-    syncFolder(root, true);
+    // On the disk before any of it shows in DATA. The sync can take seconds
+    // on a busy disk: it runs beside, and the window handles its events
+    // (draws, takes a stop for the next step) meanwhile.
+    {
+        std::future<void> synced = std::async(std::launch::async, [&root] { syncFolder(root, true); });
+        do
+            m_desktop.processEvents();
+        while (synced.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready);
+        synced.get();
+    }
 
     const auto rebuild = qScopeGuard([&] {
         if (summary.added + summary.renamed > 0) {

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QMap>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
@@ -361,6 +362,44 @@ TEST(Backup, RestoreTellsEachStageFromItsStartAndAStopRemovesWhatWasNotAdded)
             EXPECT_EQ(told.lines, QStringList{QStringLiteral("reading: 0/20 1/20 2/20 3/20 4/20 5/20")});
         }
     }
+}
+
+// The unpacked files are synced to the disk before any recipe shows in
+// DATA, which can take seconds on a busy disk: the window handles its events
+// meanwhile instead of standing still.
+TEST(Backup, TheWindowHandlesItsEventsWhileTheUnpackedFilesAreSynced)
+{
+    Notebook from;
+    from.recipe("20260101000000", QStringLiteral("one"));
+    from.recipe("20260102000000", QStringLiteral("two"));
+    from.backup.backup(from.tmp.file("all.zip"));
+
+    struct WatchedDesktop : FakeDesktop {
+        std::function<void()> passed;
+        void processEvents() override
+        {
+            FakeDesktop::processEvents();
+            if (passed)
+                passed();
+        }
+    };
+    TempFolder tmp;
+    WatchedDesktop desktop;
+    RecipeIndex index(tmp.folders, desktop);
+    RecipeBackup backup(tmp.folders, desktop);
+    bool unpacked = false;
+    int passesBeforeAnyRecipe = 0;
+    desktop.passed = [&] {
+        if (unpacked && QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+            ++passesBeforeAnyRecipe;
+    };
+    const RestoreSummary s = backup.restore(from.tmp.file("all.zip"), tmp.folders.TEMP_FOLDER, index,
+                                            [&](RestoreStage stage, qint64, qint64) {
+        unpacked = unpacked || stage == RestoreStage::Adding;
+        return true;
+    });
+    EXPECT_EQ(s.added, 2);
+    EXPECT_GT(passesBeforeAnyRecipe, 0);
 }
 
 TEST(Backup, TellsABackupFromARecipeArchive)
