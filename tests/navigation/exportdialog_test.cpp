@@ -1,10 +1,9 @@
 // The command that saves the recipe to a file, with the real save dialog:
 // the file type chosen in the dialog's list is the format written, the name
 // gets that type's extension, and the type is offered again next time.
-#include "navfixture.h"
+#include "realdialogstrip.h"
 
 #include "support/modaldriver.h"
-#include "widgets/qtdialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -20,23 +19,8 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
     ASSERT_TRUE(n.store.SAVERECIPE(false));
 
     // The command strip as the window has it, answered by the real dialogs.
-    QtDialogs real(&n.window);
-    PictureBox strip(&n.window);
-    QLineEdit search(&n.window);
-    QLabel notice(&n.window);
-    TabBar tabs{{&strip, &search, &notice, &n.noticeTimer},
-                n.page,
-                n.store,
-                n.index,
-                n.archive,
-                n.output,
-                n.colours,
-                real,
-                n.desktop,
-                Nav::hooks(&n)};
-    tabs.SELECTTAB = View::Page;
-    tabs.DESIGNTAB();
-    tabs.DRAWTAB();
+    RealDialogStrip command(n, View::Page);
+    TabBar &tabs = command.tabs;
 
     const QString folder = n.tmp.file(QStringLiteral("out"));
     QDir().mkpath(folder);

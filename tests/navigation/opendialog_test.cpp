@@ -1,10 +1,9 @@
 // The open command with the real open dialog: everything the command can
 // open is listed from the moment the dialog shows, a backup of the whole
 // notebook included, and the recipe file type can still be chosen alone.
-#include "navfixture.h"
+#include "realdialogstrip.h"
 
 #include "support/modaldriver.h"
-#include "widgets/qtdialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -45,23 +44,8 @@ TEST(OpenDialog, ABackupIsListedFromTheStartBesideRecipesAndPages)
 {
     Nav n;
     n.start(View::Page);
-    QtDialogs real(&n.window);
-    PictureBox strip(&n.window);
-    QLineEdit search(&n.window);
-    QLabel notice(&n.window);
-    TabBar tabs{{&strip, &search, &notice, &n.noticeTimer},
-                n.page,
-                n.store,
-                n.index,
-                n.archive,
-                n.output,
-                n.colours,
-                real,
-                n.desktop,
-                Nav::hooks(&n)};
-    tabs.SELECTTAB = View::Page;
-    tabs.DESIGNTAB();
-    tabs.DRAWTAB();
+    RealDialogStrip command(n, View::Page);
+    TabBar &tabs = command.tabs;
 
     const QString folder = n.tmp.file(QStringLiteral("files"));
     QDir().mkpath(folder);
