@@ -270,11 +270,13 @@ voidpf ZCALLBACK cachedOpen(voidpf, const void *filename, int mode)
 {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
-    const int fd = ::open(static_cast<const char *>(filename), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe put in the archive's place does not
+    // hold the open; only a regular file is read.
+    const int fd = ::open(static_cast<const char *>(filename), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return nullptr;
     }
