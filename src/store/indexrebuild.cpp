@@ -40,11 +40,7 @@ IndexCache::Stamp StampOf(const QString &file, bool &ok)
     struct stat info;
     if (::stat(QFile::encodeName(file).constData(), &info) != 0)
         return s;
-    s.device = quint64(info.st_dev);
-    s.inode = quint64(info.st_ino);
-    s.size = qint64(info.st_size);
-    s.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    s.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    s = IndexCache::stampOf(info);
     ok = true;
 #else
     Q_UNUSED(file);
@@ -58,6 +54,19 @@ QString IndexCache::fileFor(const QString &indexFile)
 {
     return indexFile + QStringLiteral(".cache");
 }
+
+#ifdef Q_OS_UNIX
+IndexCache::Stamp IndexCache::stampOf(const struct stat &info)
+{
+    Stamp s;
+    s.device = quint64(info.st_dev);
+    s.inode = quint64(info.st_ino);
+    s.size = qint64(info.st_size);
+    s.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    s.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return s;
+}
+#endif
 
 bool IndexCache::stampOf(const QString &file, Stamp &stamp)
 {

@@ -22,6 +22,10 @@
 #include <atomic>
 #include <mutex>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class IndexCache {
 public:
     struct Stamp {
@@ -43,6 +47,10 @@ public:
     // The stamp of FILE as it is now (following links); false when it
     // cannot be had.
     static bool stampOf(const QString &file, Stamp &stamp);
+#ifdef Q_OS_UNIX
+    // The stamp of what INFO describes.
+    static Stamp stampOf(const struct stat &info);
+#endif
 
     // Loads the cache file unless what is in memory is what it holds; a
     // file that is missing, damaged or of another version leaves the cache

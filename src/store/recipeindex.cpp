@@ -923,11 +923,7 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
         auto stampOf = [&stamp, &cacheable](const struct stat &info) {
             if (!S_ISREG(info.st_mode) || info.st_size > ReadLimit::Settings)
                 return;
-            stamp.device = quint64(info.st_dev);
-            stamp.inode = quint64(info.st_ino);
-            stamp.size = qint64(info.st_size);
-            stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-            stamp.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+            stamp = IndexCache::stampOf(info);
             cacheable = true;
         };
         if (const IndexCache::Entry *entry = handle >= 0 ? cache.find(folder) : nullptr) {
