@@ -98,12 +98,14 @@ StartupResult RunStartupProbe(const std::string &probe, const std::string &appFo
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("kitchora-startup failed: " + FileText(errorFile));
 
-    long long painted = 0, peakKb = 0;
+    long long painted = 0, whole = 0, peakKb = 0;
     int recipes = 0;
-    if (std::sscanf(text.c_str(), "painted_ns=%lld peak_rss_kb=%lld recipes=%d", &painted, &peakKb, &recipes) != 3)
+    if (std::sscanf(text.c_str(), "painted_ns=%lld whole_ns=%lld peak_rss_kb=%lld recipes=%d", &painted, &whole,
+                    &peakKb, &recipes) != 4)
         throw std::runtime_error("kitchora-startup said: " + text);
     StartupResult result;
     result.seconds = static_cast<double>(painted - start) / 1e9;
+    result.wholeSeconds = static_cast<double>(whole - start) / 1e9;
     result.peakMb = static_cast<double>(peakKb) / 1024.0;
     result.recipes = recipes;
     return result;

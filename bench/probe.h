@@ -5,8 +5,9 @@
 namespace bench {
 
 struct StartupResult {
-    double seconds = 0; // from just before the process was started to the first painted list
-    double peakMb = 0;  // peak resident size of the process by then
+    double seconds = 0;      // from just before the process was started to the first painted list
+    double wholeSeconds = 0; // to the list whole (the rebuild behind it taken in)
+    double peakMb = 0;       // peak resident size of the process by then
     int recipes = 0;    // recipes in the list
 };
 

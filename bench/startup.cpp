@@ -1,9 +1,10 @@
 // kitchora-startup DIR: starts the program's main window on the installation
 // folder DIR (holding DATA) as the program does, without a display unless
-// QT_QPA_PLATFORM names one, and stops at the first painted recipe list.
-// Prints one line:
+// QT_QPA_PLATFORM names one, and stops once the first painted recipe list is
+// whole: the rebuild behind it taken in, every row held. Prints one line:
 //
-//   painted_ns=<CLOCK_MONOTONIC when the list was painted> peak_rss_kb=<VmHWM> recipes=<COUNT>
+//   painted_ns=<CLOCK_MONOTONIC when the list was painted> whole_ns=<when it was whole>
+//   peak_rss_kb=<VmHWM then> recipes=<COUNT>
 //
 // kitchora-bench starts it as a process and takes the time from its own
 // clock reading just before the start, so the figure covers loading the
@@ -11,6 +12,7 @@
 #include "benchsupport.h"
 #include "common/qtdesktop.h"
 #include "navigation/recipelist.h"
+#include "store/backgroundrebuild.h"
 #include "store/recipeindex.h"
 #include "widgets/picturebox.h"
 
@@ -56,10 +58,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const bool result = QObject::eventFilter(watched, event);
-        if (event->type() == QEvent::Paint && at == 0) {
+        if (event->type() == QEvent::Paint && at == 0)
             at = MonotonicNs();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
         return result;
     }
 };
@@ -99,18 +99,30 @@ int main(int argc, char **argv)
     window.raise();
     window.activateWindow();
 
-    // Without a first paint in ten seconds something is wrong.
-    QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+    // The list is whole once it was painted, no rebuild runs and every row
+    // is held.
+    long long whole = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        const VeDividiMenu &menu = window.index->RECIPEMENU;
+        if (painted.at != 0 && !window.indexRebuild->running() && menu.NAME.size() >= menu.COUNT) {
+            whole = MonotonicNs();
+            app.quit();
+        }
+    });
+    poll.start(1);
+    // Without a whole list in twenty seconds something is wrong.
+    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
     app.exec();
     const long long peak = PeakRssKb();
     const int count = window.index->RECIPEMENU.COUNT;
     window.close();
 
-    if (painted.at == 0 || !dialogs.errors.isEmpty()) {
-        std::fprintf(stderr, "kitchora-startup: the list was not painted%s%s\n", dialogs.errors.isEmpty() ? "" : ": ",
-                     qPrintable(dialogs.errors.join(QLatin1Char(' '))));
+    if (whole == 0 || !dialogs.errors.isEmpty()) {
+        std::fprintf(stderr, "kitchora-startup: the list was not painted whole%s%s\n",
+                     dialogs.errors.isEmpty() ? "" : ": ", qPrintable(dialogs.errors.join(QLatin1Char(' '))));
         return 1;
     }
-    std::printf("painted_ns=%lld peak_rss_kb=%lld recipes=%d\n", painted.at, peak, count);
+    std::printf("painted_ns=%lld whole_ns=%lld peak_rss_kb=%lld recipes=%d\n", painted.at, whole, peak, count);
     return 0;
 }

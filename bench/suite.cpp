@@ -884,13 +884,23 @@ void Suite::addStartup(const DataSet &set, bool onDisplay)
     else
         timeFigure.msTarget(250, 10000);
     Figure *time = &m_report.add(timeFigure);
+    // The start's first paint may show only the first rows; the rest of
+    // the list is read behind them.
+    Figure *whole = &m_report.add(
+        Figure(onDisplay ? QStringLiteral("start of the program to the whole list held, under Xvfb")
+                         : QStringLiteral("start of the program to the whole list held"),
+               set.recipes)
+            .ranked(onDisplay ? 93 : 92)
+            .withNote(QStringLiteral("kitchora-startup, from just before the process starts until the rebuild "
+                                     "behind the first list is taken in and every row of the list is held; no "
+                                     "target")));
     Figure *memory = onDisplay
                          ? nullptr
                          : &m_report.add(Figure(QStringLiteral("peak memory (resident) in the list view"), set.recipes)
                                              .inMegabytes(120, 100000)
                                              .ranked(100)
                                              .withNote(QStringLiteral("VmHWM of kitchora-startup once the "
-                                                                      "list is painted")));
+                                                                      "whole list is held")));
     const std::string probe =
         (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-startup")).toStdString();
     const std::string folder = set.appFolder.toStdString();
@@ -898,10 +908,11 @@ void Suite::addStartup(const DataSet &set, bool onDisplay)
     const std::string display = onDisplay ? m_display.toStdString() : std::string();
     benchmark::RegisterBenchmark(
         Name(onDisplay ? QStringLiteral("startup/xvfb") : QStringLiteral("startup"), set.recipes).toStdString().c_str(),
-        [time, memory, probe, folder, errors, display, set](benchmark::State &state) {
+        [time, whole, memory, probe, folder, errors, display, set](benchmark::State &state) {
         Guarded(state, [&] {
             RunStartupProbe(probe, folder, errors, display); // warm-up
             time->subject.clear();
+            whole->subject.clear();
             if (memory)
                 memory->subject.clear();
             for (auto _ : state) {
@@ -909,6 +920,7 @@ void Suite::addStartup(const DataSet &set, bool onDisplay)
                 if (r.recipes != set.recipes)
                     throw std::runtime_error("the started window lists " + std::to_string(r.recipes) + " recipes");
                 time->record(state, r.seconds);
+                whole->subject.push_back(r.wholeSeconds);
                 if (memory)
                     memory->subject.push_back(r.peakMb);
             }

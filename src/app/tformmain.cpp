@@ -400,10 +400,14 @@ void TFormMain::FormCreate()
     // index is read here, so that the layout when the window is shown draws
     // it and the window's first paint shows it; the rebuild starts at the
     // activation. An index that cannot be read is left to that rebuild.
+    // What the last read kept beside the index gives the first screen
+    // without reading the whole index; the rest is read when the rebuild
+    // is taken in, or when the list needs a row further down first.
     if (backgroundIndex && !DUPLICATIONRUN && tabs->SELECTTAB == View::List &&
         QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
-            index->OPENINDEX(menu.SEARCHTEXT);
+            if (!index->openFirstRows())
+                index->OPENINDEX(menu.SEARCHTEXT);
             m_listRead = true;
         } catch (const KitchoraError &) {
         }

@@ -117,6 +117,15 @@ void RecipeList::DESIGNMENU()
 
 void RecipeList::DRAWMENU2()
 {
+    // At the start the list may hold only its first rows (see
+    // RecipeIndex::openFirstRows): rows further down need the whole list.
+    const qint32 lastShown = RECIPEMENU.TOPROW + listImage->height() / ROWPITCH;
+    if (RECIPEMENU.COUNT > RECIPEMENU.NAME.size() && lastShown >= RECIPEMENU.NAME.size()) {
+        const qint32 count = RECIPEMENU.COUNT;
+        m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
+        if (RECIPEMENU.COUNT != count)
+            DESIGNMENU(); // the index changed meanwhile: laid out anew
+    }
     if (RECIPEMENU.COUNT < 1) {
         listImage->hide();
         listPanel->setText(QStringLiteral("レシピが見つかりません"));
@@ -308,18 +317,21 @@ void RecipeList::refresh()
 
 bool RecipeList::refreshInPlace()
 {
+    // The rows held (only the first ones at the start, before the whole
+    // index was read; none beyond them were drawn).
     const qint32 count = RECIPEMENU.COUNT;
     const QStringList names = RECIPEMENU.NAME.mid(0, count);
     const QStringList dirs = RECIPEMENU.RECIPEDIR.mid(0, count);
     const QStringList keywords = RECIPEMENU.KEYWORD.mid(0, count);
+    const qsizetype held = names.size();
     const qint32 top = RECIPEMENU.TOPROW;
     const qint32 hover = RECIPEMENU.MOVINDEX;
     // The rows' boxes of the last drawing, which the pointer is matched
     // against; the search clears them.
     const QVector<TRect> boxes = RECIPEMENU.BOX;
     m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
-    if (RECIPEMENU.COUNT == count && RECIPEMENU.NAME.mid(0, count) == names &&
-        RECIPEMENU.RECIPEDIR.mid(0, count) == dirs && RECIPEMENU.KEYWORD.mid(0, count) == keywords) {
+    if (RECIPEMENU.COUNT == count && RECIPEMENU.NAME.mid(0, held) == names &&
+        RECIPEMENU.RECIPEDIR.mid(0, held) == dirs && RECIPEMENU.KEYWORD.mid(0, held) == keywords) {
         // The list on the screen is still right: so is what was drawn.
         RECIPEMENU.BOX = boxes;
         return false;

@@ -307,6 +307,26 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
     WriteTextLines(path, lines);
 }
 
+namespace {
+
+struct OrderHeader {
+    char magic[8];
+    quint32 endian; // 0x01020304 as written
+    quint32 lines;
+    quint64 textSize; // of the index file, in bytes
+    quint64 textHash; // of its bytes
+    quint32 ranks;
+    quint32 bodyCrc; // of the ranks
+    char locale[32];
+    quint32 listCount; // rows of the whole list
+    quint32 headSize;  // bytes of the head after the ranks
+    quint32 headCrc;
+    quint32 reserved;
+};
+constexpr char kOrderMagic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'O', 2};
+
+} // namespace
+
 // Where the index lines met so far sort: the rank of each distinct line's
 // sort key among them, equal keys taking equal ranks. It follows from the
 // lines' texts and the collation alone, so keeping it from one search to
@@ -330,6 +350,10 @@ struct RecipeIndex::SortOrder {
     std::vector<qint32> buckets;   // into entries, -1 when free; a power of two long
     std::vector<qint32> rankEntry; // an entry of each rank, by rank
     qint32 ranks = 0;              // every rank is below this
+
+    // What the order file beside the index holds an order for; zeroed when
+    // that is not known to be this order.
+    OrderHeader onDisk{};
 
     // The whole list, and the stamp of the index file it was made from.
     bool listed = false;
@@ -357,10 +381,9 @@ struct RecipeIndex::SortOrder {
         return QStringView(text).mid(entry.from, entry.size);
     }
 
-    // Holds exactly the lines of `lineText`, each with its rank; the ranks
-    // are numbered again from 0 without gaps, in the same order.
-    void rebuild(const QString &lineText, const std::vector<QStringView> &lines, const std::vector<size_t> &hashes,
-                 std::vector<qint32> &rank, qint32 rankCount)
+    // Numbers the ranks (each below rankCount) again from 0 without gaps,
+    // in the same order; returns how many there are.
+    static qint32 closeGaps(std::vector<qint32> &rank, qint32 rankCount)
     {
         std::vector<qint32> dense(static_cast<size_t>(rankCount), -1);
         for (const qint32 r : rank)
@@ -371,6 +394,15 @@ struct RecipeIndex::SortOrder {
                 d = next++;
         for (qint32 &r : rank)
             r = dense[static_cast<size_t>(r)];
+        return next;
+    }
+
+    // Holds exactly the lines of `lineText`, each with its rank; the ranks
+    // are numbered again from 0 without gaps, in the same order.
+    void rebuild(const QString &lineText, const std::vector<QStringView> &lines, const std::vector<size_t> &hashes,
+                 std::vector<qint32> &rank, qint32 rankCount)
+    {
+        const qint32 next = closeGaps(rank, rankCount);
         text = lineText;
         entries.clear();
         entries.reserve(lines.size());
@@ -409,59 +441,76 @@ QString SortText(QStringView line)
 // The sort order of the index file's lines kept beside it
 // ("VeDividi.idx.order"), so that the first search of a run, in the window
 // or in kitchora-tool, needs no sort keys while the index is as the last
-// run sorted it. It names the collation and the index text it was made for
-// (its length and hash) and is checked whole; any mismatch means a sort.
-// Like the rebuild's cache it is not worth a flush to the disk.
-struct OrderHeader {
-    char magic[8];
-    quint32 endian; // 0x01020304 as written
-    quint32 lines;
-    quint64 textSize;
-    quint64 textHash;
-    quint32 ranks;
-    quint32 bodyCrc; // of the ranks
-    char locale[32];
-};
-constexpr char kOrderMagic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'O', 1};
+// run sorted it. It names the collation and the index file it was made for
+// (its size and a checksum of its bytes) and is checked whole; any mismatch
+// means a sort. After the ranks it keeps the head of the whole list: its
+// count and its first rows, enough for a screen, which the window's start
+// shows before it has read the whole index. Like the rebuild's cache it is
+// not worth a flush to the disk.
+// The rows kept in the head: a screen of the tallest displays.
+constexpr qsizetype kHeadRows = 128;
 
 QString OrderFileFor(const QString &indexFile)
 {
     return indexFile + QStringLiteral(".order");
 }
 
-OrderHeader MakeOrderHeader(const QString &text, const QLocale &locale, size_t lines)
+// The header for the index file's bytes and the collation, without the
+// line count (set by the caller) and what follows from the order itself.
+OrderHeader MakeOrderHeader(const QByteArray &indexBytes, const QLocale &locale)
 {
     OrderHeader h{};
     std::memcpy(h.magic, kOrderMagic, sizeof kOrderMagic);
     h.endian = 0x01020304;
-    h.lines = quint32(lines);
-    h.textSize = quint64(text.size());
+    h.textSize = quint64(indexBytes.size());
     // Two checksums that come out the same in every process (qHash does
     // not: its seed may be chosen per process).
-    const auto *bytes = reinterpret_cast<const Bytef *>(text.utf16());
-    const uInt size = uInt(text.size() * 2);
-    h.textHash = (quint64(crc32(0, bytes, size)) << 32) | quint64(adler32(1, bytes, size));
+    const auto *bytes = reinterpret_cast<const Bytef *>(indexBytes.constData());
+    const z_size_t size = z_size_t(indexBytes.size());
+    h.textHash = (quint64(crc32_z(0, bytes, size)) << 32) | quint64(adler32_z(1, bytes, size));
     const QByteArray name = locale.bcp47Name().toLatin1().left(sizeof h.locale - 1);
     std::memcpy(h.locale, name.constData(), size_t(name.size()));
     return h;
 }
 
-bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks)
+// Whether two headers are for the same index bytes and collation.
+bool SameSource(const OrderHeader &a, const OrderHeader &b)
+{
+    return std::memcmp(a.magic, b.magic, sizeof a.magic) == 0 && a.endian == b.endian && a.textSize == b.textSize &&
+           a.textHash == b.textHash && std::memcmp(a.locale, b.locale, sizeof a.locale) == 0;
+}
+
+quint32 Crc(const char *data, size_t size)
+{
+    return quint32(crc32_z(0, reinterpret_cast<const Bytef *>(data), z_size_t(size)));
+}
+
+// The order file's bytes when its header is for the same source as `want`
+// and its size is what the header says; empty otherwise.
+QByteArray ReadOrderFile(const QString &file, const OrderHeader &want, OrderHeader &h)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() != qint64(sizeof(OrderHeader) + sizeof(qint32) * want.lines))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() != qsizetype(sizeof(OrderHeader) + sizeof(qint32) * want.lines))
-        return false;
-    OrderHeader h;
+    if (!f.open(QIODevice::ReadOnly) || f.size() < qint64(sizeof h) || f.size() > (qint64(64) << 20))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (bytes.size() < qsizetype(sizeof h))
+        return {};
     std::memcpy(&h, bytes.constData(), sizeof h);
+    if (!SameSource(h, want) || h.ranks > h.lines ||
+        bytes.size() != qsizetype(sizeof h + sizeof(qint32) * size_t(h.lines) + h.headSize))
+        return {};
+    return bytes;
+}
+
+bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks)
+{
+    OrderHeader h;
+    const QByteArray bytes = ReadOrderFile(file, want, h);
+    if (bytes.isEmpty() || h.lines != want.lines)
+        return false;
     const char *body = bytes.constData() + sizeof h;
-    const uInt bodySize = uInt(sizeof(qint32) * want.lines);
-    if (std::memcmp(h.magic, want.magic, sizeof h.magic) != 0 || h.endian != want.endian || h.lines != want.lines ||
-        h.textSize != want.textSize || h.textHash != want.textHash ||
-        std::memcmp(h.locale, want.locale, sizeof h.locale) != 0 || h.ranks > h.lines ||
-        h.bodyCrc != quint32(crc32(0, reinterpret_cast<const Bytef *>(body), bodySize)))
+    const size_t bodySize = sizeof(qint32) * want.lines;
+    if (h.bodyCrc != Crc(body, bodySize))
         return false;
     rank.resize(want.lines);
     std::memcpy(rank.data(), body, bodySize);
@@ -472,19 +521,81 @@ bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32>
     return true;
 }
 
-void SaveOrder(const QString &file, OrderHeader header, const std::vector<qint32> &rank, qint32 ranks)
+// The head: the number of rows it holds, then each row's name, folder and
+// keyword, each as its length in UTF-16 units and those units.
+QByteArray HeadBytes(const QStringList &names, const QStringList &dirs, const QStringList &keywords)
 {
+    const qsizetype rows = std::min(names.size(), kHeadRows);
+    QByteArray head;
+    auto put32 = [&head](quint32 value) { head.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    put32(quint32(rows));
+    for (qsizetype i = 0; i < rows; ++i) {
+        for (const QString *field : {&names.at(i), &dirs.at(i), &keywords.at(i)}) {
+            put32(quint32(field->size()));
+            head.append(reinterpret_cast<const char *>(field->utf16()), field->size() * 2);
+        }
+    }
+    return head;
+}
+
+bool ReadHead(const char *data, size_t size, quint32 listCount, QStringList (&fields)[3])
+{
+    size_t at = 0;
+    auto get32 = [&](quint32 &value) {
+        if (size - at < sizeof value)
+            return false;
+        std::memcpy(&value, data + at, sizeof value);
+        at += sizeof value;
+        return true;
+    };
+    quint32 rows = 0;
+    if (!get32(rows) || rows > listCount || rows > quint32(kHeadRows))
+        return false;
+    for (QStringList &list : fields)
+        list.reserve(rows);
+    for (quint32 i = 0; i < rows; ++i) {
+        for (QStringList &list : fields) {
+            quint32 length = 0;
+            if (!get32(length) || (size - at) / 2 < length)
+                return false;
+            QString value(qsizetype(length), Qt::Uninitialized);
+            std::memcpy(value.data(), data + at, size_t(length) * 2);
+            at += size_t(length) * 2;
+            list.append(value);
+        }
+    }
+    return at == size;
+}
+
+bool SaveOrder(const QString &file, OrderHeader header, const std::vector<qint32> &rank, qint32 ranks,
+               const QByteArray &head, quint32 listCount)
+{
+    header.lines = quint32(rank.size());
     header.ranks = quint32(ranks);
-    const uInt bodySize = uInt(sizeof(qint32) * rank.size());
-    header.bodyCrc = quint32(crc32(0, reinterpret_cast<const Bytef *>(rank.data()), bodySize));
+    const size_t bodySize = sizeof(qint32) * rank.size();
+    header.bodyCrc = Crc(reinterpret_cast<const char *>(rank.data()), bodySize);
+    header.listCount = listCount;
+    header.headSize = quint32(head.size());
+    header.headCrc = Crc(head.constData(), size_t(head.size()));
     QSaveFile out(file);
     out.setDirectWriteFallback(false);
     const bool written = out.open(QIODevice::WriteOnly) &&
                          out.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header) &&
-                         out.write(reinterpret_cast<const char *>(rank.data()), bodySize) == qint64(bodySize) &&
-                         out.commit();
+                         out.write(reinterpret_cast<const char *>(rank.data()), qint64(bodySize)) == qint64(bodySize) &&
+                         out.write(head) == head.size() && out.commit();
     if (!written)
         QFile::remove(file); // a stale order is checked, but needs no keeping
+    return written;
+}
+
+// The collation of the list: the user's locale; under the bare C locale,
+// whose sort keys know no letter case, the Japanese one the program speaks.
+QLocale ListLocale()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Japanese, QLocale::Japan);
+    return locale;
 }
 
 } // namespace
@@ -504,13 +615,54 @@ bool RecipeIndex::listingCurrent() const
            stamp == m_sortOrder->listStamp;
 }
 
+bool RecipeIndex::openFirstRows()
+{
+    if (!m_waiting.isEmpty())
+        return false;
+    const QString &path = m_folders.INDEXFILENAME;
+    QByteArray bytes;
+    try {
+        bytes = ReadRegularFile(path, ReadLimit::Index);
+    } catch (const KitchoraError &) {
+        return false;
+    }
+    const OrderHeader source = MakeOrderHeader(bytes, ListLocale());
+    bytes.clear();
+    OrderHeader h;
+    const QByteArray order = ReadOrderFile(OrderFileFor(path), source, h);
+    if (order.isEmpty())
+        return false;
+    const char *head = order.constData() + sizeof h + sizeof(qint32) * size_t(h.lines);
+    QStringList fields[3];
+    if (h.headCrc != Crc(head, h.headSize) || !ReadHead(head, h.headSize, h.listCount, fields))
+        return false;
+
+    VeDividiMenu &menu = RECIPEMENU;
+    const qsizetype rows = fields[0].size();
+    menu.COUNT = 0;
+    if (h.listCount > 0) {
+        menu.NAME = std::move(fields[0]);
+        menu.RECIPEDIR = std::move(fields[1]);
+        menu.KEYWORD = std::move(fields[2]);
+        menu.BOX.fill(TRect(), rows);
+        menu.COMMENT.fill(QString(), rows);
+        menu.ROWDATA.fill(0, rows);
+        menu.COUNT = qint32(h.listCount);
+    }
+    m_sortOrder->listed = false; // the next search reads the whole index
+    return true;
+}
+
 void RecipeIndex::listAll(const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp)
 {
     SortOrder &order = *m_sortOrder;
     order.listed = false;
     // Read after the stamp was taken: a change meanwhile gives the next
     // search another stamp, so it reads again.
-    const QString text = ReadTextFile(path, ReadLimit::Index);
+    DecodedText read = ReadDecodedTextFile(path, ReadLimit::Index);
+    const QString text = std::move(read.text);
+    OrderHeader source = MakeOrderHeader(read.bytes, locale);
+    read.bytes.clear();
     // The lines as ReadTextLines splits them.
     std::vector<QStringView> lines;
     {
@@ -519,6 +671,7 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
                     [&](qsizetype from, qsizetype length) { lines.emplace_back(data + from, length); });
     }
     const size_t n = lines.size();
+    source.lines = quint32(n);
 
     // Each line's rank, from the lines met before; -1 for a line never met.
     std::vector<size_t> hashes(n);
@@ -544,21 +697,21 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
     // The first read of a run: the order the last run kept, when it was
     // made for this very text.
     const QString orderFile = OrderFileFor(path);
-    std::optional<OrderHeader> orderHeader;
+    bool loaded = false;
     if (!kept) {
-        orderHeader = MakeOrderHeader(text, locale, n);
         qint32 ranks = 0;
-        if (LoadOrder(orderFile, *orderHeader, rank, ranks)) {
+        loaded = LoadOrder(orderFile, source, rank, ranks);
+        if (loaded) {
             fresh.clear();
             order.locale = locale;
             order.rebuild(text, lines, hashes, rank, ranks);
-            orderHeader.reset(); // nothing new to keep
+            order.onDisk = source;
         }
     }
 
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    if (!kept && !orderHeader) {
+    if (loaded) {
         // Taken from the order file.
     } else if (fresh.empty()) {
         if (usedCount + usedCount / 4 + 64 < order.entries.size())
@@ -623,7 +776,6 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
                 rank[i] = renumbered[static_cast<size_t>(rank[i])];
         }
         order.rebuild(text, lines, hashes, rank, next);
-        SaveOrder(orderFile, MakeOrderHeader(text, locale, n), rank, order.ranks);
     } else {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
@@ -643,7 +795,6 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
         }
         order.locale = locale;
         order.rebuild(text, lines, hashes, rank, r + 1);
-        SaveOrder(orderFile, orderHeader ? *orderHeader : MakeOrderHeader(text, locale, n), rank, order.ranks);
     }
 
     // Lines whose sort keys are equal (letter case aside) are the same
@@ -704,6 +855,17 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
     order.NAME = std::move(names);
     order.RECIPEDIR = std::move(dirs);
     order.KEYWORD = std::move(keywords);
+    // The next run's first read takes the order from the file beside the
+    // index, and its start the head of the list: kept whenever the file
+    // holds another one (lines added, changed or only removed).
+    if (!SameSource(order.onDisk, source) || !QFileInfo::exists(orderFile)) {
+        // Ranks of lines gone since the kept order was made leave gaps.
+        const qint32 ranks = SortOrder::closeGaps(rank, order.ranks);
+        order.onDisk = {};
+        if (SaveOrder(orderFile, source, rank, ranks, HeadBytes(order.NAME, order.RECIPEDIR, order.KEYWORD),
+                      quint32(order.NAME.size())))
+            order.onDisk = source;
+    }
     // A file changed within the settle time might change again without
     // changing its stamp: its list is made again at the next search.
     if (stamp) {
@@ -728,11 +890,7 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     VeDividiMenu &menu = RECIPEMENU;
     menu.COUNT = 0;
 
-    // The user's locale; under the bare C locale, whose sort keys know no
-    // letter case, the Japanese one the program speaks.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::Japanese, QLocale::Japan);
+    const QLocale locale = ListLocale();
 
     SortOrder &order = *m_sortOrder;
     if (!(order.listed && stamped && stamp == order.listStamp && order.locale == locale)) {

@@ -87,6 +87,14 @@ public:
     // Fills RECIPEMENU with the recipes matching KEYWORD under
     // RECIPEMENU.SEARCHTYPE, sorted; returns COUNT.
     qint32 OPENINDEX(const QString &KEYWORD);
+    // The start's first look at the whole list, before the index is read:
+    // COUNT of the whole list, and in NAME, RECIPEDIR and KEYWORD only its
+    // first rows (a screen of the tallest displays), as the last read kept
+    // them beside the index for exactly this index file. False, with
+    // RECIPEMENU left as it was, when nothing kept fits the file. The next
+    // OPENINDEX reads the whole index; until then a row past those held has
+    // no text.
+    bool openFirstRows();
     // Rebuilds the index file INDEXFILENAME from the recipe folders. A
     // settings file that cannot be read does not stop it: see UNREADABLE.
     // With no recipe folder left the index is removed, and nothing else.

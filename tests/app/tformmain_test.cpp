@@ -373,6 +373,49 @@ TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
     f.close();
 }
 
+// With the first rows the last run kept beside its index, the first paint
+// shows the list without the whole index read; the list is whole once the
+// rebuild behind it is taken in.
+TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    QStringList lines, names;
+    for (int i = 199; i >= 0; --i) {
+        const QString name = QStringLiteral("料理%1").arg(i, 3, 10, QLatin1Char('0'));
+        s.tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(1000 + i), ("TITLE = " + name + "\r\n").toUtf8());
+        lines << name + QStringLiteral(",%1,").arg(1000 + i);
+        names.prepend(name);
+    }
+    WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
+    {
+        FakeDesktop desktop;
+        RecipeIndex lastRun(s.tmp.folders, desktop);
+        ASSERT_EQ(lastRun.OPENINDEX(QString()), 200);
+    }
+    TFormMain &f = s.make();
+    f.backgroundIndex = true;
+    const VeDividiMenu &menu = f.index->RECIPEMENU;
+    const int reads = s.desktop.busyCalls; // a read of the whole index shows the busy pointer
+    ASSERT_TRUE(f.startWindow());
+    EXPECT_EQ(s.desktop.busyCalls, reads);
+    EXPECT_EQ(menu.COUNT, 200);
+    EXPECT_EQ(menu.NAME, names.mid(0, 128));
+    EXPECT_FALSE(f.list->listScrollBar->isHidden());
+    EXPECT_EQ(f.list->listScrollBar->maximum(), 200 - f.list->listPanel->height() / RecipeList::ROWPITCH);
+    const QImage shown = f.grab().toImage();
+
+    f.FormActivate();
+    f.indexRebuild->waitUntilDone();
+    EXPECT_EQ(menu.COUNT, 200);
+    EXPECT_EQ(menu.NAME, names);
+    EXPECT_EQ(f.grab().toImage(), shown) << "the same rows, drawn the same";
+    f.list->listImageMouseMove({10, 60});
+    EXPECT_EQ(menu.MOVINDEX, 1);
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+    f.close();
+}
+
 // A start whose last index cannot be read as a file (a folder stands in its
 // place) shows no list until the rebuild has written one.
 TEST(Activation, TheStartWithoutAReadableIndexWaitsForTheRebuild)

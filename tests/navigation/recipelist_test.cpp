@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <functional>
+
 namespace {
 
 const QImage &picture(const Nav &n)
@@ -381,6 +383,55 @@ TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
     EXPECT_TRUE(small.list.listImageMouseWheel(-120)) << "handled, so the window does not scroll";
     EXPECT_EQ(small.list.RECIPEMENU.TOPROW, 0);
     EXPECT_EQ(small.list.listImage->picture().cacheKey(), before);
+}
+
+// At the start the list may hold only its first rows, read from what the
+// last run kept beside the index. Scrolling past them shows the rows there,
+// and a click on one opens that recipe; reading the index again while it is
+// unchanged keeps what was drawn and makes the list whole.
+TEST(RecipeListScrolling, PastTheFirstRowsHeldAtTheStartTheWholeListIsRead)
+{
+    Nav n;
+    n.addRecipes(200);
+    n.listPanelHeight(520);
+    n.start(); // keeps the order and the first rows beside the index
+    const QStringList names = n.list.RECIPEMENU.NAME.mid(0, 200);
+    const QStringList dirs = n.list.RECIPEMENU.RECIPEDIR.mid(0, 200);
+
+    struct Row {
+        const char *why;
+        std::function<void()> use;
+        QString opened; // the recipe a click on the top row opens
+    };
+    const Row rows[] = {
+        {"scrolled down past the rows held", [&] { n.list.listScrollBar->setValue(150); }, dirs.at(150)},
+        {"scrolled to the end", [&] { n.list.listScrollBar->setValue(n.list.listScrollBar->maximum()); }, dirs.at(190)},
+        {"read again unchanged, then scrolled",
+         [&] {
+             EXPECT_FALSE(n.list.refreshInPlace());
+             EXPECT_EQ(n.list.RECIPEMENU.NAME.size(), 200);
+             EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 60}), 1) << "the rows drawn are still hit";
+             n.list.listScrollBar->setValue(140);
+         },
+         dirs.at(140)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        n.tabs.SELECTTAB = View::List;
+        n.tabs.DESIGNTAB();
+        ASSERT_TRUE(n.index.openFirstRows());
+        ASSERT_EQ(n.list.RECIPEMENU.COUNT, 200);
+        ASSERT_EQ(n.list.RECIPEMENU.NAME.size(), 128);
+        n.list.DESIGNMENU();
+        n.list.DRAWMENU2();
+        row.use();
+        EXPECT_EQ(n.list.RECIPEMENU.COUNT, 200);
+        EXPECT_EQ(n.list.RECIPEMENU.NAME.mid(0, 200), names);
+        n.list.listImageMouseUp(Qt::LeftButton, {200, 10});
+        EXPECT_TRUE(n.dialogs.asked.isEmpty());
+        EXPECT_EQ(n.page.CURRECIPEDIR, row.opened);
+        EXPECT_EQ(n.page.dishNameEdit->text(), names.at(dirs.indexOf(row.opened)));
+    }
 }
 
 TEST(RecipeListSearch, EnterSearchesForTheTrimmedTextKeepingALeadingFullWidthSpace)

@@ -809,7 +809,8 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
     };
     const Row rows[] = {
         {"as the last run left it", nullptr, true},
-        {"a rank changed", [](QByteArray &b) { b[b.size() - 4] = char(b[b.size() - 4] ^ 1); }, false},
+        // The ranks follow the 88-byte header.
+        {"a rank changed", [](QByteArray &b) { b[88 + 4 * 5] = char(b[88 + 4 * 5] ^ 1); }, false},
         {"cut short", [](QByteArray &b) { b.chop(4); }, false},
         {"another version", [](QByteArray &b) { b[7] = char(b[7] + 1); }, false},
         {"made for another text", [](QByteArray &b) { b[24] = char(b[24] ^ 0x40); }, false},
@@ -831,6 +832,15 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
         EXPECT_EQ(tmp.read(QStringLiteral("DATA/VeDividi.idx.order")), good);
     }
 
+    // A damaged head of the list leaves the order usable.
+    QByteArray headDamaged = good;
+    headDamaged[headDamaged.size() - 2] = char(headDamaged[headDamaged.size() - 2] ^ 1);
+    tmp.write(QStringLiteral("DATA/VeDividi.idx.order"), headDamaged);
+    RecipeIndex withDamagedHead(tmp.folders, desktop);
+    EXPECT_FALSE(withDamagedHead.openFirstRows());
+    ASSERT_EQ(withDamagedHead.OPENINDEX(QString()), 40);
+    EXPECT_EQ(withDamagedHead.RECIPEMENU.RECIPEDIR.mid(0, 40), expected);
+
     // The index changed by another program: its own order, not the kept one.
     lines.swapItemsAt(0, 1);
     lines[5] = QStringLiteral("あ,105,k");
@@ -838,4 +848,119 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
     RecipeIndex changed(tmp.folders, desktop);
     changed.OPENINDEX(QString());
     EXPECT_EQ(changed.RECIPEMENU.RECIPEDIR.value(0), QStringLiteral("105"));
+}
+
+// The start shows the first rows of the list as the last read kept them
+// beside the index, without reading the whole index; only for exactly that
+// index file and collation. The whole read after it lists the same.
+TEST_F(IndexTest, TheStartsFirstRowsAreTheWholeListsFirstRows)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << INDEXLINE(QStringLiteral("料理%1").arg((i * 37) % 300, 3, 10, QLatin1Char('0')),
+                           QString::number(1000 + i), QStringLiteral("k%1").arg(i % 3));
+    lines << INDEXLINE(QStringLiteral("鮭, 焼き"), QStringLiteral("2000"), QStringLiteral("魚"));
+    writeIndex(lines);
+    const QString indexPath = QStringLiteral("DATA/VeDividi.idx");
+    const QString orderPath = QStringLiteral("DATA/VeDividi.idx.order");
+    RecipeIndex lastRun(tmp.folders, desktop);
+    ASSERT_EQ(lastRun.OPENINDEX(QString()), 301);
+    const VeDividiMenu whole = lastRun.RECIPEMENU;
+    const QByteArray goodIndex = tmp.read(indexPath);
+    const QByteArray goodOrder = tmp.read(orderPath);
+
+    RecipeIndex start(tmp.folders, desktop);
+    ASSERT_TRUE(start.openFirstRows());
+    const VeDividiMenu &first = start.RECIPEMENU;
+    EXPECT_EQ(first.COUNT, 301);
+    ASSERT_EQ(first.NAME.size(), 128);
+    EXPECT_EQ(first.NAME, whole.NAME.mid(0, 128));
+    EXPECT_EQ(first.RECIPEDIR, whole.RECIPEDIR.mid(0, 128));
+    EXPECT_EQ(first.KEYWORD, whole.KEYWORD.mid(0, 128));
+    EXPECT_EQ(first.BOX.size(), 128);
+    ASSERT_EQ(start.OPENINDEX(QString()), 301);
+    EXPECT_EQ(first.NAME, whole.NAME);
+    EXPECT_EQ(first.RECIPEDIR, whole.RECIPEDIR);
+    EXPECT_EQ(first.KEYWORD, whole.KEYWORD);
+
+    struct Row {
+        const char *why;
+        std::function<void()> change;
+    };
+    const Row refused[] = {
+        {"the index changed by another program, its size the same",
+         [&] {
+             QByteArray b = goodIndex;
+             b[0] = b[0] == 'x' ? 'y' : 'x';
+             tmp.write(indexPath, b);
+         }},
+        {"the order file cut short",
+         [&] { tmp.write(orderPath, goodOrder.left(goodOrder.size() - 1)); }},
+        {"a row of the head damaged",
+         [&] {
+             QByteArray b = goodOrder;
+             b[b.size() - 10] = char(b[b.size() - 10] ^ 0x20);
+             tmp.write(orderPath, b);
+         }},
+        {"no order file", [&] { QFile::remove(tmp.folders.INDEXFILENAME + QStringLiteral(".order")); }},
+        {"no index", [&] { QFile::remove(tmp.folders.INDEXFILENAME); }},
+        {"another collation", [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }},
+    };
+    for (const Row &row : refused) {
+        SCOPED_TRACE(row.why);
+        tmp.write(indexPath, goodIndex);
+        tmp.write(orderPath, goodOrder);
+        row.change();
+        RecipeIndex next(tmp.folders, desktop);
+        next.RECIPEMENU.COUNT = 7; // left as it was
+        EXPECT_FALSE(next.openFirstRows());
+        EXPECT_EQ(next.RECIPEMENU.COUNT, 7);
+        EXPECT_TRUE(next.RECIPEMENU.NAME.isEmpty());
+        QLocale::setDefault(QLocale::c());
+    }
+}
+
+// Whatever changed the index (a save, a rebuild after a delete, another
+// program), the next run's start finds the first rows kept for it, and a
+// short list is held whole.
+TEST_F(IncrementalTest, TheFirstRowsAreKeptAfterEachChangeOfTheIndex)
+{
+    for (int i = 0; i < 6; ++i)
+        recipeFolder(QString::number(100 + i), ini(QStringLiteral("料理%1").arg(5 - i)));
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    index.OPENINDEX(QString());
+    struct Row {
+        const char *why;
+        std::function<void()> change;
+        QStringList ids;
+    };
+    const Row rows[] = {
+        {"a new recipe saved",
+         [&] {
+             recipeFolder(QStringLiteral("200"), ini(QStringLiteral("料理0")));
+             index.SAVEINDEX(QStringLiteral("200"), QStringLiteral("料理0"), QString());
+         },
+         {QStringLiteral("105"), QStringLiteral("200"), QStringLiteral("104"), QStringLiteral("103"),
+          QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("100")}},
+        {"recipes deleted: lines only removed",
+         [&] {
+             QDir(tmp.folders.DATA_FOLDER + QStringLiteral("200")).removeRecursively();
+             QDir(tmp.folders.DATA_FOLDER + QStringLiteral("103")).removeRecursively();
+             index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+         },
+         {QStringLiteral("105"), QStringLiteral("104"), QStringLiteral("102"), QStringLiteral("101"),
+          QStringLiteral("100")}},
+        {"the index written by another program",
+         [&] { writeIndex({QStringLiteral("b,301,k"), QStringLiteral("a,300,k")}); },
+         {QStringLiteral("300"), QStringLiteral("301")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        row.change();
+        index.OPENINDEX(QString());
+        RecipeIndex next(tmp.folders, desktop);
+        ASSERT_TRUE(next.openFirstRows());
+        EXPECT_EQ(next.RECIPEMENU.COUNT, row.ids.size());
+        EXPECT_EQ(next.RECIPEMENU.RECIPEDIR, row.ids);
+    }
 }
