@@ -13,6 +13,7 @@ struct BackgroundRebuild::Outcome {
     IndexRebuild result;
     QString error;
     bool failed = false;
+    std::shared_ptr<RecipeIndex::WholeList> list; // read behind the first rows
 };
 
 BackgroundRebuild::BackgroundRebuild(RecipeIndex &index, const AppFolders &folders) : m_index(index), m_folders(folders)
@@ -42,10 +43,21 @@ void BackgroundRebuild::launch()
     m_again = false;
     m_startChanges = m_index.changes();
     m_thread = std::thread([this, data = m_folders.DATA_FOLDER, file = m_folders.INDEXFILENAME,
-                            cache = m_index.rebuildCache(), settle = m_index.settleTime()] {
+                            cache = m_index.rebuildCache(), settle = m_index.settleTime(),
+                            readList = m_index.wholeListJob()] {
         auto outcome = std::make_shared<Outcome>();
         try {
             outcome->result = RebuildIndexFile(data, file, *cache, true, settle, true);
+            // The list shows only its first rows (the start): the whole list
+            // is read here too, from the index as the rebuild left it, so
+            // that the window's thread need not. A failure is left to the
+            // window's next read of the index, which says so.
+            if (readList && !outcome->result.abandoned && !outcome->result.noFolders) {
+                try {
+                    outcome->list = readList();
+                } catch (const KitchoraError &) {
+                }
+            }
         } catch (const KitchoraError &e) {
             outcome->failed = true;
             outcome->error = e.message();
@@ -74,6 +86,8 @@ void BackgroundRebuild::done(const std::shared_ptr<Outcome> &outcome)
         return;
     }
     m_index.takeRebuild(outcome->result);
+    if (outcome->list)
+        m_index.takeWholeList(outcome->list);
     if (finished)
         finished();
 }

@@ -611,7 +611,7 @@ RecipeIndex::~RecipeIndex() = default;
 bool RecipeIndex::listingCurrent() const
 {
     IndexCache::Stamp stamp;
-    return m_sortOrder->listed && IndexCache::stampOf(m_folders.INDEXFILENAME, stamp) &&
+    return !m_firstRowsOnly && m_sortOrder->listed && IndexCache::stampOf(m_folders.INDEXFILENAME, stamp) &&
            stamp == m_sortOrder->listStamp;
 }
 
@@ -650,12 +650,43 @@ bool RecipeIndex::openFirstRows()
         menu.COUNT = qint32(h.listCount);
     }
     m_sortOrder->listed = false; // the next search reads the whole index
+    m_firstRowsOnly = true;
+    m_wholeListTaken = false;
     return true;
 }
 
-void RecipeIndex::listAll(const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp)
+struct RecipeIndex::WholeList {
+    std::unique_ptr<SortOrder> order;
+};
+
+std::function<std::shared_ptr<RecipeIndex::WholeList>()> RecipeIndex::wholeListJob() const
 {
-    SortOrder &order = *m_sortOrder;
+    if (!m_firstRowsOnly || m_wholeListTaken)
+        return {};
+    return [path = m_folders.INDEXFILENAME, locale = ListLocale(), settle = m_settleNs] {
+        auto list = std::make_shared<WholeList>();
+        list->order = std::make_unique<SortOrder>();
+        // The stamp before the read, as OPENINDEX takes it.
+        IndexCache::Stamp stamp;
+        const bool stamped = IndexCache::stampOf(path, stamp);
+        listAll(*list->order, path, locale, stamped ? &stamp : nullptr, settle);
+        return list;
+    };
+}
+
+void RecipeIndex::takeWholeList(const std::shared_ptr<WholeList> &list)
+{
+    // Read here meanwhile (a search, a scroll past the first rows): that
+    // read stands.
+    if (m_firstRowsOnly && !m_wholeListTaken && list && list->order) {
+        m_sortOrder = std::move(list->order);
+        m_wholeListTaken = true;
+    }
+}
+
+void RecipeIndex::listAll(SortOrder &order, const QString &path, const QLocale &locale,
+                          const IndexCache::Stamp *stamp, qint64 settleNs)
+{
     order.listed = false;
     // Read after the stamp was taken: a change meanwhile gives the next
     // search another stamp, so it reads again.
@@ -872,7 +903,7 @@ void RecipeIndex::listAll(const QString &path, const QLocale &locale, const Inde
 #ifdef Q_OS_UNIX
         struct timespec now;
         ::clock_gettime(CLOCK_REALTIME, &now);
-        const qint64 settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - m_settleNs;
+        const qint64 settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - settleNs;
         order.listed = stamp->modified < settled && stamp->changed < settled;
         order.listStamp = *stamp;
 #endif
@@ -889,13 +920,14 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
         return 0;
     VeDividiMenu &menu = RECIPEMENU;
     menu.COUNT = 0;
+    m_firstRowsOnly = false;
 
     const QLocale locale = ListLocale();
 
     SortOrder &order = *m_sortOrder;
     if (!(order.listed && stamped && stamp == order.listStamp && order.locale == locale)) {
         BusyPointer busy(m_desktop);
-        listAll(path, locale, stamped ? &stamp : nullptr);
+        listAll(order, path, locale, stamped ? &stamp : nullptr, m_settleNs);
     }
 
     // The result goes into the list's arrays, sharing the texts of the

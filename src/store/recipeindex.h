@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class Desktop;
@@ -95,6 +96,16 @@ public:
     // OPENINDEX reads the whole index; until then a row past those held has
     // no text.
     bool openFirstRows();
+    // The whole list read on another thread, behind the first rows: while
+    // RECIPEMENU holds what openFirstRows gave and no such read was taken
+    // in, a job that reads it on any thread (throwing FileError as
+    // OPENINDEX does); otherwise none. The result is taken in on this
+    // object's thread by takeWholeList, after which an OPENINDEX reads
+    // nothing while the index is unchanged.
+    struct WholeList;
+    std::function<std::shared_ptr<WholeList>()> wholeListJob() const;
+    // Dropped when the list was read here since the job was made.
+    void takeWholeList(const std::shared_ptr<WholeList> &list);
     // Rebuilds the index file INDEXFILENAME from the recipe folders. A
     // settings file that cannot be read does not stop it: see UNREADABLE.
     // With no recipe folder left the index is removed, and nothing else.
@@ -143,6 +154,7 @@ public:
     // Whether the index file is still the one the last OPENINDEX read (its
     // stamp unchanged, and old enough to be trusted): a rebuild that wrote
     // nothing then leaves the list as it is without reading the index.
+    // Never while RECIPEMENU holds only the first rows.
     bool listingCurrent() const;
 
 private:
@@ -161,6 +173,11 @@ private:
     int m_batchDepth = 0;
     QStringList m_waiting; // lines of SAVEINDEX held by a batch
     void writeWaiting();
-    // Reads the index file and makes the whole list from it, sorted.
-    void listAll(const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp);
+    bool m_firstRowsOnly = false;  // RECIPEMENU is from openFirstRows
+    bool m_wholeListTaken = false; // and the whole list read behind it is in m_sortOrder
+    // Reads the index file and makes the whole list from it into ORDER,
+    // sorted; ORDER's list is trusted while the file keeps STAMP, once it
+    // is older than SETTLENS. Safe on any thread for an ORDER of its own.
+    static void listAll(SortOrder &order, const QString &path, const QLocale &locale,
+                        const IndexCache::Stamp *stamp, qint64 settleNs);
 };

@@ -375,7 +375,8 @@ TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
 
 // With the first rows the last run kept beside its index, the first paint
 // shows the list without the whole index read; the list is whole once the
-// rebuild behind it is taken in.
+// rebuild behind it is taken in, which has also read the whole list: the
+// window's thread never reads the index.
 TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
 {
     Shell s;
@@ -395,6 +396,7 @@ TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
     }
     TFormMain &f = s.make();
     f.backgroundIndex = true;
+    f.index->setSettleTime(0); // every file old enough to trust
     const VeDividiMenu &menu = f.index->RECIPEMENU;
     const int reads = s.desktop.busyCalls; // a read of the whole index shows the busy pointer
     ASSERT_TRUE(f.startWindow());
@@ -407,8 +409,10 @@ TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
 
     f.FormActivate();
     f.indexRebuild->waitUntilDone();
+    EXPECT_TRUE(f.index->lastRebuild().written) << "the lines in another order than the rebuild's";
     EXPECT_EQ(menu.COUNT, 200);
     EXPECT_EQ(menu.NAME, names);
+    EXPECT_EQ(s.desktop.busyCalls, reads);
     EXPECT_EQ(f.grab().toImage(), shown) << "the same rows, drawn the same";
     f.list->listImageMouseMove({10, 60});
     EXPECT_EQ(menu.MOVINDEX, 1);

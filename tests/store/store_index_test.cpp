@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -917,6 +918,49 @@ TEST_F(IndexTest, TheStartsFirstRowsAreTheWholeListsFirstRows)
         EXPECT_EQ(next.RECIPEMENU.COUNT, 7);
         EXPECT_TRUE(next.RECIPEMENU.NAME.isEmpty());
         QLocale::setDefault(QLocale::c());
+    }
+}
+
+// The whole list read on another thread behind the first rows is taken in:
+// the next search reads nothing while the index is as it was read, and a
+// save made after that read is listed all the same.
+TEST_F(IndexTest, TheWholeListReadBehindTheFirstRowsIsTakenInUnlessTheIndexChanged)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << INDEXLINE(QStringLiteral("料理%1").arg((i * 37) % 300, 3, 10, QLatin1Char('0')),
+                           QString::number(1000 + i), QStringLiteral("k"));
+    writeIndex(lines);
+    RecipeIndex lastRun(tmp.folders, desktop);
+    ASSERT_EQ(lastRun.OPENINDEX(QString()), 300);
+    const QStringList whole = lastRun.RECIPEMENU.RECIPEDIR.mid(0, 300);
+
+    struct Row {
+        const char *why;
+        bool saveAfterTheRead;
+    };
+    for (const Row row : {Row{"nothing changed", false}, Row{"a save after the read", true}}) {
+        SCOPED_TRACE(row.why);
+        writeIndex(lines);
+        RecipeIndex next(tmp.folders, desktop);
+        next.setSettleTime(0);
+        EXPECT_FALSE(next.wholeListJob()) << "nothing to read before the first rows";
+        ASSERT_TRUE(next.openFirstRows());
+        const auto job = next.wholeListJob();
+        ASSERT_TRUE(job);
+        std::shared_ptr<RecipeIndex::WholeList> list;
+        std::thread([&] { list = job(); }).join();
+        if (row.saveAfterTheRead)
+            next.SAVEINDEX(QStringLiteral("2000"), QStringLiteral("あ"), QStringLiteral("k"));
+        next.takeWholeList(list);
+        EXPECT_FALSE(next.wholeListJob());
+        const int reads = desktop.busyCalls; // a read of the index shows the busy pointer
+        ASSERT_EQ(next.OPENINDEX(QString()), row.saveAfterTheRead ? 301 : 300);
+        EXPECT_EQ(desktop.busyCalls - reads, row.saveAfterTheRead ? 1 : 0);
+        QStringList expected = whole;
+        if (row.saveAfterTheRead)
+            expected.prepend(QStringLiteral("2000"));
+        EXPECT_EQ(next.RECIPEMENU.RECIPEDIR.mid(0, next.RECIPEMENU.COUNT), expected);
     }
 }
 
