@@ -401,8 +401,9 @@ void TFormMain::FormCreate()
     // it and the window's first paint shows it; the rebuild starts at the
     // activation. An index that cannot be read is left to that rebuild.
     // What the last read kept beside the index gives the first screen
-    // without reading the whole index; the rest is read when the rebuild
-    // is taken in, or when the list needs a row further down first.
+    // without reading the whole index; the rest is read behind it on the
+    // rebuild's worker, or at once when the list needs a row further down
+    // first.
     if (backgroundIndex && !DUPLICATIONRUN && tabs->SELECTTAB == View::List &&
         QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {

@@ -309,6 +309,15 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
 
 namespace {
 
+// The sort order of the index file's lines kept beside it
+// ("VeDividi.idx.order"), so that the first search of a run, in the window
+// or in kitchora-tool, needs no sort keys while the index is as the last
+// run sorted it. It names the collation and the index file it was made for
+// (its size and a checksum of its bytes) and is checked whole; any mismatch
+// means a sort. After the ranks it keeps the head of the whole list: its
+// count and its first rows, enough for a screen, which the window's start
+// shows before it has read the whole index. Like the rebuild's cache it is
+// not worth a flush to the disk.
 struct OrderHeader {
     char magic[8];
     quint32 endian; // 0x01020304 as written
@@ -438,16 +447,8 @@ QString SortText(QStringView line)
     return fields.join(kComma);
 }
 
-// The sort order of the index file's lines kept beside it
-// ("VeDividi.idx.order"), so that the first search of a run, in the window
-// or in kitchora-tool, needs no sort keys while the index is as the last
-// run sorted it. It names the collation and the index file it was made for
-// (its size and a checksum of its bytes) and is checked whole; any mismatch
-// means a sort. After the ranks it keeps the head of the whole list: its
-// count and its first rows, enough for a screen, which the window's start
-// shows before it has read the whole index. Like the rebuild's cache it is
-// not worth a flush to the disk.
-// The rows kept in the head: a screen of the tallest displays.
+// The rows kept in the head of the order file: a screen of the tallest
+// displays.
 constexpr qsizetype kHeadRows = 128;
 
 QString OrderFileFor(const QString &indexFile)
@@ -916,8 +917,13 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     const QString &path = m_folders.INDEXFILENAME;
     IndexCache::Stamp stamp;
     const bool stamped = IndexCache::stampOf(path, stamp);
-    if (!stamped && !QFileInfo::exists(path))
+    if (!stamped && !QFileInfo::exists(path)) {
+        // The first rows held were of an index that has gone since.
+        if (m_firstRowsOnly)
+            RECIPEMENU.COUNT = 0;
+        m_firstRowsOnly = false;
         return 0;
+    }
     VeDividiMenu &menu = RECIPEMENU;
     menu.COUNT = 0;
     m_firstRowsOnly = false;
