@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <optional>
 #include <zlib.h>
 
 #ifdef Q_OS_UNIX
@@ -31,6 +32,11 @@ struct Record {
     quint32 folderSize;
     quint32 lineSize;
 };
+
+quint32 HashOf(QByteArrayView folder)
+{
+    return quint32(qHash(folder, 0));
+}
 
 IndexCache::Stamp StampOf(const QString &file, bool &ok)
 {
@@ -75,50 +81,127 @@ bool IndexCache::stampOf(const QString &file, Stamp &stamp)
     return ok;
 }
 
-void IndexCache::load(const QString &file)
+QByteArrayView IndexCache::folderAt(quint32 at) const
 {
-    bool ok = false;
-    const Stamp now = StampOf(file, ok);
-    if (ok && m_fileKnown && now == m_fileStamp)
-        return; // what is in memory
-    m_entries.clear();
-    m_dirty = true;
-    m_fileKnown = false;
-    if (!ok || now.size < qint64(sizeof(Header)) || now.size > kMaxCacheBytes)
+    Record r;
+    std::memcpy(&r, m_records.constData() + at, sizeof r);
+    return QByteArrayView(m_records.constData() + at + sizeof r, r.folderSize);
+}
+
+qint64 IndexCache::slotOf(QByteArrayView folder, quint32 hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    qint64 gone = -1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.at == kEmpty)
+            return -1 - (gone >= 0 ? gone : qint64(i));
+        if (slot.at == kGone) {
+            if (gone < 0)
+                gone = qint64(i);
+        } else if (slot.hash == hash && folderAt(slot.at) == folder) {
+            return qint64(i);
+        }
+    }
+}
+
+void IndexCache::makeRoom()
+{
+    // Kept at most half full, dropped records counted, so that a probe ends
+    // soon; made anew without the dropped ones when it would be fuller.
+    if ((m_filled + 1) * 2 <= m_slots.size())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    size_t size = 64;
+    while (size < (m_live + 1) * 4)
+        size *= 2;
+    m_slots.assign(size, Slot{});
+    m_filled = m_live;
+    const size_t mask = size - 1;
+    for (const Slot &slot : old) {
+        if (slot.at == kEmpty || slot.at == kGone)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].at != kEmpty)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+void IndexCache::place(quint32 at, QByteArrayView folder, quint32 hash, quint32 met)
+{
+    makeRoom();
+    const qint64 found = slotOf(folder, hash);
+    if (found >= 0) {
+        m_slots[size_t(found)] = Slot{at, hash, met}; // a later record of the folder stands
         return;
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() < qsizetype(sizeof(Header)))
-        return;
+    }
+    Slot &slot = m_slots[size_t(-1 - found)];
+    if (slot.at == kEmpty)
+        ++m_filled;
+    slot = Slot{at, hash, met};
+    ++m_live;
+}
+
+bool IndexCache::take(QByteArray bytes)
+{
+    m_records.clear();
+    m_slots.clear();
+    m_live = 0;
+    m_filled = 0;
+    if (bytes.size() < qsizetype(sizeof(Header)) || bytes.size() > kMaxCacheBytes)
+        return false;
     Header header;
     std::memcpy(&header, bytes.constData(), sizeof header);
     const char *body = bytes.constData() + sizeof header;
     const qsizetype bodySize = bytes.size() - qsizetype(sizeof header);
     if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.endian != 0x01020304 ||
         header.bodySize != quint64(bodySize) ||
-        header.bodyCrc != quint32(crc32(0, reinterpret_cast<const Bytef *>(body), uInt(bodySize))))
-        return;
-    QHash<QByteArray, Entry> entries;
-    entries.reserve(header.count);
-    qsizetype at = 0;
+        header.bodyCrc != quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize))))
+        return false;
+    // Every record whole before any is used.
+    std::vector<quint32> at;
+    at.reserve(header.count);
+    qsizetype next = 0;
     for (quint32 i = 0; i < header.count; ++i) {
         Record r;
-        if (bodySize - at < qsizetype(sizeof r))
-            return;
-        std::memcpy(&r, body + at, sizeof r);
-        at += qsizetype(sizeof r);
-        if (quint64(bodySize - at) < quint64(r.folderSize) + r.lineSize)
-            return;
-        QByteArray folder(body + at, r.folderSize);
-        at += r.folderSize;
-        entries.insert(folder, Entry{r.stamp, QByteArray(body + at, r.lineSize), 0});
-        at += r.lineSize;
+        if (bodySize - next < qsizetype(sizeof r))
+            return false;
+        std::memcpy(&r, body + next, sizeof r);
+        at.push_back(quint32(qsizetype(sizeof header) + next));
+        next += qsizetype(sizeof r);
+        if (quint64(bodySize - next) < quint64(r.folderSize) + r.lineSize)
+            return false;
+        next += qsizetype(r.folderSize) + qsizetype(r.lineSize);
     }
-    if (at != bodySize)
+    if (next != bodySize)
+        return false;
+    m_records = std::move(bytes);
+    for (const quint32 a : at) {
+        const QByteArrayView folder = folderAt(a);
+        place(a, folder, HashOf(folder), 0);
+    }
+    return true;
+}
+
+void IndexCache::load(const QString &file)
+{
+    bool ok = false;
+    const Stamp now = StampOf(file, ok);
+    if (ok && m_fileKnown && now == m_fileStamp)
+        return; // what is in memory
+    m_records.clear();
+    m_slots.clear();
+    m_live = 0;
+    m_filled = 0;
+    m_dirty = true;
+    m_fileKnown = false;
+    if (!ok || now.size < qint64(sizeof(Header)) || now.size > kMaxCacheBytes)
         return;
-    m_entries = std::move(entries);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !take(f.readAll()))
+        return;
     m_dirty = false;
     m_fileStamp = now;
     m_fileKnown = true;
@@ -128,34 +211,49 @@ void IndexCache::save(const QString &file)
 {
     if (!m_dirty)
         return;
-    QByteArray body;
-    qsizetype size = 0;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        size += qsizetype(sizeof(Record)) + it.key().size() + it->line.size();
-    body.reserve(size);
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        const Record r{it->stamp, quint32(it.key().size()), quint32(it->line.size())};
-        body.append(reinterpret_cast<const char *>(&r), sizeof r);
-        body.append(it.key());
-        body.append(it->line);
+    // The records in use, in the order of the table, after a header.
+    QByteArray bytes;
+    qsizetype size = qsizetype(sizeof(Header));
+    quint32 count = 0;
+    for (const Slot &slot : m_slots) {
+        if (slot.at == kEmpty || slot.at == kGone)
+            continue;
+        Record r;
+        std::memcpy(&r, m_records.constData() + slot.at, sizeof r);
+        size += qsizetype(sizeof r) + qsizetype(r.folderSize) + qsizetype(r.lineSize);
+        ++count;
+    }
+    bytes.reserve(size);
+    bytes.resize(qsizetype(sizeof(Header)));
+    for (const Slot &slot : m_slots) {
+        if (slot.at == kEmpty || slot.at == kGone)
+            continue;
+        Record r;
+        std::memcpy(&r, m_records.constData() + slot.at, sizeof r);
+        bytes.append(m_records.constData() + slot.at, qsizetype(sizeof r) + r.folderSize + r.lineSize);
     }
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
     header.endian = 0x01020304;
-    header.count = quint32(m_entries.size());
-    header.bodySize = quint64(body.size());
-    header.bodyCrc = quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+    header.count = count;
+    const char *body = bytes.constData() + sizeof header;
+    const qsizetype bodySize = bytes.size() - qsizetype(sizeof header);
+    header.bodySize = quint64(bodySize);
+    header.bodyCrc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize)));
+    std::memcpy(bytes.data(), &header, sizeof header);
 
     // A cache is not worth a flush to the disk: a file torn by a crash fails
     // its check and is rebuilt.
     QSaveFile out(file);
     out.setDirectWriteFallback(false);
-    bool written = out.open(QIODevice::WriteOnly) &&
-                   out.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header) &&
-                   out.write(body) == body.size() && out.commit();
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    // What was written is what is kept: the records replaced or dropped
+    // are gone from memory too. None is marked met by a round to come.
+    take(std::move(bytes));
     if (!written) {
         QFile::remove(file); // a stale cache must not outlive its index
         m_fileKnown = false;
+        m_dirty = true;
         return;
     }
     bool ok = false;
@@ -166,39 +264,66 @@ void IndexCache::save(const QString &file)
 
 void IndexCache::clear(const QString &file)
 {
-    m_entries.clear();
+    m_records.clear();
+    m_slots.clear();
+    m_live = 0;
+    m_filled = 0;
     m_dirty = false;
     m_fileKnown = false;
     QFile::remove(file);
 }
 
-const IndexCache::Entry *IndexCache::find(const QByteArray &folder)
+std::optional<IndexCache::Entry> IndexCache::find(const QByteArray &folder)
 {
-    const auto it = m_entries.find(folder);
-    if (it == m_entries.end())
-        return nullptr;
-    it->met = m_round;
-    return &*it;
+    if (m_slots.empty())
+        return std::nullopt;
+    const qint64 found = slotOf(folder, HashOf(folder));
+    if (found < 0)
+        return std::nullopt;
+    Slot &slot = m_slots[size_t(found)];
+    slot.met = m_round;
+    return entryAt(slot.at);
+}
+
+IndexCache::Entry IndexCache::entryAt(quint32 at) const
+{
+    Record r;
+    std::memcpy(&r, m_records.constData() + at, sizeof r);
+    return Entry{r.stamp, QByteArrayView(m_records.constData() + at + sizeof r + r.folderSize, r.lineSize)};
 }
 
 void IndexCache::put(const QByteArray &folder, const Stamp &stamp, const QByteArray &line)
 {
-    auto it = m_entries.find(folder);
-    if (it != m_entries.end() && it->stamp == stamp && it->line == line) {
-        it->met = m_round;
-        return;
+    const quint32 hash = HashOf(folder);
+    if (!m_slots.empty()) {
+        const qint64 found = slotOf(folder, hash);
+        if (found >= 0) {
+            Slot &slot = m_slots[size_t(found)];
+            slot.met = m_round;
+            const Entry entry = entryAt(slot.at);
+            if (entry.stamp == stamp && entry.line == line)
+                return;
+        }
     }
-    m_entries.insert(folder, Entry{stamp, line, m_round});
+    if (m_records.size() + qsizetype(sizeof(Record)) + folder.size() + line.size() > kMaxCacheBytes)
+        return; // left to be read each time
+    if (m_records.isEmpty())
+        m_records.resize(qsizetype(sizeof(Header))); // offsets as in the file
+    const Record r{stamp, quint32(folder.size()), quint32(line.size())};
+    const quint32 at = quint32(m_records.size());
+    m_records.append(reinterpret_cast<const char *>(&r), sizeof r);
+    m_records.append(folder);
+    m_records.append(line);
+    place(at, folder, hash, m_round);
     m_dirty = true;
 }
 
 void IndexCache::keepOnlyMet()
 {
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->met == m_round) {
-            ++it;
-        } else {
-            it = m_entries.erase(it);
+    for (Slot &slot : m_slots) {
+        if (slot.at != kEmpty && slot.at != kGone && slot.met != m_round) {
+            slot.at = kGone;
+            --m_live;
             m_dirty = true;
         }
     }

@@ -15,12 +15,14 @@
 // scratch. The index written is byte for byte what reading every settings
 // file gives.
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
 #include <QVector>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -38,8 +40,7 @@ public:
     };
     struct Entry {
         Stamp stamp;
-        QByteArray line; // the index line with its CR LF
-        quint64 met = 0; // the round of keepOnlyMet() that last met it
+        QByteArrayView line; // the index line with its CR LF; valid until the cache changes
     };
 
     // The cache file for the index at INDEXFILE.
@@ -62,8 +63,8 @@ public:
     // Forgets everything, in memory and in FILE.
     void clear(const QString &file);
 
-    // The entry of FOLDER, or null; marks it met.
-    const Entry *find(const QByteArray &folder);
+    // The entry of FOLDER, or none; marks it met.
+    std::optional<Entry> find(const QByteArray &folder);
     void put(const QByteArray &folder, const Stamp &stamp, const QByteArray &line);
     // Keeps only the folders marked by find() or put() since the last call.
     void keepOnlyMet();
@@ -79,8 +80,35 @@ public:
     void abandonRound() { ++m_round; }
 
 private:
-    QHash<QByteArray, Entry> m_entries;
-    quint64 m_round = 1;
+    // The records as the cache file holds them (a header's room, then per
+    // folder its stamp, the sizes, the folder's name and the line), one
+    // after another in one block; a table of their offsets finds them by
+    // the folder's name. A record replaced or dropped stays in the block
+    // until the cache is written or loaded again.
+    static constexpr quint32 kEmpty = 0xFFFFFFFF; // a slot never used
+    static constexpr quint32 kGone = 0xFFFFFFFE;  // a slot whose record was dropped
+    struct Slot {
+        quint32 at = kEmpty; // the record's offset in m_records
+        quint32 hash = 0;    // of the folder's name
+        quint32 met = 0;     // the round of keepOnlyMet() that last met it
+    };
+    QByteArray m_records;
+    std::vector<Slot> m_slots; // a power of two long, at most half of it used
+    size_t m_live = 0;         // slots holding a record
+    size_t m_filled = 0;       // slots not empty: those and the dropped ones
+    QByteArrayView folderAt(quint32 at) const;
+    // The slot holding FOLDER, or where it would go as -1 - slot.
+    qint64 slotOf(QByteArrayView folder, quint32 hash) const;
+    Entry entryAt(quint32 at) const;
+    // Grows the table (and drops the dropped slots) before it is half full.
+    void makeRoom();
+    // Enters the record at AT for FOLDER in the table, in place of one for
+    // the same folder.
+    void place(quint32 at, QByteArrayView folder, quint32 hash, quint32 met);
+    // Holds the records of a cache file's BYTES; false (and empty) when
+    // they are damaged or of another version.
+    bool take(QByteArray bytes);
+    quint32 m_round = 1;
     bool m_dirty = false;
     Stamp m_fileStamp; // of the cache file as last loaded or written
     bool m_fileKnown = false;

@@ -1122,7 +1122,8 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
             stamp = IndexCache::stampOf(info);
             cacheable = true;
         };
-        if (const IndexCache::Entry *entry = handle >= 0 ? cache.find(folder) : nullptr) {
+        if (const std::optional<IndexCache::Entry> entry =
+                handle >= 0 ? cache.find(folder) : std::optional<IndexCache::Entry>()) {
             path = folder + settingsName;
             struct stat info;
             if (::fstatat(handle, path.constData(), &info, 0) == 0)
@@ -1130,7 +1131,7 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
             else if (errno == ENOENT)
                 cacheable = true; // no settings file: the stamp of nothing
             if (cacheable && entry->stamp == stamp) {
-                bytes += entry->line;
+                bytes.append(entry->line);
                 continue;
             }
         }

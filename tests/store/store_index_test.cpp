@@ -497,6 +497,68 @@ TEST_F(IncrementalTest, RebuildReadsOnlyWhatChangedAndWritesWhatAFullOneWrites)
     EXPECT_EQ(lines, expected);
 }
 
+// The cache's own table over many folders: what a round meets is kept,
+// lines replaced and folders added are found, the rest is dropped, and a
+// cache file read back (or refused when damaged) holds the same.
+TEST(IndexCacheTable, KeepsWhatEachRoundMetThroughWritesAndReads)
+{
+    TempFolder tmp;
+    const QString file = tmp.file("VeDividi.idx.cache");
+    auto folder = [](int i) { return QByteArray::number(20260000 + i); };
+    auto stamp = [](int i, int version) {
+        IndexCache::Stamp s;
+        s.inode = quint64(i);
+        s.size = version;
+        return s;
+    };
+    auto line = [](int i, int version) { return "料理" + QByteArray::number(i) + "," + QByteArray::number(version) + "\r\n"; };
+
+    IndexCache cache;
+    for (int i = 0; i < 1000; ++i)
+        cache.put(folder(i), stamp(i, 1), line(i, 1));
+    cache.keepOnlyMet();
+    cache.save(file);
+    // The next round meets the even folders, every sixth with a new line,
+    // and adds a hundred.
+    for (int i = 0; i < 1000; i += 2) {
+        ASSERT_TRUE(cache.find(folder(i))) << i;
+        if (i % 6 == 0)
+            cache.put(folder(i), stamp(i, 2), line(i, 2));
+    }
+    for (int i = 1000; i < 1100; ++i)
+        cache.put(folder(i), stamp(i, 1), line(i, 1));
+    cache.keepOnlyMet();
+
+    auto holds = [&](IndexCache &c) {
+        for (int i = 0; i < 1100; ++i) {
+            const std::optional<IndexCache::Entry> e = c.find(folder(i));
+            if (i < 1000 && i % 2 == 1) {
+                EXPECT_FALSE(e) << i;
+                continue;
+            }
+            ASSERT_TRUE(e) << i;
+            const int version = i < 1000 && i % 6 == 0 ? 2 : 1;
+            EXPECT_EQ(e->stamp, stamp(i, version)) << i;
+            EXPECT_EQ(e->line, line(i, version)) << i;
+        }
+    };
+    holds(cache);
+    cache.save(file);
+    holds(cache);
+    IndexCache read;
+    read.load(file);
+    holds(read);
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() - 3);
+    f.write("x");
+    f.close();
+    IndexCache damaged;
+    damaged.load(file);
+    EXPECT_FALSE(damaged.find(folder(0)));
+}
+
 // A change in the same clock tick as the read would leave every stamp as it
 // was: a settings file younger than the settle time is not trusted to the
 // cache but read again at the next rebuild, until it has settled.
