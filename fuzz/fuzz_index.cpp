@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::StartQt(argc, argv);
@@ -50,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     index.RECIPEMENU.SEARCHTYPE = searchType;
     const qint32 all = index.OPENINDEX(QString());
     FUZZ_CHECK(all == index.RECIPEMENU.COUNT && all <= lines.size());
+    {
+        // The next start's first rows are the whole list's, as kept beside
+        // the index by that read.
+        RecipeIndex next(folders, desktop);
+        FUZZ_CHECK(next.openFirstRows());
+        const qsizetype rows = next.RECIPEMENU.NAME.size();
+        FUZZ_CHECK(next.RECIPEMENU.COUNT == all && rows == std::min<qsizetype>(all, 128));
+        FUZZ_CHECK(next.RECIPEMENU.NAME == index.RECIPEMENU.NAME.mid(0, rows) &&
+                   next.RECIPEMENU.RECIPEDIR == index.RECIPEMENU.RECIPEDIR.mid(0, rows) &&
+                   next.RECIPEMENU.KEYWORD == index.RECIPEMENU.KEYWORD.mid(0, rows));
+    }
     const QString search = lines.value(3);
     const qint32 found = index.OPENINDEX(search);
     const VeDividiMenu &menu = index.RECIPEMENU;

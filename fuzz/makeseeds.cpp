@@ -3,6 +3,7 @@
 #include "common/picture.h"
 #include "common/textfile.h"
 #include "store/recipearchive.h"
+#include "store/recipeindex.h"
 #include "support/fakedesktop.h"
 
 #include <QApplication>
@@ -108,6 +109,28 @@ int main(int argc, char **argv)
                    "カレー,20261213133045,夕食\r\n短い行\r\n\"鮭, 焼き\",20261213133047,\"\"\"魚\"\"\"\r\n"
                    "カレー\r\n20261213133045\r\n夕食\r\n"));
     put(seeds + "index", "search.idx", QByteArray(1, '\0') + QByteArray("a,1,k\nA,2,k\nab,3,\nb,4,k,extra\n"));
+
+    // The files kept beside the index: the sort order with the list's first
+    // rows, and the rebuild's cache, as the program writes them for the
+    // three recipes the target keeps (a first byte chooses the file).
+    {
+        QTemporaryDir kept;
+        const AppFolders at = AppFolders::under(kept.path());
+        const char *titles[] = {"肉じゃが", "鮭, 焼き", "Apple"};
+        for (int i = 0; i < 3; ++i) {
+            const QString folder = at.DATA_FOLDER + QString::number(100 + i);
+            QDir().mkpath(folder);
+            WriteTextLines(folder + QStringLiteral("/VeDividi.ini"),
+                           {QStringLiteral("TITLE = ") + QString::fromUtf8(titles[i]), QStringLiteral("KEYWORD = k")});
+        }
+        FakeDesktop desktop;
+        RecipeIndex index(at, desktop);
+        index.setSettleTime(0);
+        index.RESETINDEXFILE(at.INDEXFILENAME);
+        index.OPENINDEX(QString());
+        put(seeds + "indexfiles", "order", QByteArray(1, '\0') + fileBytes(at.INDEXFILENAME + ".order"));
+        put(seeds + "indexfiles", "cache", QByteArray(1, '\1') + fileBytes(at.INDEXFILENAME + ".cache"));
+    }
 
     // Archives exported by the program from a small recipe.
     QTemporaryDir dir;

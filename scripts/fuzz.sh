@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-600}
 shift || true
-all=(fuzz_startup fuzz_recipesettings fuzz_index fuzz_archive fuzz_jpeg fuzz_bmp fuzz_photo fuzz_font fuzz_pricetotal fuzz_webrecipe)
+all=(fuzz_startup fuzz_recipesettings fuzz_index fuzz_indexfiles fuzz_archive fuzz_jpeg fuzz_bmp fuzz_photo fuzz_font fuzz_pricetotal fuzz_webrecipe)
 targets=("${@:-${all[@]}}")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 build=${KITCHORA_FUZZ_BUILD:-$root/build-fuzz}

@@ -160,7 +160,10 @@ bool IndexCache::take(QByteArray bytes)
         header.bodySize != quint64(bodySize) ||
         header.bodyCrc != quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize))))
         return false;
-    // Every record whole before any is used.
+    // Every record whole before any is used; the count is not covered by
+    // the checksum, so it is held to what the body can hold.
+    if (header.count > quint64(bodySize) / sizeof(Record))
+        return false;
     std::vector<quint32> at;
     at.reserve(header.count);
     qsizetype next = 0;

@@ -295,8 +295,9 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
         AtomicWrite(path, bytes); // no line of that ID: as it was
         return;
     }
-    const QByteArrayView text = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : bytes;
-    QStringList lines = SplitLines(QString::fromUtf8(text));
+    // Decoded as every reader of the index decodes it (a Shift_JIS file
+    // from another editor included), so that the other lines keep their text.
+    QStringList lines = SplitLines(DecodeText(bytes).text);
     MyTextArray fields;
     for (QString &line : lines) {
         if (SPLITINDEXLINE(line, fields) >= 2 && fields.at(1) == FOLDERNAME) {
@@ -329,7 +330,7 @@ struct OrderHeader {
     char locale[32];
     quint32 listCount; // rows of the whole list
     quint32 headSize;  // bytes of the head after the ranks
-    quint32 headCrc;
+    quint32 headCrc;   // of the list count and the head
     quint32 reserved;
 };
 constexpr char kOrderMagic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'O', 2};
@@ -481,9 +482,15 @@ bool SameSource(const OrderHeader &a, const OrderHeader &b)
            a.textHash == b.textHash && std::memcmp(a.locale, b.locale, sizeof a.locale) == 0;
 }
 
-quint32 Crc(const char *data, size_t size)
+quint32 Crc(const char *data, size_t size, quint32 crc = 0)
 {
-    return quint32(crc32_z(0, reinterpret_cast<const Bytef *>(data), z_size_t(size)));
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(data), z_size_t(size)));
+}
+
+// The head's checksum covers the list's count too.
+quint32 HeadCrc(quint32 listCount, const char *head, size_t size)
+{
+    return Crc(head, size, Crc(reinterpret_cast<const char *>(&listCount), sizeof listCount));
 }
 
 // The order file's bytes when its header is for the same source as `want`
@@ -514,7 +521,8 @@ bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32>
     if (h.bodyCrc != Crc(body, bodySize))
         return false;
     rank.resize(want.lines);
-    std::memcpy(rank.data(), body, bodySize);
+    if (bodySize > 0) // an empty index has no ranks, and an empty vector no data
+        std::memcpy(rank.data(), body, bodySize);
     for (const qint32 r : rank)
         if (r < 0 || quint32(r) >= h.ranks)
             return false;
@@ -577,7 +585,7 @@ bool SaveOrder(const QString &file, OrderHeader header, const std::vector<qint32
     header.bodyCrc = Crc(reinterpret_cast<const char *>(rank.data()), bodySize);
     header.listCount = listCount;
     header.headSize = quint32(head.size());
-    header.headCrc = Crc(head.constData(), size_t(head.size()));
+    header.headCrc = HeadCrc(listCount, head.constData(), size_t(head.size()));
     QSaveFile out(file);
     out.setDirectWriteFallback(false);
     const bool written = out.open(QIODevice::WriteOnly) &&
@@ -621,6 +629,9 @@ bool RecipeIndex::openFirstRows()
     if (!m_waiting.isEmpty())
         return false;
     const QString &path = m_folders.INDEXFILENAME;
+    // Without an order file the index is not worth reading here.
+    if (QFileInfo(OrderFileFor(path)).size() < qint64(sizeof(OrderHeader)))
+        return false;
     QByteArray bytes;
     try {
         bytes = ReadRegularFile(path, ReadLimit::Index);
@@ -635,7 +646,8 @@ bool RecipeIndex::openFirstRows()
         return false;
     const char *head = order.constData() + sizeof h + sizeof(qint32) * size_t(h.lines);
     QStringList fields[3];
-    if (h.headCrc != Crc(head, h.headSize) || !ReadHead(head, h.headSize, h.listCount, fields))
+    if (h.listCount > h.lines || h.headCrc != HeadCrc(h.listCount, head, h.headSize) ||
+        !ReadHead(head, h.headSize, h.listCount, fields))
         return false;
 
     VeDividiMenu &menu = RECIPEMENU;

@@ -146,6 +146,8 @@ TEST_F(IndexTest, RenewIndexFindsTheIdAsTheFieldsSayAndKeepsTheFileForm)
          "新,1,kw\r\n"},
         {"a lone CR", "2", "a,1,k\rb,2,k\r\n", "a,1,k\r\n新,2,kw\r\n"},
         {"bytes that are no UTF-8", "9", "a\xff,1,k\r\n", "a\xEF\xBF\xBD,1,k\r\n"},
+        {"Shift_JIS from another editor: read as the list reads it", "2",
+         "\x83\x4a\x83\x8c\x81\x5b,1,k\r\nb,2,k\r\n", "カレー,1,k\r\n新,2,kw\r\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
@@ -550,13 +552,31 @@ TEST(IndexCacheTable, KeepsWhatEachRoundMetThroughWritesAndReads)
     holds(read);
 
     QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.seek(f.size() - 3);
-    f.write("x");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
     f.close();
-    IndexCache damaged;
-    damaged.load(file);
-    EXPECT_FALSE(damaged.find(folder(0)));
+    const quint32 huge = 0xFFFFFFF0;
+    struct Damage {
+        const char *why;
+        qsizetype at;
+        QByteArray bytes;
+    };
+    const Damage damages[] = {
+        {"a byte of a record", good.size() - 3, "x"},
+        // The count is not covered by the checksum: refused all the same.
+        {"a count far beyond the records there are", 12, QByteArray(reinterpret_cast<const char *>(&huge), 4)},
+    };
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.why);
+        QByteArray bytes = good;
+        bytes.replace(d.at, d.bytes.size(), d.bytes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        IndexCache damaged;
+        damaged.load(file);
+        EXPECT_FALSE(damaged.find(folder(0)));
+    }
 }
 
 // A change in the same clock tick as the read would leave every stamp as it
