@@ -510,12 +510,24 @@ QByteArray ReadOrderFile(const QString &file, const OrderHeader &want, OrderHead
     return bytes;
 }
 
-bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks)
+// The head in the order file's BYTES, after the ranks; whether it is whole.
+bool HeadIntact(const QByteArray &bytes, const OrderHeader &h, const char *&head)
+{
+    head = bytes.constData() + sizeof h + sizeof(qint32) * size_t(h.lines);
+    return h.listCount <= h.lines && h.headCrc == HeadCrc(h.listCount, head, h.headSize);
+}
+
+// The ranks of the order file; `headIntact` says whether the head after
+// them can be used too (a file whose head is not is to be written again).
+bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks,
+               bool &headIntact)
 {
     OrderHeader h;
     const QByteArray bytes = ReadOrderFile(file, want, h);
     if (bytes.isEmpty() || h.lines != want.lines)
         return false;
+    const char *head = nullptr;
+    headIntact = HeadIntact(bytes, h, head);
     const char *body = bytes.constData() + sizeof h;
     const size_t bodySize = sizeof(qint32) * want.lines;
     if (h.bodyCrc != Crc(body, bodySize))
@@ -644,10 +656,9 @@ bool RecipeIndex::openFirstRows()
     const QByteArray order = ReadOrderFile(OrderFileFor(path), source, h);
     if (order.isEmpty())
         return false;
-    const char *head = order.constData() + sizeof h + sizeof(qint32) * size_t(h.lines);
+    const char *head = nullptr;
     QStringList fields[3];
-    if (h.listCount > h.lines || h.headCrc != HeadCrc(h.listCount, head, h.headSize) ||
-        !ReadHead(head, h.headSize, h.listCount, fields))
+    if (!HeadIntact(order, h, head) || !ReadHead(head, h.headSize, h.listCount, fields))
         return false;
 
     VeDividiMenu &menu = RECIPEMENU;
@@ -744,12 +755,14 @@ void RecipeIndex::listAll(SortOrder &order, const QString &path, const QLocale &
     bool loaded = false;
     if (!kept) {
         qint32 ranks = 0;
-        loaded = LoadOrder(orderFile, source, rank, ranks);
+        bool headIntact = false;
+        loaded = LoadOrder(orderFile, source, rank, ranks, headIntact);
         if (loaded) {
             fresh.clear();
             order.locale = locale;
             order.rebuild(text, lines, hashes, rank, ranks);
-            order.onDisk = source;
+            if (headIntact)
+                order.onDisk = source; // else written again below, head and all
         }
     }
 

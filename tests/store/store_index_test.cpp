@@ -915,14 +915,21 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
         EXPECT_EQ(tmp.read(QStringLiteral("DATA/VeDividi.idx.order")), good);
     }
 
-    // A damaged head of the list leaves the order usable.
-    QByteArray headDamaged = good;
-    headDamaged[headDamaged.size() - 2] = char(headDamaged[headDamaged.size() - 2] ^ 1);
-    tmp.write(QStringLiteral("DATA/VeDividi.idx.order"), headDamaged);
-    RecipeIndex withDamagedHead(tmp.folders, desktop);
-    EXPECT_FALSE(withDamagedHead.openFirstRows());
-    ASSERT_EQ(withDamagedHead.OPENINDEX(QString()), 40);
-    EXPECT_EQ(withDamagedHead.RECIPEMENU.RECIPEDIR.mid(0, 40), expected);
+    // A damaged head of the list (or its count) leaves the order usable,
+    // and the read that uses it writes the file whole again.
+    for (const qsizetype at : {good.size() - 2, qsizetype(72)}) {
+        SCOPED_TRACE(at);
+        QByteArray headDamaged = good;
+        headDamaged[at] = char(headDamaged[at] ^ 1);
+        tmp.write(QStringLiteral("DATA/VeDividi.idx.order"), headDamaged);
+        RecipeIndex withDamagedHead(tmp.folders, desktop);
+        EXPECT_FALSE(withDamagedHead.openFirstRows());
+        ASSERT_EQ(withDamagedHead.OPENINDEX(QString()), 40);
+        EXPECT_EQ(withDamagedHead.RECIPEMENU.RECIPEDIR.mid(0, 40), expected);
+        EXPECT_EQ(tmp.read(QStringLiteral("DATA/VeDividi.idx.order")), good);
+        RecipeIndex nextStart(tmp.folders, desktop);
+        EXPECT_TRUE(nextStart.openFirstRows());
+    }
 
     // The index changed by another program: its own order, not the kept one.
     lines.swapItemsAt(0, 1);
