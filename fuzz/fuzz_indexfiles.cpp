@@ -6,6 +6,7 @@
 // hold no more than the list, the whole list holds only recipes there are,
 // and the rebuild writes what a rebuild without its cache writes.
 #include "fuzzsupport.h"
+#include "indexfilesrecipes.h"
 
 #include "common/textfile.h"
 #include "store/indexrebuild.h"
@@ -16,6 +17,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <zlib.h>
 
@@ -32,13 +34,7 @@ const QByteArray &ReferenceIndex()
 {
     static const QByteArray index = [] {
         const AppFolders &folders = Folders();
-        const char *titles[] = {"肉じゃが", "鮭, 焼き", "Apple"};
-        for (int i = 0; i < 3; ++i) {
-            const QString folder = folders.DATA_FOLDER + QString::number(100 + i);
-            QDir().mkpath(folder);
-            WriteTextLines(folder + QStringLiteral("/VeDividi.ini"),
-                           {QStringLiteral("TITLE = ") + QString::fromUtf8(titles[i]), QStringLiteral("KEYWORD = k")});
-        }
+        fuzz::WriteIndexFilesRecipes(folders.DATA_FOLDER);
         IndexCache cache;
         RebuildIndexFile(folders.DATA_FOLDER, folders.INDEXFILENAME, cache, false, 0);
         QFile f(folders.INDEXFILENAME);
@@ -59,6 +55,13 @@ void Put32(QByteArray &bytes, qsizetype at, quint32 value)
     std::memcpy(bytes.data() + at, &value, sizeof value);
 }
 
+// The magic and, after it, the byte order mark both files start with.
+void PutMagic(QByteArray &bytes, const std::array<char, 8> &magic)
+{
+    std::memcpy(bytes.data(), magic.data(), magic.size());
+    Put32(bytes, 8, 0x01020304);
+}
+
 quint32 Get32(const QByteArray &bytes, qsizetype at)
 {
     quint32 value;
@@ -73,9 +76,7 @@ void MendOrder(QByteArray &bytes)
 {
     if (bytes.size() < 88)
         return;
-    const char magic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'O', 2};
-    std::memcpy(bytes.data(), magic, sizeof magic);
-    Put32(bytes, 8, 0x01020304);
+    PutMagic(bytes, {'K', 'C', 'H', 'I', 'D', 'X', 'O', 2});
     const QByteArray &index = ReferenceIndex();
     const quint64 size = quint64(index.size());
     const auto *data = reinterpret_cast<const Bytef *>(index.constData());
@@ -103,9 +104,7 @@ void MendCache(QByteArray &bytes)
 {
     if (bytes.size() < 32)
         return;
-    const char magic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'C', 1};
-    std::memcpy(bytes.data(), magic, sizeof magic);
-    Put32(bytes, 8, 0x01020304);
+    PutMagic(bytes, {'K', 'C', 'H', 'I', 'D', 'X', 'C', 1});
     const quint64 body = quint64(bytes.size() - 32);
     std::memcpy(bytes.data() + 16, &body, sizeof body);
     Put32(bytes, 24, Crc(bytes, 32, bytes.size() - 32));

@@ -1,5 +1,7 @@
 // Writes the seed inputs of the fuzz targets from the program's own writers:
 // makeseeds <source folder>, which fills <source>/fuzz/seeds/<target>/.
+#include "indexfilesrecipes.h"
+
 #include "common/picture.h"
 #include "common/textfile.h"
 #include "store/recipearchive.h"
@@ -116,13 +118,7 @@ int main(int argc, char **argv)
     {
         QTemporaryDir kept;
         const AppFolders at = AppFolders::under(kept.path());
-        const char *titles[] = {"肉じゃが", "鮭, 焼き", "Apple"};
-        for (int i = 0; i < 3; ++i) {
-            const QString folder = at.DATA_FOLDER + QString::number(100 + i);
-            QDir().mkpath(folder);
-            WriteTextLines(folder + QStringLiteral("/VeDividi.ini"),
-                           {QStringLiteral("TITLE = ") + QString::fromUtf8(titles[i]), QStringLiteral("KEYWORD = k")});
-        }
+        fuzz::WriteIndexFilesRecipes(at.DATA_FOLDER);
         FakeDesktop desktop;
         RecipeIndex index(at, desktop);
         index.setSettleTime(0);

@@ -144,12 +144,17 @@ void IndexCache::place(quint32 at, QByteArrayView folder, quint32 hash, quint32 
     ++m_live;
 }
 
-bool IndexCache::take(QByteArray bytes)
+void IndexCache::forget()
 {
     m_records.clear();
     m_slots.clear();
     m_live = 0;
     m_filled = 0;
+}
+
+bool IndexCache::take(QByteArray bytes)
+{
+    forget();
     if (bytes.size() < qsizetype(sizeof(Header)) || bytes.size() > kMaxCacheBytes)
         return false;
     Header header;
@@ -194,10 +199,7 @@ void IndexCache::load(const QString &file)
     const Stamp now = StampOf(file, ok);
     if (ok && m_fileKnown && now == m_fileStamp)
         return; // what is in memory
-    m_records.clear();
-    m_slots.clear();
-    m_live = 0;
-    m_filled = 0;
+    forget();
     m_dirty = true;
     m_fileKnown = false;
     if (!ok || now.size < qint64(sizeof(Header)) || now.size > kMaxCacheBytes)
@@ -267,10 +269,7 @@ void IndexCache::save(const QString &file)
 
 void IndexCache::clear(const QString &file)
 {
-    m_records.clear();
-    m_slots.clear();
-    m_live = 0;
-    m_filled = 0;
+    forget();
     m_dirty = false;
     m_fileKnown = false;
     QFile::remove(file);
