@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <zlib.h>
@@ -216,26 +217,19 @@ void IndexCache::save(const QString &file)
 {
     if (!m_dirty)
         return;
-    // The records in use, in the order of the table, after a header.
+    // The records in use, in the order of the table, after a header; the
+    // block with the replaced and dropped ones is room enough.
     QByteArray bytes;
-    qsizetype size = qsizetype(sizeof(Header));
+    bytes.reserve(std::max(m_records.size(), qsizetype(sizeof(Header))));
+    bytes.resize(qsizetype(sizeof(Header)));
     quint32 count = 0;
     for (const Slot &slot : m_slots) {
         if (slot.at == kEmpty || slot.at == kGone)
             continue;
         Record r;
         std::memcpy(&r, m_records.constData() + slot.at, sizeof r);
-        size += qsizetype(sizeof r) + qsizetype(r.folderSize) + qsizetype(r.lineSize);
-        ++count;
-    }
-    bytes.reserve(size);
-    bytes.resize(qsizetype(sizeof(Header)));
-    for (const Slot &slot : m_slots) {
-        if (slot.at == kEmpty || slot.at == kGone)
-            continue;
-        Record r;
-        std::memcpy(&r, m_records.constData() + slot.at, sizeof r);
         bytes.append(m_records.constData() + slot.at, qsizetype(sizeof r) + r.folderSize + r.lineSize);
+        ++count;
     }
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
