@@ -128,22 +128,23 @@ const QString kNotRegular = QStringLiteral("通常のファイルではありま
 
 #ifdef Q_OS_UNIX
 
-int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit, struct stat *opened)
+int TryOpenRegularFileAt(int at, const char *path, qint64 limit, struct stat *opened, QString &why)
 {
+    why.clear();
     // Non-blocking, so that a named pipe with no writer does not hold the
     // open; what the descriptor is, is then asked of the descriptor itself.
     int fd;
     do {
-        fd = ::openat(at, path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::openat(at, path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return -1;
-        failToRead(shownPath, qt_error_string(error));
+        if (error != ENOENT && error != ENOTDIR)
+            why = qt_error_string(error);
+        errno = error;
+        return -1;
     }
     struct stat info;
-    QString why;
     if (::fstat(fd, &info) != 0)
         why = qt_error_string(errno);
     else if (S_ISDIR(info.st_mode))
@@ -158,11 +159,17 @@ int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, 
         return fd;
     }
     ::close(fd);
-    if (why.isEmpty()) {
-        errno = EISDIR;
-        return -1;
-    }
-    failToRead(shownPath, why);
+    errno = why.isEmpty() ? EISDIR : EIO;
+    return -1;
+}
+
+int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit, struct stat *opened)
+{
+    QString why;
+    const int fd = TryOpenRegularFileAt(at, path.constData(), limit, opened, why);
+    if (fd < 0 && !why.isEmpty())
+        failToRead(shownPath, why);
+    return fd;
 }
 
 QByteArray ReadRegularFile(const QString &path, qint64 limit)

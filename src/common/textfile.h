@@ -92,6 +92,10 @@ bool FileToRead(const QString &path);
 // receives what the opened file was at the open.
 int OpenRegularFileAt(int at, const QByteArray &path, const QString &shownPath, qint64 limit,
                       struct stat *info = nullptr);
+// The same open for a reader that names the file only when it fails: -1
+// with WHY saying what went wrong, or with WHY empty when nothing is there
+// or only a folder (errno as above).
+int TryOpenRegularFileAt(int at, const char *path, qint64 limit, struct stat *info, QString &why);
 #endif
 
 // How the bytes of a text file were taken as text.

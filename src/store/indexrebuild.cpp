@@ -148,12 +148,13 @@ void IndexCache::place(quint32 at, QByteArrayView folder, quint32 hash, quint32 
 void IndexCache::forget()
 {
     m_records.clear();
+    m_held = 0;
     m_slots.clear();
     m_live = 0;
     m_filled = 0;
 }
 
-bool IndexCache::take(QByteArray bytes)
+bool IndexCache::take(QByteArray bytes, bool checked)
 {
     forget();
     if (bytes.size() < qsizetype(sizeof(Header)) || bytes.size() > kMaxCacheBytes)
@@ -164,7 +165,7 @@ bool IndexCache::take(QByteArray bytes)
     const qsizetype bodySize = bytes.size() - qsizetype(sizeof header);
     if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.endian != 0x01020304 ||
         header.bodySize != quint64(bodySize) ||
-        header.bodyCrc != quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize))))
+        (!checked && header.bodyCrc != quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize)))))
         return false;
     // Every record whole before any is used; the count is not covered by
     // the checksum, so it is held to what the body can hold.
@@ -187,6 +188,7 @@ bool IndexCache::take(QByteArray bytes)
     if (next != bodySize)
         return false;
     m_records = std::move(bytes);
+    m_held = at.size();
     for (const quint32 a : at) {
         const QByteArrayView folder = folderAt(a);
         place(a, folder, HashOf(folder), 0);
@@ -217,19 +219,27 @@ void IndexCache::save(const QString &file)
 {
     if (!m_dirty)
         return;
-    // The records in use, in the order of the table, after a header; the
-    // block with the replaced and dropped ones is room enough.
+    // When every record in the block is in use (as after a rebuild from
+    // nothing) the block is the file's body as it stands; otherwise the
+    // records in use are copied out in the order of the table, the block
+    // being room enough.
+    const bool whole = m_held == m_live && !m_records.isEmpty();
     QByteArray bytes;
-    bytes.reserve(std::max(m_records.size(), qsizetype(sizeof(Header))));
-    bytes.resize(qsizetype(sizeof(Header)));
     quint32 count = 0;
-    for (const Slot &slot : m_slots) {
-        if (slot.at == kEmpty || slot.at == kGone)
-            continue;
-        Record r;
-        std::memcpy(&r, m_records.constData() + slot.at, sizeof r);
-        bytes.append(m_records.constData() + slot.at, qsizetype(sizeof r) + r.folderSize + r.lineSize);
-        ++count;
+    if (whole) {
+        bytes = std::move(m_records);
+        count = quint32(m_live);
+    } else {
+        bytes.reserve(std::max(m_records.size(), qsizetype(sizeof(Header))));
+        bytes.resize(qsizetype(sizeof(Header)));
+        for (const Slot &slot : m_slots) {
+            if (slot.at == kEmpty || slot.at == kGone)
+                continue;
+            Record r;
+            std::memcpy(&r, m_records.constData() + slot.at, sizeof r);
+            bytes.append(m_records.constData() + slot.at, qsizetype(sizeof r) + r.folderSize + r.lineSize);
+            ++count;
+        }
     }
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
@@ -247,8 +257,12 @@ void IndexCache::save(const QString &file)
     out.setDirectWriteFallback(false);
     const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
     // What was written is what is kept: the records replaced or dropped
-    // are gone from memory too. None is marked met by a round to come.
-    take(std::move(bytes));
+    // are gone from memory too. None is marked met by a round to come (the
+    // rounds marked so far are past).
+    if (whole)
+        m_records = std::move(bytes);
+    else
+        take(std::move(bytes), true);
     if (!written) {
         QFile::remove(file); // a stale cache must not outlive its index
         m_fileKnown = false;
@@ -288,18 +302,17 @@ IndexCache::Entry IndexCache::entryAt(quint32 at) const
     return Entry{r.stamp, QByteArrayView(m_records.constData() + at + sizeof r + r.folderSize, r.lineSize)};
 }
 
-void IndexCache::put(const QByteArray &folder, const Stamp &stamp, const QByteArray &line)
+void IndexCache::put(QByteArrayView folder, const Stamp &stamp, QByteArrayView line)
 {
     const quint32 hash = HashOf(folder);
-    if (!m_slots.empty()) {
-        const qint64 found = slotOf(folder, hash);
-        if (found >= 0) {
-            Slot &slot = m_slots[size_t(found)];
-            slot.met = m_round;
-            const Entry entry = entryAt(slot.at);
-            if (entry.stamp == stamp && entry.line == line)
-                return;
-        }
+    makeRoom();
+    const qint64 found = slotOf(folder, hash);
+    if (found >= 0) {
+        Slot &slot = m_slots[size_t(found)];
+        slot.met = m_round;
+        const Entry entry = entryAt(slot.at);
+        if (entry.stamp == stamp && entry.line == line)
+            return;
     }
     if (m_records.size() + qsizetype(sizeof(Record)) + folder.size() + line.size() > kMaxCacheBytes)
         return; // left to be read each time
@@ -308,10 +321,34 @@ void IndexCache::put(const QByteArray &folder, const Stamp &stamp, const QByteAr
     const Record r{stamp, quint32(folder.size()), quint32(line.size())};
     const quint32 at = quint32(m_records.size());
     m_records.append(reinterpret_cast<const char *>(&r), sizeof r);
-    m_records.append(folder);
-    m_records.append(line);
-    place(at, folder, hash, m_round);
+    m_records.append(folder.data(), folder.size());
+    m_records.append(line.data(), line.size());
+    ++m_held;
     m_dirty = true;
+    if (found >= 0) {
+        m_slots[size_t(found)].at = at; // a later record of the folder stands
+        return;
+    }
+    Slot &slot = m_slots[size_t(-1 - found)];
+    if (slot.at == kEmpty)
+        ++m_filled;
+    slot = Slot{at, hash, m_round};
+    ++m_live;
+}
+
+void IndexCache::reserve(size_t folders, qsizetype bytes)
+{
+    if (m_held != 0)
+        return; // only an empty cache is made ready
+    m_records.reserve(qsizetype(sizeof(Header)) + bytes);
+    size_t size = 64;
+    while (size < (folders + 1) * 4)
+        size *= 2;
+    if (m_slots.size() < size) {
+        m_slots.assign(size, Slot{});
+        m_live = 0;
+        m_filled = 0;
+    }
 }
 
 void IndexCache::keepOnlyMet()

@@ -65,7 +65,11 @@ public:
 
     // The entry of FOLDER, or none; marks it met.
     std::optional<Entry> find(const QByteArray &folder);
-    void put(const QByteArray &folder, const Stamp &stamp, const QByteArray &line);
+    void put(QByteArrayView folder, const Stamp &stamp, QByteArrayView line);
+    // Holds no entry (none loaded, or none put since it was cleared).
+    bool isEmpty() const { return m_live == 0; }
+    // Makes an empty cache ready for FOLDERS entries of BYTES in all.
+    void reserve(size_t folders, qsizetype bytes);
     // Keeps only the folders marked by find() or put() since the last call.
     void keepOnlyMet();
 
@@ -93,6 +97,7 @@ private:
         quint32 met = 0;     // the round of keepOnlyMet() that last met it
     };
     QByteArray m_records;
+    size_t m_held = 0; // records in m_records, in use or not
     std::vector<Slot> m_slots; // a power of two long, at most half of it used
     size_t m_live = 0;         // slots holding a record
     size_t m_filled = 0;       // slots not empty: those and the dropped ones
@@ -108,8 +113,9 @@ private:
     // Holds no record.
     void forget();
     // Holds the records of a cache file's BYTES; false (and empty) when
-    // they are damaged or of another version.
-    bool take(QByteArray bytes);
+    // they are damaged or of another version. CHECKED: the bytes were just
+    // made here, so their checksum need not be worked out again.
+    bool take(QByteArray bytes, bool checked = false);
     quint32 m_round = 1;
     bool m_dirty = false;
     Stamp m_fileStamp; // of the cache file as last loaded or written

@@ -113,6 +113,40 @@ QString INDEXLINE(const QString &ONTITLE, const QString &FOLDERNAME, const QStri
     return quoted(ONTITLE) + kComma + quoted(FOLDERNAME) + kComma + quoted(KEYWORD);
 }
 
+namespace {
+
+// quoted() over a field's UTF-8: the comma and the quote are ASCII, so the
+// bytes say what the text would.
+void AppendQuoted(QByteArray &out, QByteArrayView field)
+{
+    if (!field.contains(',') && !field.startsWith('"')) {
+        out.append(field);
+        return;
+    }
+    out.append('"');
+    for (const char c : field) {
+        if (c == '"')
+            out.append('"');
+        out.append(c);
+    }
+    out.append('"');
+}
+
+} // namespace
+
+void AppendIndexLine(QByteArray &out, QByteArrayView title, const QByteArray &folder, QByteArrayView keyword)
+{
+    // A folder's name in ASCII is its own UTF-8; any other is taken as the
+    // file system's text, as every reader of the folder takes it.
+    const bool ascii = std::all_of(folder.cbegin(), folder.cend(), [](char c) { return uchar(c) < 0x80; });
+    AppendQuoted(out, title);
+    out.append(',');
+    AppendQuoted(out, ascii ? folder : QFile::decodeName(folder).toUtf8());
+    out.append(',');
+    AppendQuoted(out, keyword);
+    out.append("\r\n");
+}
+
 qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS)
 {
     if (LINE.contains(kQuote) && splitQuoted(LINE, TEXTS))
@@ -1121,12 +1155,16 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
     else
         cache.clear(cacheFile);
 
+    // A cache that starts empty cannot know a folder; it is made ready for
+    // all of them (a record is the stamp, the sizes, the name and the line).
+    const bool cacheHeld = !cache.isEmpty();
+    if (!cacheHeld)
+        cache.reserve(size_t(folders.size()), folders.size() * 160);
     QByteArray bytes;
     bytes.reserve(folders.size() * 64);
-    QString keyword;
+    QByteArray keyword;
     IniTitleReader reader(dataFolder);
     const QByteArray settingsName = '/' + QFile::encodeName(RecipeFiles::Settings);
-    const QString settingsFile = QLatin1Char('/') + RecipeFiles::Settings;
     QByteArray path;
     for (const QByteArray &folder : folders) {
         if (giveWay()) {
@@ -1147,9 +1185,10 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
             stamp = IndexCache::stampOf(info);
             cacheable = true;
         };
+        path.resize(0); // keeps its room for the next folder
+        path.append(folder).append(settingsName);
         if (const std::optional<IndexCache::Entry> entry =
-                handle >= 0 ? cache.find(folder) : std::optional<IndexCache::Entry>()) {
-            path = folder + settingsName;
+                handle >= 0 && cacheHeld ? cache.find(folder) : std::optional<IndexCache::Entry>()) {
             struct stat info;
             if (::fstatat(handle, path.constData(), &info, 0) == 0)
                 stampOf(info);
@@ -1161,30 +1200,31 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
             }
         }
 #endif
-        const QString name = QFile::decodeName(folder);
-        QString title;
+        QByteArray title;
         ++result.read;
         try {
 #ifdef Q_OS_UNIX
             IniTitleReader::Opened opened;
-            title = reader.title(name + settingsFile, keyword, &opened);
+            title = reader.titleUtf8At(path, keyword, &opened);
             stamp = IndexCache::Stamp();
             cacheable = opened.nothing;
             if (opened.file)
                 stampOf(opened.info);
 #else
-            title = reader.title(name + settingsFile, keyword);
+            QString text;
+            title = reader.title(QFile::decodeName(path), text).toUtf8();
+            keyword = text.toUtf8();
 #endif
         } catch (const FileError &e) {
             // One recipe that cannot be read must not hide the others.
-            result.unreadable.push_back({name, e.message()});
+            result.unreadable.push_back({QFile::decodeName(folder), e.message()});
             continue;
         }
-        const QByteArray line = INDEXLINE(title, name, keyword).toUtf8() + "\r\n";
-        bytes += line;
+        const qsizetype lineStart = bytes.size();
+        AppendIndexLine(bytes, title, folder, keyword);
 #ifdef Q_OS_UNIX
         if (cacheable && stamp.modified < settled && stamp.changed < settled)
-            cache.put(folder, stamp, line);
+            cache.put(folder, stamp, QByteArrayView(bytes).sliced(lineStart));
 #endif
     }
 

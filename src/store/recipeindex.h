@@ -50,6 +50,9 @@ qint32 SPLITCSV(const QString &LINE, MyTextArray &TEXTS);
 // quotes with its quotes doubled, so that a title like "鮭, 焼き" keeps its
 // ID in the second field; every other line is the plain three-field form.
 QString INDEXLINE(const QString &ONTITLE, const QString &FOLDERNAME, const QString &KEYWORD);
+// INDEXLINE as UTF-8 with its CR LF, appended to OUT, from the title and
+// keyword as UTF-8 and the recipe folder named by the file system's bytes.
+void AppendIndexLine(QByteArray &out, QByteArrayView title, const QByteArray &folder, QByteArrayView keyword);
 // Splits an index line into its fields, reading the quoted form above and
 // the plain form alike (a line whose quotes do not make sense is split at
 // every comma, as SPLITCSV does). Returns the number of fields.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <type_traits>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -152,8 +153,32 @@ void applyLine(const IniLine &l, Recipe &v)
 // throughout is decoded as a whole by the full reader's rule (it may be a
 // Shift_JIS file of another editor), and `utf8` says so. False when a read
 // failed.
-template <typename Read>
-bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QString &keyword, bool &utf8,
+//
+// The texts come as QString, or as the UTF-8 bytes that QString's toUtf8()
+// would give (QByteArray), which a reader that writes UTF-8 takes without
+// decoding them.
+template <typename Text>
+Text ValueText(const char *line, qsizetype n, const char *from, const char *to);
+
+template <>
+QString ValueText<QString>(const char *line, qsizetype n, const char *from, const char *to)
+{
+    // fromUtf8 would drop a byte-order mark from the value's start, which
+    // the decoded line keeps.
+    if (to - from >= 3 && std::memcmp(from, "\xEF\xBB\xBF", 3) == 0)
+        return COPYSTRTOSTR(QString::fromUtf8(line, n), kEq, QString());
+    return QString::fromUtf8(from, to - from);
+}
+
+template <>
+QByteArray ValueText<QByteArray>(const char *, qsizetype, const char *from, const char *to)
+{
+    // Valid UTF-8 decodes and encodes back to itself.
+    return QByteArray(from, to - from);
+}
+
+template <typename Read, typename Text>
+bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, Text &title, Text &keyword, bool &utf8,
                          qint64 fileSize = -1)
 {
     bool titleSeen = false;
@@ -177,11 +202,25 @@ bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, QString &title, QStrin
         while (to > from && static_cast<uchar>(p[to - 1]) <= 32)
             --to;
         const QByteArrayView key(p + from, to - from);
+        // The value: what follows the "=" without the blanks around it,
+        // found in the bytes for the same reason as the key. A line that is
+        // not UTF-8 makes the whole file's texts come from its decoding.
+        auto value = [&] {
+            if (!eq)
+                return Text();
+            const char *v = eq + 1;
+            const char *e = p + n;
+            while (v < e && static_cast<uchar>(*v) <= 32)
+                ++v;
+            while (e > v && static_cast<uchar>(e[-1]) <= 32)
+                --e;
+            return ValueText<Text>(p, n, v, e);
+        };
         if (key == QByteArrayView("TITLE")) {
-            title = COPYSTRTOSTR(QString::fromUtf8(p, n), kEq, QString());
+            title = value();
             titleSeen = true;
         } else if (key == QByteArrayView("KEYWORD")) {
-            keyword = COPYSTRTOSTR(QString::fromUtf8(p, n), kEq, QString());
+            keyword = value();
             keywordSeen = true;
         }
         return !utf8;
@@ -404,22 +443,42 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
 
 QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD, Opened *opened)
 {
-    QString title;
+    return titleAt(QFile::encodeName(SUBPATH), KEYWORD, opened);
+}
+
+QString IniTitleReader::titleAt(const QByteArray &subpath, QString &KEYWORD, Opened *opened)
+{
+    return titleOf(subpath, KEYWORD, opened);
+}
+
+QByteArray IniTitleReader::titleUtf8At(const QByteArray &subpath, QByteArray &keyword, Opened *opened)
+{
+    return titleOf(subpath, keyword, opened);
+}
+
+template <typename Text> Text IniTitleReader::titleOf(const QByteArray &subpath, Text &KEYWORD, Opened *opened)
+{
+    Text title;
     KEYWORD.clear();
     // Without the folder's handle the whole path is opened.
     const int at = m_folderHandle >= 0 ? m_folderHandle : AT_FDCWD;
-    const QByteArray path = QFile::encodeName(m_folderHandle >= 0 ? SUBPATH : m_folder + SUBPATH);
+    const QByteArray path = m_folderHandle >= 0 || m_folder.isEmpty() ? subpath : QFile::encodeName(m_folder) + subpath;
+    auto shown = [&] { return m_folder + QFile::decodeName(subpath); };
     // Only a regular file is read; nothing there (or a folder of that name)
     // is no settings file, anything else that cannot be read an error.
     struct stat info {};
-    const int fd = OpenRegularFileAt(at, path, m_folder + SUBPATH, ReadLimit::Settings, &info);
+    QString why;
+    const int fd = TryOpenRegularFileAt(at, path.constData(), ReadLimit::Settings, &info, why);
     if (opened) {
         opened->file = fd >= 0;
         opened->nothing = fd < 0 && errno == ENOENT;
         opened->info = info;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        if (!why.isEmpty())
+            FailToRead(shown(), why);
         return title;
+    }
     const qint64 fileSize = qint64(info.st_size);
     int error = 0;
     qint64 left = ReadLimit::Settings; // a file that grows is read to its bound
@@ -438,9 +497,17 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD, Opened *
     const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD, utf8, fileSize);
     ::close(fd);
     if (!ok)
-        FailToRead(m_folder + SUBPATH, qt_error_string(error));
-    if (!utf8)
-        return TitleOfDecodedFile(m_folder + SUBPATH, KEYWORD);
+        FailToRead(shown(), qt_error_string(error));
+    if (!utf8) {
+        if constexpr (std::is_same_v<Text, QString>) {
+            return TitleOfDecodedFile(shown(), KEYWORD);
+        } else {
+            QString keyword;
+            const QString decoded = TitleOfDecodedFile(shown(), keyword);
+            KEYWORD = keyword.toUtf8();
+            return decoded.toUtf8();
+        }
+    }
     return title;
 }
 

@@ -77,9 +77,17 @@ public:
         struct stat info {};
     };
     QString title(const QString &SUBPATH, QString &KEYWORD, Opened *opened);
+    // The same for a path under FOLDER given as the file system's bytes;
+    // the file is named as text only when it cannot be read.
+    QString titleAt(const QByteArray &subpath, QString &KEYWORD, Opened *opened);
+    // The same texts as UTF-8 (what toUtf8() of the texts above gives).
+    QByteArray titleUtf8At(const QByteArray &subpath, QByteArray &keyword, Opened *opened);
 #endif
 
 private:
+#ifdef Q_OS_UNIX
+    template <typename Text> Text titleOf(const QByteArray &subpath, Text &keyword, Opened *opened);
+#endif
     QString m_folder;
     int m_folderHandle = -1;
     QByteArray m_buffer;

@@ -83,6 +83,15 @@ TEST(IndexLine, CommasAndQuotesSurviveAndPlainLinesStayPlain)
         MyTextArray f;
         ASSERT_EQ(SPLITINDEXLINE(line, f), 3);
         EXPECT_EQ(f, (QStringList{title, QStringLiteral("1"), keyword}));
+        // The rebuild writes the same line from the folder's bytes, whatever
+        // the folder is called.
+        for (const QByteArray &folder : {QByteArray("1"), QByteArray("a,b"), QByteArray("\"q"),
+                                         QByteArray("レシピ"), QByteArray("\xFF\xFE")}) {
+            QByteArray bytes("kept\r\n");
+            AppendIndexLine(bytes, title.toUtf8(), folder, keyword.toUtf8());
+            EXPECT_EQ(bytes, "kept\r\n" + (INDEXLINE(title, QFile::decodeName(folder), keyword) + "\r\n").toUtf8())
+                << folder.toHex().constData();
+        }
     }
     // Lines of the plain form whose quotes are no quoting read as before.
     MyTextArray f;
@@ -516,10 +525,20 @@ TEST(IndexCacheTable, KeepsWhatEachRoundMetThroughWritesAndReads)
     auto line = [](int i, int version) { return "料理" + QByteArray::number(i) + "," + QByteArray::number(version) + "\r\n"; };
 
     IndexCache cache;
+    cache.reserve(1000, 1000 * 40); // as a rebuild from nothing makes it ready
     for (int i = 0; i < 1000; ++i)
         cache.put(folder(i), stamp(i, 1), line(i, 1));
     cache.keepOnlyMet();
-    cache.save(file);
+    cache.save(file); // every record in use: written as the block holds them
+    {
+        IndexCache first;
+        first.load(file);
+        for (int i = 0; i < 1000; ++i) {
+            const std::optional<IndexCache::Entry> e = first.find(folder(i));
+            ASSERT_TRUE(e) << i;
+            EXPECT_EQ(e->line, line(i, 1)) << i;
+        }
+    }
     // The next round meets the even folders, every sixth with a new line,
     // and adds a hundred.
     for (int i = 0; i < 1000; i += 2) {

@@ -342,6 +342,17 @@ TEST_F(StoreTest, GetTitleOnIniFile)
         const char *title;
         const char *keyword;
     };
+    // The rebuild's reader gives the same texts as UTF-8.
+    auto expectTheSameAsUtf8 = [&] {
+#ifdef Q_OS_UNIX
+        QString keyword;
+        const QString title = RecipeSettings::GETTITLEONINIFILE(tmp.file("t.ini"), keyword);
+        IniTitleReader reader;
+        QByteArray keywordUtf8 = "stale";
+        EXPECT_EQ(reader.titleUtf8At(QFile::encodeName(tmp.file("t.ini")), keywordUtf8, nullptr), title.toUtf8());
+        EXPECT_EQ(keywordUtf8, keyword.toUtf8());
+#endif
+    };
     const Row rows[] = {
         {"missing file", QByteArray(), "", ""},
         {"neither key", "IMAGE = a.jpg\r\n", "", ""},
@@ -351,6 +362,9 @@ TEST_F(StoreTest, GetTitleOnIniFile)
         {"texts keep #, values are trimmed", "TITLE =  カレー #2 \rKEYWORD = 辛口#\r", "カレー #2", "辛口#"},
         {"byte-order mark and LF line ends", "\xEF\xBB\xBFTITLE = t\nKEYWORD = k", "t", "k"},
         {"key in small letters is not the title", "title = t\r\nKEYWORD = k\r\n", "", "k"},
+        {"a value is what follows the first =, blanks and tabs around it dropped, a full-width space kept",
+         "TITLE=\t a = b\x01 \r\nKEYWORD = \xE3\x80\x80和食\xE3\x80\x80\r\n", "a = b", "\xE3\x80\x80和食\xE3\x80\x80"},
+        {"a key without = has no value", "TITLE\r\nKEYWORD =\r\n", "", ""},
         // A settings file of another editor in Shift_JIS reads as the page
         // reads it, not as broken UTF-8.
         {"Shift_JIS", Cp932("TITLE = 肉じゃが\r\nKEYWORD = 和食\r\n"), "肉じゃが", "和食"},
@@ -364,7 +378,14 @@ TEST_F(StoreTest, GetTitleOnIniFile)
         QString keyword = QStringLiteral("stale");
         EXPECT_EQ(RecipeSettings::GETTITLEONINIFILE(tmp.file("t.ini"), keyword), QString::fromUtf8(row.title));
         EXPECT_EQ(keyword, QString::fromUtf8(row.keyword));
+        expectTheSameAsUtf8();
     }
+
+    // A byte-order mark that starts a value stays in it, as in the page.
+    tmp.write("t.ini", "TITLE = \xEF\xBB\xBFt\r\n");
+    QString none;
+    EXPECT_EQ(RecipeSettings::GETTITLEONINIFILE(tmp.file("t.ini"), none), QChar(0xFEFF) + QStringLiteral("t"));
+    expectTheSameAsUtf8();
 
     // A UTF-8 title in a file that a later line makes Shift_JIS as a whole:
     // the list shows what the opened page shows.
