@@ -34,6 +34,16 @@ struct Record {
     quint32 lineSize;
 };
 
+// A table for COUNT records: a power of two, a quarter of it used at
+// first, so that it grows again only after as many more.
+size_t TableSizeFor(size_t count)
+{
+    size_t size = 64;
+    while (size < count * 4)
+        size *= 2;
+    return size;
+}
+
 quint32 HashOf(QByteArrayView folder)
 {
     return quint32(qHash(folder, 0));
@@ -114,9 +124,7 @@ void IndexCache::makeRoom()
         return;
     std::vector<Slot> old;
     old.swap(m_slots);
-    size_t size = 64;
-    while (size < (m_live + 1) * 4)
-        size *= 2;
+    const size_t size = TableSizeFor(m_live + 1);
     m_slots.assign(size, Slot{});
     m_filled = m_live;
     const size_t mask = size - 1;
@@ -133,15 +141,19 @@ void IndexCache::makeRoom()
 void IndexCache::place(quint32 at, QByteArrayView folder, quint32 hash, quint32 met)
 {
     makeRoom();
-    const qint64 found = slotOf(folder, hash);
+    placeAt(slotOf(folder, hash), Slot{at, hash, met});
+}
+
+void IndexCache::placeAt(qint64 found, const Slot &record)
+{
     if (found >= 0) {
-        m_slots[size_t(found)] = Slot{at, hash, met}; // a later record of the folder stands
+        m_slots[size_t(found)] = record; // a later record of the folder stands
         return;
     }
     Slot &slot = m_slots[size_t(-1 - found)];
     if (slot.at == kEmpty)
         ++m_filled;
-    slot = Slot{at, hash, met};
+    slot = record;
     ++m_live;
 }
 
@@ -325,15 +337,7 @@ void IndexCache::put(QByteArrayView folder, const Stamp &stamp, QByteArrayView l
     m_records.append(line.data(), line.size());
     ++m_held;
     m_dirty = true;
-    if (found >= 0) {
-        m_slots[size_t(found)].at = at; // a later record of the folder stands
-        return;
-    }
-    Slot &slot = m_slots[size_t(-1 - found)];
-    if (slot.at == kEmpty)
-        ++m_filled;
-    slot = Slot{at, hash, m_round};
-    ++m_live;
+    placeAt(found, Slot{at, hash, m_round});
 }
 
 void IndexCache::reserve(size_t folders, qsizetype bytes)
@@ -341,9 +345,7 @@ void IndexCache::reserve(size_t folders, qsizetype bytes)
     if (m_held != 0)
         return; // only an empty cache is made ready
     m_records.reserve(qsizetype(sizeof(Header)) + bytes);
-    size_t size = 64;
-    while (size < (folders + 1) * 4)
-        size *= 2;
+    const size_t size = TableSizeFor(folders + 1);
     if (m_slots.size() < size) {
         m_slots.assign(size, Slot{});
         m_live = 0;

@@ -110,6 +110,8 @@ private:
     // Enters the record at AT for FOLDER in the table, in place of one for
     // the same folder.
     void place(quint32 at, QByteArrayView folder, quint32 hash, quint32 met);
+    // Puts RECORD in the slot FOUND by slotOf().
+    void placeAt(qint64 found, const Slot &record);
     // Holds no record.
     void forget();
     // Holds the records of a cache file's BYTES; false (and empty) when
