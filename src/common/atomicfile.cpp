@@ -18,9 +18,15 @@ namespace {
 }
 } // namespace
 
-void AtomicWriteWith(const QString &path, const std::function<bool(QIODevice &)> &writer)
+StagedWrite::StagedWrite(const QString &path, const QByteArray &data)
+    : StagedWrite(path, [&data](QIODevice &device) { return device.write(data) == data.size(); })
 {
-    QSaveFile file(path);
+}
+
+StagedWrite::StagedWrite(const QString &path, const std::function<bool(QIODevice &)> &writer)
+    : m_path(path), m_file(std::make_unique<QSaveFile>(path))
+{
+    QSaveFile &file = *m_file;
     // Unbuffered, so that a full disk fails the write that meets it: a write
     // still in the buffer fails only inside commit(), whose own flush does not
     // report it, and the empty or partial file would replace the target.
@@ -33,19 +39,37 @@ void AtomicWriteWith(const QString &path, const std::function<bool(QIODevice &)>
         file.cancelWriting();
         fail(path, why);
     }
-    if (!file.commit())
-        fail(path, file.errorString());
+}
+
+StagedWrite::StagedWrite(StagedWrite &&) noexcept = default;
+StagedWrite &StagedWrite::operator=(StagedWrite &&) noexcept = default;
+
+// An uncommitted QSaveFile removes its temporary when destroyed.
+StagedWrite::~StagedWrite() = default;
+
+void StagedWrite::commit()
+{
+    const std::unique_ptr<QSaveFile> file = std::move(m_file);
+    if (!file)
+        return;
+    if (!file->commit())
+        fail(m_path, file->errorString());
     // The rename is on the disk once its folder is: without this a power cut
     // just after a save could bring back the old file, or none.
     const int folder =
-        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
 }
 
+void AtomicWriteWith(const QString &path, const std::function<bool(QIODevice &)> &writer)
+{
+    StagedWrite(path, writer).commit();
+}
+
 void AtomicWrite(const QString &path, const QByteArray &data)
 {
-    AtomicWriteWith(path, [&data](QIODevice &device) { return device.write(data) == data.size(); });
+    StagedWrite(path, data).commit();
 }

@@ -268,9 +268,31 @@ QImage DecodeJpeg(const QByteArray &bytes, int minEdge)
     return decodeJpegOrThrow(bytes, minEdge);
 }
 
+namespace {
+
+// libjpeg reads a 32-bit opaque picture as it lies in memory, so it needs no
+// copy in 24 bits first; anything else is brought to RGB888.
+J_COLOR_SPACE directColourSpace(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB888:
+        return JCS_RGB;
+    case QImage::Format_RGB32:
+        // 0xffRRGGBB in a native 32-bit word.
+        return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    default:
+        return JCS_UNKNOWN;
+    }
+}
+
+} // namespace
+
 QByteArray EncodeJpeg(const QImage &picture, int quality)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    J_COLOR_SPACE space = directColourSpace(picture.format());
+    const QImage rgb = space != JCS_UNKNOWN ? picture : picture.convertToFormat(QImage::Format_RGB888);
+    if (space == JCS_UNKNOWN)
+        space = JCS_RGB;
     if (rgb.isNull() || rgb.width() == 0 || rgb.height() == 0)
         throw PictureError(QStringLiteral("空の画像はJPEGに保存できません"));
     jpeg_compress_struct cinfo;
@@ -289,8 +311,8 @@ QByteArray EncodeJpeg(const QImage &picture, int quality)
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
     cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = space == JCS_RGB ? 3 : 4;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);

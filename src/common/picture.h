@@ -19,7 +19,9 @@ QImage NewPicture(int width, int height);
 // side still has at least `minEdge` pixels. A picture that even so passes
 // Qt's image allocation limit is refused as too large.
 QImage DecodeJpeg(const QByteArray &bytes, int minEdge = 0);
-// Encodes a picture as a baseline colour JPEG.
+// Encodes a picture as a baseline colour JPEG (libjpeg's defaults at
+// `quality`). RGB888 and RGB32 pictures are read as they are; other formats
+// are converted to RGB888 first. Both give the same bytes for the same colours.
 QByteArray EncodeJpeg(const QImage &picture, int quality = 75);
 
 QImage DecodeBmp(const QByteArray &bytes);

@@ -17,7 +17,11 @@ QImage PageOutput::pagePicture() const
     const PageMapping mapping = PageMapping::forPicture();
     const int width = Recipe::PAGEWIDTH + 2 * mapping.MARGINX;
     const int height = Recipe::PAGEHEIGHT + 2 * mapping.MARGINY;
-    QImage picture = NewPicture(width, height); // white, margins included
+    // Drawn in 32 bits, the raster engine's own format: text and fills on a
+    // 24-bit picture go through a conversion of every span they touch. The
+    // JPEG encoder takes this format as it is; the BMP writer makes 24 bits.
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white); // margins included
     Canvas canvas(&picture);
     DRAWRECIPEPAGE(canvas, m_editor.recipe(), mapping, PhotoOrder::AfterTitle);
     return picture;

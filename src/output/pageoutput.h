@@ -21,7 +21,8 @@ public:
     // written.
     void RECIPETOPDF(const QString &FILENAME);
 
-    // The picture both files are written from: the page plus 5 pixels all round.
+    // The picture both files are written from: the page plus 5 pixels all
+    // round, in QImage::Format_RGB32.
     QImage pagePicture() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "recipesettings.h"
 
+#include "common/atomicfile.h"
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/numbers.h"
@@ -410,7 +411,12 @@ void RecipeSettings::SAVEINIFILE(const QString &FILENAME)
 
 void RecipeSettings::SAVEINIFILE(const QString &FILENAME, const Recipe &recipe)
 {
-    WriteTextLines(FILENAME, iniLines(recipe, m_colours.BACKCOLOR));
+    AtomicWrite(FILENAME, iniFileBytes(recipe));
+}
+
+QByteArray RecipeSettings::iniFileBytes(const Recipe &recipe) const
+{
+    return EncodeTextLines(iniLines(recipe, m_colours.BACKCOLOR));
 }
 
 QString RecipeSettings::GETTITLEONINIFILE(const QString &FILENAME, QString &KEYWORD)

@@ -5,6 +5,7 @@
 #include "recipe/recipe.h"
 #include "recipe/recipeeditor.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ public:
     void SAVEINIFILE(const QString &FILENAME, const Recipe &recipe);
     // The lines SAVEINIFILE writes.
     QStringList iniLines() const;
+    // The bytes SAVEINIFILE(FILENAME, recipe) writes.
+    QByteArray iniFileBytes(const Recipe &recipe) const;
 
     // The title, and the keyword into KEYWORD, of the file at FILENAME;
     // stops reading once both were seen. Touches nothing else.

@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <exception>
 #include <future>
 #include <optional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -408,14 +410,13 @@ bool RecipeStore::photoToEncode(const Recipe &recipe, const QString &name)
     return loaded.isEmpty() || !bytesMatchName(loaded, name);
 }
 
-void RecipeStore::writePhoto(const Recipe &recipe, const QString &folder, std::future<QByteArray> &encoded)
+QImage RecipeStore::photoThumbnail(const Recipe &recipe)
 {
     const int w = recipe.photoBox.width();
     const int h = recipe.photoBox.height();
     if (w < 1 || h < 1)
-        return;
+        return QImage();
     const QImage picture = recipe.photo();
-    const QString &name = recipe.CURIMAGEFILENAME;
 
     // The thumbnail takes the box's proportions, its longer side 48.
     int tw, th;
@@ -437,9 +438,14 @@ void RecipeStore::writePhoto(const Recipe &recipe, const QString &folder, std::f
     const int ph = qMin(picture.height(), 4 * th);
     if (pw < picture.width() || ph < picture.height())
         source = picture.scaled(pw, ph, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QImage thumbnail = source.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return source.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
-    // The photo first, then its thumbnail.
+void RecipeStore::writePhoto(const Recipe &recipe, const QString &folder, std::future<QByteArray> &encoded)
+{
+    if (recipe.photoBox.width() < 1 || recipe.photoBox.height() < 1)
+        return;
+    const QString &name = recipe.CURIMAGEFILENAME;
     const QString path = folder + name;
     const QByteArray &loaded = recipe.PHOTOFILEBYTES;
     if (recipe.PHOTONOTSHOWN) {
@@ -453,8 +459,7 @@ void RecipeStore::writePhoto(const Recipe &recipe, const QString &folder, std::f
     else if (encoded.valid())
         AtomicWrite(path, encoded.get());
     else
-        AtomicWrite(path, isBmpName(name) ? EncodeBmp(picture) : EncodeJpeg(picture));
-    SaveBmp(thumbnail, folder + kThumbnail);
+        AtomicWrite(path, isBmpName(name) ? EncodeBmp(recipe.photo()) : EncodeJpeg(recipe.photo()));
 }
 
 void RecipeStore::removeObsoletePhotos(Recipe &recipe, const QString &folder)
@@ -553,15 +558,32 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
     // A backup reading the folder meanwhile waits, so that it takes the
     // files of one save.
     const RecipeFolderLock lock(folder, RecipeFolderLock::Mode::Exclusive);
-    writePhoto(p, folder, encoded);
-    m_settings.SAVEINIFILE(folder + kSettingsFile, p);
-    for (int n = 1; n <= 4; ++n) {
-        const RecipeText &text = p.text(n);
-        if (!text.FILEBYTES.isEmpty())
-            AtomicWrite(folder + memoFile(n), text.FILEBYTES);
-        else
-            WriteTextLines(folder + memoFile(n), text.LINES);
+    // The photo, its thumbnail, the settings file and the four memos reach
+    // the disk in that order. The files after the photo are written to their
+    // temporaries and synced first, while the photo may still be encoding;
+    // each then takes its place after the one before it. One that cannot be
+    // written stops the save where it stands in that order: the files before
+    // it are still put in place, as a save writing them one by one would.
+    std::vector<StagedWrite> after;
+    after.reserve(6);
+    std::exception_ptr failed;
+    try {
+        if (const QImage thumbnail = photoThumbnail(p); !thumbnail.isNull())
+            after.emplace_back(folder + kThumbnail, EncodeBmp(thumbnail));
+        after.emplace_back(folder + kSettingsFile, m_settings.iniFileBytes(p));
+        for (int n = 1; n <= 4; ++n) {
+            const RecipeText &text = p.text(n);
+            after.emplace_back(folder + memoFile(n),
+                               text.FILEBYTES.isEmpty() ? EncodeTextLines(text.LINES) : text.FILEBYTES);
+        }
+    } catch (...) {
+        failed = std::current_exception();
     }
+    writePhoto(p, folder, encoded);
+    for (StagedWrite &file : after)
+        file.commit();
+    if (failed)
+        std::rethrow_exception(failed);
 
     m_editor.setChanged(false);
     removeObsoletePhotos(p, folder);

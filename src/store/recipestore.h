@@ -107,8 +107,9 @@ private:
     // Whether the photo named `name` is written from its picture rather than
     // from the file bytes it was loaded with.
     static bool photoToEncode(const Recipe &recipe, const QString &name);
-    // Writes the photo, from `encoded` when that holds its bytes, and the
-    // thumbnail.
+    // The list's thumbnail of the photo; none without a photo box.
+    static QImage photoThumbnail(const Recipe &recipe);
+    // Writes the photo, from `encoded` when that holds its bytes.
     static void writePhoto(const Recipe &recipe, const QString &folder, std::future<QByteArray> &encoded);
     static void removeObsoletePhotos(Recipe &recipe, const QString &folder);
     // SAVERECIPE's work, telling why nothing was written.

@@ -69,6 +69,22 @@ TEST(Jpeg, WritesBaselineThatReadsBackAtItsSize)
     EXPECT_NEAR(left.blue(), 40, 12);
 }
 
+TEST(Jpeg, EveryPictureFormatGivesTheBytesOfItsColours)
+{
+    // Every pixel a different colour, its channels unlike one another, at an
+    // odd width: a swapped channel or a misread row changes the bytes.
+    QImage rgb(37, 23, QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            rgb.setPixelColor(x, y, QColor((x * 7) % 256, (y * 11) % 256, (x * y * 3 + 50) % 256));
+    const QByteArray expected = EncodeJpeg(rgb, 75);
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBX8888}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(EncodeJpeg(rgb.convertToFormat(format), 75), expected);
+    }
+}
+
 TEST(Jpeg, TruncatedOrCorruptFilesAreClearErrors)
 {
     const QByteArray good = EncodeJpeg(sample(64, 64), 75);
