@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -201,6 +203,38 @@ void Suite::registerAll()
     }
 }
 
+void Suite::addPaired(Figure *f, const QString &name, int usualIterations, std::function<Paired()> setup)
+{
+    benchmark::RegisterBenchmark(name.toStdString().c_str(), [f, setup](benchmark::State &state) {
+        Guarded(state, [&] {
+            const Paired p = setup();
+            const auto done = qScopeGuard([&p] {
+                if (p.after)
+                    p.after();
+            });
+            auto timeSubject = [&p] {
+                if (p.before)
+                    p.before();
+                return TimeIt(p.subject);
+            };
+            // Both once untimed, so that neither is timed cold.
+            p.floor();
+            timeSubject();
+            f->subject.clear();
+            f->floor.clear();
+            for (auto _ : state) {
+                const double floor = TimeIt(p.floor);
+                const double t = timeSubject();
+                f->record(state, t, floor);
+            }
+            f->publish(state);
+        });
+    })
+        ->UseManualTime()
+        ->Iterations(iterations(usualIterations))
+        ->Unit(benchmark::kMillisecond);
+}
+
 void Suite::addDrawRecipe(const DataSet &set, size_t wi)
 {
     Figure *plain = &m_report.add(Figure(QStringLiteral("`DRAWRECIPE` of a full page")).msTarget(5).ranked(50));
@@ -302,30 +336,18 @@ void Suite::addRecipeToJpg(const DataSet &set, size_t wi)
                                   .ratioTarget(2.0));
     const QString id = FullRecipe(set.recipes, m_seed).id;
     const QString target = m_scratch + QStringLiteral("/page.jpg");
-    benchmark::RegisterBenchmark(
-        "RECIPETOJPG",
-        [this, f, wi, set, id, target](benchmark::State &state) {
-        Guarded(state, [&] {
-            BenchWindow &w = window(wi);
-            OpenOnPage(w, set, id);
-            FlushEvents();
-            const QImage picture = w.output.pagePicture().convertToFormat(QImage::Format_RGB888);
-            if (picture.size() != QSize(768, 1086))
-                throw std::runtime_error("the page picture is not 768 x 1086");
-            w.output.RECIPETOJPG(target);
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                const double floor = TimeIt([&] { benchmark::DoNotOptimize(datagen::EncodeJpegLibjpeg(picture, 75)); });
-                const double t = TimeIt([&] { w.output.RECIPETOJPG(target); });
-                f->record(state, t, floor);
-            }
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(31))
-        ->Unit(benchmark::kMillisecond);
+    addPaired(f, QStringLiteral("RECIPETOJPG"), 31, [this, wi, set, id, target] {
+        BenchWindow &w = window(wi);
+        OpenOnPage(w, set, id);
+        FlushEvents();
+        const QImage picture = w.output.pagePicture().convertToFormat(QImage::Format_RGB888);
+        if (picture.size() != QSize(768, 1086))
+            throw std::runtime_error("the page picture is not 768 x 1086");
+        Paired p;
+        p.floor = [picture] { benchmark::DoNotOptimize(datagen::EncodeJpegLibjpeg(picture, 75)); };
+        p.subject = [&w, target] { w.output.RECIPETOJPG(target); };
+        return p;
+    });
 }
 
 void Suite::addSaveRecipe(const DataSet &set, bool encode)
@@ -409,30 +431,17 @@ void Suite::addResetIndex(const DataSet &set, size_t wi)
             .ratioTarget(1.3, 10000)
             .ranked(10));
     const std::string floorOut = (set.appFolder + QStringLiteral("/floor.idx")).toStdString();
-    benchmark::RegisterBenchmark(
-        Name(QStringLiteral("RESETINDEXFILE"), set.recipes).toStdString().c_str(),
-        [this, f, wi, floorOut](benchmark::State &state) {
-        Guarded(state, [&] {
-            BenchWindow &w = window(wi);
-            const std::string data = w.folders.DATA_FOLDER.toStdString();
-            ReaddirFloor(data, floorOut);
-            // Every settings file read, as a first rebuild without a cache.
-            w.index.setRebuildCacheUsed(false);
-            const auto cached = qScopeGuard([&] { w.index.setRebuildCacheUsed(true); });
-            w.index.RESETINDEXFILE(w.folders.INDEXFILENAME);
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                const double floor = TimeIt([&] { ReaddirFloor(data, floorOut); });
-                const double t = TimeIt([&] { w.index.RESETINDEXFILE(w.folders.INDEXFILENAME); });
-                f->record(state, t, floor);
-            }
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(CollectionIterations(set.recipes)))
-        ->Unit(benchmark::kMillisecond);
+    addPaired(f, Name(QStringLiteral("RESETINDEXFILE"), set.recipes), CollectionIterations(set.recipes),
+              [this, wi, floorOut] {
+        BenchWindow &w = window(wi);
+        // Every settings file read, as a first rebuild without a cache.
+        w.index.setRebuildCacheUsed(false);
+        Paired p;
+        p.floor = [data = w.folders.DATA_FOLDER.toStdString(), floorOut] { ReaddirFloor(data, floorOut); };
+        p.subject = [&w] { w.index.RESETINDEXFILE(w.folders.INDEXFILENAME); };
+        p.after = [&w] { w.index.setRebuildCacheUsed(true); };
+        return p;
+    });
 }
 
 void Suite::addResetIndexUnchanged(const DataSet &set, size_t wi)
@@ -442,29 +451,16 @@ void Suite::addResetIndexUnchanged(const DataSet &set, size_t wi)
                           .against(QStringLiteral("readdir of `DATA` and one `fstatat` of each \"VeDividi.ini\""))
                           .ratioTarget(1.5, 100000)
                           .ranked(11));
-    benchmark::RegisterBenchmark(
-        Name(QStringLiteral("RESETINDEXFILE/unchanged"), set.recipes).toStdString().c_str(),
-        [this, f, wi](benchmark::State &state) {
-        Guarded(state, [&] {
-            BenchWindow &w = window(wi);
-            const std::string data = w.folders.DATA_FOLDER.toStdString();
-            // The generated files are older than the settle time; a first
-            // rebuild fills the cache.
-            w.index.RESETINDEXFILE(w.folders.INDEXFILENAME);
-            StatFloor(data);
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                const double floor = TimeIt([&] { StatFloor(data); });
-                const double t = TimeIt([&] { w.index.RESETINDEXFILE(w.folders.INDEXFILENAME); });
-                f->record(state, t, floor);
-            }
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(CollectionIterations(set.recipes)))
-        ->Unit(benchmark::kMillisecond);
+    // The generated files are older than the settle time: the warm-up's
+    // rebuild fills the cache.
+    addPaired(f, Name(QStringLiteral("RESETINDEXFILE/unchanged"), set.recipes), CollectionIterations(set.recipes),
+              [this, wi] {
+        BenchWindow &w = window(wi);
+        Paired p;
+        p.floor = [data = w.folders.DATA_FOLDER.toStdString()] { StatFloor(data); };
+        p.subject = [&w] { w.index.RESETINDEXFILE(w.folders.INDEXFILENAME); };
+        return p;
+    });
 }
 
 void Suite::addOpenIndexCold(const DataSet &set, size_t wi)
@@ -474,28 +470,19 @@ void Suite::addOpenIndexCold(const DataSet &set, size_t wi)
             .against(QStringLiteral("GNU `sort -f -u` of the index (%1)").arg(QString::fromStdString(SortLocale())))
             .ratioTarget(1.0, 100000)
             .ranked(21));
-    benchmark::RegisterBenchmark(
-        Name(QStringLiteral("OPENINDEX/cold"), set.recipes).toStdString().c_str(),
-        [this, f, wi](benchmark::State &state) {
-        Guarded(state, [&] {
-            BenchWindow &w = window(wi);
-            const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
-            SortFloor(indexFile);
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                const double floor = TimeIt([&] { SortFloor(indexFile); });
-                // A new index, as in a new process: every line needs its key.
-                RecipeIndex fresh(w.folders, w.desktop);
-                const double t = TimeIt([&] { fresh.OPENINDEX(QString()); });
-                f->record(state, t, floor);
-            }
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(CollectionIterations(set.recipes)))
-        ->Unit(benchmark::kMillisecond);
+    addPaired(f, Name(QStringLiteral("OPENINDEX/cold"), set.recipes), CollectionIterations(set.recipes), [this, wi] {
+        BenchWindow &w = window(wi);
+        // A new index each time, as in a new process: every line needs its key.
+        auto fresh = std::make_shared<std::optional<RecipeIndex>>();
+        Paired p;
+        p.floor = [indexFile = w.folders.INDEXFILENAME.toStdString()] { SortFloor(indexFile); };
+        p.before = [&w, fresh] {
+            fresh->reset();
+            fresh->emplace(w.folders, w.desktop);
+        };
+        p.subject = [fresh] { (*fresh)->OPENINDEX(QString()); };
+        return p;
+    });
 }
 
 void Suite::addOpenIndex(const DataSet &set, size_t wi)
@@ -505,28 +492,14 @@ void Suite::addOpenIndex(const DataSet &set, size_t wi)
             .against(QStringLiteral("GNU `sort -f -u` of the index (%1)").arg(QString::fromStdString(SortLocale())))
             .ratioTarget(1.0, 100000)
             .ranked(20));
-    benchmark::RegisterBenchmark(
-        Name(QStringLiteral("OPENINDEX"), set.recipes).toStdString().c_str(),
-        [this, f, wi](benchmark::State &state) {
-        Guarded(state, [&] {
-            BenchWindow &w = window(wi);
-            const std::string indexFile = w.folders.INDEXFILENAME.toStdString();
-            w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
-            SortFloor(indexFile);
-            w.index.OPENINDEX(QString());
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                const double floor = TimeIt([&] { SortFloor(indexFile); });
-                const double t = TimeIt([&] { w.index.OPENINDEX(QString()); });
-                f->record(state, t, floor);
-            }
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(CollectionIterations(set.recipes)))
-        ->Unit(benchmark::kMillisecond);
+    addPaired(f, Name(QStringLiteral("OPENINDEX"), set.recipes), CollectionIterations(set.recipes), [this, wi] {
+        BenchWindow &w = window(wi);
+        w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
+        Paired p;
+        p.floor = [indexFile = w.folders.INDEXFILENAME.toStdString()] { SortFloor(indexFile); };
+        p.subject = [&w] { w.index.OPENINDEX(QString()); };
+        return p;
+    });
 }
 
 void Suite::addActivation(const DataSet &set, size_t wi)
@@ -747,29 +720,18 @@ void Suite::addToolList(const DataSet &set)
                                      "its cache as the last run left them")));
     const std::string data = DataFolder(set).toStdString();
     const std::string floorOut = (m_scratch + QStringLiteral("/list-floor-%1.idx").arg(set.recipes)).toStdString();
-    benchmark::RegisterBenchmark(
-        Name(QStringLiteral("tool-list"), set.recipes).toStdString().c_str(),
-        [this, f, data, floorOut](benchmark::State &state) {
-        Guarded(state, [&] {
-            const std::string tool =
-                (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-tool")).toStdString();
-            RunQuiet({tool, "--data", data, "list"}); // warm-up: the cache as a last run leaves it
-            f->subject.clear();
-            f->floor.clear();
-            for (auto _ : state) {
-                const double floor = TimeIt([&] {
-                    ReaddirFloor(data, floorOut);
-                    SortFloor(floorOut);
-                });
-                const double t = TimeIt([&] { RunQuiet({tool, "--data", data, "list"}); });
-                f->record(state, t, floor);
-            }
-            f->publish(state);
-        });
-        })
-        ->UseManualTime()
-        ->Iterations(iterations(CollectionIterations(set.recipes)))
-        ->Unit(benchmark::kMillisecond);
+    // The warm-up's run leaves the cache as a last run leaves it.
+    addPaired(f, Name(QStringLiteral("tool-list"), set.recipes), CollectionIterations(set.recipes), [data, floorOut] {
+        const std::string tool =
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-tool")).toStdString();
+        Paired p;
+        p.floor = [data, floorOut] {
+            ReaddirFloor(data, floorOut);
+            SortFloor(floorOut);
+        };
+        p.subject = [tool, data] { RunQuiet({tool, "--data", data, "list"}); };
+        return p;
+    });
 }
 
 // Importing 1,000 archives with `kitchora-tool import` in one process: into

@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,19 @@ public:
 private:
     BenchWindow &window(size_t dataSet);
     int iterations(int usual) const;
+    // What a row against its floor times, each iteration the floor and then
+    // the subject; `before` runs untimed ahead of each subject, `after` once
+    // when the row is done (also when it fails).
+    struct Paired {
+        std::function<void()> floor;
+        std::function<void()> subject;
+        std::function<void()> before;
+        std::function<void()> after;
+    };
+    // Registers the row NAME of F: SETUP readies it (inside the row's guard,
+    // so that a failure is reported as the row's) and returns what to time;
+    // both are run once untimed first.
+    void addPaired(Figure *f, const QString &name, int usualIterations, std::function<Paired()> setup);
     void addDrawRecipe(const DataSet &set, size_t w);
     void addRecipeToJpg(const DataSet &set, size_t w);
     void addHover(size_t w);
