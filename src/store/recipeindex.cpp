@@ -1157,7 +1157,7 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
 
     // A cache that starts empty cannot know a folder; it is made ready for
     // all of them (a record is the stamp, the sizes, the name and the line).
-    const bool cacheHeld = !cache.isEmpty();
+    [[maybe_unused]] const bool cacheHeld = !cache.isEmpty();
     if (!cacheHeld)
         cache.reserve(size_t(folders.size()), folders.size() * 160);
     QByteArray bytes;
@@ -1178,6 +1178,8 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
         // stamp taken from the open file, before it is read.
         IndexCache::Stamp stamp;
         bool cacheable = false;
+        path.resize(0); // keeps its room for the next folder
+        path.append(folder).append(settingsName);
 #ifdef Q_OS_UNIX
         auto stampOf = [&stamp, &cacheable](const struct stat &info) {
             if (!S_ISREG(info.st_mode) || info.st_size > ReadLimit::Settings)
@@ -1185,8 +1187,6 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
             stamp = IndexCache::stampOf(info);
             cacheable = true;
         };
-        path.resize(0); // keeps its room for the next folder
-        path.append(folder).append(settingsName);
         if (const std::optional<IndexCache::Entry> entry =
                 handle >= 0 && cacheHeld ? cache.find(folder) : std::optional<IndexCache::Entry>()) {
             struct stat info;
