@@ -291,12 +291,12 @@ bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, Text &title, Text &key
 
 // The title and keyword of a settings file that is not UTF-8 throughout,
 // decoded as the full reader decodes it, by the same rule as the scan.
-QString TitleOfDecodedFile(const QString &path, QString &keyword)
+QString TitleOfDecodedText(const QString &text, QString &keyword)
 {
     QString title;
     keyword.clear();
     bool titleSeen = false, keywordSeen = false;
-    for (const QString &line : ReadTextLines(path, ReadLimit::Settings)) {
+    for (const QString &line : SplitLines(text)) {
         const QString key = COPYSTRTOSTR(line, QString(), kEq);
         if (key == QLatin1String("TITLE")) {
             title = COPYSTRTOSTR(line, kEq, QString());
@@ -310,6 +310,13 @@ QString TitleOfDecodedFile(const QString &path, QString &keyword)
     }
     return title;
 }
+
+#ifndef Q_OS_UNIX
+QString TitleOfDecodedFile(const QString &path, QString &keyword)
+{
+    return TitleOfDecodedText(ReadTextFile(path, ReadLimit::Settings), keyword);
+}
+#endif
 
 } // namespace
 
@@ -449,12 +456,7 @@ QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD)
 
 QString IniTitleReader::title(const QString &SUBPATH, QString &KEYWORD, Opened *opened)
 {
-    return titleAt(QFile::encodeName(SUBPATH), KEYWORD, opened);
-}
-
-QString IniTitleReader::titleAt(const QByteArray &subpath, QString &KEYWORD, Opened *opened)
-{
-    return titleOf(subpath, KEYWORD, opened);
+    return titleOf(QFile::encodeName(SUBPATH), KEYWORD, opened);
 }
 
 QByteArray IniTitleReader::titleUtf8At(const QByteArray &subpath, QByteArray &keyword, Opened *opened)
@@ -500,16 +502,33 @@ template <typename Text> Text IniTitleReader::titleOf(const QByteArray &subpath,
         return got;
     };
     bool utf8 = true;
-    const bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD, utf8, fileSize);
+    bool ok = ScanTitleAndKeyword(read, m_buffer, title, KEYWORD, utf8, fileSize);
+    // A file that is not UTF-8 throughout is read again whole from the
+    // descriptor, the file as it was opened, and decoded as the page's
+    // reader decodes it.
+    QByteArray whole;
+    if (ok && !utf8) {
+        left = ReadLimit::Settings;
+        ok = ::lseek(fd, 0, SEEK_SET) == 0;
+        if (!ok)
+            error = errno;
+        char piece[16384];
+        for (qsizetype got; ok && (got = read(piece, sizeof piece)) != 0;) {
+            if (got < 0)
+                ok = false;
+            else
+                whole.append(piece, got);
+        }
+    }
     ::close(fd);
     if (!ok)
         FailToRead(shown(), qt_error_string(error));
     if (!utf8) {
         if constexpr (std::is_same_v<Text, QString>) {
-            return TitleOfDecodedFile(shown(), KEYWORD);
+            return TitleOfDecodedText(DecodeText(whole).text, KEYWORD);
         } else {
             QString keyword;
-            const QString decoded = TitleOfDecodedFile(shown(), keyword);
+            const QString decoded = TitleOfDecodedText(DecodeText(whole).text, keyword);
             KEYWORD = keyword.toUtf8();
             return decoded.toUtf8();
         }

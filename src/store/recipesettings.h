@@ -80,10 +80,9 @@ public:
         struct stat info {};
     };
     QString title(const QString &SUBPATH, QString &KEYWORD, Opened *opened);
-    // The same for a path under FOLDER given as the file system's bytes;
-    // the file is named as text only when it cannot be read.
-    QString titleAt(const QByteArray &subpath, QString &KEYWORD, Opened *opened);
-    // The same texts as UTF-8 (what toUtf8() of the texts above gives).
+    // The same texts as UTF-8 (what toUtf8() of the texts above gives), of
+    // the file at a path under FOLDER given as the file system's bytes; the
+    // file is named as text only when it cannot be read.
     QByteArray titleUtf8At(const QByteArray &subpath, QByteArray &keyword, Opened *opened);
 #endif
 

@@ -6,6 +6,7 @@
 #include "store/backgroundrebuild.h"
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QThread>
 #include <functional>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -376,6 +378,24 @@ TEST_F(IndexTest, RebuildListsFoldersByWhatTheyAreNotHowTheyAreNamed)
     lines.sort();
     EXPECT_EQ(lines, (QStringList{QStringLiteral(",dir-ini,"), QStringLiteral("名前,レシピ,和"),
                                   QStringLiteral("外,linked,"), QStringLiteral("隠し,.隠し,k")}));
+}
+
+// A folder copied from a system that names files in Shift_JIS is not UTF-8
+// by name; its settings file, in Shift_JIS too, is read where it is.
+TEST_F(IndexTest, RebuildReadsAFolderByItsOwnBytesWhateverItsNameOrText)
+{
+    const QByteArray folder = QFile::encodeName(data()) + "\x98\x61\x90\x48"; // 和食 in CP932
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    QStringEncoder cp932("CP932");
+    const QByteArray ini = cp932(QStringLiteral("TITLE = 肉じゃが\r\nKEYWORD = 煮物\r\n"));
+    const int fd = ::open((folder + "/VeDividi.ini").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, ini.constData(), size_t(ini.size())), ini.size());
+    ::close(fd);
+    index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+    EXPECT_TRUE(index.UNREADABLE.isEmpty());
+    EXPECT_EQ(indexLines(), QStringList{INDEXLINE(QStringLiteral("肉じゃが"), QFile::decodeName("\x98\x61\x90\x48"),
+                                                  QStringLiteral("煮物"))});
 }
 
 // The data folder may be shared, or a link to a folder that holds other
