@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cstring>
 #include <type_traits>
@@ -159,20 +160,20 @@ void applyLine(const IniLine &l, Recipe &v)
 // would give (QByteArray), which a reader that writes UTF-8 takes without
 // decoding them.
 template <typename Text>
-Text ValueText(const char *line, qsizetype n, const char *from, const char *to);
+Text ValueText(const char *from, const char *to);
 
 template <>
-QString ValueText<QString>(const char *line, qsizetype n, const char *from, const char *to)
+QString ValueText<QString>(const char *from, const char *to)
 {
-    // fromUtf8 would drop a byte-order mark from the value's start, which
-    // the decoded line keeps.
-    if (to - from >= 3 && std::memcmp(from, "\xEF\xBB\xBF", 3) == 0)
-        return COPYSTRTOSTR(QString::fromUtf8(line, n), kEq, QString());
-    return QString::fromUtf8(from, to - from);
+    // A byte-order mark that starts the value stays in it, as in the
+    // decoded line (fromUtf8 would drop it).
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(from, to - from));
 }
 
 template <>
-QByteArray ValueText<QByteArray>(const char *, qsizetype, const char *from, const char *to)
+QByteArray ValueText<QByteArray>(const char *from, const char *to)
 {
     // Valid UTF-8 decodes and encodes back to itself.
     return QByteArray(from, to - from);
@@ -215,7 +216,7 @@ bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, Text &title, Text &key
                 ++v;
             while (e > v && static_cast<uchar>(e[-1]) <= 32)
                 --e;
-            return ValueText<Text>(p, n, v, e);
+            return ValueText<Text>(v, e);
         };
         if (key == QByteArrayView("TITLE")) {
             title = value();
