@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the tree in build/.
+# Configures (once) and builds the tree in build/ (or $KITCHORA_BUILD_DIR).
+# With target names as arguments only those are built (and what they need);
+# without, everything, the test suite included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${KITCHORA_BUILD_DIR:-build}
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build_dir" --parallel
+if [ $# -gt 0 ]; then
+  cmake --build "$build_dir" --parallel --target "$@"
+else
+  cmake --build "$build_dir" --parallel
+fi

@@ -8,9 +8,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 else
   scripts/setup.sh
 fi
-scripts/build.sh
+# Only the program and the tool: the test suite is built by scripts/test.sh.
+scripts/build.sh kitchora kitchora-tool
+build_dir=${KITCHORA_BUILD_DIR:-build}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Kitchora on a virtual display (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1920x1200x24" build/kitchora "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1200x24" "$build_dir/kitchora" "$@"
 fi
-exec build/kitchora "$@"
+exec "$build_dir/kitchora" "$@"

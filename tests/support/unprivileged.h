@@ -4,10 +4,15 @@
 // run as root, the program is started as "nobody" and the folders it works
 // in are handed to that user; when they run as anyone else, nothing changes.
 #include <QByteArray>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <grp.h>
 #include <pwd.h>
@@ -56,6 +61,27 @@ public:
             own(it.next());
     }
 
+    // A path from which that user can run `program`. The build folder may lie
+    // where only root can enter (a clone under /root): the program is then
+    // copied into a folder of its own that everyone can reach. The program
+    // must not need files beside it.
+    QString reachable(const QString &program) const
+    {
+        if (!m_drop)
+            return program;
+        if (!m_bin) {
+            m_bin = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kitchora-bin-XXXXXX"));
+            if (!m_bin->isValid() || !QFile::setPermissions(m_bin->path(), kReachable)) {
+                m_refused = QStringLiteral("cannot make a folder \"nobody\" can reach in %1").arg(QDir::tempPath());
+                return program;
+            }
+        }
+        const QString copy = m_bin->filePath(QFileInfo(program).fileName());
+        if (!QFileInfo::exists(copy) && (!QFile::copy(program, copy) || !QFile::setPermissions(copy, kReachable)))
+            m_refused = QStringLiteral("cannot copy %1 where \"nobody\" can run it").arg(program);
+        return copy;
+    }
+
     // The process will start as that user.
     void apply(QProcess &process) const
     {
@@ -80,8 +106,13 @@ private:
             m_refused = QStringLiteral("cannot hand %1 to \"nobody\"").arg(path);
     }
 
+    static constexpr QFileDevice::Permissions kReachable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
     bool m_drop = false;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     mutable QString m_refused;
+    mutable std::unique_ptr<QTemporaryDir> m_bin;
 };

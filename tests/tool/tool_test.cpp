@@ -145,7 +145,10 @@ protected:
     {
         as.handOver(tmp.path());
         as.handOver(outDir.path());
-        return RunTool(QStringList{QStringLiteral("--data"), data()} + args, QStringLiteral(KITCHORA_TOOL_PATH), &as);
+        const QString program = as.reachable(QStringLiteral(KITCHORA_TOOL_PATH));
+        if (!as.refused().isEmpty())
+            ADD_FAILURE() << as.refused().toStdString();
+        return RunTool(QStringList{QStringLiteral("--data"), data()} + args, program, &as);
     }
 
     // A first save through the store, one second after the last one.
