@@ -2,6 +2,7 @@
 // dialogs and desktop, and the main window.
 #include "application.h"
 #include "common/appfolder.h"
+#include "terminationsignal.h"
 #include "tformmain.h"
 
 #include "common/errors.h"
@@ -9,6 +10,7 @@
 #include "widgets/qtdialogs.h"
 
 #include <QLibraryInfo>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -45,6 +47,19 @@ int main(int argc, char **argv)
 
     TFormMain window(dialogs, desktop, place);
     window.backgroundIndex = true;
+    // A logout or shutdown ends the window as a close that cannot ask: the
+    // page with changes is kept for the next start and the settings are
+    // written. A SIGTERM that comes during the start waits in its socket
+    // until the start's first event loop takes it.
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::received, &window, [&window] {
+        window.closeWithoutAsking();
+        QCoreApplication::exit(0);
+    });
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager &) { window.keepForSessionEnd(); });
+#endif
     // Until the window is shown, messages stand on their own: a refused
     // second start shows its warning with no window behind it.
     bool shown = false;
@@ -54,7 +69,7 @@ int main(int argc, char **argv)
         dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
         return 1;
     }
-    if (!shown)
+    if (!shown || window.closedWithoutAsking())
         return 0;
     dialogs.setParentWidget(&window);
     const int result = app.exec();

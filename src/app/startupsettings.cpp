@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -129,4 +130,21 @@ void StartupSettings::SAVERUNNINGFILE(const QString &FILENAME)
     const QByteArray line = "Kitchora\r\n";
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line) != line.size() || !file.flush())
         throw FileError(QStringLiteral("「%1」を書き込めません: %2").arg(FILENAME, file.errorString()));
+}
+
+QString StartupSettings::moveAside(const QString &FILENAME)
+{
+    const QString base = FILENAME + QStringLiteral(".unreadable");
+    for (int n = 1; n <= 100; ++n) {
+        const QString target = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+        // A rename never replaces what is there: an earlier one stays too.
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        // Renamed in place, never copied: the file may be a pipe or huge.
+        if (std::rename(QFile::encodeName(FILENAME).constData(), QFile::encodeName(target).constData()) == 0)
+            return target;
+        if (!QFileInfo::exists(target))
+            return QString(); // not for want of a free name
+    }
+    return QString();
 }

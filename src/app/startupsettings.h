@@ -37,6 +37,12 @@ public:
     // Writes the one-line lock file in place (see RunLock).
     static void SAVERUNNINGFILE(const QString &FILENAME);
 
+    // Moves a settings file that cannot be read out of the way, to a free
+    // name beside it ("StartUp.ini.unreadable", then "...-2" and on), so
+    // that it is kept for a look and the next close writes a good one in
+    // its place. Returns the new path; empty when it could not be moved.
+    static QString moveAside(const QString &FILENAME);
+
 private:
     AppColours &m_colours;
     const Desktop &m_desktop;

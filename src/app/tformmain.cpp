@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "common/font.h"
 #include "common/icons.h"
+#include "common/recipefiles.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
@@ -32,6 +33,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDebug>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -350,8 +353,28 @@ void TFormMain::FormCreate()
     const QRect area = m_desktop.workArea();
     settings.BOUNDS = QRect(area.left() + (area.width() - CLIENTWIDTH) / 2, area.top(), CLIENTWIDTH, CLIENTHEIGHT);
 
-    // 6. The start-up settings.
-    settings.APPMODE = settings.OPENSTARTUPFILE(folders.APP_PATH + QStringLiteral("StartUp.ini"));
+    // 6. The start-up settings. A file that cannot be read (too large, no
+    // file, no permission) must not stop every start: it is moved aside
+    // and the start goes on with the defaults; the close writes a good one.
+    // A refused second start leaves it to the running copy.
+    const QString startupFile = folders.APP_PATH + QStringLiteral("StartUp.ini");
+    try {
+        settings.APPMODE = settings.OPENSTARTUPFILE(startupFile);
+    } catch (const FileError &e) {
+        settings.APPMODE = 0;
+        if (!DUPLICATIONRUN) {
+            const QString aside = StartupSettings::moveAside(startupFile);
+            m_settingsNotice =
+                QStringLiteral("起動時の設定ファイルを読めませんでした。\n%1\n").arg(e.message()) +
+                (aside.isEmpty()
+                     ? QStringLiteral("ファイルを別の名前に移すこともできませんでした。「%1」を確かめてください。\n")
+                           .arg(QDir::toNativeSeparators(startupFile))
+                     : QStringLiteral("このファイルは「%1」に移してあります。\n")
+                           .arg(QDir::toNativeSeparators(aside))) +
+                QStringLiteral("今回は最初の設定で起動します。ウィンドウの位置や色は、終了するときに新しい設定ファイル"
+                               "に保存します。");
+        }
+    }
     // Unless the offer is shown and answered in this run, the next start
     // does what this one was told.
     settings.ICONDLGSTARTUP = settings.ICONDLGVISIBLE;
@@ -372,8 +395,14 @@ void TFormMain::FormCreate()
     applyBackColour();
 
     // 9. The run-lock file's line, written into the file this run holds.
-    if (!DUPLICATIONRUN)
-        StartupSettings::SAVERUNNINGFILE(RUNFILENAME);
+    // Nobody reads it: the lock is what counts, so a full disk that cannot
+    // take the line still opens the notebook (to delete recipes, say).
+    if (!DUPLICATIONRUN) {
+        try {
+            StartupSettings::SAVERUNNINGFILE(RUNFILENAME);
+        } catch (const FileError &) {
+        }
+    }
 
     // 11. The view: the page when an archive is to be opened.
     tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? View::List : View::Page;
@@ -449,11 +478,26 @@ void TFormMain::indexRebuilt()
         indexRebuildFailed(e.message());
         return;
     }
+    tellIndexState();
+}
+
+void TFormMain::tellIndexState()
+{
+    // Recipes left out of the list for a settings file that cannot be
+    // read: said once, and again only when that changes.
     const QString unreadable = index->unreadableMessage();
     if (unreadable != m_unreadableShown) {
         m_unreadableShown = unreadable;
         if (!unreadable.isEmpty())
             m_dialogs.message(MessageKind::Warning, unreadable, MessageButtons::Ok);
+    }
+    // An index that cannot be written: said once while it stays so.
+    const QString unwritten = index->unwrittenMessage();
+    if (unwritten.isEmpty()) {
+        m_unwrittenShown = false;
+    } else if (!m_unwrittenShown) {
+        m_unwrittenShown = true;
+        m_dialogs.message(MessageKind::Warning, unwritten, MessageButtons::Ok);
     }
 }
 
@@ -524,20 +568,21 @@ void TFormMain::FormActivate()
                 m_listShown = true;
             }
             m_indexErrorShown = false;
-            // Recipes left out of the list for a settings file that cannot be
-            // read: said once, and again only when that changes.
-            const QString unreadable = index->unreadableMessage();
-            if (unreadable != m_unreadableShown) {
-                m_unreadableShown = unreadable;
-                if (!unreadable.isEmpty())
-                    m_dialogs.message(MessageKind::Warning, unreadable, MessageButtons::Ok);
-            }
+            tellIndexState();
         } catch (const KitchoraError &e) {
             if (!m_indexErrorShown) {
                 m_indexErrorShown = true;
                 m_dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
             }
         }
+
+    // A settings file that could not be read: said once, before the
+    // agreement that its loss brings back.
+    if (!m_settingsNotice.isEmpty()) {
+        const QString notice = m_settingsNotice;
+        m_settingsNotice.clear();
+        m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
+    }
 
     // 3. The agreement, until it is accepted.
     if (STARTUPDLG) {
@@ -566,13 +611,23 @@ void TFormMain::FormActivate()
         m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
     }
 
+    // A page kept when the last run had to end without asking.
+    if (!m_recoveryOffered) {
+        m_recoveryOffered = true;
+        offerRecovery();
+    }
+
     // 4. An archive named on the command line. The name is taken first, so
     // that an archive that cannot be opened is tried once, not at every
-    // activation.
+    // activation. A page taken back just now is asked about first, as
+    // for a dropped archive.
     if (!DROPUPFILENAME.isEmpty()) {
         const QString archiveFile = DROPUPFILENAME;
         DROPUPFILENAME.clear();
-        importArchive(archiveFile, false);
+        if (page->DATACHANGED)
+            FormDropFiles({archiveFile});
+        else
+            importArchive(archiveFile, false);
     }
 
     // 5. The shortcut offer.
@@ -798,8 +853,126 @@ bool TFormMain::FormCloseQuery()
     return true;
 }
 
+QString TFormMain::recoveryFolder() const
+{
+    return folders.APP_PATH + QStringLiteral("RECOVERY");
+}
+
+void TFormMain::removeRecovery()
+{
+    const QString folder = recoveryFolder();
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        RecipeStore::removeRecipeFolder(dir.filePath(name));
+    QDir().rmdir(folder);
+    m_recoveryWritten = false;
+}
+
+void TFormMain::keepForSessionEnd()
+{
+    // A refused second start keeps nothing.
+    if (RUNFILENAME.isEmpty() || !runLock.held() || m_closed)
+        return;
+    // Nothing may be asked here: what fails is told on standard error, and
+    // the rest is still done.
+    try {
+        if (page->DATACHANGED) {
+            // Kept, not saved: a save would write over the stored recipe
+            // changes the user may not want, and a page without a dish name
+            // cannot be saved at all. The next start offers it back.
+            removeRecovery();
+            const QString id = page->CURRECIPEDIR;
+            const QString name = RecipeStore::isPlainName(id) ? id : QStringLiteral("new");
+            store->saveCopy(recoveryFolder() + QLatin1Char('/') + name);
+            m_recoveryWritten = true;
+        } else if (m_recoveryWritten) {
+            removeRecovery(); // saved or given up since it was kept
+        }
+    } catch (const KitchoraError &e) {
+        qWarning().noquote() << e.message();
+    }
+    readBounds();
+    // An agreement still open counts as not accepted, as when declined.
+    const qint32 mode = settings.APPMODE;
+    const bool offer = settings.ICONDLGSTARTUP;
+    if (STARTUPDLG) {
+        settings.APPMODE = 0;
+        settings.ICONDLGSTARTUP = true;
+    }
+    try {
+        settings.SAVESTARTUPFILE(folders.APP_PATH + QStringLiteral("StartUp.ini"));
+    } catch (const KitchoraError &e) {
+        qWarning().noquote() << e.message();
+    }
+    settings.APPMODE = mode;
+    settings.ICONDLGSTARTUP = offer;
+}
+
+void TFormMain::closeWithoutAsking()
+{
+    if (m_closed)
+        return;
+    keepForSessionEnd();
+    m_closedWithoutAsking = true;
+    FormClose();
+    m_closed = true;
+    // Dialogs open meanwhile end as cancelled (a question as "No"): their
+    // callers go on without writing anything the user did not choose.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    close();
+}
+
+void TFormMain::offerRecovery()
+{
+    const QString folder = recoveryFolder();
+    const QStringList kept = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (kept.isEmpty()) {
+        QDir().rmdir(folder);
+        return;
+    }
+    const QString recipe = folder + QLatin1Char('/') + kept.first();
+    QString keyword;
+    QString title;
+    try {
+        title = RecipeSettings::GETTITLEONINIFILE(recipe + QLatin1Char('/') + RecipeFiles::Settings, keyword);
+    } catch (const KitchoraError &) {
+    }
+    if (title.isEmpty())
+        title = QStringLiteral("(料理の名前なし)");
+    const QString question = QStringLiteral("前回キッチョラが終了したとき、保存されていないレシピ「%1」がありました。\n"
+                                            "このレシピを開きますか？\n"
+                                            "「いいえ」を選ぶと、このレシピの変更は破棄されます。")
+                                 .arg(title);
+    if (m_dialogs.message(MessageKind::Confirmation, question, MessageButtons::YesNo) == MessageResult::Yes &&
+        store->OPENRECIPE(recipe)) {
+        // Shown as it was left: a stored recipe that is still there takes
+        // the changes when saved; any other becomes a new recipe.
+        Recipe shown = page->recipe();
+        const QString id = kept.first();
+        shown.CURRECIPEDIR =
+            RecipeStore::isPlainName(id) && id != QLatin1String("new") && QFileInfo(folders.DATA_FOLDER + id).isDir()
+                ? id
+                : QString();
+        page->takeStored(shown);
+        index->RECIPEMENU.SELINDEX = -1;
+        tabs->SELECTTAB = View::Page;
+        tabs->DESIGNTAB();
+        tabs->DRAWTAB();
+        page->DRAWRECIPE();
+        page->setChanged(true);
+    }
+    // Taken back or given up: the page holds it now, or the user let it go.
+    removeRecovery();
+}
+
 void TFormMain::FormClose()
 {
+    // The close asked about the changes: what the session's request kept
+    // is now saved or given up.
+    if (m_recoveryWritten && !m_closedWithoutAsking)
+        removeRecovery();
     scratch.remove();
     // Removed while the lock is still held, then the lock goes; the file of
     // another running copy stays.

@@ -134,6 +134,18 @@ public:
     // asked to save a recipe that has no dish name yet.
     bool FormCloseQuery();
     void FormClose();
+    // The session ends and nothing can be asked (the session manager's
+    // request to keep what the user has): a page with changes is kept in
+    // the recovery folder, offered at the next start, and the start-up
+    // settings are written. The window stays; a later close asks as ever.
+    void keepForSessionEnd();
+    // SIGTERM: keepForSessionEnd, then the window closes as a close does,
+    // without a question; open dialogs are closed as cancelled.
+    void closeWithoutAsking();
+    bool closedWithoutAsking() const { return m_closedWithoutAsking; }
+    // Where an unsaved page is kept: one recipe folder inside, named by
+    // the recipe's ID, or "new" for a recipe never saved.
+    QString recoveryFolder() const;
     void photoBoxTimeout();
     void noticeTimeout();
     // A mouse button released on the window's own background.
@@ -197,8 +209,21 @@ private:
     void indexRebuilt();
     void indexRebuildFailed(const QString &message);
     QString m_unreadableShown; // the recipes last said to be unreadable
+    bool m_unwrittenShown = false; // the index that cannot be written was said
+    // Says what the last rebuild left unread or unwritten, once each.
+    void tellIndexState();
     bool m_closed = false;
     bool m_extentPending = false;
     // Told once, at the first activation: TEMP is a symbolic link.
     QString m_tempNotice;
+    // The page kept at the last end of a run, offered once at the start.
+    bool m_recoveryOffered = false;
+    void offerRecovery();
+    // This run wrote the recovery folder (the session's request); a close
+    // that asked about the changes removes it again.
+    bool m_recoveryWritten = false;
+    bool m_closedWithoutAsking = false;
+    void removeRecovery();
+    // Told once, at the first activation: "StartUp.ini" could not be read.
+    QString m_settingsNotice;
 };

@@ -52,7 +52,9 @@ void BackgroundRebuild::launch()
             // is read here too, from the index as the rebuild left it, so
             // that the window's thread need not. A failure is left to the
             // window's next read of the index, which says so.
-            if (readList && !outcome->result.abandoned && !outcome->result.noFolders) {
+            // An index that could not be written is not what the list shows.
+            if (readList && !outcome->result.abandoned && !outcome->result.noFolders &&
+                outcome->result.writeError.isEmpty()) {
                 try {
                     outcome->list = readList();
                 } catch (const KitchoraError &) {

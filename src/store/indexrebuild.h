@@ -135,6 +135,11 @@ struct IndexRebuild {
     qsizetype read = 0;             // settings files read (not taken from the cache)
     bool written = false;           // the index file changed
     bool abandoned = false;         // given up for the window's thread: nothing written
+    // The index (or, with no folder left, its removal) could not be written:
+    // why. The recipes are read all the same; `lines` holds the index as the
+    // folders give it, which the list is then made from.
+    QString writeError;
+    QByteArray lines;
 };
 
 // Held by the window's thread around a change of the index: a rebuild on a
@@ -157,7 +162,8 @@ private:
 // A settings file whose stamp is younger than SETTLENS at the start is read
 // again at the next rebuild. The index file is only written when its bytes
 // change. Safe on any thread. With YIELDS, the rebuild gives up (abandoned,
-// nothing written) as soon as an IndexClaim on CACHE is held. Throws
-// FileError when the index cannot be written or removed.
+// nothing written) as soon as an IndexClaim on CACHE is held. An index
+// that cannot be written or removed (a read-only data folder, a full disk)
+// does not stop it: see IndexRebuild::writeError.
 IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache,
                               bool useCache = true, qint64 settleNs = qint64(2000) * 1000 * 1000, bool yields = false);

@@ -225,6 +225,10 @@ void RecipeIndex::writeWaiting()
         bytes += "\r\n";
     bytes += EncodeTextLines(m_waiting);
     AtomicWrite(path, bytes);
+    if (inMemory()) {
+        m_unwritten += EncodeTextLines(m_waiting);
+        ++m_unwrittenVersion;
+    }
     m_waiting.clear();
 }
 
@@ -308,8 +312,20 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
     const QString &path = m_folders.INDEXFILENAME;
     const IndexClaim claim(*m_cache);
     const IndexLock lock(path);
-    if (!QFileInfo::exists(path))
+    // The list made from the folders while the file cannot be written
+    // takes the new line too, once the file has taken it (or there is none).
+    const auto renewListed = [&] {
+        qsizetype at = 0, to = 0;
+        bool canonical = false;
+        if (inMemory() && FindIdLine(m_unwritten, FOLDERNAME, at, to, canonical)) {
+            m_unwritten.replace(at, to - at, INDEXLINE(ONTITLE, FOLDERNAME, KEYWORD).toUtf8());
+            ++m_unwrittenVersion;
+        }
+    };
+    if (!QFileInfo::exists(path)) {
+        renewListed();
         return;
+    }
     const QByteArray bytes = ReadRegularFile(path, ReadLimit::Index);
     // An index as the program writes it takes the new line in place of the
     // old one and keeps every other byte; any other file is written in that
@@ -323,10 +339,12 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
         out.reserve(bytes.size() - (end - start) + line.size());
         out.append(QByteArrayView(bytes).first(start)).append(line).append(QByteArrayView(bytes).sliced(end));
         AtomicWrite(path, out);
+        renewListed();
         return;
     }
     if (canonical) {
         AtomicWrite(path, bytes); // no line of that ID: as it was
+        renewListed();
         return;
     }
     // Decoded as every reader of the index decodes it (a Shift_JIS file
@@ -340,6 +358,7 @@ void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, 
         }
     }
     WriteTextLines(path, lines);
+    renewListed();
 }
 
 namespace {
@@ -399,8 +418,10 @@ struct RecipeIndex::SortOrder {
     // that is not known to be this order.
     OrderHeader onDisk{};
 
-    // The whole list, and the stamp of the index file it was made from.
+    // The whole list, and the stamp of the index file it was made from;
+    // or the version of the unwritten index it was made from (0: none).
     bool listed = false;
+    quint64 memoryListed = 0;
     IndexCache::Stamp listStamp;
     QStringList NAME, RECIPEDIR, KEYWORD;
 
@@ -665,6 +686,8 @@ RecipeIndex::~RecipeIndex() = default;
 
 bool RecipeIndex::listingCurrent() const
 {
+    if (inMemory())
+        return !m_firstRowsOnly && m_sortOrder->memoryListed == m_unwrittenVersion;
     IndexCache::Stamp stamp;
     return !m_firstRowsOnly && m_sortOrder->listed && IndexCache::stampOf(m_folders.INDEXFILENAME, stamp) &&
            stamp == m_sortOrder->listStamp;
@@ -719,7 +742,7 @@ struct RecipeIndex::WholeList {
 
 std::function<std::shared_ptr<RecipeIndex::WholeList>()> RecipeIndex::wholeListJob() const
 {
-    if (!m_firstRowsOnly || m_wholeListTaken)
+    if (!m_firstRowsOnly || m_wholeListTaken || inMemory())
         return {};
     return [path = m_folders.INDEXFILENAME, locale = ListLocale(), settle = m_settleNs] {
         auto list = std::make_shared<WholeList>();
@@ -736,19 +759,20 @@ void RecipeIndex::takeWholeList(const std::shared_ptr<WholeList> &list)
 {
     // Read here meanwhile (a search, a scroll past the first rows): that
     // read stands.
-    if (m_firstRowsOnly && !m_wholeListTaken && list && list->order) {
+    if (m_firstRowsOnly && !m_wholeListTaken && !inMemory() && list && list->order) {
         m_sortOrder = std::move(list->order);
         m_wholeListTaken = true;
     }
 }
 
-void RecipeIndex::listAll(SortOrder &order, const QString &path, const QLocale &locale,
-                          const IndexCache::Stamp *stamp, qint64 settleNs)
+void RecipeIndex::listAll(SortOrder &order, const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp,
+                          qint64 settleNs, const QByteArray *memory)
 {
     order.listed = false;
+    order.memoryListed = 0;
     // Read after the stamp was taken: a change meanwhile gives the next
     // search another stamp, so it reads again.
-    DecodedText read = ReadDecodedTextFile(path, ReadLimit::Index);
+    DecodedText read = memory ? DecodeText(*memory) : ReadDecodedTextFile(path, ReadLimit::Index);
     const QString text = std::move(read.text);
     OrderHeader source = MakeOrderHeader(read.bytes, locale);
     read.bytes.clear();
@@ -787,7 +811,7 @@ void RecipeIndex::listAll(SortOrder &order, const QString &path, const QLocale &
     // made for this very text.
     const QString orderFile = OrderFileFor(path);
     bool loaded = false;
-    if (!kept) {
+    if (!kept && !memory) {
         qint32 ranks = 0;
         bool headIntact = false;
         loaded = LoadOrder(orderFile, source, rank, ranks, headIntact);
@@ -949,7 +973,7 @@ void RecipeIndex::listAll(SortOrder &order, const QString &path, const QLocale &
     // The next run's first read takes the order from the file beside the
     // index, and its start the head of the list: kept whenever the file
     // holds another one (lines added, changed or only removed).
-    if (!SameSource(order.onDisk, source) || !QFileInfo::exists(orderFile)) {
+    if (!memory && (!SameSource(order.onDisk, source) || !QFileInfo::exists(orderFile))) {
         // Ranks of lines gone since the kept order was made leave gaps.
         const qint32 ranks = SortOrder::closeGaps(rank, order.ranks);
         order.onDisk = {};
@@ -975,8 +999,8 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     writeWaiting();
     const QString &path = m_folders.INDEXFILENAME;
     IndexCache::Stamp stamp;
-    const bool stamped = IndexCache::stampOf(path, stamp);
-    if (!stamped && !QFileInfo::exists(path)) {
+    const bool stamped = !inMemory() && IndexCache::stampOf(path, stamp);
+    if (!stamped && !inMemory() && !QFileInfo::exists(path)) {
         // The first rows held were of an index that has gone since.
         if (m_firstRowsOnly)
             RECIPEMENU.COUNT = 0;
@@ -990,7 +1014,13 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     const QLocale locale = ListLocale();
 
     SortOrder &order = *m_sortOrder;
-    if (!(order.listed && stamped && stamp == order.listStamp && order.locale == locale)) {
+    if (inMemory()) {
+        if (order.memoryListed != m_unwrittenVersion || order.locale != locale) {
+            BusyPointer busy(m_desktop);
+            listAll(order, path, locale, nullptr, m_settleNs, &m_unwritten);
+            order.memoryListed = m_unwrittenVersion;
+        }
+    } else if (!(order.listed && stamped && stamp == order.listStamp && order.locale == locale)) {
         BusyPointer busy(m_desktop);
         listAll(order, path, locale, stamped ? &stamp : nullptr, m_settleNs);
     }
@@ -1145,7 +1175,11 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
 #endif
     result.folders = folders.size();
     if (folders.isEmpty()) {
-        RemoveIndex(indexFile, cache);
+        try {
+            RemoveIndex(indexFile, cache);
+        } catch (const FileError &e) {
+            result.writeError = e.message(); // no recipe: the list is empty all the same
+        }
         result.noFolders = true;
         return result;
     }
@@ -1239,8 +1273,16 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
         same = old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes;
     }
     if (!same) {
-        AtomicWrite(indexFile, bytes);
-        result.written = true;
+        // Reading needs no writing: an index that cannot be written (a
+        // read-only data folder, a full disk) leaves the list to be made
+        // from these lines.
+        try {
+            AtomicWrite(indexFile, bytes);
+            result.written = true;
+        } catch (const FileError &e) {
+            result.writeError = e.message();
+            result.lines = bytes;
+        }
     }
     cache.keepOnlyMet();
     cache.save(cacheFile);
@@ -1264,8 +1306,31 @@ void RecipeIndex::takeRebuild(const IndexRebuild &result)
     for (const IndexRebuild::Unreadable &u : result.unreadable)
         UNREADABLE.push_back({u.folder, u.why});
     m_lastRebuild = result;
+    if (!result.abandoned) {
+        // The same lines as before keep their version, so that the list
+        // made from them is not made again.
+        if (result.writeError.isEmpty()) {
+            m_unwritten.clear();
+        } else if (!inMemory() || result.lines != m_unwritten) {
+            m_unwritten = result.lines;
+            ++m_unwrittenVersion;
+        }
+        m_writeError = result.writeError;
+    }
     if (result.noFolders)
         RECIPEMENU.COUNT = 0;
+}
+
+QString RecipeIndex::unwrittenMessage() const
+{
+    if (!inMemory())
+        return QString();
+    QString why = m_writeError;
+    why.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("レシピの索引を書き込めませんでした。レシピは読めるので、一覧はレシピのフォルダから作って表示"
+                          "しています。\n"
+                          "(%1)")
+        .arg(why);
 }
 
 QString RecipeIndex::unreadableMessage() const

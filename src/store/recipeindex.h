@@ -82,6 +82,14 @@ public:
     // One message for the user naming UNREADABLE; empty when it is empty.
     QString unreadableMessage() const;
 
+    // Why the last rebuild could not write the index file (a read-only
+    // data folder, a full disk); empty when it could. Until a rebuild
+    // writes it, OPENINDEX lists the recipes from what that rebuild read
+    // from the folders, with the saves since then, not from the file.
+    const QString &indexWriteError() const { return m_writeError; }
+    // A warning for the user saying so; empty when the index was written.
+    QString unwrittenMessage() const;
+
     // Appends the recipe's line to the index, creating it when missing.
     // Inside a Batch the line waits for the batch's end.
     void SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD);
@@ -176,11 +184,19 @@ private:
     int m_batchDepth = 0;
     QStringList m_waiting; // lines of SAVEINDEX held by a batch
     void writeWaiting();
+    // The index as the last rebuild made it from the folders, while it
+    // could not be written; with a number that changes with its content.
+    QByteArray m_unwritten;
+    QString m_writeError;
+    quint64 m_unwrittenVersion = 0;
+    bool inMemory() const { return !m_writeError.isEmpty(); }
     bool m_firstRowsOnly = false;  // RECIPEMENU is from openFirstRows
     bool m_wholeListTaken = false; // and the whole list read behind it is in m_sortOrder
     // Reads the index file and makes the whole list from it into ORDER,
     // sorted; ORDER's list is trusted while the file keeps STAMP, once it
     // is older than SETTLENS. Safe on any thread for an ORDER of its own.
-    static void listAll(SortOrder &order, const QString &path, const QLocale &locale,
-                        const IndexCache::Stamp *stamp, qint64 settleNs);
+    // With MEMORY, its bytes are read in place of the file, and nothing is
+    // written beside the index.
+    static void listAll(SortOrder &order, const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp,
+                        qint64 settleNs, const QByteArray *memory = nullptr);
 };

@@ -590,6 +590,30 @@ RecipeStore::SaveOutcome RecipeStore::saveRecipe(bool ask)
     return SaveOutcome::Saved;
 }
 
+void RecipeStore::saveCopy(const QString &FOLDER)
+{
+    Recipe p = m_editor.recipe();
+    p.CURTITLE = TrimBlanks(p.DISHNAME);
+    p.CURKEYWORD = TrimBlanks(p.KEYWORD);
+    QString photoName = photoFileName(p.CURIMAGEFILENAME.isEmpty() ? kDefaultPhoto : p.CURIMAGEFILENAME);
+    if (!isJpegName(photoName) && !isBmpName(photoName))
+        photoName = kDefaultPhoto;
+    p.CURIMAGEFILENAME = photoName;
+    const QString folder = FOLDER.endsWith(QLatin1Char('/')) ? FOLDER : FOLDER + QLatin1Char('/');
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw FileError(QStringLiteral("フォルダを作れません: %1").arg(folder));
+    std::future<QByteArray> encodedHere;
+    writePhoto(p, folder, encodedHere);
+    if (const QImage thumbnail = photoThumbnail(p); !thumbnail.isNull())
+        AtomicWrite(folder + kThumbnail, EncodeBmp(thumbnail));
+    for (int n = 1; n <= 4; ++n) {
+        const RecipeText &text = p.text(n);
+        AtomicWrite(folder + memoFile(n), text.FILEBYTES.isEmpty() ? EncodeTextLines(text.LINES) : text.FILEBYTES);
+    }
+    // Last: a copy cut short has no settings file and is no recipe.
+    AtomicWrite(folder + kSettingsFile, m_settings.iniFileBytes(p));
+}
+
 bool RecipeStore::DELETERECIPE()
 {
     const Recipe p = m_editor.recipe();

@@ -73,6 +73,12 @@ public:
     // edits are not thrown away behind the warning; otherwise it goes on.
     // A failure part-way raises the error as SAVERECIPE does.
     SaveOutcome saveIfWanted();
+    // Writes the shown recipe's files as a save would into FOLDER (made
+    // when missing), which lies outside the data folder: nothing is asked,
+    // and the index, the changed flag and the stored recipe stay as they
+    // are. For keeping a page with changes when the program must end
+    // without asking; OPENRECIPE reads it back.
+    void saveCopy(const QString &FOLDER);
     // Asks, then deletes the shown recipe's folder and rebuilds the index.
     // A recipe folder that is a link loses the link, never what it points to.
     bool DELETERECIPE();

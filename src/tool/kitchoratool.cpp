@@ -126,8 +126,9 @@ void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT)
                         .arg(names.size())
                         .arg(names.join(QStringLiteral(", ")));
     }
-    if (!QFileInfo(m_folders.INDEXFILENAME).isFile())
-        return;
+    // Listed all the same, from the folders as the rebuild read them.
+    if (const QString unwritten = m_index.unwrittenMessage(); !unwritten.isEmpty())
+        warnings << unwritten;
     VeDividiMenu &menu = m_index.RECIPEMENU;
     menu.SEARCHTYPE = SEARCHTYPE;
     menu.SEARCHTEXT = TrimBlanks(TEXT);

@@ -647,7 +647,8 @@ TEST(Activation, AnIndexThatCannotBeWrittenIsReportedOnceAndTheStartGoesOn)
     s.modal = {Press("agreeButton"), Press("noButton")};
     f.FormActivate();
     ASSERT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
+    // A warning: the recipes are read all the same.
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
     f.FormActivate();
     f.FormActivate();

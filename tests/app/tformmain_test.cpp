@@ -460,8 +460,9 @@ TFormMain &StartOnFiveRecipes(Shell &s)
 } // namespace
 
 // A background rebuild that changed nothing leaves the list as it is: the
-// index file is not read again. One that cannot write the index says so
-// once while it keeps failing, and again after it has worked once.
+// index file is not read again. One that cannot write the index lists the
+// folders all the same and says so once while it keeps failing, and again
+// after it has worked once.
 TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
 {
     Shell s;
@@ -479,29 +480,28 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     EXPECT_EQ(s.desktop.busyCalls, reads);
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 5);
 
-    // The index cannot be written: a folder stands in its place once the
-    // rebuild has begun.
+    // The index cannot be written: a link to nowhere stands in its place.
     s.tmp.write("DATA/200/VeDividi.ini", "TITLE = 追加\r\n");
     const QString cache = IndexCache::fileFor(s.tmp.folders.INDEXFILENAME);
     QFile::remove(cache);
     ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
-    ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME + QStringLiteral("/x")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-kitchora/VeDividi.idx"), s.tmp.folders.INDEXFILENAME));
     for (int i = 0; i < 3; ++i) {
         f.indexRebuild->start();
         f.indexRebuild->waitUntilDone();
     }
     EXPECT_EQ(s.dialogs.messageTexts().size(), 1);
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 5); // the list as it was
-    ASSERT_TRUE(QDir(s.tmp.folders.INDEXFILENAME).removeRecursively());
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 6); // from the folders, as the rebuild read them
+    ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
     f.indexRebuild->start();
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 6);
     ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
-    ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME + QStringLiteral("/x")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-kitchora/VeDividi.idx"), s.tmp.folders.INDEXFILENAME));
     f.indexRebuild->start();
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(s.dialogs.messageTexts().size(), 2);
-    QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
+    QFile::remove(s.tmp.folders.INDEXFILENAME);
     f.close();
 }
 

@@ -762,11 +762,15 @@ TEST_F(IncrementalTest, ASaveRacingABackgroundRebuildIsNotUndone)
     EXPECT_EQ(index.lastRebuild().folders, 21);
 }
 
-// A rebuild that fails says so once, through `failed`, and takes nothing in.
-TEST_F(IndexTest, ABackgroundRebuildThatFailsSaysSo)
+// Reading needs no writing: a rebuild on the worker that cannot write the
+// index still finishes, says why, and the list comes from the folders until
+// a rebuild writes it.
+TEST_F(IndexTest, ABackgroundRebuildThatCannotWriteTheIndexStillLists)
 {
     recipeFolder(QStringLiteral("1"), "TITLE = a\r\n");
-    QDir().mkpath(tmp.folders.INDEXFILENAME); // the index cannot be written
+    recipeFolder(QStringLiteral("2"), "TITLE = b\r\n");
+    // The index cannot be written: a link to nowhere stands in its place.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-kitchora/VeDividi.idx"), tmp.folders.INDEXFILENAME));
     BackgroundRebuild rebuild(index, tmp.folders);
     QStringList errors;
     int finished = 0;
@@ -774,8 +778,22 @@ TEST_F(IndexTest, ABackgroundRebuildThatFailsSaysSo)
     rebuild.failed = [&](const QString &message) { errors << message; };
     rebuild.start();
     rebuild.waitUntilDone();
-    EXPECT_EQ(errors.size(), 1);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(index.unwrittenMessage().contains(QStringLiteral("書き込めません")))
+        << index.unwrittenMessage().toStdString();
+    ASSERT_EQ(index.OPENINDEX(QString()), 2);
+    EXPECT_EQ(index.RECIPEMENU.NAME.mid(0, 2), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+
+    // Once it can be written, the file is what the list comes from again.
+    ASSERT_TRUE(QFile::remove(tmp.folders.INDEXFILENAME));
+    rebuild.start();
+    rebuild.waitUntilDone();
+    EXPECT_EQ(index.unwrittenMessage(), QString());
+    QStringList written = indexLines();
+    written.sort();
+    EXPECT_EQ(written, QStringList({QStringLiteral("a,1,"), QStringLiteral("b,2,")}));
+    EXPECT_EQ(index.OPENINDEX(QString()), 2);
 }
 
 // A few new lines are put in their places among the sort order kept from

@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "output/pageoutput.h"
 #include "page/recipepage.h"
+#include "robustness/mounts.h"
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
@@ -321,6 +322,44 @@ TEST_F(ToolTest, ARecipeThatCannotBeReadHidesNoOther)
     ASSERT_EQ(r.lines().size(), 1) << r.out.toStdString();
     EXPECT_TRUE(r.lines().first().startsWith(locked + QStringLiteral("\t設定ファイルを読めません")))
         << r.out.toStdString();
+}
+
+// A read-only data folder whose index is out of date (a backup disk, a
+// folder made under sudo): every recipe is read from the folders, the index
+// that cannot be written is named on standard error, and nothing fails.
+TEST_F(ToolTest, AReadOnlyDataFolderIsReadWithoutWritingAnything)
+{
+    REQUIRE_MOUNTS();
+    const QString curry = save(kCurry);
+    const QString soup = save({QStringLiteral("味噌汁"), QStringLiteral("和食"), {}});
+    WriteBytes(tmp.folders.INDEXFILENAME, (INDEXLINE(kCurry.title, curry, kCurry.keyword) + "\r\n").toUtf8());
+    QFile::remove(tmp.folders.INDEXFILENAME + QStringLiteral(".cache"));
+    const auto before = Snapshot(data());
+    Mounts mounts;
+    ASSERT_MOUNTED(mounts.readOnly(data()));
+
+    ToolResult r = tool({QStringLiteral("list")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines(),
+              QStringList({curry + QStringLiteral("\tカレーライス\t洋食"), soup + QStringLiteral("\t味噌汁\t和食")}));
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: レシピの索引を書き込めませんでした。")))
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+
+    r = tool({QStringLiteral("list"), QStringLiteral("--keyword"), QStringLiteral("和食")});
+    EXPECT_EQ(r.lines(), QStringList{soup + QStringLiteral("\t味噌汁\t和食")});
+
+    r = tool({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+
+    for (const char *name : {"soup.kch", "soup.jpg"}) {
+        SCOPED_TRACE(name);
+        r = tool({QStringLiteral("export"), soup, out(QString::fromLatin1(name))});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_GT(QFileInfo(out(QString::fromLatin1(name))).size(), 0);
+    }
+    EXPECT_EQ(Snapshot(data()), before);
 }
 
 // ---------------------------------------------------------------- export
