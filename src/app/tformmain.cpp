@@ -686,7 +686,15 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
                          .arg(done.skipped);
     if (done.cancelled)
         report = QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n") + report;
-    m_dialogs.message(MessageKind::Information, report, MessageButtons::Ok);
+    if (!done.refused.isEmpty())
+        report += QStringLiteral("\nレシピのフォルダにできない名前のため取り込みませんでした: %1")
+                      .arg(done.refused.join(QStringLiteral(", ")));
+    if (!done.indexError.isEmpty())
+        report +=
+            QStringLiteral("\n一覧を作り直せませんでした。追加したレシピは、次に一覧を作り直すときに表示されます。\n") +
+            done.indexError;
+    m_dialogs.message(done.indexError.isEmpty() ? MessageKind::Information : MessageKind::Warning, report,
+                      MessageButtons::Ok);
     return true;
 }
 
