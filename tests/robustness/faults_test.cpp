@@ -89,9 +89,11 @@ ToolRun RunTool(const QString &data, const QStringList &args, int killAfterMs = 
     QProcess p;
     p.start(QStringLiteral(KITCHORA_TOOL_PATH), QStringList{QStringLiteral("--data"), data} + args);
     EXPECT_TRUE(p.waitForStarted());
-    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs))
-        p.kill();
-    EXPECT_TRUE(p.waitForFinished(120000));
+    if (killAfterMs < 0 || !p.waitForFinished(killAfterMs)) {
+        if (killAfterMs >= 0)
+            p.kill();
+        EXPECT_TRUE(p.waitForFinished(120000));
+    }
     return {p.exitStatus() == QProcess::CrashExit, p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
@@ -114,10 +116,23 @@ QStringList ExpectRestoredAtMostOnce(const QString &data, const QStringList &bac
     }
     for (const QString &title : backupTitles)
         EXPECT_LE(titles.count(title), 1) << title.toStdString() << " came in twice";
-    const ToolRun listed = RunTool(data, {QStringLiteral("list")});
+    // Listed from a copy, so that a disk kept full for the test does not
+    // keep the index from being written: what counts is what the folder
+    // holds.
+    TempFolder copy;
+    QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = copy.folders.DATA_FOLDER + QDir(data).relativeFilePath(from);
+        if (it.fileInfo().isDir())
+            EXPECT_TRUE(QDir().mkpath(to));
+        else
+            EXPECT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    const ToolRun listed = RunTool(copy.folders.DATA_FOLDER, {QStringLiteral("list")});
     EXPECT_FALSE(listed.crashed);
     EXPECT_EQ(listed.code, 0) << listed.err.toStdString();
-    EXPECT_FALSE(listed.out.isEmpty()) << "nothing lists";
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), titles.size()) << listed.out.toStdString();
     return titles;
 }
 
@@ -275,6 +290,7 @@ struct RestoreFixture {
             if (firstId.isEmpty())
                 firstId = rig.page.CURRECIPEDIR;
         }
+        ASSERT_TRUE(QFile::remove(from.folders.INDEXFILENAME));
         from.write(QStringLiteral("DATA/VeDividi.idx/VeDividi.ini"), "TITLE=索引\r\n");
         AppFolders other = from.folders;
         other.INDEXFILENAME = other.DATA_FOLDER + QStringLiteral("other.idx");
@@ -353,6 +369,7 @@ TEST_F(Faults, FullDiskAtAnyPointOfARestoreFailsCleanly)
     EXPECT_EQ(titles, expected);
     const ToolRun listed = RunTool(data(), {QStringLiteral("list")});
     EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 4) << listed.out.toStdString();
+    EXPECT_TRUE(last.err.contains(QStringLiteral("VeDividi.idx"))) << "the folder named like the index not told";
 }
 
 // A restore killed at any moment and run again, or run while another one
