@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -307,6 +308,42 @@ struct RestoreFixture {
     }
 };
 
+// Runs the restore of BACKUP into DATA again and again, GIVEBACK giving
+// back a little room after each run (false when there is none left to give),
+// until one succeeds. Each run succeeds or fails in one line with exit 1,
+// never by an abort; the data folder after it is checked.
+struct RestoreSteps {
+    int failures = 0;
+    int atIndex = 0; // failures once the recipes were in, at the index
+    bool restored = false;
+};
+RestoreSteps RestoreUntilItFits(const QString &data, const RestoreFixture &backup,
+                                const std::function<bool()> &giveBack)
+{
+    RestoreSteps steps;
+    for (int step = 0; !steps.restored; ++step) {
+        SCOPED_TRACE(step);
+        const ToolRun r = RunTool(data, {QStringLiteral("restore"), backup.backup});
+        EXPECT_FALSE(r.crashed) << r.err.toStdString();
+        if (r.crashed)
+            break;
+        if (r.code == 0) {
+            steps.restored = true;
+        } else {
+            ++steps.failures;
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: "))) << r.err.toStdString();
+            if (r.err.contains(QStringLiteral("一覧を作り直せません")))
+                ++steps.atIndex;
+        }
+        ExpectRestoredAtMostOnce(data, backup.titles);
+        if (!steps.restored && !giveBack())
+            break;
+    }
+    return steps;
+}
+
 // The disk fills at every point of a restore in turn (the unpacking, the
 // moves into the data folder, the index written after them): each run ends
 // in success or in one line and exit 1, never an abort; the data folder
@@ -331,31 +368,15 @@ TEST_F(Faults, FullDiskAtAnyPointOfARestoreFailsCleanly)
     filler.close();
     qint64 size = QFileInfo(filler).size();
 
-    int failures = 0, indexFailures = 0;
-    bool restored = false;
-    while (!restored && size > 0) {
-        SCOPED_TRACE(size);
-        const ToolRun r = RunTool(data(), {QStringLiteral("restore"), backup.backup});
-        ASSERT_FALSE(r.crashed) << r.err.toStdString();
-        if (r.code == 0) {
-            restored = true;
-        } else {
-            ++failures;
-            EXPECT_EQ(r.code, 1);
-            EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
-            EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: "))) << r.err.toStdString();
-            if (r.err.contains(QStringLiteral("一覧を作り直せません")))
-                ++indexFailures;
-        }
-        ExpectRestoredAtMostOnce(data(), backup.titles);
+    const RestoreSteps steps = RestoreUntilItFits(data(), backup, [&] {
         size = qMax<qint64>(0, size - 4096);
-        ASSERT_TRUE(filler.resize(size));
-    }
-    ASSERT_TRUE(restored);
+        return filler.resize(size) && size > 0;
+    });
+    ASSERT_TRUE(steps.restored);
     std::printf("[ full disk ] %d restores failed on a full disk, %d of them at the index, before one fitted\n",
-                failures, indexFailures);
-    EXPECT_GT(failures, 3) << "the disk never filled in the middle of a restore";
-    EXPECT_GT(indexFailures, 0) << "the disk never filled at the index";
+                steps.failures, steps.atIndex);
+    EXPECT_GT(steps.failures, 3) << "the disk never filled in the middle of a restore";
+    EXPECT_GT(steps.atIndex, 0) << "the disk never filled at the index";
 
     // With room again, one more run adds what the failed ones did not and
     // lists everything.
@@ -370,6 +391,39 @@ TEST_F(Faults, FullDiskAtAnyPointOfARestoreFailsCleanly)
     const ToolRun listed = RunTool(data(), {QStringLiteral("list")});
     EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 4) << listed.out.toStdString();
     EXPECT_TRUE(last.err.contains(QStringLiteral("VeDividi.idx"))) << "the folder named like the index not told";
+}
+
+// No file can be made (no inode is free) at every point of a restore in
+// turn: the scratch folder, each unpacked file, the index's temporary file.
+TEST_F(Faults, NoRoomForAFileAtAnyPointOfARestoreFailsCleanly)
+{
+    REQUIRE_MOUNTS();
+    RestoreFixture backup;
+    backup.make();
+    Mounts mounts;
+    ASSERT_MOUNTED(mounts.tmpfs(tmp.path(), 8 * 1024 * 1024, 400));
+    ASSERT_TRUE(QDir().mkpath(data()));
+    ASSERT_TRUE(QDir().mkpath(tmp.folders.TEMP_FOLDER));
+    backup.holdFirstId(tmp.folders);
+
+    const QString fillers = tmp.file(QStringLiteral("fillers/"));
+    ASSERT_TRUE(QDir().mkpath(fillers));
+    int made = 0;
+    while (QFile(fillers + QString::number(made)).open(QIODevice::WriteOnly))
+        ++made;
+    ASSERT_GT(made, 0);
+
+    const RestoreSteps steps = RestoreUntilItFits(
+        data(), backup, [&] { return made > 0 && QFile::remove(fillers + QString::number(--made)); });
+    ASSERT_TRUE(steps.restored);
+    std::printf("[ no inode ] %d restores failed with no file to be made, %d of them at the index, before one fitted\n",
+                steps.failures, steps.atIndex);
+    EXPECT_GT(steps.failures, 3) << "a file could always be made";
+    QStringList titles = ExpectRestoredAtMostOnce(data(), backup.titles);
+    titles.sort();
+    QStringList expected = backup.titles + QStringList{QStringLiteral("ここにある")};
+    expected.sort();
+    EXPECT_EQ(titles, expected);
 }
 
 // A restore killed at any moment and run again, or run while another one
