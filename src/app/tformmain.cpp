@@ -725,11 +725,13 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
             RecipeBackup(folders, m_desktop)
                 .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index, told);
     }
-    if (tabs->SELECTTAB == View::List) {
+    // An index that could not be written may not be readable either: the
+    // list stays as it is, and the report says why.
+    if (done.indexError.isEmpty() && tabs->SELECTTAB == View::List) {
         index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
         list->DESIGNMENU();
         list->DRAWMENU2();
-    } else if (done.added + done.renamed > 0 && !page->DATACHANGED) {
+    } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->DATACHANGED) {
         // Opened from the page's strip: the list shows what came in, as a
         // click on its tab does; a page with changes stays where it is.
         const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
@@ -741,7 +743,15 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
                          .arg(done.skipped);
     if (done.cancelled)
         report = QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n") + report;
-    m_dialogs.message(MessageKind::Information, report, MessageButtons::Ok);
+    if (!done.refused.isEmpty())
+        report += QStringLiteral("\nレシピのフォルダにできない名前のため取り込みませんでした: %1")
+                      .arg(done.refused.join(QStringLiteral(", ")));
+    if (!done.indexError.isEmpty())
+        report +=
+            QStringLiteral("\n一覧を作り直せませんでした。追加したレシピは、次に一覧を作り直すときに表示されます。\n") +
+            done.indexError;
+    m_dialogs.message(done.indexError.isEmpty() ? MessageKind::Information : MessageKind::Warning, report,
+                      MessageButtons::Ok);
     return true;
 }
 

@@ -10,15 +10,17 @@
 #include "common/desktop.h"
 #include "common/errors.h"
 #include "common/folderremoval.h"
+#include "common/recipefiles.h"
 #include "common/textfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QScopeGuard>
+#include <QSet>
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QThread>
@@ -27,10 +29,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,11 +162,30 @@ QStringList recipeIds(const QString &data)
     return QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-bool sameFiles(const QString &a, const QString &b)
+// The files that make the content of the recipe folder FOLDER, in the
+// order collectFiles gives: all but the thumbnail at its top, which the
+// store makes again from the photo at each save.
+QStringList contentFiles(const QString &folder)
+{
+    QStringList files;
+    collectFiles(folder, files);
+    const QString thumbnail = folder + QLatin1Char('/') + RecipeFiles::Thumbnail;
+    files.removeIf([&thumbnail](const QString &file) { return file == thumbnail; });
+    return files;
+}
+
+// Whether the recipe folders A and B hold the same recipe: the same files
+// by their paths inside the folder, of the same sizes and bytes. A file
+// that cannot be read makes them differ.
+bool sameContent(const QString &a, const QString &b)
 {
     QStringList filesA, filesB;
-    collectFiles(a, filesA);
-    collectFiles(b, filesB);
+    try {
+        filesA = contentFiles(a);
+        filesB = contentFiles(b);
+    } catch (const KitchoraError &) {
+        return false;
+    }
     if (filesA.size() != filesB.size())
         return false;
     const QDir topA(a), topB(b);
@@ -170,15 +194,157 @@ bool sameFiles(const QString &a, const QString &b)
             return false;
         if (QFileInfo(filesA.at(i)).size() != QFileInfo(filesB.at(i)).size())
             return false;
+    }
+    for (qsizetype i = 0; i < filesA.size(); ++i) {
         try {
             if (ReadRegularFile(filesA.at(i), MaxEntryBytes) != ReadRegularFile(filesB.at(i), MaxEntryBytes))
                 return false;
-        } catch (const FileError &) {
+        } catch (const KitchoraError &) {
             return false;
         }
     }
     return true;
 }
+
+// Finds the recipe folder of the data folder that holds the same recipe as
+// an unpacked one, without reading the whole data folder for each: the
+// recipes are grouped by the size of their settings file (one stat each,
+// once), a group's settings files are read and hashed the first time a
+// recipe of that size comes in (each at most once), and only folders whose
+// settings file is the same byte for byte are compared whole.
+class RecipeMatcher {
+public:
+    RecipeMatcher(const QString &data, std::function<bool(const QString &)> isRecipeName)
+        : m_data(data), m_isRecipeName(std::move(isRecipeName))
+    {
+    }
+
+    // The ID of a recipe folder holding what FOLDER holds, OWNID's first;
+    // empty when there is none.
+    QString find(const QString &folder, const QString &ownId)
+    {
+        if (!m_listed)
+            list();
+        const qint64 size = settingsSize(folder);
+        if (const auto unhashed = m_bySize.find(size); unhashed != m_bySize.end()) {
+            for (const QString &id : std::as_const(*unhashed))
+                m_byHash[settingsHash(m_data + id)] << id;
+            m_bySize.erase(unhashed);
+        }
+        const auto found = m_byHash.constFind(settingsHash(folder));
+        if (found == m_byHash.constEnd())
+            return QString();
+        QStringList candidates = *found;
+        if (const qsizetype own = candidates.indexOf(ownId); own > 0)
+            candidates.move(own, 0);
+        for (const QString &id : std::as_const(candidates)) {
+            if (sameContent(folder, m_data + id))
+                return id;
+        }
+        return QString();
+    }
+
+    // The recipe folder ID was added since the data folder was listed.
+    void add(const QString &id)
+    {
+        if (m_listed)
+            m_bySize[settingsSize(m_data + id)] << id;
+    }
+
+private:
+    // The size of FOLDER's settings file; -1 when it has none.
+    static qint64 settingsSize(const QString &folder)
+    {
+        struct stat info;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + RecipeFiles::Settings);
+        return ::stat(path.constData(), &info) == 0 ? qint64(info.st_size) : -1;
+    }
+    static QByteArray settingsHash(const QString &folder)
+    {
+        const QString path = folder + QLatin1Char('/') + RecipeFiles::Settings;
+        if (!QFileInfo::exists(path))
+            return QByteArrayLiteral("none");
+        try {
+            return QCryptographicHash::hash(ReadRegularFile(path, ReadLimit::Settings), QCryptographicHash::Sha256);
+        } catch (const KitchoraError &) {
+            // Compared whole, a file that cannot be read makes two differ.
+            return QByteArrayLiteral("unreadable");
+        }
+    }
+    // The recipe folders (and links to folders) of the data folder by the
+    // size of their settings file.
+    void list()
+    {
+        m_listed = true;
+        DIR *dir = ::opendir(QFile::encodeName(m_data).constData());
+        if (!dir)
+            return;
+        const int handle = ::dirfd(dir);
+        const QByteArray settings = '/' + QFile::encodeName(RecipeFiles::Settings);
+        while (const dirent *entry = ::readdir(dir)) {
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            struct stat info;
+            if (entry->d_type != DT_DIR && (::fstatat(handle, name, &info, 0) != 0 || !S_ISDIR(info.st_mode)))
+                continue;
+            const QString id = QFile::decodeName(name);
+            if (!m_isRecipeName(id))
+                continue;
+            const QByteArray path = QByteArray(name) + settings;
+            const qint64 size = ::fstatat(handle, path.constData(), &info, 0) == 0 ? qint64(info.st_size) : -1;
+            m_bySize[size] << id;
+        }
+        ::closedir(dir);
+    }
+
+    const QString m_data; // ends with a separator
+    const std::function<bool(const QString &)> m_isRecipeName;
+    bool m_listed = false;
+    QHash<qint64, QStringList> m_bySize;     // recipes whose settings file is not hashed yet
+    QHash<QByteArray, QStringList> m_byHash; // recipes by their settings file's hash
+};
+
+// Held by one restore at a time on a data folder (a lock on the folder
+// itself, between processes and threads), from choosing where each recipe
+// goes until the last one is in: two restores at once never both find a
+// recipe missing and add it twice. While another restore holds it, the
+// window keeps handling its events and WAITING may give up the wait.
+class RestoreLock {
+public:
+    RestoreLock(const QString &data, Desktop &desktop, const std::function<bool()> &waiting)
+    {
+        m_fd = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return; // whoever writes there meets the failure themselves
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK || !waiting()) {
+                m_given = errno == EWOULDBLOCK;
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            desktop.processEvents();
+            QThread::msleep(30);
+        }
+    }
+    ~RestoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets the lock go
+    }
+    RestoreLock(const RestoreLock &) = delete;
+    RestoreLock &operator=(const RestoreLock &) = delete;
+
+    // The wait was given up.
+    bool givenUp() const { return m_given; }
+
+private:
+    int m_fd = -1;
+    bool m_given = false;
+};
 
 void syncFolder(const QString &folder, bool wholeDisk)
 {
@@ -233,25 +399,31 @@ BackupSummary RecipeBackup::backup(const QString &FILENAME, const BackupProgress
     const QString data = QDir(m_folders.DATA_FOLDER).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(data).isDir())
         throw FileError(QStringLiteral("レシピのフォルダがありません: %1").arg(QDir::toNativeSeparators(data)));
-    const QStringList ids = recipeIds(data);
+    QStringList ids = recipeIds(data);
+    ids.removeIf([this](const QString &id) { return !isRecipeFolderName(id); });
     BackupSummary summary;
     AtomicWriteWith(FILENAME, [&](QIODevice &device) {
         ZipWriter zip(device);
         std::vector<RecipeFile> files;
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            const auto told = qScopeGuard([&] {
-                if (progress)
-                    progress(i + 1, ids.size());
-            });
-            if (!readRecipe(data, ids.at(i), files) || files.empty())
-                continue;
-            for (const RecipeFile &file : files) {
-                summary.bytes += file.data.size();
-                if (!zip.add(packEntry(file.entry, file.data, file.modified)))
-                    return false;
+            bool read = false;
+            try {
+                read = readRecipe(data, ids.at(i), files);
+            } catch (const KitchoraError &e) {
+                // One recipe that cannot be read keeps no other out.
+                summary.leftOut << ids.at(i) + QStringLiteral(": ") + e.message().simplified();
             }
-            summary.files += qint64(files.size());
-            ++summary.recipes;
+            if (read && !files.empty()) {
+                for (const RecipeFile &file : files) {
+                    summary.bytes += file.data.size();
+                    if (!zip.add(packEntry(file.entry, file.data, file.modified)))
+                        return false;
+                }
+                summary.files += qint64(files.size());
+                ++summary.recipes;
+            }
+            if (progress)
+                progress(i + 1, ids.size());
         }
         return zip.finish();
     });
@@ -259,21 +431,34 @@ BackupSummary RecipeBackup::backup(const QString &FILENAME, const BackupProgress
     return summary;
 }
 
-QString RecipeBackup::claimNewId()
+bool RecipeBackup::isRecipeFolderName(const QString &NAME) const
+{
+    if (!RecipeFiles::isPlainName(NAME))
+        return false;
+    // The index and the files kept beside it (its lock, cache and sort
+    // order, a write's temporary) are named after it, also where the file
+    // system ignores case.
+    const QString index = QFileInfo(m_folders.INDEXFILENAME).fileName();
+    return NAME.compare(index, Qt::CaseInsensitive) != 0 &&
+           !NAME.startsWith(index + QLatin1Char('.'), Qt::CaseInsensitive);
+}
+
+QString RecipeBackup::moveToNewId(const QString &FROM)
 {
     // As a first save names a recipe: the digits of the date and time, the
-    // next second when that one is taken.
+    // next second when that one is taken. The folder is taken by moving the
+    // recipe there, so no ID is ever held by an empty folder.
+    const QString data = QDir(m_folders.DATA_FOLDER).absolutePath() + QLatin1Char('/');
     const QDateTime now = m_desktop.now();
     for (;; ++m_idClock) {
         QString id = RecipeStore::dateText(now.addSecs(m_idClock));
         id.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        const QString path = m_folders.DATA_FOLDER + id;
-        if (QDir().mkdir(path)) {
+        if (moveNoReplace(FROM, data + id)) {
             ++m_idClock;
             return id;
         }
-        if (!QFileInfo::exists(path))
-            throw FileError(QStringLiteral("フォルダを作れません: %1").arg(QDir::toNativeSeparators(path)));
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            cannotMove(FROM, data + id);
     }
 }
 
@@ -321,6 +506,7 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
     };
     std::vector<PlannedRecipe> recipes;
     QHash<QString, qsizetype> byId;
+    QSet<QString> refused;
     quint64 total = 0;
     qint64 fileEntries = 0;
     qint64 read = 0;
@@ -338,6 +524,13 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         if (entry.parts.isEmpty() || (entry.parts.size() == 1 && !entry.folder))
             continue;
         const QString id = entry.parts.first();
+        if (!isRecipeFolderName(id)) {
+            if (!refused.contains(id)) {
+                refused.insert(id);
+                summary.refused << id;
+            }
+            continue;
+        }
         auto found = byId.constFind(id);
         if (found == byId.constEnd()) {
             if (qsizetype(recipes.size()) >= kMaxRecipes)
@@ -424,43 +617,57 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         synced.get();
     }
 
-    const auto rebuild = qScopeGuard([&] {
-        if (summary.added + summary.renamed > 0) {
+    // Each recipe goes in whole, or not at all. An error stops the adding;
+    // the index is rebuilt for what came in before it all the same.
+    std::exception_ptr failed;
+    try {
+        const RestoreLock lock(data, m_desktop, [&] { return told(RestoreStage::Adding, 0, count); });
+        if (lock.givenUp()) {
+            removeFrom(0);
+            return summary;
+        }
+        RecipeMatcher matcher(data + QLatin1Char('/'),
+                              [this](const QString &name) { return isRecipeFolderName(name); });
+        for (qsizetype r = 0; r < qsizetype(count); ++r) {
+            if (r > 0 && !told(RestoreStage::Adding, r, count)) {
+                removeFrom(r);
+                break;
+            }
+            const PlannedRecipe &recipe = recipes[size_t(r)];
+            const QString from = root + QLatin1Char('/') + recipe.id;
+            const QString to = data + QLatin1Char('/') + recipe.id;
+            if (!matcher.find(from, recipe.id).isEmpty()) {
+                // Removed now rather than all at once at the end.
+                RemoveTree(from);
+                ++summary.skipped;
+                continue;
+            }
+            if (moveNoReplace(from, to)) {
+                ++summary.added;
+                matcher.add(recipe.id);
+                continue;
+            }
+            if (errno != EEXIST && errno != ENOTEMPTY)
+                cannotMove(from, to);
+            const QString id = moveToNewId(from);
+            ++summary.renamed;
+            summary.newIds << id;
+            matcher.add(id);
+        }
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (summary.added + summary.renamed > 0) {
+        try {
             syncFolder(data, false);
             index.RESETINDEXFILE(m_folders.INDEXFILENAME);
+        } catch (const KitchoraError &e) {
+            // The recipes are in; the next rebuild lists them.
+            summary.indexError = e.message();
         }
-    });
-    for (qsizetype r = 0; r < qsizetype(count); ++r) {
-        if (r > 0 && !told(RestoreStage::Adding, r, count)) {
-            removeFrom(r);
-            break;
-        }
-        const PlannedRecipe &recipe = recipes[size_t(r)];
-        const QString from = root + QLatin1Char('/') + recipe.id;
-        const QString to = data + QLatin1Char('/') + recipe.id;
-        if (moveNoReplace(from, to)) {
-            ++summary.added;
-            continue;
-        }
-        if (errno != EEXIST && errno != ENOTEMPTY)
-            cannotMove(from, to);
-        if (QFileInfo(to).isDir() && sameFiles(from, to)) {
-            // Removed now rather than all at once at the end.
-            RemoveTree(from);
-            ++summary.skipped;
-            continue;
-        }
-        const QString id = claimNewId();
-        const QString renamed = data + QLatin1Char('/') + id;
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(renamed).constData()) != 0) {
-            const int error = errno;
-            QDir().rmdir(renamed);
-            errno = error;
-            cannotMove(from, renamed);
-        }
-        ++summary.renamed;
-        summary.newIds << id;
     }
+    if (failed)
+        std::rethrow_exception(failed);
     if (!summary.cancelled)
         told(RestoreStage::Adding, count, count);
     return summary;

@@ -4,6 +4,11 @@
 // ".kch" archive (so a backup of a single recipe is that recipe's ".kch").
 // A restore adds the recipes of a backup, or of a ".kch", to the data folder
 // and never overwrites anything there.
+//
+// Two recipe folders hold the same recipe when they hold the same files
+// (by their paths inside the folder) with the same bytes, the thumbnail at
+// the top of the folder aside: the store makes it again from the photo at
+// each save.
 #include "common/appstate.h"
 
 #include <QString>
@@ -19,15 +24,20 @@ struct BackupSummary {
     qint64 files = 0;        // files in the archive
     qint64 bytes = 0;        // the files' own bytes
     qint64 archiveBytes = 0; // the size of the archive written
+    QStringList leftOut;     // recipes that could not be read: "ID: why"
 };
 
 struct RestoreSummary {
     qint64 added = 0;   // recipes added under their own ID
-    qint64 skipped = 0; // recipes whose ID held the same files already
-    qint64 renamed = 0; // recipes added under a new ID: theirs held other files
+    qint64 skipped = 0; // recipes the data folder held already, under any ID
+    qint64 renamed = 0; // recipes added under a new ID: theirs held another recipe
     qint64 recipes = 0; // recipes in the archive
     bool cancelled = false;
-    QStringList newIds; // the IDs the renamed recipes were given, in order
+    QStringList newIds;  // the IDs the renamed recipes were given, in order
+    QStringList refused; // top folders of the archive whose names no recipe folder may have
+    // Why the index could not be rebuilt after recipes were added; empty
+    // when it was. The recipes stay; the next rebuild lists them.
+    QString indexError;
 };
 
 // Told how far the work is (DONE of TOTAL steps); returns false to stop it.
@@ -54,23 +64,28 @@ public:
     // replace. Safe while the window or another tool saves: a recipe is read
     // under its folder lock and read again when any of its files changed
     // meanwhile, so it goes in whole, from one save. A recipe folder that
-    // disappears meanwhile is left out. PROGRESS is told after each recipe;
-    // its answer is not asked for. Throws ArchiveError when a recipe cannot
-    // go in (as the ".kch" export would refuse it) and FileError when FILENAME
-    // cannot be written; FILENAME is then left as it was.
+    // disappears meanwhile is left out. A recipe that cannot go in (a file
+    // that cannot be read, or more than the ".kch" export takes) is left out
+    // and named in `leftOut`; the others still go in. PROGRESS is told after
+    // each recipe; its answer is not asked for. Throws FileError when
+    // FILENAME cannot be written; FILENAME is then left as it was.
     BackupSummary backup(const QString &FILENAME, const BackupProgress &progress = {});
 
     // Adds the recipes of the backup or ".kch" FILENAME to DATA_FOLDER. The
     // whole archive is checked and unpacked into a scratch folder of this
     // process's own first (inside SCRATCHPARENT when that lies on the data
-    // folder's disk): a damaged or hostile archive adds nothing. Then each
-    // recipe is added in one step: under its own ID when that is free,
-    // skipped when its ID holds the same files, under a new ID when its ID
-    // holds other files. PROGRESS returning false stops the restore before
-    // the next step: while reading or unpacking nothing is added, while
-    // adding those added stay (`cancelled` says so); what was unpacked and
-    // not added is then removed in steps of its own. The index is rebuilt
-    // when anything was added.
+    // folder's disk): a damaged or hostile archive adds nothing. A top
+    // folder whose name no recipe folder may have (the index's own files) is
+    // not taken (`refused`). Then, one restore at a time per data folder,
+    // each recipe is added in one step with its files: skipped when a
+    // recipe folder of any ID holds it already, else under its own ID when
+    // that is free, else under a new ID. PROGRESS returning false stops the
+    // restore before the next step: while reading or unpacking nothing is
+    // added, while adding those added stay (`cancelled` says so); what was
+    // unpacked and not added is then removed in steps of its own. The index
+    // is rebuilt when anything was added; a rebuild that fails is told in
+    // `indexError`, never thrown. An error while adding is thrown after the
+    // index was rebuilt for the recipes added before it.
     RestoreSummary restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
                            const RestoreProgress &progress = {});
 
@@ -79,9 +94,15 @@ public:
     // file that is no ZIP included.
     static bool isBackup(const QString &FILENAME);
 
+    // Whether NAME may be the folder of a recipe in the data folder: a plain
+    // name that is not one of the index's files ("VeDividi.idx" and those
+    // named after it).
+    bool isRecipeFolderName(const QString &NAME) const;
+
 private:
-    // Claims a free ID from the clock by making its folder (empty).
-    QString claimNewId();
+    // Moves the unpacked recipe FROM into the data folder under a new ID
+    // from the clock, the folder and its files in one step; returns the ID.
+    QString moveToNewId(const QString &FROM);
 
     const AppFolders &m_folders;
     Desktop &m_desktop;

@@ -311,6 +311,12 @@ void KitchoraTool::backup(const QString &FILENAME, const BackupProgress &progres
                  .arg(s.bytes)
                  .arg(QDir::toNativeSeparators(FILENAME))
                  .arg(s.archiveBytes));
+    // The backup holds every other recipe; a script still learns that it
+    // is not whole.
+    if (!s.leftOut.isEmpty())
+        throw FileError(QStringLiteral("%1 件のレシピは読めないためバックアップに入っていません: %2")
+                            .arg(s.leftOut.size())
+                            .arg(s.leftOut.join(QStringLiteral(" / "))));
 }
 
 void KitchoraTool::restore(const QString &FILENAME)
@@ -326,6 +332,11 @@ void KitchoraTool::restore(const QString &FILENAME)
             .arg(s.added)
             .arg(s.skipped)
             .arg(s.renamed));
+    if (!s.indexError.isEmpty())
+        throw FileError(QStringLiteral("レシピは追加しましたが、一覧を作り直せません: %1").arg(s.indexError));
+    if (!s.refused.isEmpty())
+        warnings << QStringLiteral("レシピのフォルダにできない名前のため取り込みませんでした: %1")
+                        .arg(s.refused.join(QStringLiteral(", ")));
 }
 
 void KitchoraTool::total(const QString &ID)

@@ -45,10 +45,14 @@ public:
     // before the first is saved, so an unreadable one imports nothing.
     void importArchives(const QStringList &FILES);
     // Writes every recipe to the backup FILENAME; `progress` is told after each
-    // recipe. Prints how many recipes, files and bytes went in.
+    // recipe. Prints how many recipes, files and bytes went in; throws
+    // FileError naming the recipes that could not be read, after the backup
+    // of all the others was written.
     void backup(const QString &FILENAME, const BackupProgress &progress = {});
     // Adds the recipes of the backup or ".kch" FILENAME, never overwriting one;
-    // prints how many were added, skipped and given a new ID.
+    // prints how many were added, skipped and given a new ID. Throws
+    // FileError when the index could not be rebuilt after them; the top
+    // folders not taken are named in `warnings`.
     void restore(const QString &FILENAME);
     // Prints the ingredient total of the recipe.
     void total(const QString &ID);

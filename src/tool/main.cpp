@@ -116,6 +116,9 @@ int Run(const ToolArguments &args)
         });
     } else if (command == QLatin1String("restore")) {
         tool.restore(ops.at(0));
+        FlushOutput();
+        for (const QString &warning : std::as_const(tool.warnings))
+            Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
     } else if (command == QLatin1String("check")) {
         const int bad = tool.check();
         if (bad > 0)

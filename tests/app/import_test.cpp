@@ -437,6 +437,36 @@ TEST(DropBackup, ACancelledRestoreKeepsWhatWasAddedAndSaysSo)
     }
 }
 
+// The index cannot be written after the recipes came in (a folder stands
+// where it goes): the window says so and goes on, and the recipes list once
+// the index can be written again.
+TEST(DropBackup, AnIndexThatCannotBeWrittenIsToldAndTheWindowGoesOn)
+{
+    TempFolder files;
+    MakeBackup(files.file("notebook.zip"));
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    TFormMain &f = s.start();
+    f.FormActivate();
+    ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME));
+
+    s.dialogs.answerMessage(MessageResult::Yes);
+    Drop(f.listPanel, {files.file("notebook.zip")});
+    const QList<AskedDialog> &asked = s.dialogs.asked;
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[2].messageKind, MessageKind::Warning);
+    EXPECT_TRUE(asked[2].text.startsWith(
+        QStringLiteral("3 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 0 件)。\n"
+                       "一覧を作り直せませんでした。")))
+        << asked[2].text.toStdString();
+    EXPECT_TRUE(asked[2].text.contains(QStringLiteral("VeDividi.idx"))) << asked[2].text.toStdString();
+    EXPECT_EQ(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+
+    ASSERT_TRUE(QDir().rmdir(s.tmp.folders.INDEXFILENAME));
+    f.index->RESETINDEXFILE(s.tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(f.index->OPENINDEX(QString()), 3);
+}
+
 TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
 {
     TempFolder files;

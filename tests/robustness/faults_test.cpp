@@ -9,13 +9,18 @@
 #include "common/errors.h"
 #include "common/picture.h"
 #include "common/textfile.h"
+#include "store/recipebackup.h"
 #include "support/tempfolder.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -69,6 +74,67 @@ void ExpectWholeRecipe(const QString &folder, const QStringList &memo, const QSt
     EXPECT_NO_THROW(LoadJpeg(folder + QStringLiteral("image.jpg")));
     const QImage thumb = LoadBmp(folder + QStringLiteral("Thumbnail.bmp"));
     EXPECT_EQ(qMax(thumb.width(), thumb.height()), 48);
+}
+
+struct ToolRun {
+    bool crashed = false;
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// kitchora-tool on the data folder DATA; killed after KILLAFTERMS when that
+// is given.
+ToolRun RunTool(const QString &data, const QStringList &args, int killAfterMs = -1)
+{
+    QProcess p;
+    p.start(QStringLiteral(KITCHORA_TOOL_PATH), QStringList{QStringLiteral("--data"), data} + args);
+    EXPECT_TRUE(p.waitForStarted());
+    if (killAfterMs < 0 || !p.waitForFinished(killAfterMs)) {
+        if (killAfterMs >= 0)
+            p.kill();
+        EXPECT_TRUE(p.waitForFinished(120000));
+    }
+    return {p.exitStatus() == QProcess::CrashExit, p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// What a data folder shows after a restore that may have failed: no empty
+// recipe folder and none named like the index, each recipe of the backup
+// (known by its title) at most once, and a list the tool can read. Returns
+// the titles held.
+QStringList ExpectRestoredAtMostOnce(const QString &data, const QStringList &backupTitles)
+{
+    QStringList titles;
+    for (const QString &id : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_FALSE(id.startsWith(QLatin1String("VeDividi.idx"), Qt::CaseInsensitive));
+        const QString ini = data + id + QStringLiteral("/VeDividi.ini");
+        EXPECT_TRUE(QFileInfo(ini).isFile()) << "a recipe folder without its settings file";
+        QString keyword;
+        if (QFileInfo(ini).isFile())
+            titles << RecipeSettings::GETTITLEONINIFILE(ini, keyword);
+    }
+    for (const QString &title : backupTitles)
+        EXPECT_LE(titles.count(title), 1) << title.toStdString() << " came in twice";
+    // Listed from a copy, so that a disk kept full for the test does not
+    // keep the index from being written: what counts is what the folder
+    // holds.
+    TempFolder copy;
+    QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = copy.folders.DATA_FOLDER + QDir(data).relativeFilePath(from);
+        if (it.fileInfo().isDir())
+            EXPECT_TRUE(QDir().mkpath(to));
+        else
+            EXPECT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    const ToolRun listed = RunTool(copy.folders.DATA_FOLDER, {QStringLiteral("list")});
+    EXPECT_FALSE(listed.crashed);
+    EXPECT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), titles.size()) << listed.out.toStdString();
+    return titles;
 }
 
 // Names the store itself leaves in a recipe folder, and the index with its
@@ -203,6 +269,207 @@ TEST_F(Faults, FirstSaveOnAFullDiskFailsThenSavesOnceThereIsRoom)
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 2);
     EXPECT_EQ(QSet<QString>(rig.index.RECIPEMENU.RECIPEDIR.begin(), rig.index.RECIPEMENU.RECIPEDIR.end()),
               (QSet<QString>{first, rig.page.CURRECIPEDIR}));
+}
+
+// A backup of three recipes, one of whose IDs the data folder to restore
+// into holds with another recipe, and a top folder named like the index
+// (written by a backup that takes the index to be another file).
+struct RestoreFixture {
+    TempFolder from;
+    QString backup = from.file(QStringLiteral("all.zip"));
+    const QStringList titles = {QStringLiteral("親子丼"), QStringLiteral("味噌汁"), QStringLiteral("肉じゃが")};
+    QString firstId;
+
+    void make()
+    {
+        StoreRig rig(from.folders);
+        for (const QString &title : titles) {
+            rig.desktop.clock = rig.desktop.clock.addSecs(1);
+            rig.store.DEFAULTRECIPE();
+            rig.fill(title, {title + QStringLiteral(" の作り方")});
+            ASSERT_TRUE(rig.store.SAVERECIPE(false));
+            if (firstId.isEmpty())
+                firstId = rig.page.CURRECIPEDIR;
+        }
+        ASSERT_TRUE(QFile::remove(from.folders.INDEXFILENAME));
+        from.write(QStringLiteral("DATA/VeDividi.idx/VeDividi.ini"), "TITLE=索引\r\n");
+        AppFolders other = from.folders;
+        other.INDEXFILENAME = other.DATA_FOLDER + QStringLiteral("other.idx");
+        RecipeBackup(other, rig.desktop).backup(backup);
+    }
+    // The data folder holds one recipe of its own under the backup's first ID.
+    void holdFirstId(const AppFolders &folders)
+    {
+        StoreRig rig(folders);
+        rig.fill(QStringLiteral("ここにある"), {QStringLiteral("x")});
+        rig.page.CURRECIPEDIR = firstId;
+        ASSERT_TRUE(rig.store.SAVERECIPE(false));
+        rig.index.RESETINDEXFILE(folders.INDEXFILENAME);
+    }
+};
+
+// Runs the restore of BACKUP into DATA again and again, GIVEBACK giving
+// back a little room after each run (false when there is none left to give),
+// until one succeeds. Each run succeeds or fails in one line with exit 1,
+// never by an abort; the data folder after it is checked.
+struct RestoreSteps {
+    int failures = 0;
+    int atIndex = 0; // failures once the recipes were in, at the index
+    bool restored = false;
+};
+RestoreSteps RestoreUntilItFits(const QString &data, const RestoreFixture &backup,
+                                const std::function<bool()> &giveBack)
+{
+    RestoreSteps steps;
+    for (int step = 0; !steps.restored; ++step) {
+        SCOPED_TRACE(step);
+        const ToolRun r = RunTool(data, {QStringLiteral("restore"), backup.backup});
+        EXPECT_FALSE(r.crashed) << r.err.toStdString();
+        if (r.crashed)
+            break;
+        if (r.code == 0) {
+            steps.restored = true;
+        } else {
+            ++steps.failures;
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("kitchora-tool: "))) << r.err.toStdString();
+            if (r.err.contains(QStringLiteral("一覧を作り直せません")))
+                ++steps.atIndex;
+        }
+        ExpectRestoredAtMostOnce(data, backup.titles);
+        if (!steps.restored && !giveBack())
+            break;
+    }
+    return steps;
+}
+
+// The disk fills at every point of a restore in turn (the unpacking, the
+// moves into the data folder, the index written after them): each run ends
+// in success or in one line and exit 1, never an abort; the data folder
+// always lists, holds no empty recipe folder and no recipe twice; once
+// there is room every recipe is there once.
+TEST_F(Faults, FullDiskAtAnyPointOfARestoreFailsCleanly)
+{
+    REQUIRE_MOUNTS();
+    RestoreFixture backup;
+    backup.make();
+    Mounts mounts;
+    ASSERT_MOUNTED(mounts.tmpfs(tmp.path(), 2 * 1024 * 1024));
+    ASSERT_TRUE(QDir().mkpath(data()));
+    ASSERT_TRUE(QDir().mkpath(tmp.folders.TEMP_FOLDER));
+    backup.holdFirstId(tmp.folders);
+
+    QFile filler(tmp.file(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    qint64 size = QFileInfo(filler).size();
+
+    const RestoreSteps steps = RestoreUntilItFits(data(), backup, [&] {
+        size = qMax<qint64>(0, size - 4096);
+        return filler.resize(size) && size > 0;
+    });
+    ASSERT_TRUE(steps.restored);
+    std::printf("[ full disk ] %d restores failed on a full disk, %d of them at the index, before one fitted\n",
+                steps.failures, steps.atIndex);
+    EXPECT_GT(steps.failures, 3) << "the disk never filled in the middle of a restore";
+    EXPECT_GT(steps.atIndex, 0) << "the disk never filled at the index";
+
+    // With room again, one more run adds what the failed ones did not and
+    // lists everything.
+    ASSERT_TRUE(filler.remove());
+    const ToolRun last = RunTool(data(), {QStringLiteral("restore"), backup.backup});
+    EXPECT_EQ(last.code, 0) << last.err.toStdString();
+    QStringList titles = ExpectRestoredAtMostOnce(data(), backup.titles);
+    titles.sort();
+    QStringList expected = backup.titles + QStringList{QStringLiteral("ここにある")};
+    expected.sort();
+    EXPECT_EQ(titles, expected);
+    const ToolRun listed = RunTool(data(), {QStringLiteral("list")});
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 4) << listed.out.toStdString();
+    EXPECT_TRUE(last.err.contains(QStringLiteral("VeDividi.idx"))) << "the folder named like the index not told";
+}
+
+// No file can be made (no inode is free) at every point of a restore in
+// turn: the scratch folder, each unpacked file, the index's temporary file.
+TEST_F(Faults, NoRoomForAFileAtAnyPointOfARestoreFailsCleanly)
+{
+    REQUIRE_MOUNTS();
+    RestoreFixture backup;
+    backup.make();
+    Mounts mounts;
+    ASSERT_MOUNTED(mounts.tmpfs(tmp.path(), 8 * 1024 * 1024, 400));
+    ASSERT_TRUE(QDir().mkpath(data()));
+    ASSERT_TRUE(QDir().mkpath(tmp.folders.TEMP_FOLDER));
+    backup.holdFirstId(tmp.folders);
+
+    const QString fillers = tmp.file(QStringLiteral("fillers/"));
+    ASSERT_TRUE(QDir().mkpath(fillers));
+    int made = 0;
+    while (QFile(fillers + QString::number(made)).open(QIODevice::WriteOnly))
+        ++made;
+    ASSERT_GT(made, 0);
+
+    const RestoreSteps steps = RestoreUntilItFits(
+        data(), backup, [&] { return made > 0 && QFile::remove(fillers + QString::number(--made)); });
+    ASSERT_TRUE(steps.restored);
+    std::printf("[ no inode ] %d restores failed with no file to be made, %d of them at the index, before one fitted\n",
+                steps.failures, steps.atIndex);
+    EXPECT_GT(steps.failures, 3) << "a file could always be made";
+    QStringList titles = ExpectRestoredAtMostOnce(data(), backup.titles);
+    titles.sort();
+    QStringList expected = backup.titles + QStringList{QStringLiteral("ここにある")};
+    expected.sort();
+    EXPECT_EQ(titles, expected);
+}
+
+// A restore killed at any moment and run again, or run while another one
+// runs: every recipe comes in once, and no ID is left holding an empty
+// folder.
+TEST_F(Faults, RestoreKilledOrRunTwiceAtOnceAddsEachRecipeOnce)
+{
+    RestoreFixture backup;
+    backup.make();
+    backup.holdFirstId(tmp.folders);
+
+    // How long a whole restore takes here, for the moments to kill one at.
+    QElapsedTimer timer;
+    timer.start();
+    TempFolder probe;
+    ASSERT_EQ(RunTool(probe.folders.DATA_FOLDER, {QStringLiteral("restore"), backup.backup}).code, 0);
+    const int restoreMs = int(timer.elapsed());
+    std::printf("[ killed ] a whole restore takes %d ms\n", restoreMs);
+
+    QRandomGenerator random(11);
+    for (int kill = 0; kill < 30; ++kill) {
+        const int after = int(random.bounded(restoreMs + 20));
+        SCOPED_TRACE(after);
+        const ToolRun r = RunTool(data(), {QStringLiteral("restore"), backup.backup}, after);
+        if (!r.crashed) {
+            EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        }
+        ExpectRestoredAtMostOnce(data(), backup.titles);
+    }
+
+    // Two at once, twice over.
+    for (int pair = 0; pair < 2; ++pair) {
+        QProcess a, b;
+        for (QProcess *p : {&a, &b})
+            p->start(QStringLiteral(KITCHORA_TOOL_PATH),
+                     {QStringLiteral("--data"), data(), QStringLiteral("restore"), backup.backup});
+        for (QProcess *p : {&a, &b}) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        }
+    }
+    QStringList titles = ExpectRestoredAtMostOnce(data(), backup.titles);
+    titles.sort();
+    QStringList expected = backup.titles + QStringList{QStringLiteral("ここにある")};
+    expected.sort();
+    EXPECT_EQ(titles, expected);
 }
 
 // A read-only data folder: reading works, every save fails with a clear

@@ -31,10 +31,13 @@ public:
         return QString();
     }
 
-    // A tmpfs of `bytes` bytes over `path`; empty on success, else the reason.
-    QString tmpfs(const QString &path, qint64 bytes)
+    // A tmpfs of `bytes` bytes over `path`, holding at most `inodes` files
+    // and folders when that is given; empty on success, else the reason.
+    QString tmpfs(const QString &path, qint64 bytes, qint64 inodes = 0)
     {
-        const QByteArray options = "size=" + QByteArray::number(bytes);
+        QByteArray options = "size=" + QByteArray::number(bytes);
+        if (inodes > 0)
+            options += ",nr_inodes=" + QByteArray::number(inodes);
         return done(path, ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()));
     }
 

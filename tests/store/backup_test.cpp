@@ -10,10 +10,14 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QMap>
+#include <QSet>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
+#include <thread>
 
 namespace {
 
@@ -166,10 +170,15 @@ TEST(Backup, RestoreAddsSkipsOrRenamesAndNeverOverwrites)
               filesBelow(from.tmp.folders.DATA_FOLDER + "20260104000000"));
     EXPECT_EQ(to.index.OPENINDEX(QString()), 7);
 
-    // Restored again, the recipes now under their own IDs are skipped.
-    const RestoreSummary again = to.restore(from.tmp.file("all.zip"));
-    EXPECT_EQ(again.skipped, 2);
-    EXPECT_EQ(again.added, 0);
+    // Restored again, and once more: every recipe is there already, those
+    // given a new ID the first time included, and nothing is added.
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const RestoreSummary again = to.restore(from.tmp.file("all.zip"));
+        EXPECT_EQ(again.skipped, 4);
+        EXPECT_EQ(again.added + again.renamed, 0);
+        EXPECT_EQ(to.ids().size(), 7);
+    }
 
     // A ".kch" restores as a backup of one recipe.
     Notebook single;
@@ -177,6 +186,218 @@ TEST(Backup, RestoreAddsSkipsOrRenamesAndNeverOverwrites)
     const RestoreSummary one = single.restore(from.tmp.file("one.kch"));
     EXPECT_EQ(one.added, 1);
     EXPECT_EQ(single.ids(), QStringList{"20260103000000"});
+}
+
+// A recipe is there already when any recipe folder holds the same files
+// with the same bytes, whatever its ID; the thumbnail, which a save makes
+// again from the photo, does not count.
+TEST(Backup, RestoreSkipsARecipeHeldUnderAnyIdAndAddsOneThatDiffersAnywhere)
+{
+    const FileMap files = {
+        {"image.jpg", incompressible(4000, 7)}, {"Thumbnail.bmp", incompressible(300, 8)}, {"sub/note.txt", "奥"}};
+    QByteArray lastByteChanged = QStringLiteral("肉じゃが の手順 4\r\n").repeated(20).toUtf8();
+    lastByteChanged.back() = '\r';
+    const struct {
+        const char *why;
+        FileMap changed; // in the copy in the data folder
+        QStringList removed;
+        bool skipped;
+    } cases[] = {
+        {"the same files under another ID", {}, {}, true},
+        {"only the thumbnail differs", {{"Thumbnail.bmp", incompressible(300, 9)}}, {}, true},
+        {"no thumbnail", {}, {"Thumbnail.bmp"}, true},
+        {"one memo differs in its last byte", {{"Memo4.txt", lastByteChanged}}, {}, false},
+        {"the photo differs, the settings file is the same", {{"image.jpg", incompressible(4000, 70)}}, {}, false},
+        {"a file in a subfolder differs", {{"sub/note.txt", "底"}}, {}, false},
+        {"one more file", {{"extra.txt", ""}}, {}, false},
+        {"one file fewer", {}, {"sub/note.txt"}, false},
+        {"a thumbnail in a subfolder differs", {{"sub/Thumbnail.bmp", "a"}}, {}, false},
+    };
+    Notebook from;
+    from.recipe("20260101000000", "肉じゃが", files);
+    from.recipe("20260102000000", "味噌汁");
+    from.backup.backup(from.tmp.file("all.zip"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Notebook to;
+        to.desktop.clock = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
+        to.recipe("20250505050505", "肉じゃが", files);
+        for (auto it = c.changed.begin(); it != c.changed.end(); ++it)
+            to.tmp.write("DATA/20250505050505/" + it.key(), it.value());
+        for (const QString &gone : c.removed)
+            ASSERT_TRUE(QFile::remove(to.tmp.folders.DATA_FOLDER + "20250505050505/" + gone));
+        // The other recipe is there under its own ID.
+        to.recipe("20260102000000", "味噌汁");
+
+        const RestoreSummary s = to.restore(from.tmp.file("all.zip"));
+        EXPECT_EQ(s.skipped, c.skipped ? 2 : 1);
+        EXPECT_EQ(s.added, c.skipped ? 0 : 1);
+        EXPECT_EQ(s.renamed, 0);
+        EXPECT_EQ(to.ids().size(), c.skipped ? 2 : 3);
+        // Never twice, however often it runs.
+        const RestoreSummary again = to.restore(from.tmp.file("all.zip"));
+        EXPECT_EQ(again.skipped, 2);
+        EXPECT_EQ(to.ids().size(), c.skipped ? 2 : 3);
+    }
+}
+
+// A backup may hold the same recipe more than once (copies the notebook
+// made before): it comes in once.
+TEST(Backup, ARecipeHeldTwiceInTheBackupComesInOnce)
+{
+    Notebook from;
+    from.recipe("20260101000000", "肉じゃが");
+    QDir().mkpath(from.tmp.folders.DATA_FOLDER + "20260101000001");
+    for (const QString &file : QDir(from.tmp.folders.DATA_FOLDER + "20260101000000").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.tmp.folders.DATA_FOLDER + "20260101000000/" + file,
+                                from.tmp.folders.DATA_FOLDER + "20260101000001/" + file));
+    from.recipe("20260102000000", "味噌汁");
+    from.backup.backup(from.tmp.file("all.zip"));
+
+    Notebook to;
+    const RestoreSummary s = to.restore(from.tmp.file("all.zip"));
+    EXPECT_EQ(s.recipes, 3);
+    EXPECT_EQ(s.added, 2);
+    EXPECT_EQ(s.skipped, 1);
+    EXPECT_EQ(to.ids(), (QStringList{"20260101000000", "20260102000000"}));
+}
+
+// Restores of one backup at once, into a data folder whose IDs hold other
+// recipes: each recipe comes in once, under one new ID, and no ID is left
+// holding an empty folder.
+TEST(Backup, RestoresAtOnceAddEachRecipeOnce)
+{
+    Notebook from;
+    for (int i = 1; i <= 6; ++i)
+        from.recipe("2026010" + QString::number(i) + "000000", QStringLiteral("recipe %1").arg(i));
+    from.backup.backup(from.tmp.file("all.zip"));
+
+    TempFolder tmp;
+    for (int i = 1; i <= 6; ++i)
+        tmp.write("DATA/2026010" + QString::number(i) + "000000/VeDividi.ini", "TITLE=ここにあるもの\r\n");
+    constexpr int kRuns = 3;
+    // The first run to add a recipe holds on there until every other one is
+    // adding too (or waiting to), so that they meet.
+    std::atomic<int> adding{0};
+    std::vector<RestoreSummary> done(kRuns);
+    std::vector<std::thread> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        runs.emplace_back([&, run] {
+            FakeDesktop desktop;
+            desktop.clock = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
+            RecipeIndex index(tmp.folders, desktop);
+            RecipeBackup backup(tmp.folders, desktop);
+            TempFolder scratch;
+            bool counted = false;
+            done[size_t(run)] = backup.restore(from.tmp.file("all.zip"), scratch.folders.TEMP_FOLDER, index,
+                                               [&](RestoreStage stage, qint64 step, qint64) {
+                if (stage != RestoreStage::Adding)
+                    return true;
+                if (!counted) {
+                    counted = true;
+                    ++adding;
+                }
+                for (int waited = 0; step == 1 && adding < kRuns && waited < 500; ++waited)
+                    QThread::msleep(10);
+                return true;
+            });
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+
+    qint64 renamed = 0, skipped = 0;
+    for (const RestoreSummary &s : done) {
+        renamed += s.renamed;
+        skipped += s.skipped;
+    }
+    EXPECT_EQ(renamed, 6);
+    EXPECT_EQ(skipped, 6 * (kRuns - 1));
+    const QStringList ids = QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(ids.size(), 12);
+    QStringList restored;
+    for (const QString &id : ids) {
+        const QByteArray ini = tmp.read("DATA/" + id + "/VeDividi.ini");
+        EXPECT_FALSE(ini.isEmpty()) << id.toStdString() << ": an empty recipe folder";
+        if (!ini.contains("ここにある"))
+            restored << QString::fromUtf8(ini);
+    }
+    EXPECT_EQ(restored.size(), 6);
+    EXPECT_EQ(QSet<QString>(restored.begin(), restored.end()).size(), 6) << "a recipe came in twice";
+}
+
+// Top folders named like the index's own files are no recipes: they stay
+// out, so the index can still be written and everything lists.
+TEST(Backup, RestoreTakesNoFolderNamedLikeTheIndexOrItsFiles)
+{
+    const QByteArray ini = "TITLE=本物\r\n";
+    Notebook to;
+    to.tmp.write("hostile.zip", storedZip({{"20260101000000\\VeDividi.ini", ini},
+                                           {"VeDividi.idx\\VeDividi.ini", ini},
+                                           {"VeDividi.idx.lock\\VeDividi.ini", ini},
+                                           {"vedividi.IDX.cache\\VeDividi.ini", ini},
+                                           {"VeDividi.idx.order\\x", "x"},
+                                           {"VeDividi.idx.Ab12Cd\\x", "x"}}));
+    const RestoreSummary s = to.restore(to.tmp.file("hostile.zip"));
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(s.recipes, 1);
+    EXPECT_EQ(s.refused, (QStringList{"VeDividi.idx", "VeDividi.idx.lock", "vedividi.IDX.cache", "VeDividi.idx.order",
+                                      "VeDividi.idx.Ab12Cd"}));
+    EXPECT_EQ(s.indexError, QString());
+    EXPECT_EQ(to.ids(), QStringList{"20260101000000"});
+    EXPECT_TRUE(QFileInfo(to.tmp.folders.INDEXFILENAME).isFile());
+    EXPECT_EQ(to.index.OPENINDEX(QString()), 1);
+    EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList());
+
+    // Only such folders: nothing to restore.
+    Notebook none;
+    none.tmp.write("index-only.zip", storedZip({{"VeDividi.idx\\VeDividi.ini", ini}, {"VeDividi.idx.lock\\a", ini}}));
+    EXPECT_THROW(none.restore(none.tmp.file("index-only.zip")), ArchiveError);
+    EXPECT_EQ(entriesOf(none.tmp.folders.DATA_FOLDER), QStringList());
+}
+
+// The index cannot be written after the recipes came in (here a folder
+// stands where it goes): the restore says so and returns; the recipes stay
+// and list once the index can be written again.
+TEST(Backup, AnIndexThatCannotBeWrittenAfterTheRestoreIsToldNotThrown)
+{
+    Notebook from;
+    from.recipe("20260101000000", "一");
+    from.recipe("20260102000000", "二");
+    from.backup.backup(from.tmp.file("all.zip"));
+
+    Notebook to;
+    QDir().mkpath(to.tmp.folders.INDEXFILENAME);
+    RestoreSummary s;
+    ASSERT_NO_THROW(s = to.restore(from.tmp.file("all.zip")));
+    EXPECT_EQ(s.added, 2);
+    EXPECT_TRUE(s.indexError.contains("VeDividi.idx")) << s.indexError.toStdString();
+    EXPECT_EQ(to.data(), from.data());
+
+    ASSERT_TRUE(QDir().rmdir(to.tmp.folders.INDEXFILENAME));
+    to.index.RESETINDEXFILE(to.tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(to.index.OPENINDEX(QString()), 2);
+}
+
+// A recipe that cannot go in keeps no other out: the backup holds every
+// other recipe and names the one left out.
+TEST(Backup, ARecipeThatCannotBeReadIsLeftOutAndNamed)
+{
+    Notebook book;
+    book.recipe("20260101000000", "一");
+    book.recipe("20260102000000", "千一個のファイル");
+    for (int i = 0; i <= 1000; ++i)
+        book.tmp.write(QStringLiteral("DATA/20260102000000/many/%1").arg(i), "");
+    book.recipe("20260103000000", "三");
+    const BackupSummary made = book.backup.backup(book.tmp.file("all.zip"));
+    EXPECT_EQ(made.recipes, 2);
+    ASSERT_EQ(made.leftOut.size(), 1);
+    EXPECT_TRUE(made.leftOut.first().startsWith("20260102000000: ")) << made.leftOut.first().toStdString();
+    EXPECT_FALSE(made.leftOut.first().contains(QLatin1Char('\n')));
+
+    Notebook to;
+    EXPECT_EQ(to.restore(book.tmp.file("all.zip")).added, 2);
+    EXPECT_EQ(to.ids(), (QStringList{"20260101000000", "20260103000000"}));
 }
 
 // A recipe ID that is a link in the data folder leads somewhere else: the

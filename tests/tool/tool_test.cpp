@@ -547,9 +547,19 @@ TEST_F(ToolTest, BackupAndRestoreCarryTheWholeNotebook)
     const ToolResult listed = RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("list")});
     EXPECT_EQ(listed.lines().size(), 2);
 
-    const ToolResult again = RunTool(restore);
-    ASSERT_EQ(again.code, 0) << again.err.toStdString();
-    EXPECT_TRUE(again.out.contains(QStringLiteral("0 件を追加、2 件を同じ内容のため省略"))) << again.out.toStdString();
+    // One recipe changed there, then the backup of the original restored
+    // again and again: it comes back once, under a new ID, and then never.
+    const QString memo = other.folders.DATA_FOLDER + curryId + QStringLiteral("/Memo4.txt");
+    WriteBytes(memo, FileBytes(memo) + "\r\n書き足した\r\n");
+    const QStringList counts = {QStringLiteral("0 件を追加、1 件を同じ内容のため省略、1 件を新しい ID"),
+                                QStringLiteral("0 件を追加、2 件を同じ内容のため省略、0 件を新しい ID"),
+                                QStringLiteral("0 件を追加、2 件を同じ内容のため省略、0 件を新しい ID")};
+    for (const QString &count : counts) {
+        const ToolResult again = RunTool(restore);
+        ASSERT_EQ(again.code, 0) << again.err.toStdString();
+        EXPECT_TRUE(again.out.contains(count)) << again.out.toStdString();
+    }
+    EXPECT_EQ(QDir(other.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 
     // A damaged backup: one line on standard error, nothing added.
     TempFolder third;
@@ -562,6 +572,34 @@ TEST_F(ToolTest, BackupAndRestoreCarryTheWholeNotebook)
     EXPECT_EQ(broken.err.count(QLatin1Char('\n')), 1) << broken.err.toStdString();
     EXPECT_TRUE(broken.err.contains(QStringLiteral("cut.zip"))) << broken.err.toStdString();
     EXPECT_EQ(QDir(third.folders.DATA_FOLDER).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A recipe with a file that cannot be read: the backup holds the others,
+// names the one left out in one line and exits 1.
+TEST_F(ToolTest, BackupLeavesOutARecipeThatCannotBeReadAndSaysSo)
+{
+    const Unprivileged as;
+    if (!as.refused().isEmpty())
+        GTEST_SKIP() << as.refused().toStdString();
+    const QString curryId = save(kCurry);
+    const QString lockedId = save({QStringLiteral("鍵のかかった料理"), QString(), {}});
+    const QString soupId = save({QStringLiteral("味噌汁"), QString(), {}});
+    as.handOver(tmp.path());
+    ASSERT_TRUE(QFile::setPermissions(data(lockedId + QStringLiteral("/Memo2.txt")), QFileDevice::Permissions()));
+
+    const ToolResult made = toolUnprivileged(as, {QStringLiteral("backup"), out(QStringLiteral("all.zip"))});
+    EXPECT_EQ(made.code, 1);
+    EXPECT_TRUE(made.out.startsWith(QStringLiteral("2 件のレシピ"))) << made.out.toStdString();
+    EXPECT_EQ(made.err.count(QLatin1Char('\n')), 1) << made.err.toStdString();
+    EXPECT_TRUE(made.err.contains(lockedId + QStringLiteral(": "))) << made.err.toStdString();
+    EXPECT_TRUE(made.err.contains(QStringLiteral("Memo2.txt"))) << made.err.toStdString();
+
+    TempFolder other;
+    const ToolResult restored = RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("restore"),
+                                         out(QStringLiteral("all.zip"))});
+    ASSERT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(QDir(other.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{curryId, soupId}));
 }
 
 TEST_F(ToolTest, TotalIsWhatTheIngredientLabelShows)
