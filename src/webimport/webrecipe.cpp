@@ -37,6 +37,8 @@ constexpr int kMaxNesting = 1000;
 constexpr qint64 kMaxAttributePairs = qint64(1) << 26;
 // The photo addresses kept of a page: only the first few are tried.
 constexpr qsizetype kMaxImages = 16;
+// The yields read of a page: a recipe gives one or two ("4", "4 servings").
+constexpr qsizetype kMaxYields = 8;
 
 // The read running on this thread is asked through Poll() whether to stop:
 // every so many steps of the work, and Stopped thrown once it says so.
@@ -664,7 +666,15 @@ Fields FromJson(const QJsonObject &recipe, const QUrl &base)
     f.ingredients = IngredientLines(ingredients, 0);
     int number = 1;
     AddSteps(get("recipeInstructions"), f.method, number, 0);
-    f.yield = YieldText(Strings(get("recipeYield")));
+    QJsonValue yields = get("recipeYield");
+    if (yields.isArray() && yields.toArray().size() > kMaxYields) {
+        QJsonArray first;
+        const QJsonArray all = yields.toArray();
+        for (qsizetype i = 0; i < kMaxYields; ++i)
+            first.append(all.at(i));
+        yields = first;
+    }
+    f.yield = YieldText(Strings(yields));
     f.prepTime = FirstString(get("prepTime"));
     f.cookTime = FirstString(get("cookTime"));
     f.totalTime = FirstString(get("totalTime"));
@@ -873,9 +883,10 @@ std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
                 f.ingredients << line;
         } else if (n == QLatin1String("recipeInstructions"))
             AddMicrodataSteps(p.node, base, f.method, number, 0);
-        else if (n == QLatin1String("recipeYield"))
-            yields << ItemText(p.node, base);
-        else if (n == QLatin1String("prepTime"))
+        else if (n == QLatin1String("recipeYield")) {
+            if (yields.size() < kMaxYields)
+                yields << ItemText(p.node, base);
+        } else if (n == QLatin1String("prepTime"))
             setOnce(f.prepTime, PropertyValue(p.node, base));
         else if (n == QLatin1String("cookTime"))
             setOnce(f.cookTime, PropertyValue(p.node, base));
