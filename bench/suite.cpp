@@ -7,6 +7,7 @@
 #include "probe.h"
 
 #include "store/backgroundrebuild.h"
+#include "webimport/webrecipe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,6 +186,7 @@ void Suite::registerAll()
     addRecipeToJpg(m_sets[largest], largest);
     addSaveRecipe(m_sets[largest], false);
     addSaveRecipe(m_sets[largest], true);
+    addWebPages();
     for (size_t i = 0; i < m_sets.size(); ++i) {
         addResetIndex(m_sets[i], i);
         addResetIndexUnchanged(m_sets[i], i);
@@ -200,6 +202,80 @@ void Suite::registerAll()
         if (!m_display.isEmpty())
             addStartup(m_sets[i], true);
         addArchiveRows(m_sets[i]);
+    }
+}
+
+namespace {
+
+// A page of `unit` repeated up to the page limit between `head` and `tail`,
+// a recipe's JSON-LD after them.
+QByteArray FilledPage(const QByteArray &head, const QByteArray &unit, const QByteArray &tail)
+{
+    const QByteArray recipe = R"(<script type="application/ld+json">{"@type":"Recipe","name":"At the end"}</script>)";
+    const qsizetype room = WebLimit::Page - head.size() - tail.size() - recipe.size() - 64;
+    return head + unit.repeated(room / unit.size()) + tail + recipe;
+}
+
+// A recipe's JSON-LD whose list `key` has items `item` ("%" numbering them)
+// up to the page limit.
+QByteArray JsonListPage(const char *key, const QByteArray &item)
+{
+    QByteArray json =
+        R"(<script type="application/ld+json">{"@type":"Recipe","name":"At the end",")" + QByteArray(key) + "\":[";
+    for (int i = 0; json.size() < WebLimit::Page - 200; ++i)
+        json += QByteArray(item).replace("%", QByteArray::number(i)) + ',';
+    json.chop(1);
+    return json + "]}</script>";
+}
+
+} // namespace
+
+void Suite::addWebPages()
+{
+    struct Shape {
+        const char *name;
+        const char *what;
+        std::function<QByteArray()> page;
+    };
+    const Shape shapes[] = {
+        {"attributes", "one tag with millions of attributes", [] { return FilledPage("<div", " a", ">"); }},
+        {"attribute-tags", "tags of 2,000 attributes each",
+         [] { return FilledPage("", "<b" + QByteArray(" a").repeated(2000) + ">", ""); }},
+        {"raw-text", "raw-text elements closed in lower case",
+         [] { return FilledPage("", "<script>x</script><title>t</title>", ""); }},
+        {"raw-text-upper", "raw-text elements closed in upper case",
+         [] { return FilledPage("", "<style>x</STYLE><xmp>y</XMP>", ""); }},
+        {"markup", "ordinary markup",
+         [] { return FilledPage("<html><body>", "<p class=\"c\">Lorem <a href=\"/x\">ipsum</a></p>", ""); }},
+        {"yields", "distinct yields", [] { return JsonListPage("recipeYield", "\"% servings\""); }},
+        {"photos", "distinct photo addresses",
+         [] { return JsonListPage("image", "\"https://img.example.com/%.jpg\""); }},
+        {"steps", "steps with markup", [] { return JsonListPage("recipeInstructions", "\"<b>step</b> %\""); }},
+    };
+    int rank = 110;
+    for (const Shape &shape : shapes) {
+        Figure *f = &m_report.add(
+            Figure(QStringLiteral("`ReadWebRecipe` of a 10 MB page: %1").arg(QString::fromUtf8(shape.what)))
+                .ranked(rank++)
+                .msTarget(2000));
+        const std::function<QByteArray()> make = shape.page;
+        benchmark::RegisterBenchmark(
+            (QStringLiteral("ReadWebRecipe/") + QString::fromUtf8(shape.name)).toStdString().c_str(),
+            [f, make](benchmark::State &state) {
+            Guarded(state, [&] {
+                const QByteArray html = make();
+                const QUrl address(QStringLiteral("https://recipes.example.jp/r/1"));
+                f->subject.clear();
+                for (auto _ : state) {
+                    const double t = TimeIt([&] { benchmark::DoNotOptimize(ReadWebRecipe(html, address)); });
+                    f->record(state, t);
+                }
+                f->publish(state);
+            });
+            })
+            ->UseManualTime()
+            ->Iterations(iterations(5))
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

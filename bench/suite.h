@@ -68,6 +68,8 @@ private:
     // The backup and the restore of the whole notebook, each against its
     // peer program.
     void addArchiveRows(const DataSet &set);
+    // The web import's read of pages at the size limit in hostile shapes.
+    void addWebPages();
 
     std::vector<DataSet> m_sets;
     QString m_scratch;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <vector>
 
 namespace {
@@ -27,7 +28,7 @@ QString Column(const QString &text)
 {
     QString out = text;
     for (QChar &c : out)
-        if (c.unicode() < 32)
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 0x9F))
             c = QLatin1Char(' ');
     return out;
 }
@@ -35,6 +36,21 @@ QString Column(const QString &text)
 QString Extension(const QString &file)
 {
     return QFileInfo(file).suffix().toLower();
+}
+
+// A file given as a file: URL (a browser's address of a saved page) as its
+// path, percent escapes decoded; anything else as it is. Only a file of
+// this computer: a URL naming another host is refused.
+QString LocalPath(const QString &file)
+{
+    if (!file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return file;
+    QUrl url(file);
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || url.path().isEmpty())
+        throw FileError(QStringLiteral("このコンピューターのファイルのアドレスではありません: %1").arg(file));
+    return url.toLocalFile();
 }
 
 // A temporary folder of the tool's own, removed with everything in it when
@@ -213,7 +229,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
     };
     std::vector<Unpacked> recipes;
     for (qsizetype i = 0; i < FILES.size(); ++i) {
-        const QString &file = FILES.at(i);
+        const QString file = LocalPath(FILES.at(i));
         // A web page, saved or at its address: its recipe, read at once.
         const QUrl web = WebAddressFromText(file);
         if (!web.isEmpty() || Extension(file) == QLatin1String("html") || Extension(file) == QLatin1String("htm")) {

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/textfile.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -12,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -52,6 +54,8 @@ WebFetch::WebFetch(const WebFetchLimits &limits, QObject *parent)
     m_network->setStrictTransportSecurityEnabled(false);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
+    // Never before its time: the photos of a page share one deadline.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this,
             [this] { fail(QStringLiteral("%1 秒たっても応答がありません。").arg(double(m_limits.timeout.count()) / 1000.0)); });
 }
@@ -204,7 +208,14 @@ void Wait(WebFetch &fetch, const WebProgress &progress, qint64 &received, qint64
     poll.start();
     if (!fetch.done())
         loop.exec();
+    // The loop also ends when the program quits (its window closed): the
+    // fetch ends with it.
+    if (!fetch.done())
+        fetch.cancel();
 }
+
+// The photo addresses of a page tried at most, all within one fetch's time.
+constexpr int kPhotosTried = 3;
 
 } // namespace
 
@@ -230,36 +241,50 @@ WebImport ImportWebPage(const QUrl &address, const WebProgress &progress, const 
         charset = page.charset();
     }
     // Parsed on a worker thread while the event loop runs: a large page
-    // takes seconds, and the window goes on painting meanwhile.
-    std::future<std::optional<WebRecipe>> parsed =
-        std::async(std::launch::async, [html, address, charset] { return ReadWebRecipe(html, address, charset); });
-    bool cancelled = false;
+    // takes seconds, and the window goes on painting meanwhile. A cancel,
+    // or the program quitting, stops the parse within moments.
+    std::atomic<bool> stop = false;
+    std::future<WebRead> parsed = std::async(std::launch::async, [html, address, charset, &stop] {
+        return ReadWebRecipe(html, address, charset, [&stop] { return stop.load(); });
+    });
     {
         QEventLoop loop;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!cancelled && progress && !progress(received, total))
-                cancelled = true; // the parser cannot be stopped; it ends soon
+            if (!stop && progress && !progress(received, total))
+                stop = true;
             if (parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
                 loop.quit();
         });
         poll.start();
         if (parsed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             loop.exec();
+        // Left early when the program quits.
+        if (parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            stop = true;
     }
-    const std::optional<WebRecipe> recipe = parsed.get();
-    if (cancelled) {
+    const WebRead read = parsed.get();
+    if (stop || read.outcome == WebRead::Outcome::Cancelled) {
         result.outcome = WebImport::Outcome::Cancelled;
         return result;
     }
-    if (!recipe)
+    if (read.outcome == WebRead::Outcome::NoRecipe)
         return result;
+    CheckWebRecipeStorable(read.recipe);
     result.outcome = WebImport::Outcome::Found;
-    result.recipe = *recipe;
+    result.recipe = read.recipe;
 
-    for (const QUrl &image : std::as_const(result.recipe.images)) {
-        WebFetch photo(limits);
+    // The first few photos, the first that is a picture the program can
+    // show; all of them within the time of one fetch.
+    const QDeadlineTimer deadline(limits.timeout);
+    for (const QUrl &image : result.recipe.images.mid(0, kPhotosTried)) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            break;
+        WebFetchLimits photoLimits = limits;
+        photoLimits.timeout = std::chrono::milliseconds(left);
+        WebFetch photo(photoLimits);
         received = total = 0;
         photo.start(image, WebLimit::Image);
         Wait(photo, progress, received, total);

@@ -88,10 +88,13 @@ struct WebImport {
 using WebProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads the recipe of the page at `address` (http, https, or a saved page's
-// file URL), then fetches its photos in order until one is a picture the
-// program can show; offline, or when none is, the photo stays empty. Runs
-// Qt's event loop until it is done: the window stays live. Throws FileError
-// when the page cannot be read or fetched; a photo that fails is passed
+// file URL), then fetches its first few photos in order, all within the
+// time limit of one fetch, until one is a picture the program can show;
+// offline, or when none is, the photo stays empty. Runs Qt's event loop
+// until it is done: the window stays live. A cancel, or the program
+// quitting meanwhile, ends it at once, the page's parse too. Throws
+// FileError when the page cannot be read or fetched, or when its recipe
+// would be too large to read back once saved; a photo that fails is passed
 // over.
 WebImport ImportWebPage(const QUrl &address, const WebProgress &progress, const WebFetchLimits &limits = {});
 

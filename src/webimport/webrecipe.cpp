@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/picture.h"
+#include "common/textfile.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -10,10 +11,12 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPainter>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <gumbo.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,6 +30,33 @@ constexpr int kMaxScripts = 200;
 // The deepest nesting of elements a page may have to be read. Real pages
 // stay below a few hundred.
 constexpr int kMaxNesting = 1000;
+
+// The attribute pairs of a page's tags, counted per tag (n attributes give
+// n(n-1)/2), that the parser is given at most: it compares each attribute
+// of a tag with the ones before it. Real pages stay below a few million.
+constexpr qint64 kMaxAttributePairs = qint64(1) << 26;
+// The photo addresses kept of a page: only the first few are tried.
+constexpr qsizetype kMaxImages = 16;
+// The yields read of a page: a recipe gives one or two ("4", "4 servings").
+constexpr qsizetype kMaxYields = 8;
+
+// The read running on this thread is asked through Poll() whether to stop:
+// every so many steps of the work, and Stopped thrown once it says so.
+struct Stopped {};
+thread_local const WebStop *t_stop = nullptr;
+thread_local unsigned t_steps = 0;
+
+void PollNow()
+{
+    if (t_stop && *t_stop && (*t_stop)())
+        throw Stopped{};
+}
+
+void Poll()
+{
+    if (t_stop && (++t_steps & 1023) == 0)
+        PollNow();
+}
 
 // A parsed page, freed with the parser's own routine.
 struct GumboDeleter {
@@ -81,6 +111,7 @@ template <typename Visit, typename Descend> void Walk(const GumboNode *root, Vis
 {
     std::vector<const GumboNode *> pending{root};
     while (!pending.empty()) {
+        Poll();
         const GumboNode *node = pending.back();
         pending.pop_back();
         visit(node);
@@ -145,7 +176,8 @@ bool IsBlank(QChar c)
 }
 
 // Runs of blanks made one space, trimmed of characters of code 32 or below
-// at both ends; other control characters dropped.
+// at both ends; other control characters, C0 and C1 (a U+009B is a
+// terminal's escape), dropped.
 QString OneSpaced(const QString &text)
 {
     QString out;
@@ -156,7 +188,7 @@ QString OneSpaced(const QString &text)
             blank = true;
             continue;
         }
-        if (c.unicode() < 32 || c.unicode() == 127)
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 0x9F))
             continue;
         if (blank && !out.isEmpty())
             out += QLatin1Char(' ');
@@ -166,25 +198,38 @@ QString OneSpaced(const QString &text)
     return out;
 }
 
-// The text below `root`, a line per paragraph, each one-spaced.
-QStringList TextLines(const GumboNode *root, bool keepBreaks = false)
+bool IsHeadingTag(GumboTag tag)
+{
+    return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
+}
+
+// The text below `root`, a line per paragraph, each one-spaced; with
+// `headings`, whether each line is the text of a heading (h1 to h6).
+QStringList TextLines(const GumboNode *root, bool keepBreaks = false, QList<bool> *headings = nullptr)
 {
     QStringList lines;
     QString current;
+    int inHeading = IsHeadingTag(Tag(root)) ? 1 : 0;
     auto endLine = [&] {
         const QString line = OneSpaced(current);
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             lines << line;
+            if (headings)
+                *headings << (inHeading > 0);
+        }
         current.clear();
     };
     // Block ends are marked on the way down: the element's first child is
     // preceded, and its next sibling followed, by a break.
     std::vector<std::pair<const GumboNode *, bool>> pending{{root, false}};
     while (!pending.empty()) {
+        Poll();
         auto [node, closing] = pending.back();
         pending.pop_back();
         if (closing) {
             endLine();
+            if (IsHeadingTag(Tag(node)))
+                --inHeading;
             continue;
         }
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
@@ -211,12 +256,75 @@ QStringList TextLines(const GumboNode *root, bool keepBreaks = false)
         if (block) {
             endLine();
             pending.push_back({node, true});
+            if (node != root && IsHeadingTag(Tag(node)))
+                ++inHeading;
         }
         for (unsigned i = children->length; i > 0; --i)
             pending.push_back({static_cast<const GumboNode *>(children->data[i - 1]), false});
     }
     endLine();
     return lines;
+}
+
+// The text of an HTML fragment as CleanHtmlText gives it; with `headings`,
+// whether each line is a heading's.
+QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
+{
+    Poll();
+    // The parser would make C1 controls replacement characters; they go
+    // as OneSpaced drops them from plain text.
+    QString html = given;
+    html.removeIf([](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
+    auto lines = [headings](const QString &text) {
+        GumboOptions options = kGumboDefaultOptions;
+        options.max_errors = 0;
+        // As the content of a <div>: a "<title>" in a dish name is text there.
+        options.fragment_context = GUMBO_TAG_DIV;
+        const QByteArray utf8 = text.toUtf8();
+        const GumboPage fragment(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
+        if (headings)
+            headings->clear();
+        return TextLines(fragment->root, true, headings);
+    };
+    if (!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('&'))) {
+        QStringList plain;
+        const QStringList parts = html.split(QLatin1Char('\n'));
+        for (const QString &part : parts)
+            if (const QString line = OneSpaced(part); !line.isEmpty())
+                plain << line;
+        if (headings)
+            *headings = QList<bool>(plain.size(), false);
+        return plain;
+    }
+    QStringList out = lines(html);
+    // A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
+    if (html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;")))
+        out = lines(out.join(QLatin1Char('\n')));
+    return out;
+}
+
+// Whether a line among a recipe's steps heads them rather than being one:
+// a heading of the page, the name of the steps' own section ("作り方",
+// "Modo de Preparo"), or a short line ending in a colon ("For the sauce:").
+bool IsStepHeading(const QString &line, bool htmlHeading)
+{
+    if (htmlHeading)
+        return true;
+    static const QStringList names = {QStringLiteral("作り方"),          QStringLiteral("手順"),
+                                      QStringLiteral("調理手順"),        QStringLiteral("Instructions"),
+                                      QStringLiteral("Directions"),      QStringLiteral("Method"),
+                                      QStringLiteral("Preparation"),     QStringLiteral("Steps"),
+                                      QStringLiteral("Modo de Preparo"), QStringLiteral("Modo de preparação"),
+                                      QStringLiteral("Preparación"),     QStringLiteral("Elaboración"),
+                                      QStringLiteral("Préparation"),     QStringLiteral("Zubereitung"),
+                                      QStringLiteral("Preparazione"),    QStringLiteral("Procedimento")};
+    QString bare = line;
+    while (bare.endsWith(QLatin1Char(':')) || bare.endsWith(QChar(0xFF1A)))
+        bare.chop(1);
+    bare = OneSpaced(bare);
+    if (names.contains(bare, Qt::CaseInsensitive))
+        return true;
+    return bare.size() < line.size() && line.size() <= 40;
 }
 
 QString LastTypeSegment(QString type)
@@ -253,6 +361,7 @@ QString OneLine(const QString &html)
 // Strings, numbers, the "name" or "text" of objects, and arrays of those.
 QStringList Strings(const QJsonValue &value, int depth)
 {
+    Poll();
     if (depth > kMaxJsonDepth)
         return {};
     if (value.isString()) {
@@ -283,29 +392,97 @@ QString FirstString(const QJsonValue &value)
     return all.isEmpty() ? QString() : all.first();
 }
 
+// The ingredient lines of `value`: strings as they are (a group's heading
+// among them stays a line of its own), and groups given as sections, their
+// name on a line of its own before their lines.
+QStringList IngredientLines(const QJsonValue &value, int depth)
+{
+    if (depth > kMaxJsonDepth)
+        return {};
+    if (value.isArray()) {
+        QStringList out;
+        const QJsonArray items = value.toArray();
+        for (const QJsonValue &item : items)
+            out += IngredientLines(item, depth + 1);
+        return out;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        const QJsonValue list = object.value(QLatin1String("itemListElement"));
+        if (!list.isUndefined() && !object.contains(QLatin1String("text"))) {
+            QStringList out;
+            if (const QString name = FirstString(object.value(QLatin1String("name"))); !name.isEmpty())
+                out << name;
+            return out + IngredientLines(list, depth + 1);
+        }
+    }
+    return Strings(value, depth);
+}
+
+// Whether a step's name is a title of its own rather than its text again,
+// or the text's start (which sites give as the name, often cut off).
+bool IsStepTitle(QString name, const QString &text)
+{
+    if (name.isEmpty() || text.isEmpty())
+        return false;
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QChar(0x2026)))
+        name.chop(1);
+    name = OneSpaced(name);
+    return !name.isEmpty() && !text.startsWith(name, Qt::CaseInsensitive);
+}
+
+// A step's lines: "N. text", or "N. title" and the text on the next line.
+void AddStep(QStringList &method, int &number, const QString &text, const QString &title = QString())
+{
+    if (text.isEmpty())
+        return;
+    if (IsStepTitle(title, text)) {
+        method << QStringLiteral("%1. %2").arg(number++).arg(OneSpaced(title)) << text;
+        return;
+    }
+    method << QStringLiteral("%1. %2").arg(number++).arg(text);
+}
+
+// Lines that may hold headings among the steps: the headings unnumbered.
+void AddStepLines(QStringList &method, int &number, const QStringList &lines, const QList<bool> &headings)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (IsStepHeading(lines.at(i), headings.value(i)))
+            method << lines.at(i);
+        else
+            AddStep(method, number, lines.at(i));
+    }
+}
+
 // Appends the steps of `value` to `method`, numbering on from `number`.
 void AddSteps(const QJsonValue &value, QStringList &method, int &number, int depth)
 {
+    Poll();
     if (depth > kMaxJsonDepth)
         return;
-    auto addStep = [&](const QString &text) {
-        if (!text.isEmpty())
-            method << QStringLiteral("%1. %2").arg(number++).arg(text);
-    };
     if (value.isString()) {
         // One text for all the steps: a step per paragraph or line.
-        const QStringList lines = CleanHtmlText(value.toString());
-        for (const QString &line : lines)
-            addStep(line);
+        QList<bool> headings;
+        const QStringList lines = HtmlLines(value.toString(), &headings);
+        AddStepLines(method, number, lines, headings);
         return;
     }
     if (value.isArray()) {
         const QJsonArray items = value.toArray();
         for (const QJsonValue &item : items) {
-            if (item.isString())
-                addStep(OneLine(item.toString()));
-            else
+            if (item.isString()) {
+                // One step, unless it holds a heading of its own or is one.
+                QList<bool> headings;
+                const QStringList lines = HtmlLines(item.toString(), &headings);
+                if (headings.contains(true))
+                    AddStepLines(method, number, lines, headings);
+                else if (lines.size() == 1 && IsStepHeading(lines.first(), false))
+                    method << lines.first();
+                else
+                    AddStep(method, number, lines.join(QLatin1Char(' ')));
+            } else {
                 AddSteps(item, method, number, depth + 1);
+            }
         }
         return;
     }
@@ -321,12 +498,14 @@ void AddSteps(const QJsonValue &value, QStringList &method, int &number, int dep
         AddSteps(list, method, number, depth + 1);
         return;
     }
+    const QString name = FirstString(object.value(QLatin1String("name")));
     QString text = FirstString(object.value(QLatin1String("text")));
     if (text.isEmpty())
-        text = FirstString(object.value(QLatin1String("name")));
-    if (text.isEmpty())
         text = FirstString(object.value(QLatin1String("description")));
-    addStep(text);
+    if (text.isEmpty())
+        AddStep(method, number, name);
+    else
+        AddStep(method, number, text, name);
 }
 
 QString ResolvedWebAddress(const QString &text, const QUrl &base)
@@ -341,18 +520,34 @@ QString ResolvedWebAddress(const QString &text, const QUrl &base)
     return url.toString();
 }
 
-void AddImages(const QJsonValue &value, const QUrl &base, QList<QUrl> &images, int depth)
+// The photo addresses of a page, each once, the first few of them.
+struct Images {
+    QList<QUrl> list;
+    QSet<QString> seen;
+    bool full() const { return list.size() >= kMaxImages; }
+    void add(const QString &url)
+    {
+        if (url.isEmpty() || full() || seen.contains(url))
+            return;
+        seen.insert(url);
+        list << QUrl(url);
+    }
+};
+
+void AddImages(const QJsonValue &value, const QUrl &base, Images &images, int depth)
 {
-    if (depth > kMaxJsonDepth)
+    Poll();
+    if (depth > kMaxJsonDepth || images.full())
         return;
     if (value.isString()) {
-        const QString url = ResolvedWebAddress(value.toString(), base);
-        if (!url.isEmpty() && !images.contains(QUrl(url)))
-            images << QUrl(url);
+        images.add(ResolvedWebAddress(value.toString(), base));
     } else if (value.isArray()) {
         const QJsonArray items = value.toArray();
-        for (const QJsonValue &item : items)
+        for (const QJsonValue &item : items) {
+            if (images.full())
+                break;
             AddImages(item, base, images, depth + 1);
+        }
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (const char *key : {"url", "contentUrl", "@id"}) {
@@ -371,6 +566,7 @@ std::optional<QJsonObject> FindRecipe(const QJsonValue &root)
 {
     std::vector<std::pair<QJsonValue, int>> pending{{root, 0}};
     while (!pending.empty()) {
+        Poll();
         auto [value, depth] = pending.back();
         pending.pop_back();
         if (depth > kMaxJsonDepth)
@@ -411,20 +607,46 @@ QString AuthorText(const QJsonValue &value)
     return Strings(value).join(QStringLiteral("、"));
 }
 
-QString YieldText(const QJsonValue &value)
+// What a yield says, to tell one that says it again: its numbers ("8",
+// "Serves 8" and "8人分" all say 8), or its text when it has none.
+QString YieldMeaning(const QString &yield)
+{
+    QString numbers;
+    bool inNumber = false;
+    for (const QChar c : yield) {
+        if (c.isDigit()) {
+            numbers += QString::number(c.digitValue());
+            inNumber = true;
+        } else if (inNumber) {
+            numbers += QLatin1Char(' ');
+            inNumber = false;
+        }
+    }
+    return numbers.isEmpty() ? yield.toLower() : numbers.trimmed();
+}
+
+// The yield said once: of several that say the same, the first; a bare
+// number as the servings it counts ("8" as "8人分").
+QString YieldText(const QStringList &all)
 {
     QStringList distinct;
-    const QStringList all = Strings(value);
-    for (const QString &s : all)
-        if (!distinct.contains(s))
-            distinct << s;
+    QSet<QString> said;
+    for (const QString &s : all) {
+        const QString meaning = YieldMeaning(s);
+        if (said.contains(meaning))
+            continue;
+        said.insert(meaning);
+        bool number = false;
+        s.toDouble(&number);
+        distinct << (number ? s + QStringLiteral("人分") : s);
+    }
     return distinct.join(QStringLiteral(" / "));
 }
 
 struct Fields {
     QString name, category, keywords, description, yield, prepTime, cookTime, totalTime, author, url;
     QStringList method, ingredients;
-    QList<QUrl> images;
+    Images images;
 };
 
 Fields FromJson(const QJsonObject &recipe, const QUrl &base)
@@ -441,10 +663,18 @@ Fields FromJson(const QJsonObject &recipe, const QUrl &base)
                                            : Strings(description).join(QLatin1Char('\n'));
     const QJsonValue ingredients =
         recipe.contains(QLatin1String("recipeIngredient")) ? get("recipeIngredient") : get("ingredients");
-    f.ingredients = Strings(ingredients);
+    f.ingredients = IngredientLines(ingredients, 0);
     int number = 1;
     AddSteps(get("recipeInstructions"), f.method, number, 0);
-    f.yield = YieldText(get("recipeYield"));
+    QJsonValue yields = get("recipeYield");
+    if (yields.isArray() && yields.toArray().size() > kMaxYields) {
+        QJsonArray first;
+        const QJsonArray all = yields.toArray();
+        for (qsizetype i = 0; i < kMaxYields; ++i)
+            first.append(all.at(i));
+        yields = first;
+    }
+    f.yield = YieldText(Strings(yields));
     f.prepTime = FirstString(get("prepTime"));
     f.cookTime = FirstString(get("cookTime"));
     f.totalTime = FirstString(get("totalTime"));
@@ -583,16 +813,13 @@ QString ItemText(const GumboNode *node, const QUrl &base, const char *first = "n
 
 void AddMicrodataSteps(const GumboNode *node, const QUrl &base, QStringList &method, int &number, int depth)
 {
-    auto addStep = [&](const QString &text) {
-        if (!text.isEmpty())
-            method << QStringLiteral("%1. %2").arg(number++).arg(text);
-    };
     if (!HasAttribute(node, "itemscope")) {
-        // One element for all the steps: a step per paragraph or list item.
-        const QStringList lines =
-            Tag(node) == GUMBO_TAG_META ? CleanHtmlText(Attribute(node, "content")) : TextLines(node);
-        for (const QString &line : lines)
-            addStep(line);
+        // One element for all the steps: a step per paragraph or list item,
+        // its headings unnumbered.
+        QList<bool> headings;
+        const QStringList lines = Tag(node) == GUMBO_TAG_META ? HtmlLines(Attribute(node, "content"), &headings)
+                                                              : TextLines(node, false, &headings);
+        AddStepLines(method, number, lines, headings);
         return;
     }
     if (ItemOfType(node, QLatin1String("HowToSection")) && depth < 4) {
@@ -609,7 +836,12 @@ void AddMicrodataSteps(const GumboNode *node, const QUrl &base, QStringList &met
                 AddMicrodataSteps(p.node, base, method, number, depth + 1);
         return;
     }
-    addStep(ItemText(node, base, "text"));
+    QString title;
+    const QList<Property> inner = Properties(node);
+    for (const Property &p : inner)
+        if (p.name == QLatin1String("name") && title.isEmpty())
+            title = PropertyValue(p.node, base);
+    AddStep(method, number, ItemText(node, base, "text"), title);
 }
 
 std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
@@ -627,6 +859,7 @@ std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
 
     Fields f;
     int number = 1;
+    QStringList yields;
     const QList<Property> props = Properties(recipe);
     auto setOnce = [](QString &field, const QString &value) {
         if (field.isEmpty())
@@ -650,9 +883,10 @@ std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
                 f.ingredients << line;
         } else if (n == QLatin1String("recipeInstructions"))
             AddMicrodataSteps(p.node, base, f.method, number, 0);
-        else if (n == QLatin1String("recipeYield"))
-            setOnce(f.yield, ItemText(p.node, base));
-        else if (n == QLatin1String("prepTime"))
+        else if (n == QLatin1String("recipeYield")) {
+            if (yields.size() < kMaxYields)
+                yields << ItemText(p.node, base);
+        } else if (n == QLatin1String("prepTime"))
             setOnce(f.prepTime, PropertyValue(p.node, base));
         else if (n == QLatin1String("cookTime"))
             setOnce(f.cookTime, PropertyValue(p.node, base));
@@ -672,10 +906,10 @@ std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
             } else {
                 url = PropertyValue(p.node, base, true);
             }
-            if (!url.isEmpty() && !f.images.contains(QUrl(url)))
-                f.images << QUrl(url);
+            f.images.add(url);
         }
     }
+    f.yield = YieldText(yields);
     if (f.name.isEmpty() && f.ingredients.isEmpty() && f.method.isEmpty())
         return std::nullopt;
     return f;
@@ -747,25 +981,62 @@ QString SavedPageAddress(const GumboOutput *page)
     return address;
 }
 
-// How deep the elements of `html` nest at most, counted as the parser would
-// meet them well enough for a bound: elements that are void or that close
-// themselves implicitly do not count, nor do comments and script or style
-// text. The parser's work grows with the square of the nesting, so a page
-// nested beyond any real one is not parsed at all.
-int NestingDepth(const QByteArray &html)
+bool IsAsciiLetter(char c)
 {
-    static const QByteArrayList notNesting = {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsTagBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Where the end tag of the raw-text element `name` (lower case) starts, in
+// any case, at or after `from`; -1 when there is none.
+qsizetype FindEndTag(const QByteArray &html, qsizetype from, const QByteArray &name)
+{
+    const char *data = html.constData();
+    const qsizetype size = html.size();
+    for (qsizetype at = from; at + 1 + name.size() < size;) {
+        const void *lt = std::memchr(data + at, '<', size_t(size - at));
+        if (!lt)
+            return -1;
+        at = static_cast<const char *>(lt) - data;
+        if (at + 1 + name.size() < size && data[at + 1] == '/' &&
+            qstrnicmp(data + at + 2, name.constData(), size_t(name.size())) == 0)
+            return at;
+        ++at;
+    }
+    return -1;
+}
+
+// What a page's markup would cost the parser, counted well enough for a
+// bound without parsing it.
+struct PageShape {
+    // How deep the elements nest at most: elements that are void or that
+    // close themselves implicitly do not count, nor do comments and script
+    // or style text. The parser's work grows with the square of it.
+    int nesting = 0;
+    // The attribute pairs of all tags, n(n-1)/2 for a tag of n attributes:
+    // the parser compares each attribute with the ones before it.
+    qint64 attributePairs = 0;
+};
+
+// One pass over the page: each byte is looked at a bounded number of times.
+PageShape ScanShape(const QByteArray &html)
+{
+    static const QSet<QByteArray> notNesting = {
         "area",   "base",  "br",    "col",   "embed", "hr", "img", "input",    "link",     "meta",    "param",
         "source", "track", "wbr",   "p",     "li",    "dt", "dd",  "option",   "optgroup", "tr",      "td",
         "th",     "tbody", "thead", "tfoot", "rb",    "rt", "rp",  "colgroup", "caption",  "!doctype"};
     const char *data = html.constData();
     const qsizetype size = html.size();
+    PageShape shape;
     int depth = 0;
-    int deepest = 0;
-    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     for (qsizetype i = 0; i < size; ++i) {
         if (data[i] != '<' || i + 1 >= size)
             continue;
+        Poll();
         if (i + 3 < size && data[i + 1] == '!' && data[i + 2] == '-' && data[i + 3] == '-') {
             const qsizetype end = html.indexOf("-->", i + 4);
             if (end < 0)
@@ -775,36 +1046,65 @@ int NestingDepth(const QByteArray &html)
         }
         const bool closing = data[i + 1] == '/';
         qsizetype start = i + (closing ? 2 : 1);
-        if (start >= size || !isLetter(data[start]))
+        if (start >= size || !IsAsciiLetter(data[start]))
             continue;
         qsizetype end = start;
-        while (end < size && (isLetter(data[end]) || (data[end] >= '0' && data[end] <= '9') || data[end] == '-'))
+        while (end < size && (IsAsciiLetter(data[end]) || (data[end] >= '0' && data[end] <= '9') || data[end] == '-'))
             ++end;
         const QByteArray name = QByteArray(data + start, end - start).toLower();
+        // The attributes, as the parser's tokenizer splits them, up to the
+        // tag's end; an end tag's too, which the parser reads the same way.
+        qint64 attributes = 0;
+        qsizetype at = end;
+        bool selfClosing = false;
+        while (at < size && data[at] != '>') {
+            if (IsTagBlank(data[at]) || data[at] == '/') {
+                selfClosing = data[at] == '/';
+                ++at;
+                continue;
+            }
+            selfClosing = false;
+            ++attributes;
+            ++at; // the name's first character may be anything, "=" too
+            while (at < size && !IsTagBlank(data[at]) && data[at] != '/' && data[at] != '>' && data[at] != '=')
+                ++at;
+            while (at < size && IsTagBlank(data[at]))
+                ++at;
+            if (at >= size || data[at] != '=')
+                continue;
+            ++at;
+            while (at < size && IsTagBlank(data[at]))
+                ++at;
+            if (at < size && (data[at] == '"' || data[at] == '\'')) {
+                const qsizetype quote = html.indexOf(data[at], at + 1);
+                at = quote < 0 ? size : quote + 1;
+            } else {
+                while (at < size && !IsTagBlank(data[at]) && data[at] != '>')
+                    ++at;
+            }
+        }
+        shape.attributePairs += attributes * (attributes - 1) / 2;
+        if (at >= size)
+            break;
+        i = at;
         if (closing) {
             if (!notNesting.contains(name))
                 depth = qMax(0, depth - 1);
             continue;
         }
-        const qsizetype tagEnd = html.indexOf('>', end);
-        if (tagEnd < 0)
-            break;
-        i = tagEnd;
         if (name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp") {
             // Raw text up to the element's end tag.
-            const qsizetype close = html.indexOf("</" + name, tagEnd);
-            const qsizetype closeUpper = html.indexOf("</" + name.toUpper(), tagEnd);
-            const qsizetype at = close < 0 ? closeUpper : closeUpper < 0 ? close : qMin(close, closeUpper);
-            if (at < 0)
+            const qsizetype close = FindEndTag(html, at + 1, name);
+            if (close < 0)
                 break;
-            i = at;
+            i = close;
             continue;
         }
-        if (notNesting.contains(name) || data[tagEnd - 1] == '/')
+        if (notNesting.contains(name) || selfClosing)
             continue;
-        deepest = qMax(deepest, ++depth);
+        shape.nesting = qMax(shape.nesting, ++depth);
     }
-    return deepest;
+    return shape;
 }
 
 bool IsWebAddress(const QUrl &url)
@@ -817,28 +1117,7 @@ bool IsWebAddress(const QUrl &url)
 
 QStringList CleanHtmlText(const QString &html)
 {
-    auto lines = [](const QString &text) {
-        GumboOptions options = kGumboDefaultOptions;
-        options.max_errors = 0;
-        // As the content of a <div>: a "<title>" in a dish name is text there.
-        options.fragment_context = GUMBO_TAG_DIV;
-        const QByteArray utf8 = text.toUtf8();
-        const GumboPage fragment(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
-        return TextLines(fragment->root, true);
-    };
-    if (!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('&'))) {
-        QStringList plain;
-        const QStringList parts = html.split(QLatin1Char('\n'));
-        for (const QString &part : parts)
-            if (const QString line = OneSpaced(part); !line.isEmpty())
-                plain << line;
-        return plain;
-    }
-    QStringList out = lines(html);
-    // A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
-    if (html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;")))
-        out = lines(out.join(QLatin1Char('\n')));
-    return out;
+    return HtmlLines(html);
 }
 
 QString DurationText(const QString &iso)
@@ -894,19 +1173,84 @@ QString DurationText(const QString &iso)
     return out;
 }
 
-std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset)
+namespace {
+
+// Sets the stop asked by Poll() on this thread for as long as it lives.
+class StopScope {
+public:
+    explicit StopScope(const WebStop &stop) : m_outer(t_stop) { t_stop = &stop; }
+    ~StopScope() { t_stop = m_outer; }
+    StopScope(const StopScope &) = delete;
+    StopScope &operator=(const StopScope &) = delete;
+
+private:
+    const WebStop *m_outer;
+};
+
+// The page parsed, or nothing when its markup has a shape the parser would
+// take quadratic time over.
+GumboPage ParseWithin(const QByteArray &utf8)
 {
-    if (html.size() > WebLimit::Page || NestingDepth(html) > kMaxNesting)
+    const PageShape shape = ScanShape(utf8);
+    if (shape.nesting > kMaxNesting || shape.attributePairs > kMaxAttributePairs)
+        return nullptr;
+    GumboPage page = Parse(utf8);
+    PollNow();
+    return page;
+}
+
+qsizetype BomLength(const QByteArray &html)
+{
+    if (html.startsWith("\xEF\xBB\xBF"))
+        return 3;
+    if (html.startsWith("\xFF\xFE") || html.startsWith("\xFE\xFF"))
+        return 2;
+    return 0;
+}
+
+QByteArray BomCharset(const QByteArray &html)
+{
+    if (html.startsWith("\xFF\xFE"))
+        return "UTF-16LE";
+    if (html.startsWith("\xFE\xFF"))
+        return "UTF-16BE";
+    return "UTF-8";
+}
+
+// A time of the recipe as a note; none for a time of nothing ("PT0M").
+QString TimeText(const QString &given)
+{
+    const QString text = DurationText(given);
+    return text == QStringLiteral("0分") ? QString() : text;
+}
+
+std::optional<WebRecipe> ReadPage(const QByteArray &html, const QUrl &address, const QByteArray &charset)
+{
+    PollNow();
+    if (html.size() > WebLimit::Page)
         return std::nullopt;
-    QByteArray bytes = html;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    GumboPage page = Parse(bytes);
+    // As a browser reads the bytes: a byte-order mark says what they are,
+    // whatever the server said; else the server's charset; else the page's
+    // own <meta>, where UTF-16 can only be a mistake in bytes it was just
+    // read from as ASCII, and means UTF-8.
+    const qsizetype bom = BomLength(html);
+    const QByteArray bytes = html.mid(bom);
+    QByteArray named = bom > 0 ? BomCharset(html) : charset;
+    GumboPage page;
+    if (named.isEmpty()) {
+        page = ParseWithin(bytes);
+        if (!page)
+            return std::nullopt;
+        named = MetaCharset(page.get());
+        if (named.toLower().startsWith("utf-16"))
+            named.clear();
+    }
     // Bytes in another encoding are read again once they are UTF-8.
-    const QByteArray named = charset.isEmpty() && !html.startsWith("\xEF\xBB\xBF") ? MetaCharset(page.get()) : charset;
     const QByteArray utf8 = AsUtf8(bytes, named);
-    if (!utf8.isNull())
-        page = Parse(utf8);
+    if (!utf8.isNull() || !page)
+        page = ParseWithin(utf8.isNull() ? bytes : utf8);
+    if (!page)
+        return std::nullopt;
 
     // Relative addresses of a saved page are resolved against its address on
     // the web, when it says what that was.
@@ -927,15 +1271,17 @@ std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &addre
     if (!fields->description.isEmpty())
         r.feature = fields->description.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     r.method = fields->method;
+    if (r.method.isEmpty())
+        r.method << QStringLiteral("作り方が見つかりません");
     r.ingredients = fields->ingredients;
     auto note = [&](const QString &caption, const QString &value) {
         if (!value.isEmpty())
             r.notes << caption + value;
     };
     note(QStringLiteral("分量: "), fields->yield);
-    note(QStringLiteral("準備時間: "), DurationText(fields->prepTime));
-    note(QStringLiteral("調理時間: "), DurationText(fields->cookTime));
-    note(QStringLiteral("合計時間: "), DurationText(fields->totalTime));
+    note(QStringLiteral("準備時間: "), TimeText(fields->prepTime));
+    note(QStringLiteral("調理時間: "), TimeText(fields->cookTime));
+    note(QStringLiteral("合計時間: "), TimeText(fields->totalTime));
     note(QStringLiteral("作者: "), fields->author);
     QString source;
     if (IsWebAddress(address))
@@ -947,8 +1293,57 @@ std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &addre
     else
         source = address.isLocalFile() ? address.toLocalFile() : address.toString();
     note(QStringLiteral("出典: "), source);
-    r.images = fields->images;
+    r.images = fields->images.list;
     return r;
+}
+
+} // namespace
+
+std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset)
+{
+    WebRead read = ReadWebRecipe(html, address, charset, WebStop());
+    if (read.outcome != WebRead::Outcome::Found)
+        return std::nullopt;
+    return std::move(read.recipe);
+}
+
+WebRead ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset, const WebStop &stop)
+{
+    const StopScope scope(stop);
+    WebRead read;
+    try {
+        std::optional<WebRecipe> recipe = ReadPage(html, address, charset);
+        if (recipe) {
+            read.outcome = WebRead::Outcome::Found;
+            read.recipe = std::move(*recipe);
+        }
+    } catch (const Stopped &) {
+        read.outcome = WebRead::Outcome::Cancelled;
+    }
+    return read;
+}
+
+void CheckWebRecipeStorable(const WebRecipe &web)
+{
+    // The settings file holds some ninety short lines besides these two.
+    constexpr qint64 kOtherSettings = qint64(64) << 10;
+    auto tooLarge = [](const QString &what, qint64 bytes, qint64 limit) {
+        return FileError(
+            QStringLiteral("このページのレシピは大きすぎて保存できません: %1が %2 バイトあります (%3 バイトまで)。")
+                .arg(what)
+                .arg(bytes)
+                .arg(limit));
+    };
+    const qint64 names = web.name.toUtf8().size() + web.keyword.toUtf8().size();
+    if (names > ReadLimit::Settings - kOtherSettings)
+        throw tooLarge(QStringLiteral("料理名とキーワード"), names, ReadLimit::Settings - kOtherSettings);
+    const std::pair<const char *, const QStringList *> texts[] = {
+        {"特徴など", &web.feature}, {"作り方", &web.method}, {"材料", &web.ingredients}, {"備考", &web.notes}};
+    for (const auto &[what, lines] : texts) {
+        const qint64 bytes = EncodeTextLines(*lines).size();
+        if (bytes > ReadLimit::Text)
+            throw tooLarge(QString::fromUtf8(what), bytes, ReadLimit::Text);
+    }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace WebLimit {
@@ -24,8 +25,10 @@ struct WebRecipe {
     QString name;        // the dish name
     QString keyword;     // the first category, else the first keyword
     QStringList feature; // the description
-    QStringList method;  // "1. ..." per step, section names on lines of their own
-    QStringList ingredients;
+    // "1. ..." per step, a step's title on the numbered line with its text
+    // on the next, section names and headings on lines of their own.
+    QStringList method;
+    QStringList ingredients; // group headings on lines of their own
     QStringList notes; // yield, times, author, the page's address
     // The photo's addresses, best first; http and https only.
     QList<QUrl> images;
@@ -37,6 +40,25 @@ struct WebRecipe {
 // <meta charset> is read when the server said nothing, and UTF-8 assumed
 // when neither did.
 std::optional<WebRecipe> ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset = {});
+
+// Asked now and then while a page is read (from the reading thread); true
+// stops the reading.
+using WebStop = std::function<bool()>;
+
+// The same read, stopped when `stop` says so. The parser itself runs
+// through in one go: its work is kept linear in the page by refusing,
+// before it starts, the shapes it would spend quadratic time on.
+struct WebRead {
+    enum class Outcome { Found, NoRecipe, Cancelled };
+    Outcome outcome = Outcome::NoRecipe;
+    WebRecipe recipe;
+};
+WebRead ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset, const WebStop &stop);
+
+// Throws FileError, in one line, when `web` stored as a recipe would not
+// read back: its dish name and keyword past what the settings file may
+// hold, or one of its texts past what a text file may.
+void CheckWebRecipeStorable(const WebRecipe &web);
 
 // The text of an HTML fragment as a person reads it: tags gone, entities
 // decoded, a line per paragraph, line break or list item, runs of blanks

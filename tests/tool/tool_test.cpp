@@ -225,10 +225,11 @@ TEST_F(ToolTest, ListPrintsTheListOrderAndSearchesByNameOrKeyword)
     const QString curry2 = save({QStringLiteral("カレーライス"), QStringLiteral("和食"), {}});
     const QString pork = save({QStringLiteral("ポークカレー丼"), QStringLiteral("和食"), {}});
     const QString apple = save({QStringLiteral("apple pie"), QString(), {}});
-    // A folder the index does not know yet, whose title holds a tab, and an
-    // index line whose folder is gone: the rebuild picks up the one and
-    // drops the other.
-    WriteBytes(data(QStringLiteral("7000/VeDividi.ini")), QByteArray("TITLE    = タブ\tカレー\r\nKEYWORD  = 和食\r\n"));
+    // A folder the index does not know yet, whose title holds a tab and
+    // whose keyword a C1 control (a terminal's escape), and an index line
+    // whose folder is gone: the rebuild picks up the one and drops the other.
+    WriteBytes(data(QStringLiteral("7000/VeDividi.ini")), QByteArray("TITLE    = タブ\tカレー\r\nKEYWORD  = 和\xC2\x9B"
+                                                                     "31m食\r\n"));
     WriteTextLines(tmp.folders.INDEXFILENAME, ReadTextLines(tmp.folders.INDEXFILENAME)
                                                   << QStringLiteral("消えたカレー,123,和食"));
 
@@ -240,7 +241,7 @@ TEST_F(ToolTest, ListPrintsTheListOrderAndSearchesByNameOrKeyword)
     line[curry2] = curry2 + QStringLiteral("\tカレーライス\t和食");
     line[pork] = pork + QStringLiteral("\tポークカレー丼\t和食");
     line[apple] = apple + QStringLiteral("\tapple pie\t");
-    line[QStringLiteral("7000")] = QStringLiteral("7000\tタブ カレー\t和食");
+    line[QStringLiteral("7000")] = QStringLiteral("7000\tタブ カレー\t和 31m食");
     const QString tab = QStringLiteral("7000");
 
     struct Case {
@@ -885,6 +886,60 @@ TEST_F(ToolTest, APageWithoutARecipeImportsNothing)
     EXPECT_TRUE(r.err.contains(QStringLiteral("このページにレシピが見つかりません"))) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(Snapshot(data()), before);
+}
+
+// A saved page given as a browser shows its address: a file: URL, its
+// escapes decoded; only a file of this computer.
+TEST_F(ToolTest, ImportTakesAFileUrlAsThePathItNames)
+{
+    const QString page = out(QStringLiteral("豚の 生姜焼き.html"));
+    WriteBytes(page, QString::fromUtf8(kWebPage).arg(QStringLiteral("photo.jpg")).toUtf8());
+    const QString encoded = QString::fromLatin1(QUrl::fromLocalFile(page).toEncoded());
+    ASSERT_TRUE(encoded.contains(QLatin1String("%20")));
+    for (const QString &url : {encoded, QStringLiteral("file://localhost") + QUrl::fromLocalFile(page).path()}) {
+        SCOPED_TRACE(url.toStdString());
+        const ToolResult r = tool({QStringLiteral("import"), url});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        ASSERT_EQ(r.lines().size(), 1);
+        EXPECT_EQ(read(data(r.lines().first())).title, QStringLiteral("豚の生姜焼き"));
+    }
+
+    const QMap<QString, QByteArray> before = Snapshot(data());
+    for (const char *url : {"file://recipes.example.com/share/page.html", "file:///nowhere/page.html"}) {
+        SCOPED_TRACE(url);
+        const ToolResult r = tool({QStringLiteral("import"), QString::fromUtf8(url)});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(Snapshot(data()), before);
+}
+
+// A page whose recipe, saved, would be past what a recipe's files may hold
+// to be read back is refused in one line, and nothing is saved.
+TEST_F(ToolTest, APageTooLargeToReadBackImportsNothing)
+{
+    struct Row {
+        const char *why;
+        QByteArray json;
+    };
+    const Row rows[] = {
+        {"a dish name of 4.5 MB", R"({"@type":"Recipe","name":")" + QByteArray(4500000, 'a') + "\"}"},
+        {"1.9 million steps",
+         R"({"@type":"Recipe","name":"Steps","recipeInstructions":")" + QByteArray("s\\n").repeated(1900000) + "\"}"},
+    };
+    const QMap<QString, QByteArray> before = Snapshot(data());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString page = out(QStringLiteral("large.html"));
+        WriteBytes(page, "<script type=\"application/ld+json\">" + row.json + "</script>");
+        const ToolResult r = tool({QStringLiteral("import"), page});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.left(300).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("大きすぎて"))) << r.err.left(300).toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(Snapshot(data()), before);
+    }
 }
 
 // ---------------------------------------------------------------- the program

@@ -35,6 +35,11 @@ Fetched Fetch(const QUrl &url, qint64 limit = 1000, const WebFetchLimits &limits
     return {fetch.error(), fetch.body(), fetch.url()};
 }
 
+QByteArray PageWithJson(const QByteArray &json)
+{
+    return "<html><head><script type=\"application/ld+json\">" + json + "</script></head><body></body></html>";
+}
+
 QByteArray RecipePage(const QByteArray &images)
 {
     return R"(<html><head><script type="application/ld+json">{"@type":"Recipe","name":"Web curry",
@@ -127,20 +132,32 @@ TEST(WebImportPage, PhotoIsTheFirstUsableOne)
         return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 20971521\r\nConnection: close\r\n\r\n\xff\xd8");
     });
     server.keepOpen("/huge.jpg");
-    server.serve(
-        "/recipe",
-        RecipePage(
-            R"("/huge.jpg","/missing.jpg","/not-a-picture.jpg","file:///etc/passwd","/photo.jpg","/second.jpg")"),
-        "Content-Type: text/html; charset=utf-8\r\n");
+    server.serve("/recipe",
+                 RecipePage(R"("/huge.jpg","file:///etc/passwd","/not-a-picture.jpg","/photo.jpg","/second.jpg")"),
+                 "Content-Type: text/html; charset=utf-8\r\n");
     const WebImport got = ImportWebPage(server.url("/recipe"), {}, kQuick);
     ASSERT_EQ(got.outcome, WebImport::Outcome::Found);
     EXPECT_EQ(got.recipe.name, QStringLiteral("Web curry"));
     EXPECT_EQ(got.photo.fileBytes, jpeg);
     EXPECT_EQ(got.photo.picture.size(), QSize(120, 80));
-    QList<QByteArray> asked;
-    for (const LocalServer::Request &r : std::as_const(server.requests))
-        asked << r.path;
-    EXPECT_EQ(asked, (QList<QByteArray>{"/recipe", "/huge.jpg", "/missing.jpg", "/not-a-picture.jpg", "/photo.jpg"}));
+    auto asked = [&server] {
+        QList<QByteArray> paths;
+        for (const LocalServer::Request &r : std::as_const(server.requests))
+            paths << r.path;
+        server.requests.clear();
+        return paths;
+    };
+    EXPECT_EQ(asked(), (QList<QByteArray>{"/recipe", "/huge.jpg", "/not-a-picture.jpg", "/photo.jpg"}));
+
+    // Only the first three addresses are tried, all of them within the time
+    // of one fetch: a photo that never comes takes it all.
+    server.route("/silent.jpg", [] { return QByteArray(); });
+    server.serve("/many", RecipePage(R"("/missing.jpg","/a.jpg","/b.jpg","/photo.jpg")"));
+    EXPECT_TRUE(ImportWebPage(server.url("/many"), {}, kQuick).photo.picture.isNull());
+    EXPECT_EQ(asked(), (QList<QByteArray>{"/many", "/missing.jpg", "/a.jpg", "/b.jpg"}));
+    server.serve("/slow", RecipePage(R"("/silent.jpg","/photo.jpg")"));
+    EXPECT_TRUE(ImportWebPage(server.url("/slow"), {}, kQuick).photo.picture.isNull());
+    EXPECT_EQ(asked(), (QList<QByteArray>{"/slow", "/silent.jpg"}));
 
     // Photos on a server that is gone: the recipe all the same, no photo.
     QTcpServer closed;
@@ -173,6 +190,38 @@ TEST(WebImportPage, NoRecipeFailuresAndCancel)
     EXPECT_EQ(calls, 3);
     calls = 0;
     EXPECT_EQ(ImportWebPage(server.url("/slow-photo"), cancelSoon, patient).outcome, WebImport::Outcome::Cancelled);
+}
+
+// A cancel while a large page is parsed ends the import with the parse:
+// the photos are not fetched.
+TEST(WebImportPage, CancelDuringTheParse)
+{
+    LocalServer server;
+    server.serve("/photo.jpg", TwoToneJpeg(10, 10));
+    QByteArray steps;
+    while (steps.size() < WebLimit::Page - 1000)
+        steps += "\"<b>step</b> " + QByteArray::number(steps.size()) + "\",";
+    steps.chop(1);
+    const QByteArray html =
+        PageWithJson(R"({"@type":"Recipe","name":"Long","image":")" + server.url("/photo.jpg").toEncoded() +
+                     R"(","recipeInstructions":[)" + steps + "]}");
+    // Saved as a file: the first word of progress comes during the parse.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.html"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(html);
+    file.close();
+    int calls = 0;
+    const WebProgress cancel = [&](qint64, qint64) {
+        ++calls;
+        return false;
+    };
+    const WebImport got = ImportWebPage(QUrl::fromLocalFile(path), cancel, WebFetchLimits{60s, 5});
+    EXPECT_EQ(got.outcome, WebImport::Outcome::Cancelled);
+    EXPECT_EQ(calls, 1);
+    for (const LocalServer::Request &r : std::as_const(server.requests))
+        EXPECT_NE(r.path, QByteArray("/photo.jpg"));
 }
 
 // A saved page is read from its file; its photo comes from the web.

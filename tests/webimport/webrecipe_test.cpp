@@ -11,6 +11,9 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 const QUrl kPage(QStringLiteral("https://recipes.example.jp/r/42"));
@@ -117,8 +120,8 @@ TEST(WebRecipeJsonLd, KeywordFeaturesNotesAndPhotos)
                  "javascript:void 0","//cdn.example.com/c2.jpg"]})"));
     EXPECT_EQ(r.keyword, QStringLiteral("主菜"));
     EXPECT_EQ(r.feature, L({"Rich.", "Serves a crowd."}));
-    EXPECT_EQ(r.notes, L({"分量: 4 / 4人分", "準備時間: 15分", "調理時間: 1時間30分", "合計時間: 1時間45分",
-                          "作者: A、B", "出典: https://recipes.example.jp/r/42"}));
+    EXPECT_EQ(r.notes, L({"分量: 4人分", "準備時間: 15分", "調理時間: 1時間30分", "合計時間: 1時間45分", "作者: A、B",
+                          "出典: https://recipes.example.jp/r/42"}));
     // Relative addresses resolved against the page; no other scheme than
     // http and https is ever taken from a page.
     EXPECT_EQ(r.images, (QList<QUrl>{QUrl(QStringLiteral("https://recipes.example.jp/img/curry.jpg")),
@@ -128,6 +131,102 @@ TEST(WebRecipeJsonLd, KeywordFeaturesNotesAndPhotos)
     // No category: the first of the keywords.
     EXPECT_EQ(Read(PageWithJson(R"({"@type":"Recipe","name":"x","keywords":"quick , dinner"})")).keyword,
               QStringLiteral("quick"));
+}
+
+// What a cook needs to follow the recipe: ingredient groups that steps
+// refer to ("☆を加えて"), step titles, headings that are not steps, a
+// method block that says so when the page gives no steps.
+TEST(WebRecipeJsonLd, GroupsTitlesAndHeadingsAsACookReadsThem)
+{
+    struct Row {
+        const char *why;
+        QByteArray json;
+        QStringList ingredients;
+        QStringList method;
+    };
+    const Row rows[] = {
+        {"group headings among the ingredient lines stay lines of their own",
+         R"("recipeIngredient":["鶏肉 200g","☆調味料","☆しょうゆ 大さじ1","For the sauce:","1 tbsp honey"],
+            "recipeInstructions":[{"@type":"HowToStep","text":"☆を加えて煮る。"}])",
+         L({"鶏肉 200g", "☆調味料", "☆しょうゆ 大さじ1", "For the sauce:", "1 tbsp honey"}), L({"1. ☆を加えて煮る。"})},
+        {"ingredient groups as sections: the name, then its lines",
+         R"("recipeIngredient":[{"@type":"HowToSection","name":"生地","itemListElement":["小麦粉 200g","卵 1個"]},
+            {"@type":"HowToSection","name":"For the sauce","itemListElement":[{"@type":"HowToSupply","name":"1 tbsp honey"}]}],
+            "recipeInstructions":"Mix.")",
+         L({"生地", "小麦粉 200g", "卵 1個", "For the sauce", "1 tbsp honey"}), L({"1. Mix."})},
+        {"a step's title on its numbered line, its text below; a name that only starts the text is no title",
+         R"("recipeIngredient":["x"],"recipeInstructions":[
+            {"@type":"HowToStep","name":"下ごしらえ","text":"野菜を切る。"},
+            {"@type":"HowToStep","name":"Sear the meat...","text":"Sear the meat on high heat."},
+            {"@type":"HowToStep","name":"Rest","text":"Rest"}])",
+         L({"x"}), L({"1. 下ごしらえ", "野菜を切る。", "2. Sear the meat on high heat.", "3. Rest"})},
+        {"a heading naming the steps is no step, in one text or as an item",
+         R"("recipeIngredient":["x"],"recipeInstructions":"Modo de Preparo\nColoque a farinha.\nAsse por 30 minutos.")",
+         L({"x"}), L({"Modo de Preparo", "1. Coloque a farinha.", "2. Asse por 30 minutos."})},
+        {"headings of the page's markup and short lines ending in a colon are no steps",
+         R"("recipeIngredient":["x"],"recipeInstructions":["<h3>Zubereitung</h3>","Für die Soße:","Sahne erhitzen.",
+            "<h4>Teig</h4><p>Mehl sieben.</p>"])",
+         L({"x"}), L({"Zubereitung", "Für die Soße:", "1. Sahne erhitzen.", "Teig", "2. Mehl sieben."})},
+        {"no steps at all: the method block says so", R"("recipeIngredient":["x"])", L({"x"}),
+         L({"作り方が見つかりません"})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const WebRecipe r = Read(PageWithJson(R"({"@type":"Recipe","name":"n",)" + row.json + "}"));
+        EXPECT_EQ(r.ingredients, row.ingredients);
+        EXPECT_EQ(r.method, row.method);
+    }
+
+    // Microdata: headings inside the steps' element, titled HowToSteps.
+    const WebRecipe micro = Read(R"(<div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Bolo</h1>
+<div itemprop="recipeInstructions"><h2>Modo de Preparo</h2><ol><li>Bata os ovos.</li><li>Asse.</li></ol></div>
+<div itemprop="recipeInstructions" itemscope itemtype="https://schema.org/HowToStep"><b itemprop="name">Cobertura</b>
+<p itemprop="text">Derreta o chocolate.</p></div></div>)");
+    EXPECT_EQ(micro.method,
+              L({"Modo de Preparo", "1. Bata os ovos.", "2. Asse.", "3. Cobertura", "Derreta o chocolate."}));
+}
+
+// The notes say each thing once and nothing empty: a yield given as a
+// number and as words is one yield, a time of nothing is left out.
+TEST(WebRecipeJsonLd, NotesSayTheYieldOnceAndNoZeroTimes)
+{
+    struct Row {
+        const char *why;
+        QByteArray json;
+        QStringList notes;
+    };
+    const Row rows[] = {
+        {"a number and the same in words: the servings once", R"("recipeYield":["8","Serves 8"])", L({"分量: 8人分"})},
+        {"words first: those words", R"("recipeYield":["Serves 8","8"])", L({"分量: Serves 8"})},
+        {"yields that say different things are all kept", R"("recipeYield":["1 loaf","12 slices"])",
+         L({"分量: 1 loaf / 12 slices"})},
+        {"zero times are left out, others kept",
+         R"("prepTime":"PT0M","cookTime":"PT0H0M0S","totalTime":"PT45M","recipeYield":4)",
+         L({"分量: 4人分", "合計時間: 45分"})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        QStringList notes = Read(PageWithJson(R"({"@type":"Recipe","name":"n",)" + row.json + "}")).notes;
+        notes.removeLast(); // the source
+        EXPECT_EQ(notes, row.notes);
+    }
+}
+
+// Control characters from a page, C1 (U+0080 to U+009F, U+009B is a
+// terminal's escape) as C0, are dropped from every text.
+TEST(WebRecipeText, ControlCharactersAreDropped)
+{
+    const WebRecipe r =
+        Read(PageWithJson("{\"@type\":\"Recipe\",\"name\":\"Cur\\u009B31mry\\u0085\\u0007\","
+                          "\"recipeCategory\":\"\\u0090主菜\",\"recipeIngredient\":[\"rice\\u009F @100\"],"
+                          "\"recipeInstructions\":\"Cook\\u0080.\"}"));
+    EXPECT_EQ(r.name, QStringLiteral("Cur31mry"));
+    EXPECT_EQ(r.keyword, QStringLiteral("主菜"));
+    EXPECT_EQ(r.ingredients, L({"rice @100"}));
+    EXPECT_EQ(r.method, L({"1. Cook."}));
+    EXPECT_EQ(CleanHtmlText(QStringLiteral("<p>a\u009Bb</p>\u0099")), L({"ab"}));
+    // Letters past them stay.
+    EXPECT_EQ(CleanHtmlText(QStringLiteral("\u00A9 \u00E9")), L({"\u00A9 \u00E9"}));
 }
 
 // Strings inside JSON carry HTML: entities, tags, entities escaped twice.
@@ -263,6 +362,36 @@ TEST(WebRecipePage, LegacyEncodings)
     EXPECT_EQ(byServer->name, QStringLiteral("肉じゃが"));
 }
 
+// As a browser decides what the bytes are: a byte-order mark before the
+// server's word and the page's, a <meta> naming UTF-16 in bytes read as
+// ASCII meaning UTF-8.
+TEST(WebRecipePage, CharsetAsBrowsersReadIt)
+{
+    const QString page = QString::fromUtf8(PageWithJson(R"({"@type":"Recipe","name":"肉じゃが"})"));
+    QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+    struct Row {
+        const char *why;
+        QByteArray bytes;
+        QByteArray serverCharset;
+    };
+    const Row rows[] = {
+        {"a UTF-8 mark over the server's Shift_JIS", "\xEF\xBB\xBF" + page.toUtf8(), "Shift_JIS"},
+        {"a UTF-8 mark over the page's own Shift_JIS", "\xEF\xBB\xBF<meta charset=\"Shift_JIS\">" + page.toUtf8(), {}},
+        {"a UTF-16LE mark over the server's UTF-8", "\xFF\xFE" + QByteArray(le(page)), "utf-8"},
+        {"a UTF-16BE mark without a charset", "\xFE\xFF" + QByteArray(be(page)), {}},
+        {"<meta charset=utf-16> in a page read as ASCII", "<meta charset=\"utf-16\">" + page.toUtf8(), {}},
+        {"the same in http-equiv, as UTF-16LE",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-16LE\">" + page.toUtf8(),
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::optional<WebRecipe> r = ReadWebRecipe(row.bytes, kPage, row.serverCharset);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->name, QStringLiteral("肉じゃが"));
+    }
+}
+
 // Large and hostile pages: a recipe after megabytes of markup is found,
 // deep nesting does not run the stack down, a page over the limit is not
 // read at all.
@@ -291,6 +420,151 @@ TEST(WebRecipePage, EnormousPages)
     QByteArray tooLarge = PageWithJson(R"({"@type":"Recipe","name":"x"})");
     tooLarge += QByteArray(WebLimit::Page, ' ');
     EXPECT_FALSE(ReadWebRecipe(tooLarge, kPage).has_value());
+}
+
+namespace {
+
+// Pages at the size limit in the shapes a parser or a reader may spend
+// quadratic time on; `found` says whether the recipe at the end is read
+// (a shape the parser would take hours over is refused before it).
+struct HostilePage {
+    const char *why;
+    QByteArray html;
+    bool found;
+};
+
+// `unit` repeated up to the page limit, the recipe `json` after it.
+QByteArray FilledPage(const QByteArray &head, const QByteArray &unit, const QByteArray &tail,
+                      const QByteArray &json = R"({"@type":"Recipe","name":"At the end"})")
+{
+    const QByteArray recipe = "<script type=\"application/ld+json\">" + json + "</script>";
+    const qsizetype room = WebLimit::Page - head.size() - tail.size() - recipe.size() - 64;
+    return head + unit.repeated(room / unit.size()) + tail + recipe;
+}
+
+QByteArray JsonList(const char *key, const QByteArray &item)
+{
+    QByteArray json = R"({"@type":"Recipe","name":"At the end",")" + QByteArray(key) + "\":[";
+    const qsizetype room = WebLimit::Page - 200;
+    for (int i = 0; json.size() < room; ++i)
+        json += QByteArray(item).replace("%", QByteArray::number(i)) + ',';
+    json.chop(1);
+    return PageWithJson(json + "]}");
+}
+
+// Made once: each is 10 MB.
+const std::vector<HostilePage> &HostilePages()
+{
+    static const std::vector<HostilePage> pages = {
+        {"one tag with millions of attributes", FilledPage("<div", " a", ">"), false},
+        {"one tag with millions of distinct attributes", FilledPage("<div", " a" + QByteArray("bcdefgh"), ">"), false},
+        {"many tags of two thousand attributes", FilledPage("", "<b" + QByteArray(" a").repeated(2000) + ">", ""),
+         false},
+        {"attributes named by unclosed tags", FilledPage("<p", " <a", ">"), false},
+        {"an end tag with millions of attributes", FilledPage("<p></p", " a", ">"), false},
+        {"many raw-text elements, closed in lower case", FilledPage("", "<script>x</script><title>t</title>", ""),
+         true},
+        {"many raw-text elements, closed in upper case", FilledPage("", "<style>x</STYLE><xmp>y</XMP>", ""), true},
+        {"ordinary markup to the limit",
+         FilledPage("<html><body>", "<p class=\"c\">Lorem <a href=\"/x\">ipsum</a></p>", ""), true},
+        {"a million distinct yields", JsonList("recipeYield", "\"% servings\""), true},
+        {"a million distinct photo addresses", JsonList("image", "\"https://img.example.com/%.jpg\""), true},
+        {"a million steps", JsonList("recipeInstructions", "\"<b>step</b> %\""), true},
+    };
+    return pages;
+}
+
+const QByteArray &HostilePageHtml(const char *why)
+{
+    for (const HostilePage &page : HostilePages())
+        if (qstrcmp(page.why, why) == 0)
+            return page.html;
+    ADD_FAILURE() << "no page " << why;
+    static const QByteArray none;
+    return none;
+}
+
+} // namespace
+
+// The shapes a hostile page may take are read or refused, never given to
+// the parser in the shapes it spends quadratic time on (their times are in
+// bench/).
+TEST(WebRecipePage, HostileShapesAreReadOrRefused)
+{
+    for (const HostilePage &page : HostilePages()) {
+        SCOPED_TRACE(page.why);
+        ASSERT_LE(page.html.size(), WebLimit::Page);
+        const std::optional<WebRecipe> r = ReadWebRecipe(page.html, kPage);
+        EXPECT_EQ(r.has_value(), page.found);
+        if (!r)
+            continue;
+        EXPECT_EQ(r->name, QStringLiteral("At the end"));
+        // Only the first few photo addresses are kept, each once.
+        EXPECT_LE(r->images.size(), 16);
+    }
+    const std::optional<WebRecipe> photos = ReadWebRecipe(HostilePageHtml("a million distinct photo addresses"), kPage);
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(photos->images.first(), QUrl(QStringLiteral("https://img.example.com/0.jpg")));
+}
+
+// A stop asked for while a page is read ends the read, whatever its shape:
+// the read asks often, and says it was cancelled.
+TEST(WebRecipePage, AStopEndsTheReadOfAnyPage)
+{
+    for (const HostilePage &page : HostilePages()) {
+        if (!page.found)
+            continue;
+        SCOPED_TRACE(page.why);
+        // The first answer lets the read start; the next, asked while it
+        // is under way, stops it.
+        int asked = 0;
+        const WebRead read = ReadWebRecipe(page.html, kPage, {}, [&asked] { return ++asked > 1; });
+        EXPECT_EQ(read.outcome, WebRead::Outcome::Cancelled);
+        EXPECT_EQ(asked, 2);
+    }
+    // Never stopped: read as without a stop.
+    const WebRead whole =
+        ReadWebRecipe(HostilePageHtml("ordinary markup to the limit"), kPage, {}, [] { return false; });
+    EXPECT_EQ(whole.outcome, WebRead::Outcome::Found);
+}
+
+// A recipe that could not be read back once saved is refused, in one line.
+TEST(WebRecipeValue, ARecipeTooLargeToReadBackIsRefused)
+{
+    WebRecipe fits;
+    fits.name = QString(1000, QLatin1Char('a'));
+    fits.method = QStringList(10000, QStringLiteral("1. step"));
+    EXPECT_NO_THROW(CheckWebRecipeStorable(fits));
+
+    struct Row {
+        const char *why;
+        std::function<void(WebRecipe &)> make;
+    };
+    const Row rows[] =
+        {
+            {"a dish name of 4.5 MB", [](WebRecipe &r) { r.name = QString(4500000, QLatin1Char('a')); }},
+            {"a name and keyword together past the settings file",
+             [](WebRecipe &r) {
+        r.name = QString(700000, QChar(0x3042)); // three bytes each
+        r.keyword = QString(700000, QChar(0x3044));
+             }},
+            {"1.9 million steps",
+             [](WebRecipe &r) { r.method = QStringList(1900000, QStringLiteral("1000000. step")); }},
+            {"ingredients past a text file",
+             [](WebRecipe &r) { r.ingredients = QStringList(1, QString(17 << 20, 'x')); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        WebRecipe r = fits;
+        row.make(r);
+        try {
+            CheckWebRecipeStorable(r);
+            ADD_FAILURE() << "not refused";
+        } catch (const FileError &e) {
+            EXPECT_FALSE(e.message().contains(QLatin1Char('\n')));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎて"))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST(WebRecipeText, Durations)
