@@ -98,10 +98,7 @@ QFont RecipeList::descriptionFont()
 
 void RecipeList::DESIGNMENU()
 {
-    // The list takes the keys when it comes into view (not when a search
-    // lays it out again under the search entry), as soon as it has a row.
-    if (listPanel->isHidden())
-        m_focusOnDraw = true;
+    const bool appearing = listPanel->isHidden();
     if (RECIPEMENU.COUNT > 0) {
         const qint32 H = listPanel->height();
         const qint32 W = listPanel->width();
@@ -126,6 +123,11 @@ void RecipeList::DESIGNMENU()
     }
     listPanel->show();
     m_page.pagePanel->hide();
+    // The list takes the keys when it comes into view (not when a search
+    // lays it out again under the search entry), as soon as it has a row;
+    // asked after the page has handed its focus on as it hid.
+    if (appearing)
+        m_focusOnDraw = true;
 }
 
 void RecipeList::DRAWMENU2()

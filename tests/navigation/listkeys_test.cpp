@@ -142,9 +142,11 @@ TEST(RecipeListFocus, TheListTakesTheKeysWhenItComesIntoViewAndFramesTheirRow)
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 10);
     EXPECT_EQ(QApplication::focusWidget(), n.searchEdit);
 
-    // Back from the page, the list has the keys again.
+    // Back from the page, the list has the keys again, also from an entry
+    // of the page.
     n.list.listImageMouseUp(Qt::LeftButton, {200, 10});
     ASSERT_EQ(n.tabs.SELECTTAB, View::Page);
+    n.page.keywordEdit->setFocus(Qt::MouseFocusReason);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[ItemIndex(View::List)].BOX));
     ASSERT_EQ(n.tabs.SELECTTAB, View::List);
     EXPECT_EQ(QApplication::focusWidget(), n.list.listImage);
