@@ -102,6 +102,14 @@ QUrl WebSource(const QString &text)
     return QUrl();
 }
 
+// What a drop of a file that does not open says: every kind that opens.
+QString UnsupportedDropMessage()
+{
+    return QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)、Webページ(*.html, *.htm)、"
+                          "キッチョラのバックアップ(*.zip)です\n"
+                          "写真(*.jpg)は、レシピの写真の上に落として下さい");
+}
+
 // Runs the action when the scope ends, also when an error passes through.
 template <typename F> class AtScopeEnd {
 public:
@@ -624,10 +632,19 @@ void TFormMain::FormActivate()
     if (!DROPUPFILENAME.isEmpty()) {
         const QString archiveFile = DROPUPFILENAME;
         DROPUPFILENAME.clear();
-        if (page->DATACHANGED)
-            FormDropFiles({archiveFile});
-        else
-            importArchive(archiveFile, false);
+        // The page view was chosen for the recipe to come; when none came
+        // (an error, a cancel, a page without a recipe, a backup), the
+        // window goes on as a plain start does, with the list.
+        try {
+            if (page->DATACHANGED)
+                FormDropFiles({archiveFile});
+            else
+                importArchive(archiveFile, false);
+        } catch (const KitchoraError &) {
+            showListInsteadOfBlankPage();
+            throw;
+        }
+        showListInsteadOfBlankPage();
     }
 
     // 5. The shortcut offer.
@@ -640,6 +657,16 @@ void TFormMain::FormActivate()
         m_dialogs.showModal(*FormIcon);
         settings.ICONDLGSTARTUP = !FormIcon->dontAskAgainBox->isChecked();
     }
+}
+
+void TFormMain::showListInsteadOfBlankPage()
+{
+    if (tabs->SELECTTAB != View::Page || !pagePanel->isHidden())
+        return;
+    // As a click on the list's tab shows it.
+    const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
+    tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
+    m_listShown = true;
 }
 
 void TFormMain::FormResize()
@@ -810,8 +837,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             editor->replacePhoto(DROPUPFILENAME, false);
         return;
     }
-    m_dialogs.message(MessageKind::Information, QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です"),
-                      MessageButtons::Ok);
+    m_dialogs.message(MessageKind::Information, UnsupportedDropMessage(), MessageButtons::Ok);
 }
 
 std::optional<WebImport> TFormMain::fetchWebRecipe(const QUrl &address)

@@ -188,6 +188,9 @@ protected:
 
 private:
     void placeFirstRun();
+    // The page view with no page drawn on it (a start argument that gave no
+    // recipe) gives way to the list.
+    void showListInsteadOfBlankPage();
     // Whether a usable part of the window's bounds lies on some screen.
     bool boundsOnScreen() const;
     void applyBounds();

@@ -17,7 +17,7 @@ WindowShortcuts::WindowShortcuts(QWidget *window, TabBar &tabs, RecipeList &list
                                  RecipePage &page)
     : QObject(window), m_window(window), m_tabs(tabs), m_list(list), m_chooser(chooser), m_page(page)
 {
-    m_listKeys = new RecipeListKeys(list);
+    m_listKeys = new RecipeListKeys(list, tabs.searchEdit());
 
     // The commands of the page view's strip, by the items' own keys.
     for (PageCommand command :

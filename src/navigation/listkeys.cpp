@@ -7,12 +7,16 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 
-RecipeListKeys::RecipeListKeys(RecipeList &list) : QObject(list.listImage), m_list(list)
+RecipeListKeys::RecipeListKeys(RecipeList &list, QLineEdit *searchEdit)
+    : QObject(list.listImage), m_list(list), m_searchEdit(searchEdit)
 {
     m_list.listImage->setFocusPolicy(Qt::StrongFocus);
     m_list.listImage->installEventFilter(this);
+    if (m_searchEdit)
+        m_searchEdit->installEventFilter(this);
 }
 
 qint32 RecipeListKeys::wholeRows() const
@@ -91,6 +95,21 @@ bool RecipeListKeys::keyPress(int key)
 
 bool RecipeListKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_searchEdit && watched == m_searchEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const VeDividiMenu &menu = m_list.RECIPEMENU;
+        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            menu.COUNT > 0 && m_list.listImage->isVisible()) {
+            // Focus first, so that the highlight is drawn with the mark.
+            m_list.listImage->setFocus(Qt::TabFocusReason);
+            if (menu.SELINDEX < 0 || menu.SELINDEX >= menu.COUNT)
+                highlight(menu.TOPROW);
+            else
+                scrollIntoView(menu.SELINDEX);
+            key->accept();
+            return true;
+        }
+    }
     if (watched == m_list.listImage && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && keyPress(key->key())) {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -60,11 +61,19 @@ RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, Rec
     listImage->onMouseUp = [this](Qt::MouseButton b, QPoint p) { listImageMouseUp(b, {p.x(), p.y()}); };
     listImage->onWheel = [this](int delta, QPoint) { return listImageMouseWheel(delta); };
 
+    // The focus mark follows the keyboard focus.
+    listImage->installEventFilter(this);
     if (QLineEdit *edit = m_tabs.searchEdit())
         edit->installEventFilter(this);
     m_tabs.attach(this);
     // The list gives way to the page whenever the page is drawn.
-    connect(&m_page, &RecipePage::pageShown, listPanel, &QWidget::hide);
+    // Its focus goes with it, rather than on to the next entry of the page,
+    // which would take it with all its text selected and scrolled to the end.
+    connect(&m_page, &RecipePage::pageShown, this, [this] {
+        m_focusOnDraw = false;
+        listImage->clearFocus();
+        listPanel->hide();
+    });
 }
 
 RecipeList::~RecipeList()
@@ -89,6 +98,7 @@ QFont RecipeList::descriptionFont()
 
 void RecipeList::DESIGNMENU()
 {
+    const bool appearing = listPanel->isHidden();
     if (RECIPEMENU.COUNT > 0) {
         const qint32 H = listPanel->height();
         const qint32 W = listPanel->width();
@@ -113,6 +123,11 @@ void RecipeList::DESIGNMENU()
     }
     listPanel->show();
     m_page.pagePanel->hide();
+    // The list takes the keys when it comes into view (not when a search
+    // lays it out again under the search entry), as soon as it has a row;
+    // asked after the page has handed its focus on as it hid.
+    if (appearing)
+        m_focusOnDraw = true;
 }
 
 void RecipeList::DRAWMENU2()
@@ -131,6 +146,23 @@ void RecipeList::DRAWMENU2()
         listPanel->setText(QStringLiteral("レシピが見つかりません"));
         return;
     }
+    const QScopedValueRollback drawing(m_drawing, true);
+    if (m_focusOnDraw) {
+        // Shown before the picture is set: a hidden widget takes no focus.
+        // The picture below is drawn with the focus already here.
+        m_focusOnDraw = false;
+        listImage->show();
+        listImage->setFocus(Qt::OtherFocusReason);
+    }
+    // The row the keys act on carries the focus mark: the highlighted row,
+    // or the first shown one when none is.
+    qint32 focusRow = -1;
+    if (listImage->hasFocus()) {
+        const bool none = RECIPEMENU.SELINDEX < 0 || RECIPEMENU.SELINDEX >= RECIPEMENU.COUNT;
+        focusRow = none ? RECIPEMENU.TOPROW : RECIPEMENU.SELINDEX;
+    }
+    const QColor markColour = listImage->palette().color(QPalette::Highlight);
+    const TColor mark = RGB(markColour.red(), markColour.green(), markColour.blue());
     const qint32 width = listImage->width();
     const qint32 height = listImage->height();
     // 32-bit RGB without alpha: QPainter's fast path, and the picture is only
@@ -182,6 +214,13 @@ void RecipeList::DRAWMENU2()
                 drawText(c, 52, T + 1, RECIPEMENU.NAME.value(I), true, clBlack);
                 const QString line = RecipeStore::OPENRECIPECAP(folder + RecipeFiles::memo(1));
                 drawText(c, 52, T + 21, line, false, I == RECIPEMENU.MOVINDEX ? clBlack : clGray);
+                if (I == focusRow) {
+                    // Two pixels round the row's box, inside it.
+                    c.fillRect({2, T, width - 2, T + 2}, mark);
+                    c.fillRect({2, T + ROWHEIGHT - 2, width - 2, T + ROWHEIGHT}, mark);
+                    c.fillRect({0, T + 2, 2, T + ROWHEIGHT - 2}, mark);
+                    c.fillRect({width - 2, T + 2, width, T + ROWHEIGHT - 2}, mark);
+                }
             }
             T += ROWPITCH;
         }
@@ -374,6 +413,24 @@ void RecipeList::searchEditKeyUp(int Key)
 
 bool RecipeList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == listImage && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // A draw in progress reads the focus itself.
+        if (!m_drawing && listImage->isVisible() && RECIPEMENU.COUNT > 0)
+            DRAWMENU2();
+        return false;
+    }
+    if (watched == m_tabs.searchEdit() && m_focusOnDraw) {
+        // The user went to the search entry before the list had a row to
+        // show: the keys stay there.
+        if (event->type() == QEvent::KeyPress)
+            m_focusOnDraw = false;
+        else if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::ShortcutFocusReason)
+                m_focusOnDraw = false;
+        }
+    }
     if (watched == m_tabs.searchEdit() && event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())

@@ -4,6 +4,9 @@
 // recipes; DRAWMENU2 paints the rows from TOPROW down to the picture's height
 // (only those rows' thumbnails and first memo lines are read) and records
 // their hit rectangles in RECIPEMENU, the model the index search fills.
+// The list picture takes the keyboard focus each time the list comes into
+// view; while it has it, the row the keys act on is framed in the
+// highlight colour.
 #include "common/geometry.h"
 
 #include "common/colour.h"
@@ -89,6 +92,11 @@ private:
     void openRow(qint32 row);
     void backToList();
     void refresh();
+
+    // The list came into view: the next draw that shows a row gives it the
+    // keyboard focus, unless the user went to the search entry meanwhile.
+    bool m_focusOnDraw = false;
+    bool m_drawing = false;
 
     TabBar &m_tabs;
     QTimer *m_timer1;

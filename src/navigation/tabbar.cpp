@@ -204,6 +204,9 @@ void TabBar::DESIGNTAB()
     const qint32 top = 5;
 
     if (SELECTTAB == View::Page) {
+        // The focus goes with the entry, rather than on to the dish name,
+        // which would take it with all its text selected.
+        m_w.searchEdit->clearFocus();
         m_w.searchEdit->hide();
         m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, PAGEVIEWHEIGHT);
         const qint32 panelTop = top + 30;
@@ -243,6 +246,12 @@ QString TabBar::hintText(qint32 ITEM) const
                             : QStringLiteral("設定ツールをONにして文字や色を設定します");
         case PageCommand::ThemeChooser:
             return QStringLiteral("新しいレシピの配色を選択します");
+        case PageCommand::Delete:
+            return QStringLiteral("表示中のレシピを削除します");
+        case PageCommand::NewRecipe:
+            return QStringLiteral("新しいレシピのページを出します");
+        case PageCommand::Save:
+            return QStringLiteral("表示中のレシピを保存します");
         default:
             return QString();
         }

@@ -9,6 +9,14 @@ PriceTotal::PriceTotal(RecipePage &page, QObject *parent) : QObject(parent), m_p
 {
     m_page.TotalLabel->setMouseTracking(true);
     m_page.TotalLabel->installEventFilter(this);
+    // The page drawing gives the label its heading's colour: under the
+    // pointer it keeps the hover colours all the same.
+    connect(&m_page, &RecipePage::pageShown, this, [this] {
+        if (m_hovered && m_page.TotalLabel->isEnabled())
+            TotalLabelMouseMove();
+        else
+            TotalLabelMouseLeave();
+    });
 }
 
 void PriceTotal::TotalLabelClick()
@@ -40,6 +48,13 @@ void PriceTotal::TotalLabelMouseLeave()
 
 bool PriceTotal::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_page.TotalLabel) {
+        // Where the pointer is counts also while the label is disabled.
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+            m_hovered = true;
+        else if (event->type() == QEvent::Leave)
+            m_hovered = false;
+    }
     if (watched == m_page.TotalLabel && m_page.TotalLabel->isEnabled()) {
         switch (event->type()) {
         case QEvent::MouseButtonRelease:

@@ -23,4 +23,5 @@ private:
     void setLabelColours(const QColor &background, const QColor &text);
 
     RecipePage &m_page;
+    bool m_hovered = false; // the pointer is over the label
 };

@@ -4,6 +4,7 @@
 #include "common/picture.h"
 
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -389,4 +390,13 @@ void RecipePage::showRecipe(const Recipe &r)
     TotalLabel->setPalette(label);
     for (int n = 1; n <= 4; ++n)
         memo(n)->setLines(r.text(n).LINES, r.text(n).FILEBYTES);
+    // Every text reads from its beginning: setText leaves the cursor at the
+    // end, which scrolls a name wider than its entry to its last words, and
+    // a block keeps the scroll position of the recipe shown before.
+    dishNameEdit->setCursorPosition(0);
+    keywordEdit->setCursorPosition(0);
+    for (int n = 1; n <= 4; ++n) {
+        memo(n)->moveCursor(QTextCursor::Start);
+        memo(n)->verticalScrollBar()->setValue(0);
+    }
 }

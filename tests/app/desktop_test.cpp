@@ -2,13 +2,16 @@
 
 #include "app/desktopentry.h"
 #include "app/onlinehelp.h"
+#include "app/windowshortcuts.h"
 #include "common/errors.h"
 #include "common/textfile.h"
+#include "navigation/tabbar.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -292,4 +295,45 @@ TEST(HelpPages, EveryLinkAndPictureResolves)
         }
     }
     EXPECT_GT(checked, 10);
+}
+
+// The help tells what the window does: it quotes the refusal of a dropped
+// file word for word, names every kind of file the open command offers,
+// and lists every key the window binds.
+TEST(HelpPages, NameWhatOpensAndEveryKey)
+{
+    QFile file(Source + QStringLiteral("/docs/help/index.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(file.readAll());
+
+    Shell s;
+    TFormMain &f = s.start();
+    f.FormDropFiles({QStringLiteral("/d/notes.txt")});
+    ASSERT_EQ(s.dialogs.messageTexts().size(), 1);
+    const QString refusal = s.dialogs.messageTexts().first();
+    EXPECT_TRUE(help.contains(refusal)) << refusal.toStdString();
+
+    f.tabs->SELECTTAB = View::Page;
+    f.tabs->DESIGNTAB();
+    s.dialogs.answerFile(std::nullopt);
+    const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
+    f.tabs->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 5, open.TOP + 5});
+    ASSERT_EQ(s.dialogs.asked.size(), 2);
+    const QRegularExpression pattern(QStringLiteral(R"(\*(\.\w+))"));
+    QStringList kinds;
+    for (auto m = pattern.globalMatch(s.dialogs.asked[1].text); m.hasNext();)
+        kinds << m.next().captured(1);
+    kinds.removeDuplicates();
+    EXPECT_GE(kinds.size(), 4) << kinds.join(' ').toStdString();
+    for (const QString &kind : kinds) {
+        EXPECT_TRUE(help.contains(kind)) << kind.toStdString();
+        EXPECT_TRUE(refusal.contains(kind)) << kind.toStdString();
+    }
+
+    for (const QShortcut *key : f.shortcuts->shortcuts()) {
+        const QString text = key->key().toString(QKeySequence::PortableText);
+        EXPECT_TRUE(help.contains(QStringLiteral("<td>") + text) || help.contains(text + QStringLiteral(" / ")) ||
+                    help.contains(QStringLiteral("/ ") + text + QStringLiteral("</td>")))
+            << text.toStdString();
+    }
 }

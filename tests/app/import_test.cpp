@@ -5,15 +5,18 @@
 #include "app/application.h"
 #include "common/errors.h"
 #include "common/picture.h"
+#include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "page/recipepage.h"
 #include "store/recipearchive.h"
 #include "store/recipebackup.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
+#include "webimport/localserver.h"
 
 #include <QDirIterator>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <minizip/zip.h>
@@ -181,6 +184,64 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(f.importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
     EXPECT_FALSE(f.page->DATACHANGED);
+}
+
+// Whatever keeps the start argument from giving a recipe, the window goes
+// on as a plain start: the list with the stored recipes, and the page tab
+// draws a page.
+TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
+{
+    LocalServer server;
+    server.serve("/article", "<html><body><h1>Today</h1></body></html>");
+    server.route("/silent", [] { return QByteArray(); });
+    TempFolder files;
+    files.write("broken.kch", "this is not a zip archive");
+
+    struct Row {
+        const char *why;
+        QString argument;
+        bool throws;
+        std::function<void(Shell &)> before;
+    };
+    const Row rows[] = {
+        {"a file that is not there", files.file("missing.kch"), true, nullptr},
+        {"an archive that cannot be read", files.file("broken.kch"), true, nullptr},
+        {"an address nobody answers", QStringLiteral("http://127.0.0.1:1/recipe"), true, nullptr},
+        {"a download the user cancels", server.url("/silent").toString(), false,
+         [](Shell &s) { s.dialogs.cancelProgressAt(0); }},
+        {"a page without a recipe", server.url("/article").toString(), false, nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        s.tmp.write("DATA/202601019999/VeDividi.ini", "TITLE = 鯖の味噌煮\r\n");
+        TFormMain &f = s.start({row.argument});
+        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        f.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
+        if (row.before)
+            row.before(s);
+        if (row.throws)
+            EXPECT_THROW(f.FormActivate(), KitchoraError);
+        else
+            EXPECT_NO_THROW(f.FormActivate());
+
+        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+        EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
+        EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.searchEdit->isVisibleTo(f.Client));
+        ASSERT_EQ(f.list->RECIPEMENU.COUNT, 1);
+        EXPECT_EQ(f.list->RECIPEMENU.NAME[0], QStringLiteral("鯖の味噌煮"));
+        EXPECT_TRUE(f.list->listImage->isVisibleTo(f.Client));
+        EXPECT_FALSE(f.page->DATACHANGED);
+
+        // The page tab shows a page, a new recipe.
+        const TRect tab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
+        EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
+    }
 }
 
 TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
@@ -568,7 +629,7 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
 
     // The program goes on: the next drop is handled as usual.
     Drop(f.page->photoImage, {s.tmp.file("notes.txt")});
-    EXPECT_EQ(s.dialogs.messageTexts().last(), QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)です"));
+    EXPECT_TRUE(s.dialogs.messageTexts().last().startsWith(QStringLiteral("開けるファイルは、")));
 }
 
 TEST(Close, AsksOnceAboutChangesWhateverTheAnswer)

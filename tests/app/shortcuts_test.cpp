@@ -4,6 +4,7 @@
 
 #include "app/windowshortcuts.h"
 #include "widgets/picturebox.h"
+#include "common/canvas.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
@@ -28,10 +29,11 @@ namespace {
 const QByteArray AcceptedIni = "WIN_LEFT = 0\r\nWIN_TOP = 0\r\nWIN_WIDTH = 800\r\nWIN_HEIGHT = 900\r\n"
                                "ICONDLGVISIBLE = 0\r\nAPPMODE = 1\r\n";
 
-// A started window, shown and active, so that its keys reach it.
+// A started window, shown and active, so that its keys reach it; with
+// `recipes` stored recipes "料理01".. in the list.
 struct KeyShell : Shell {
     TFormMain &f;
-    KeyShell() : f((tmp.write("StartUp.ini", AcceptedIni), tmp.write("help/index.html", "<p>help</p>"), start()))
+    explicit KeyShell(int recipes = 0) : f(startWith(recipes))
     {
         f.show();
         f.activateWindow();
@@ -39,6 +41,16 @@ struct KeyShell : Shell {
         QCoreApplication::processEvents();
     }
     ~KeyShell() { f.close(); }
+
+    TFormMain &startWith(int recipes)
+    {
+        tmp.write("StartUp.ini", AcceptedIni);
+        tmp.write("help/index.html", "<p>help</p>");
+        for (int i = 1; i <= recipes; ++i)
+            tmp.write(QStringLiteral("DATA/20260101%1/VeDividi.ini").arg(i, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("TITLE = 料理%1\r\n").arg(i, 2, 10, QLatin1Char('0')).toUtf8());
+        return start();
+    }
 
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
@@ -50,6 +62,7 @@ struct KeyShell : Shell {
     void typeDishName()
     {
         f.page->dishNameEdit->setFocus();
+        f.page->dishNameEdit->selectAll(); // in place of the name shown
         QTest::keyClicks(f.page->dishNameEdit, QStringLiteral("Curry"));
         ASSERT_EQ(f.page->DATACHANGED, 1);
     }
@@ -318,5 +331,103 @@ TEST(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
             for (int x = 0; x < a.width(); ++x)
                 drawn += a.pixelColor(x, y) != QColor(Qt::white);
         EXPECT_GT(drawn, 100);
+    }
+}
+
+TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
+{
+    KeyShell s(3);
+    RecipeList &list = *s.f.list;
+    ASSERT_EQ(list.RECIPEMENU.COUNT, 3);
+    // The mark of the keys' row is painted where the highlight will go.
+    const QColor mark = list.listImage->palette().color(QPalette::Highlight);
+    const auto markOn = [&](qint32 row) {
+        return list.listImage->picture().pixelColor(list.listImage->width() - 40, row * RecipeList::ROWPITCH) == mark;
+    };
+    EXPECT_EQ(QApplication::focusWidget(), list.listImage);
+    EXPECT_TRUE(markOn(0));
+    s.key(Qt::Key_Down);
+    EXPECT_EQ(list.RECIPEMENU.SELINDEX, 0);
+
+    // Ctrl+1 from the search entry and from the page.
+    s.key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), s.f.searchEdit);
+    EXPECT_FALSE(markOn(0));
+    s.key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(markOn(0));
+    s.key(Qt::Key_Down);
+    EXPECT_EQ(list.RECIPEMENU.SELINDEX, 1);
+    s.toPage();
+    s.key(Qt::Key_1, Qt::ControlModifier);
+    s.key(Qt::Key_Down);
+    EXPECT_EQ(list.RECIPEMENU.SELINDEX, 2);
+    EXPECT_TRUE(markOn(2));
+
+    // Down in the search entry goes on into the list; Enter opens the row.
+    s.key(Qt::Key_F, Qt::ControlModifier);
+    s.key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), list.listImage);
+    s.key(Qt::Key_Return);
+    EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(s.f.page->dishNameEdit->text(), QStringLiteral("料理03"));
+}
+
+TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
+{
+    KeyShell s;
+    s.toPage();
+    s.typeDishName();
+    QLabel *label = s.f.page->TotalLabel;
+    const QPoint on(label->width() / 2, label->height() / 2);
+    QTest::mouseMove(label, on);
+    QTest::mouseClick(label, Qt::LeftButton, {}, on);
+    ASSERT_TRUE(label->text().startsWith(QStringLiteral("@合計=")));
+    ASSERT_TRUE(label->rect().contains(label->mapFromGlobal(QCursor::pos())));
+    ASSERT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
+
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(s.f.page->DATACHANGED, 0);
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Away from it, the heading's colour with black text, also through the
+    // next drawing.
+    QTest::mouseMove(s.f.page->featuresMemo, QPoint(5, 5));
+    s.f.page->DRAWRECIPE();
+    EXPECT_EQ(label->palette().color(QPalette::Window), ResolveColour(s.f.page->SECTIONSET3.COLOR));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST(CommandHints, TheTextButtonsNameTheirKeys)
+{
+    struct Row {
+        const char *why;
+        PageCommand command;
+        QString hint;
+    };
+    const Row rows[] = {
+        {"レシピに保存", PageCommand::Save, QStringLiteral("表示中のレシピを保存します (Ctrl+S)")},
+        {"新しいレシピ", PageCommand::NewRecipe, QStringLiteral("新しいレシピのページを出します (Ctrl+N)")},
+        {"削除: deleted by its button alone", PageCommand::Delete, QStringLiteral("表示中のレシピを削除します")},
+    };
+    KeyShell s;
+    s.toPage();
+    const QColor cream = ResolveColour(Colours::clCream);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const TRect b = s.f.tabs->commandBox(row.command);
+        QTest::mouseMove(s.f.tabStrip, QPoint(b.LEFT + 5, b.TOP + 5));
+        ASSERT_EQ(s.f.tabs->SWBOX.MOVEITEM, ItemIndex(row.command));
+        EXPECT_EQ(s.f.tabs->shownHint(ItemIndex(row.command)), row.hint);
+        // Its box is painted left of the button, wide enough for the key.
+        QImage probe(1, 1, QImage::Format_RGB32);
+        Canvas c(&probe);
+        c.setFont(TabBar::hintFont());
+        const int left = b.LEFT - 5 - (c.textWidth(row.hint) + 4);
+        const int midY = b.TOP + 8 + c.textHeight(row.hint) / 2;
+        const QImage &strip = s.f.tabStrip->picture();
+        EXPECT_EQ(strip.pixelColor(b.LEFT - 7, midY), cream);
+        EXPECT_EQ(strip.pixelColor(left + 1, midY), cream);
+        EXPECT_EQ(strip.pixelColor(left, midY), ResolveColour(Colours::clGray));
     }
 }

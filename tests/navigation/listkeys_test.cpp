@@ -4,6 +4,7 @@
 
 #include "navigation/listkeys.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -87,4 +88,159 @@ TEST(RecipeListKeys, WithoutAHighlightEnterOpensNothing)
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
     EXPECT_EQ(n.tabs.SELECTTAB, View::List);
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+}
+
+namespace {
+
+// The list shown in an active window, its keys bound as the window binds
+// them, so that the focus and the keys go where a user's would.
+struct ShownNav : Nav {
+    RecipeListKeys keys{list, searchEdit};
+    explicit ShownNav(int recipes)
+    {
+        addRecipes(recipes);
+        listPanelHeight(520);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        start();
+    }
+    // The pixel of the mark's top edge over row `row`, right of its texts.
+    QColor markEdge(qint32 row) const
+    {
+        const int y = (row - list.RECIPEMENU.TOPROW) * RecipeList::ROWPITCH;
+        return list.listImage->picture().pixelColor(list.listImage->width() - 40, y);
+    }
+    QColor highlight() const { return list.listImage->palette().color(QPalette::Highlight).toRgb(); }
+};
+
+} // namespace
+
+TEST(RecipeListFocus, TheListTakesTheKeysWhenItComesIntoViewAndFramesTheirRow)
+{
+    ShownNav n(30);
+    ASSERT_EQ(QApplication::focusWidget(), n.list.listImage);
+    // Nothing highlighted yet: the first shown row carries the mark, and
+    // Down highlights that row.
+    EXPECT_EQ(n.markEdge(0), n.highlight());
+    EXPECT_NE(n.markEdge(1), n.highlight());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 1);
+    EXPECT_NE(n.markEdge(0), n.highlight());
+    EXPECT_EQ(n.markEdge(1), n.highlight());
+    EXPECT_EQ(RowFill(n, 1), Nav::colour(n.colours.SELECTCOLOR));
+
+    // Away from the list the mark goes; the highlight stays.
+    n.searchEdit->setFocus();
+    EXPECT_NE(n.markEdge(1), n.highlight());
+    EXPECT_EQ(RowFill(n, 1), Nav::colour(n.colours.SELECTCOLOR));
+
+    // A search run from the entry leaves the keys in the entry.
+    n.searchEdit->setText(QStringLiteral("料理1"));
+    QTest::keyClick(n.searchEdit, Qt::Key_Return);
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 10);
+    EXPECT_EQ(QApplication::focusWidget(), n.searchEdit);
+
+    // Back from the page, the list has the keys again, also from an entry
+    // of the page.
+    n.list.listImageMouseUp(Qt::LeftButton, {200, 10});
+    ASSERT_EQ(n.tabs.SELECTTAB, View::Page);
+    n.page.keywordEdit->setFocus(Qt::MouseFocusReason);
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[ItemIndex(View::List)].BOX));
+    ASSERT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(QApplication::focusWidget(), n.list.listImage);
+    EXPECT_EQ(n.markEdge(n.list.RECIPEMENU.SELINDEX), n.highlight());
+}
+
+TEST(RecipeListFocus, DownInTheSearchEntryGoesOnIntoTheList)
+{
+    struct Row {
+        const char *why;
+        qint32 highlighted; // before Down; -1 for none
+        qint32 top;         // the list's first shown row
+        qint32 expected;
+    };
+    const Row rows[] = {
+        {"nothing highlighted: the first shown row", -1, 0, 0},
+        {"nothing highlighted, scrolled: the first shown row", -1, 7, 7},
+        {"a highlighted row stays highlighted", 4, 0, 4},
+        {"a highlighted row scrolled away comes back into view", 25, 0, 25},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        ShownNav n(30);
+        n.list.listScrollBar->setValue(row.top);
+        n.list.RECIPEMENU.SELINDEX = row.highlighted;
+        n.searchEdit->setFocus();
+        n.list.DRAWMENU2();
+        QTest::keyClick(n.searchEdit, Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), n.list.listImage);
+        EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, row.expected);
+        EXPECT_TRUE(n.searchEdit->text().isEmpty());
+        EXPECT_EQ(n.markEdge(row.expected), n.highlight());
+        EXPECT_EQ(RowFill(n, row.expected), Nav::colour(n.colours.SELECTCOLOR));
+    }
+
+    // With no recipe to go to, Down leaves the focus in the entry.
+    Nav empty;
+    RecipeListKeys keys(empty.list, empty.searchEdit);
+    empty.window.show();
+    empty.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&empty.window));
+    empty.start();
+    empty.searchEdit->setFocus();
+    QTest::keyClick(empty.searchEdit, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), empty.searchEdit);
+}
+
+TEST(RecipeListKeys, AnOpenedRecipeShowsEveryTextFromItsBeginning)
+{
+    ShownNav n(0);
+    const QString longName =
+        QStringLiteral("Slow-Cooker Korean Braised Short Ribs With Cashew Rice, Pickled Radish And Spring Onions");
+    QStringList steps;
+    for (int i = 1; i <= 120; ++i)
+        steps << QStringLiteral("Step %1: stir and wait").arg(i);
+    for (const char *id : {"202601010001", "202601010002"}) {
+        const QString folder = n.addRecipe(QString::fromLatin1(id), longName);
+        n.tmp.write(QStringLiteral("DATA/%1/Memo2.txt").arg(QString::fromLatin1(id)), EncodeTextLines(steps));
+        WriteTextLines(folder + QStringLiteral("VeDividi.ini"),
+                       {QStringLiteral("TITLE    = ") + longName, QStringLiteral("KEYWORD  = ") + longName});
+    }
+    n.start();
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 2);
+
+    // The first recipe read to its end, then the second opened.
+    QTest::keyClick(n.list.listImage, Qt::Key_Down);
+    QTest::keyClick(n.list.listImage, Qt::Key_Return);
+    ASSERT_EQ(n.tabs.SELECTTAB, View::Page);
+    const QString first = n.page.CURRECIPEDIR;
+    QCoreApplication::processEvents();
+    QScrollBar *stepsBar = n.page.methodMemo->verticalScrollBar();
+    ASSERT_GT(stepsBar->maximum(), 0);
+    stepsBar->setValue(stepsBar->maximum());
+    n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[ItemIndex(View::List)].BOX));
+    QTest::keyClick(n.list.listImage, Qt::Key_Down);
+    QTest::keyClick(n.list.listImage, Qt::Key_Return);
+    ASSERT_NE(n.page.CURRECIPEDIR, first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stepsBar->value(), 0) << "the steps are shown from the first line";
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus(); // no text cursor in the pictures
+
+    // What the entries show begins as their text does: the same pixels as
+    // the first word alone shows.
+    for (QLineEdit *entry :
+         {static_cast<QLineEdit *>(n.page.dishNameEdit), static_cast<QLineEdit *>(n.page.keywordEdit)}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        ASSERT_GT(entry->fontMetrics().horizontalAdvance(longName), entry->width());
+        const QImage shown = entry->grab().toImage();
+        const QString all = entry->text();
+        entry->setText(QStringLiteral("Slow-Cooker"));
+        const QImage start = entry->grab().toImage();
+        entry->setText(all);
+        const int probe = entry->fontMetrics().horizontalAdvance(QStringLiteral("Slow-Cook"));
+        EXPECT_EQ(shown.copy(0, 0, probe, shown.height()), start.copy(0, 0, probe, start.height()));
+    }
 }

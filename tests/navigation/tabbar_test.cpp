@@ -322,11 +322,12 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
         qint32 item;
     };
     const Row rows[] = {
-        {View::Page, ItemIndex(PageCommand::Help)},     {View::Page, ItemIndex(PageCommand::SaveToFile)},
-        {View::Page, ItemIndex(PageCommand::OpenFile)}, {View::Page, ItemIndex(PageCommand::Print)},
-        {View::Page, ItemIndex(PageCommand::Tool)},     {View::Page, ItemIndex(PageCommand::ThemeChooser)},
-        {View::List, ItemIndex(SearchBoxItem::ByName)}, {View::List, ItemIndex(SearchBoxItem::ByKeyword)},
-        {View::List, ItemIndex(SearchBoxItem::Help)}};
+        {View::Page, ItemIndex(PageCommand::Help)},        {View::Page, ItemIndex(PageCommand::SaveToFile)},
+        {View::Page, ItemIndex(PageCommand::OpenFile)},    {View::Page, ItemIndex(PageCommand::Print)},
+        {View::Page, ItemIndex(PageCommand::Tool)},        {View::Page, ItemIndex(PageCommand::ThemeChooser)},
+        {View::Page, ItemIndex(PageCommand::Delete)},      {View::Page, ItemIndex(PageCommand::NewRecipe)},
+        {View::Page, ItemIndex(PageCommand::Save)},        {View::List, ItemIndex(SearchBoxItem::ByName)},
+        {View::List, ItemIndex(SearchBoxItem::ByKeyword)}, {View::List, ItemIndex(SearchBoxItem::Help)}};
     for (const Row r : rows) {
         SCOPED_TRACE(testing::Message() << "view " << ItemIndex(r.view) << ", item " << r.item);
         Nav n;
@@ -373,29 +374,13 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
     EXPECT_EQ(px(n, inHint.X, inHint.Y), Nav::colour(Colours::clCream));
 }
 
-TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndCaptionButtonsHaveNone)
+TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndSearchBoxPartsHaveNone)
 {
     Nav n;
     n.start(View::Page);
     n.tabs.setToolOn(true);
     EXPECT_EQ(NavigationProbe::hintText(n.tabs, ItemIndex(PageCommand::Tool)),
               QStringLiteral("設定ツールをOFFにします"));
-    for (PageCommand command : {PageCommand::Delete, PageCommand::NewRecipe, PageCommand::Save})
-        EXPECT_TRUE(NavigationProbe::hintText(n.tabs, ItemIndex(command)).isEmpty()) << ItemIndex(command);
-
-    // Hovering "削除" changes its own box and nothing else: no hint box.
-    const TRect del = n.tabs.commandBox(PageCommand::Delete);
-    n.tabs.DRAWTAB();
-    const QImage rest = n.image5();
-    n.tabs.tabStripMouseMove(centre(del));
-    const QImage hovered = n.image5();
-    int changedOutside = 0, changedInside = 0;
-    for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < rest.width(); ++x)
-            if (rest.pixel(x, y) != hovered.pixel(x, y))
-                ++(PTINRECT(del, {x, y}) ? changedInside : changedOutside);
-    EXPECT_GT(changedInside, 0);
-    EXPECT_EQ(changedOutside, 0);
 
     n.tabs.SELECTTAB = View::List;
     n.tabs.DESIGNTAB();
