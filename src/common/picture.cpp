@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <jerror.h>
@@ -190,6 +191,26 @@ unsigned scaleFor(quint32 width, quint32 height, int minEdge)
     return denom;
 }
 
+// One row of CMYK samples as RGB. Adobe's software stores the inks inverted
+// (0 = full ink) and marks its files with its APP14 marker; other writers
+// store them as they are (255 = full ink).
+void cmykToRgb(const JSAMPLE *inks, uchar *rgb, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, inks += 4, rgb += 3) {
+        // What each ink leaves of the paper's white, 255 = none.
+        unsigned c = inks[0], m = inks[1], y = inks[2], k = inks[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        rgb[0] = uchar((c * k + 127) / 255);
+        rgb[1] = uchar((m * k + 127) / 255);
+        rgb[2] = uchar((y * k + 127) / 255);
+    }
+}
+
 // The most memory libjpeg may take for its own work. A progressive file keeps
 // every coefficient of the picture while it is read, two bytes per sample at
 // full size whatever the scale (324 MB for 108 megapixels at 4:2:0); a file
@@ -204,6 +225,8 @@ QImage decodeJpegOrThrow(const QByteArray &bytes, int minEdge)
     // Everything the jump can skip over lives outside this frame's locals that
     // need destructors: the picture is built in a heap object released below.
     std::unique_ptr<QImage> out(new QImage);
+    // One row of a CMYK picture, before it becomes RGB.
+    std::unique_ptr<std::vector<JSAMPLE>> inks(new std::vector<JSAMPLE>);
     int orientation = 1;
     if (setjmp(err.escape)) {
         const std::string message = err.message;
@@ -222,7 +245,11 @@ QImage decodeJpegOrThrow(const QByteArray &bytes, int minEdge)
     jpeg_read_header(&cinfo, TRUE);
     cinfo.scale_num = 1;
     cinfo.scale_denom = scaleFor(cinfo.image_width, cinfo.image_height, minEdge);
-    cinfo.out_color_space = JCS_RGB;
+    // Print and Adobe software save photos in CMYK, or in YCCK, its
+    // compressed form. libjpeg gives those only as CMYK; we turn that into
+    // RGB row by row.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_calc_output_dimensions(&cinfo);
     // A few hundred bytes can claim 65500 x 65500 pixels: the picture alone
     // would take gigabytes. A picture that even at its decoded size passes
@@ -243,9 +270,20 @@ QImage decodeJpegOrThrow(const QByteArray &bytes, int minEdge)
         err.problem = Problem::TooLarge;
         longjmp(err.escape, 1);
     }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out->scanLine(static_cast<int>(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
+    if (cmyk) {
+        inks->resize(size_t(cinfo.output_width) * 4);
+        const bool inverted = cinfo.saw_Adobe_marker;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            uchar *rgb = out->scanLine(static_cast<int>(cinfo.output_scanline));
+            JSAMPROW row = inks->data();
+            jpeg_read_scanlines(&cinfo, &row, 1);
+            cmykToRgb(inks->data(), rgb, cinfo.output_width, inverted);
+        }
+    } else {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = out->scanLine(static_cast<int>(cinfo.output_scanline));
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -227,15 +227,15 @@ void PageEditor::releaseDivider(int n)
     switch (n) {
     case 2:
         lowest = m_page.SECTIONSET1.BOX.TOP + 60;
-        highest = 245;
+        highest = RecipeLayout::kHighestDivider2;
         break;
     case 3:
         lowest = m_page.photoBox.TOP + m_page.photoBox.height() + 5;
-        highest = 435;
+        highest = RecipeLayout::kHighestDivider3;
         break;
     default:
-        lowest = 555;
-        highest = 930;
+        lowest = RecipeLayout::kLowestDivider4;
+        highest = RecipeLayout::kHighestDivider4;
         break;
     }
     // The maximum wins when the minimum lies above it.

@@ -4,6 +4,10 @@
 #include "common/picture.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 QString Recipe::idCaption(const QString &ID, const QString &DATE)
 {
@@ -135,6 +139,96 @@ TRect RESIZERECIPE(std::array<MySectionBox *, 5> SECTIONSET, TRect &photoBox, qi
         top4 = h3.BOTTOM + 60;
     h4 = TRect::bounds(5, top4, W - 10, lineHeight(s4.FONT, s4.CAP));
     return dishNameBox;
+}
+
+int textBlockHeight(const FontSpec &font, const QStringList &lines, int width)
+{
+    // A text block is a plain-text editor: its document keeps a 4-pixel
+    // margin on every side and wraps at word boundaries, or anywhere where a
+    // word is wider than the line (Japanese has no spaces); the caret takes
+    // a pixel of the width. The editor scrolls unless the lines leave a
+    // pixel free below the margins.
+    constexpr int kMargin = 4;
+    const qreal lineWidth = qMax(1, width - 2 * kMargin - 1);
+    const QFont qfont = ToQFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qreal height = 0;
+    for (const QString &paragraph : lines.isEmpty() ? QStringList{QString()} : lines) {
+        QTextLayout layout(paragraph, qfont);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(lineWidth);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return int(std::ceil(height)) + 2 * kMargin + 1;
+}
+
+void fitDividersToTexts(Recipe &recipe)
+{
+    // The page as it would be laid out now: the heading heights, heading 1
+    // and the photo box follow from the fonts and the photo, not from the
+    // dividers.
+    std::array<MySectionBox, 5> sections = recipe.SECTIONSET;
+    TRect photo = recipe.photoBox;
+    RESIZERECIPE({&sections[0], &sections[1], &sections[2], &sections[3], &sections[4]}, photo, recipe.IMAGESIZE,
+                 recipe.EDIT1FONT, recipe.DISHNAME);
+    const TRect &h1 = sections[1].BOX;
+    const int heading2 = sections[2].BOX.height();
+    const int heading3 = sections[3].BOX.height();
+    const int heading4 = sections[4].BOX.height();
+    auto needs = [&](int n) {
+        return textBlockHeight(recipe.text(n).FONT, recipe.text(n).LINES, sections[size_t(n)].BOX.width());
+    };
+    // A block's text fits when block top + need <= the next heading's TOP
+    // - 2, the block's top being 2 below its own heading.
+    const int lowest2 = h1.BOTTOM + 60;
+    const int lowest3 = photo.BOTTOM + 5;
+    int top2 = sections[2].BOX.TOP;
+    int top3 = sections[3].BOX.TOP;
+    int top4 = sections[4].BOX.TOP;
+
+    // The features push divider 2 down as far as it may go.
+    const int features = h1.BOTTOM + 4 + needs(1);
+    if (features > top2)
+        top2 = qMax(top2, qMin(features, kHighestDivider2));
+
+    // Where the method and the ingredients would end.
+    const int method = needs(2);
+    const int ingredients = needs(3);
+    auto rightEnd = [&] { return top2 + heading2 + 4 + method; };
+    auto leftEnd = [&] { return top3 + heading3 + 4 + ingredients; };
+    // The lowest divider 4 that still leaves the notes their room.
+    const int notesTop = Recipe::PAGEHEIGHT - 6 - heading4 - needs(4);
+
+    if (qMax(rightEnd(), leftEnd()) > top4) {
+        // A column scrolls: first the room its own upper block leaves, then
+        // divider 4 down, as far as the notes keep theirs.
+        if (rightEnd() > top4)
+            top2 = qMin(top2, std::max({lowest2, features, top2 - (rightEnd() - top4)}));
+        if (leftEnd() > top4)
+            top3 = qMin(top3, qMax(lowest3, top3 - (leftEnd() - top4)));
+        const int room = qBound(kLowestDivider4, notesTop, kHighestDivider4);
+        top4 = qMax(top4, qMin(qMax(rightEnd(), leftEnd()), room));
+    } else if (notesTop < top4) {
+        // The notes scroll: divider 4 up, as far as the columns keep theirs.
+        top4 = qMin(top4, std::max({kLowestDivider4, notesTop, rightEnd(), leftEnd()}));
+    }
+
+    // What the layout would make of the stored value stays stored as it is.
+    const int tops[3] = {top2, top3, top4};
+    for (int n = 2; n <= 4; ++n) {
+        const int top = tops[n - 2];
+        if (top == sections[size_t(n)].BOX.TOP)
+            continue;
+        TRect &box = recipe.SECTIONSET[size_t(n)].BOX;
+        box.BOTTOM += top - box.TOP;
+        box.TOP = top;
+    }
 }
 
 std::array<TRect, 4> textBlockBoxes(std::array<const MySectionBox *, 5> SECTIONSET)

@@ -126,6 +126,23 @@ int textWidth(const FontSpec &font, const QString &text);
 TRect RESIZERECIPE(std::array<MySectionBox *, 5> SECTIONSET, TRect &photoBox, qint32 IMAGESIZE,
                    const FontSpec &dishNameFont, const QString &dishName);
 
+// The bounds a drag leaves dividers 2, 3 and 4 in: the highest TOP of each
+// and the lowest of divider 4 (the others' lowest follow the page above).
+constexpr int kHighestDivider2 = 245;
+constexpr int kHighestDivider3 = 435;
+constexpr int kHighestDivider4 = 930;
+constexpr int kLowestDivider4 = 555;
+
+// The height a text block of `width` needs to show `lines` in `font`
+// without a scroll bar, wrapped as the page's text blocks wrap them.
+int textBlockHeight(const FontSpec &font, const QStringList &lines, int width);
+
+// For a recipe brought in whole from elsewhere (a web page): moves the
+// dividers of headings 2, 3 and 4 so that each text block holds its text,
+// as far as the page and the bounds of a drag allow. A divider moves only
+// where a block would scroll; the recipe's other values stay.
+void fitDividersToTexts(Recipe &recipe);
+
 // Each text block runs from 2 below its heading to 2 above the next heading
 // in its column; the notes end 4 above the bottom of the sheet. Fonts too
 // large for the sheet leave a block of no height.

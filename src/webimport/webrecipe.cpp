@@ -1423,6 +1423,7 @@ Recipe WebRecipeToRecipe(const WebRecipe &web, const WebPhoto &photo, Recipe bas
         base.PHOTOFILEBYTES = photo.fileBytes;
         base.PHOTONOTSHOWN = false;
     }
+    RecipeLayout::fitDividersToTexts(base);
     return base;
 }
 

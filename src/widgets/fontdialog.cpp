@@ -54,17 +54,14 @@ QString FontDialog::drawingFamily(const QString &family)
     return QFontInfo(QFont(family)).family();
 }
 
-void FontDialog::stylesOf(const QString &family, bool *bold, bool *italic)
+bool FontDialog::hasBold(const QString &family)
 {
-    *bold = false;
-    *italic = false;
     const QString real = drawingFamily(family);
     for (const QString &style : QFontDatabase::styles(real)) {
         if (QFontDatabase::weight(real, style) >= QFont::DemiBold)
-            *bold = true;
-        if (QFontDatabase::italic(real, style))
-            *italic = true;
+            return true;
     }
+    return false;
 }
 
 FontDialog::FontDialog(const FontSpec &initial, const QList<TColor> &customColours, QWidget *parent)
@@ -222,22 +219,21 @@ FontDialog::FontDialog(const FontSpec &initial, const QList<TColor> &customColou
 
 void FontDialog::fillStyles()
 {
-    bool hasBold = false;
-    bool hasItalic = false;
-    stylesOf(m_family, &hasBold, &hasItalic);
+    const bool bold = hasBold(m_family);
     const int now = (m_bold ? kBold : 0) | (m_italic ? kItalic : 0);
     QSignalBlocker quiet(m_styles);
     m_styles->clear();
-    // The styles the drawing font has, and always the one the font has now.
+    // The styles the drawing font has, italic (slanted where the font has
+    // no italic of its own), and always the one the font has now.
     const struct {
         int bits;
         const char *name;
         bool offered;
     } styles[] = {
         {0, "標準", true},
-        {kBold, "太字", hasBold},
-        {kItalic, "斜体", hasItalic},
-        {kBold | kItalic, "太字 斜体", hasBold && hasItalic},
+        {kBold, "太字", bold},
+        {kItalic, "斜体", true},
+        {kBold | kItalic, "太字 斜体", bold},
     };
     for (const auto &s : styles) {
         if (!s.offered && s.bits != now)

@@ -35,8 +35,10 @@ public:
 
     // The family that draws this family name (itself when installed).
     static QString drawingFamily(const QString &family);
-    // Whether the drawing family has a bold and an italic style.
-    static void stylesOf(const QString &family, bool *bold, bool *italic);
+    // Whether the drawing family has a bold style. Italic is always offered:
+    // where the family has none, the text engine slants the upright one, on
+    // the page as in the sample.
+    static bool hasBold(const QString &family);
 
 private:
     void fillStyles();

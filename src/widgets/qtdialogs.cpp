@@ -22,11 +22,15 @@
 
 namespace {
 
+// The title of the program's own boxes.
+const QString kBoxTitle = QStringLiteral("キッチョラ");
+
 class QtProgress : public ProgressDialog {
 public:
     QtProgress(const QString &text, QWidget *parent)
         : m_dialog(NormaliseLineBreaks(text), QStringLiteral("キャンセル"), 0, kSteps, parent)
     {
+        m_dialog.setWindowTitle(kBoxTitle);
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setAutoReset(false);
         m_dialog.setAutoClose(false);
@@ -85,7 +89,7 @@ QStringList QtNameFilters(const QString &filter)
 MessageResult QtDialogs::message(MessageKind kind, const QString &text, MessageButtons buttons)
 {
     QMessageBox box(m_parent);
-    box.setWindowTitle(QStringLiteral("キッチョラ"));
+    box.setWindowTitle(kBoxTitle);
     box.setText(NormaliseLineBreaks(text));
     switch (kind) {
     case MessageKind::Information:
@@ -246,12 +250,17 @@ public:
     {
         if (acceptMode() == AcceptSave && m_nameEdit) {
             try {
-                const int index = chosenType();
-                setDefaultSuffix(extensionOf(index));
                 const QString text = m_nameEdit->text();
                 // A quoted list or a folder is Qt's to handle.
-                if (!text.isEmpty() && !text.startsWith(QLatin1Char('"')) &&
-                    !QFileInfo(QDir(directory()).absoluteFilePath(text)).isDir())
+                const bool oneFile = !text.isEmpty() && !text.startsWith(QLatin1Char('"')) &&
+                                     !QFileInfo(QDir(directory()).absoluteFilePath(text)).isDir();
+                // A name typed with the extension of another type asks for
+                // that type: "page.bmp" is a bitmap whatever the list shows.
+                if (oneFile)
+                    chooseTypeOf(text);
+                const int index = chosenType();
+                setDefaultSuffix(extensionOf(index));
+                if (oneFile)
                     setName(withExtension(text, index, false));
             } catch (const KitchoraError &) {
                 // The caller reports the type it cannot tell.
@@ -278,6 +287,24 @@ private:
             }
         }
         return QString();
+    }
+
+    // Selects the type whose extension ends `name`, unless the chosen type
+    // has that extension too.
+    void chooseTypeOf(const QString &name)
+    {
+        const QString has = listedExtension(name);
+        if (has.isEmpty())
+            return;
+        auto holds = [&has](const TypeEntry &t) { return t.extensions.contains(has, Qt::CaseInsensitive); };
+        if (holds(m_types.at(chosenType() - 1)))
+            return;
+        for (qsizetype i = 0; i < m_types.size(); ++i) {
+            if (holds(m_types.at(i))) {
+                selectType(int(i) + 1);
+                return;
+            }
+        }
     }
 
     // The name as the file of type `index`: a name without an extension of

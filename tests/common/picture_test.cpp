@@ -199,6 +199,45 @@ TEST(Jpeg, ExifOrientationTurnsThePictureUpright)
     EXPECT_GT(upright.pixelColor(10, 35).blue(), 150);
 }
 
+TEST(Jpeg, CmykPhotosAreDecodedInTheirColours)
+{
+    // Left: full cyan. Right: magenta and yellow with a quarter black, a
+    // dark red. Inverted or not, the decoded colours must be these.
+    const unsigned char cyan[4] = {255, 0, 0, 0};
+    const unsigned char darkRed[4] = {0, 255, 255, 64};
+    struct Row {
+        const char *why;
+        InkForm form;
+    };
+    const Row rows[] = {
+        {"plain CMYK, no Adobe marker", InkForm::Plain},
+        {"Adobe's inverted CMYK", InkForm::AdobeCmyk},
+        {"Adobe's inverted YCCK", InkForm::AdobeYcck},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString message = refusal([&] {
+            const QImage picture = DecodeJpeg(CmykJpeg(64, 48, row.form, cyan, darkRed));
+            EXPECT_EQ(picture.size(), QSize(64, 48));
+            EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+            const QColor left = picture.pixelColor(16, 24);
+            const QColor right = picture.pixelColor(48, 24);
+            EXPECT_NEAR(left.red(), 0, 8);
+            EXPECT_NEAR(left.green(), 255, 8);
+            EXPECT_NEAR(left.blue(), 255, 8);
+            EXPECT_NEAR(right.red(), 191, 8);
+            EXPECT_NEAR(right.green(), 0, 8);
+            EXPECT_NEAR(right.blue(), 0, 8);
+        });
+        EXPECT_EQ(message, QString()) << message.toStdString();
+    }
+    // Scaled decoding takes the same path.
+    const QImage scaled = DecodeJpeg(CmykJpeg(800, 600, InkForm::AdobeYcck, cyan, darkRed), 200);
+    EXPECT_EQ(scaled.size(), QSize(200, 150));
+    EXPECT_NEAR(scaled.pixelColor(150, 75).red(), 191, 8);
+    EXPECT_NEAR(scaled.pixelColor(50, 75).red(), 0, 8);
+}
+
 TEST(Bmp, TwentyFourBitRoundTrip)
 {
     TempFolder tmp;

@@ -67,3 +67,32 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     EXPECT_EQ(archive.read(4), QByteArray("PK\x03\x04", 4));
 }
+
+TEST(ExportDialog, ANameTypedWithAnotherTypesExtensionIsWrittenInThatFormat)
+{
+    Nav n;
+    n.start(View::Page);
+    n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
+    n.page.DATACHANGED = true;
+    ASSERT_TRUE(n.store.SAVERECIPE(false));
+    RealDialogStrip command(n, View::Page);
+    const QString folder = n.tmp.file(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    ModalDriver driver;
+    // The type list left on the archive; the user types a bitmap's name.
+    driver.when<QFileDialog>([=](QFileDialog *d) {
+        auto *combo = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(combo && name);
+        EXPECT_EQ(combo->currentIndex(), 0);
+        name->setText(folder + QStringLiteral("/page.bmp"));
+        ModalDriver::press(d, QDialogButtonBox::AcceptRole);
+    });
+    command.tabs.tabStripMouseUp(Qt::LeftButton, centre(command.tabs.commandBox(PageCommand::SaveToFile)));
+
+    QFile written(folder + QStringLiteral("/page.bmp"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(2), QByteArray("BM"));
+    EXPECT_EQ(LoadBmp(written.fileName()).size(), QSize(768, 1086));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/page.bmp.kch")));
+}

@@ -1,8 +1,11 @@
 // Layout and drawing of the recipe page.
 #include "pagefixture.h"
 
+#include "webimport/webrecipe.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -198,6 +201,77 @@ TEST_F(PageLayout, TextBlocksFillTheColumnsBetweenHeadings)
         EXPECT_EQ(page.memo(n)->geometry(), page.memoBox(n).toQRect()) << n;
         EXPECT_GE(page.memoBox(n).height(), 56) << n;
     }
+}
+
+TEST_F(PageLayout, AnImportedRecipesDividersLetEachBlockShowItsTextWhole)
+{
+    window.show();
+    auto lines = [](int count, const char *text) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << QStringLiteral("%1. ").arg(i) + QString::fromUtf8(text);
+        return out;
+    };
+    // A step wraps onto a second line in the method's column.
+    const char *step = "玉ねぎを薄切りにして、バターで飴色になるまで弱火でじっくりと炒めます。";
+    const char *item = "玉ねぎ 2個 @60";
+    const char *note = "調理時間: 45分";
+    struct Row {
+        const char *why;
+        int features, method, ingredients, notes; // lines of each block
+        bool stays;                               // the base's dividers fit already
+    };
+    const Row rows[] = {
+        {"short texts leave the dividers where they were", 1, 5, 8, 3, true},
+        {"a long method takes room from the notes", 0, 14, 5, 4, false},
+        {"a long ingredient list takes room from the notes", 1, 3, 18, 4, false},
+        {"long features push the method down", 3, 4, 4, 3, false},
+        {"long notes take room from short columns", 1, 3, 3, 20, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        MakeNewRecipe(page);
+        page.DRAWRECIPE();
+        const Recipe base = page.recipe();
+        WebRecipe web;
+        web.name = QStringLiteral("カレー");
+        web.feature = lines(row.features, step);
+        web.method = lines(row.method, step);
+        web.ingredients = lines(row.ingredients, item);
+        web.notes = lines(row.notes, note);
+        const Recipe imported = WebRecipeToRecipe(web, WebPhoto{}, base);
+        for (int n = 2; n <= 4; ++n) {
+            const int moved = imported.SECTIONSET[size_t(n)].BOX.TOP - base.SECTIONSET[size_t(n)].BOX.TOP;
+            if (row.stays) {
+                EXPECT_EQ(moved, 0) << "heading " << n;
+            }
+        }
+        page.showRecipe(imported);
+        page.DRAWRECIPE();
+        QCoreApplication::processEvents();
+        for (int n = 1; n <= 4; ++n) {
+            const QScrollBar *bar = page.memo(n)->verticalScrollBar();
+            EXPECT_EQ(bar->maximum(), 0) << "block " << n << " scrolls";
+        }
+        // Within the bounds a drag keeps the dividers in.
+        EXPECT_LE(page.SECTIONSET2.BOX.TOP, 245);
+        EXPECT_LE(page.SECTIONSET3.BOX.TOP, 435);
+        EXPECT_GE(page.SECTIONSET4.BOX.TOP, 555);
+        EXPECT_LE(page.SECTIONSET4.BOX.TOP, 930);
+    }
+
+    // More method than the page holds: divider 4 stops at its bound and the
+    // notes keep what they need.
+    MakeNewRecipe(page);
+    page.DRAWRECIPE();
+    WebRecipe web;
+    web.method = lines(80, step);
+    web.notes = lines(3, note);
+    page.showRecipe(WebRecipeToRecipe(web, WebPhoto{}, page.recipe()));
+    page.DRAWRECIPE();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.SECTIONSET4.BOX.TOP, 930);
+    EXPECT_EQ(page.memo(4)->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PageLayout, NotesBlockPastTheSheetHasNoHeight)

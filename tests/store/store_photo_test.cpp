@@ -151,6 +151,35 @@ TEST_F(PhotoTest, AStoredPhotoReplacedOrDeletedByTheUserIsWrittenAsUsual)
     EXPECT_EQ(PictureSize(data(kId) + QStringLiteral("/image.jpg")), QSize(340, 340));
 }
 
+TEST_F(PhotoTest, ACmykPhotoIsShownAndThumbnailedInItsColours)
+{
+    // Cyan on the left, a dark red on the right, as Adobe software saves it.
+    const unsigned char cyan[4] = {255, 0, 0, 0};
+    const unsigned char darkRed[4] = {0, 255, 255, 64};
+    const QByteArray photo = CmykJpeg(400, 300, InkForm::AdobeYcck, cyan, darkRed);
+    tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(kId), QByteArray("TITLE = カレー\r\nIMAGE = image.jpg\r\n"));
+    tmp.write(QStringLiteral("DATA/%1/image.jpg").arg(kId), photo);
+
+    openStored(kId);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_FALSE(page.PHOTONOTSHOWN);
+    EXPECT_EQ(box(), QSize(340, 255));
+    const QImage shown = page.photo();
+    ASSERT_EQ(shown.size(), QSize(400, 300));
+    EXPECT_NEAR(shown.pixelColor(100, 150).green(), 255, 8);
+    EXPECT_NEAR(shown.pixelColor(100, 150).red(), 0, 8);
+    EXPECT_NEAR(shown.pixelColor(300, 150).red(), 191, 8);
+
+    editAndSave(QStringLiteral("保存"));
+    EXPECT_EQ(stored(kId, QStringLiteral("image.jpg")), photo);
+    const QImage thumbnail = LoadBmp(data(kId) + QStringLiteral("/Thumbnail.bmp"));
+    ASSERT_EQ(thumbnail.size(), QSize(48, 36));
+    EXPECT_NEAR(thumbnail.pixelColor(8, 18).blue(), 255, 16);
+    EXPECT_NEAR(thumbnail.pixelColor(8, 18).red(), 0, 16);
+    EXPECT_NEAR(thumbnail.pixelColor(40, 18).red(), 191, 16);
+    EXPECT_NEAR(thumbnail.pixelColor(40, 18).blue(), 0, 16);
+}
+
 TEST_F(PhotoTest, A108MegapixelPhotoOpensReducedAndIsStoredAsItIs)
 {
     const QByteArray large = TwoToneJpeg(12000, 9000);

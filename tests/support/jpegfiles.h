@@ -51,6 +51,51 @@ inline QByteArray TwoToneJpeg(int width, int height, bool progressive = false, i
     return out;
 }
 
+// How a four-colour JPEG stores its inks.
+enum class InkForm {
+    Plain,     // CMYK, 255 = full ink, no Adobe marker
+    AdobeCmyk, // CMYK with Adobe's marker, inverted: 0 = full ink
+    AdobeYcck, // YCCK (compressed like YCbCr) with Adobe's marker, inverted
+};
+
+// A CMYK photo as print and Adobe software save it: the inks `left` on the
+// left half and `right` on the right, each {C, M, Y, K} with 255 = full ink.
+inline QByteArray CmykJpeg(int width, int height, InkForm form, const unsigned char (&left)[4],
+                           const unsigned char (&right)[4])
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_colorspace(&cinfo, form == InkForm::AdobeYcck ? JCS_YCCK : JCS_CMYK);
+    cinfo.write_Adobe_marker = form != InkForm::Plain;
+    std::vector<JSAMPLE> row(size_t(width) * 4);
+    for (int x = 0; x < width; ++x)
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char ink = x < width / 2 ? left[i] : right[i];
+            row[size_t(x) * 4 + size_t(i)] = form == InkForm::Plain ? ink : JSAMPLE(255 - ink);
+        }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
 // Where the first marker `code` (0xFF `code`) starts after the start of
 // image, or -1.
 inline qsizetype MarkerAt(const QByteArray &jpeg, unsigned char code)

@@ -156,8 +156,12 @@ TEST_F(FileDialogs, ExportDialogReturnsTheChosenTypeAndGivesTheNameItsExtension)
         {"a typed dotted name survives a change of type", 1, 1, "茶碗蒸し", "茶碗蒸し.kch", "Ver.2", true, 2,
          "Ver.2.bmp"},
         {"a typed extension of the list is kept", 1, 2, "茶碗蒸し", "茶碗蒸し.kch", "page.JPG", false, 3, "page.JPG"},
-        {"another type's extension is the user's choice", 1, 1, "茶碗蒸し", "茶碗蒸し.kch", "page.jpg", false, 2,
+        {"another type's extension chooses that type", 1, 1, "茶碗蒸し", "茶碗蒸し.kch", "page.jpg", false, 3,
          "page.jpg"},
+        {"a typed bitmap name with the archive type left", 1, -1, "茶碗蒸し", "茶碗蒸し.kch", "page.BMP", false, 2,
+         "page.BMP"},
+        {"a typed archive name with the bitmap type remembered", 2, -1, "茶碗蒸し", "茶碗蒸し.bmp", "page.kch", false,
+         1, "page.kch"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -148,8 +149,10 @@ TEST(FontDialog, AnotherFamilyAndBoldAreWrittenBackAndCancelChangesNothing)
     const auto chosen = dialogs.chooseFont(Font("メイリオ", -15, 0x000000));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, Font("Noto Serif CJK JP", -15, 0x000000, true));
-    // The font that draws "メイリオ" has a bold weight and no italic one.
-    EXPECT_EQ(styles, (QStringList{QStringLiteral("標準"), QStringLiteral("太字")}));
+    // The font that draws "メイリオ" has a bold weight and no italic one;
+    // italic is slanted for it.
+    EXPECT_EQ(styles, (QStringList{QStringLiteral("標準"), QStringLiteral("太字"), QStringLiteral("斜体"),
+                                   QStringLiteral("太字 斜体")}));
 
     driver.when<QDialog>([&](QDialog *d) {
         if (QWidget *palette = part<QWidget>(d, "colourPalette"))
@@ -157,6 +160,57 @@ TEST(FontDialog, AnotherFamilyAndBoldAreWrittenBackAndCancelChangesNothing)
         ModalDriver::press(d, QDialogButtonBox::RejectRole);
     });
     EXPECT_FALSE(dialogs.chooseFont(Font("メイリオ", -15, 0x000000)).has_value());
+}
+
+TEST(FontDialog, ItalicIsOfferedForAFamilyWithoutOneAndDrawnSlanted)
+{
+    // Whether the text engine slants the upright face: the same text drawn
+    // in the font as it is and with `italic`.
+    auto drawn = [](QFont font, bool italic) {
+        font.setItalic(italic);
+        QImage img(200, 60, QImage::Format_RGB888);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(10, 40, QStringLiteral("料理のIII"));
+        return img;
+    };
+    struct Row {
+        const char *why;
+        const char *style;
+        bool bold, italic;
+    };
+    const Row rows[] = {
+        {"italic alone", "斜体", false, true},
+        {"bold and italic", "太字 斜体", true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        QtDialogs dialogs;
+        ModalDriver driver;
+        QFont sampleFont;
+        bool sampleItalic = false;
+        driver.when<QDialog>([&](QDialog *d) {
+            auto *styleList = part<QListWidget>(d, "styleList");
+            auto *sample = part<QLabel>(d, "sample");
+            QListWidgetItem *item = itemOf(styleList, QString::fromUtf8(row.style));
+            EXPECT_TRUE(item) << "offered";
+            if (!styleList || !sample || !item) {
+                d->reject();
+                return;
+            }
+            styleList->setCurrentItem(item);
+            sampleFont = sample->font();
+            sampleItalic = QFontInfo(sampleFont).italic();
+            ModalDriver::press(d, QDialogButtonBox::AcceptRole);
+        });
+        const auto chosen = dialogs.chooseFont(Font("メイリオ", -20, 0x000000));
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, Font("メイリオ", -20, 0x000000, row.bold, row.italic));
+        EXPECT_TRUE(sampleItalic);
+        EXPECT_NE(drawn(sampleFont, true), drawn(sampleFont, false)) << "the sample is slanted";
+    }
 }
 
 TEST(FontDialog, AnyOtherColourComesFromTheColourDialog)

@@ -20,6 +20,7 @@ TEST(ProgressDialog, ShowsTheStepsAndItsCancelButtonStopsTheWork)
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->labelText(), QStringLiteral("追加しています...\n"));
     EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("キッチョラ"));
 
     EXPECT_TRUE(progress->update(25, 100));
     EXPECT_EQ(shown->value() * 4, shown->maximum());
