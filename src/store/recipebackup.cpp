@@ -661,6 +661,9 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         try {
             syncFolder(data, false);
             index.RESETINDEXFILE(m_folders.INDEXFILENAME);
+            // A rebuild that lists the recipes without writing the index
+            // (read-only folder, full disk) says so without throwing.
+            summary.indexError = index.indexWriteError();
         } catch (const KitchoraError &e) {
             // The recipes are in; the next rebuild lists them.
             summary.indexError = e.message();
