@@ -13,9 +13,11 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-// A colour JPEG of width x height pixels, baseline or progressive: red on the
-// left half, blue on the right.
-inline QByteArray TwoToneJpeg(int width, int height, bool progressive = false, int quality = 75)
+// Encodes `height` copies of one row of `components` samples a pixel; `setup`
+// sets what differs (quality, colour space, progression) after the defaults.
+template <typename Setup>
+QByteArray EncodeRows(int width, int height, int components, J_COLOR_SPACE inSpace, const std::vector<JSAMPLE> &row,
+                      Setup setup)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -26,22 +28,14 @@ inline QByteArray TwoToneJpeg(int width, int height, bool progressive = false, i
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = inSpace;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        const bool left = x < width / 2;
-        row[size_t(x) * 3] = left ? 200 : 30;
-        row[size_t(x) * 3 + 1] = 30;
-        row[size_t(x) * 3 + 2] = left ? 30 : 200;
-    }
+    setup(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> line = row; // libjpeg takes rows it may not keep const
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
+        JSAMPROW r = line.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -49,6 +43,24 @@ inline QByteArray TwoToneJpeg(int width, int height, bool progressive = false, i
     const QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
     std::free(buffer);
     return out;
+}
+
+// A colour JPEG of width x height pixels, baseline or progressive: red on the
+// left half, blue on the right.
+inline QByteArray TwoToneJpeg(int width, int height, bool progressive = false, int quality = 75)
+{
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        const bool left = x < width / 2;
+        row[size_t(x) * 3] = left ? 200 : 30;
+        row[size_t(x) * 3 + 1] = 30;
+        row[size_t(x) * 3 + 2] = left ? 30 : 200;
+    }
+    return EncodeRows(width, height, 3, JCS_RGB, row, [&](jpeg_compress_struct &cinfo) {
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        if (progressive)
+            jpeg_simple_progression(&cinfo);
+    });
 }
 
 // How a four-colour JPEG stores its inks.
@@ -63,37 +75,17 @@ enum class InkForm {
 inline QByteArray CmykJpeg(int width, int height, InkForm form, const unsigned char (&left)[4],
                            const unsigned char (&right)[4])
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_set_colorspace(&cinfo, form == InkForm::AdobeYcck ? JCS_YCCK : JCS_CMYK);
-    cinfo.write_Adobe_marker = form != InkForm::Plain;
     std::vector<JSAMPLE> row(size_t(width) * 4);
     for (int x = 0; x < width; ++x)
         for (int i = 0; i < 4; ++i) {
             const unsigned char ink = x < width / 2 ? left[i] : right[i];
             row[size_t(x) * 4 + size_t(i)] = form == InkForm::Plain ? ink : JSAMPLE(255 - ink);
         }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    return EncodeRows(width, height, 4, JCS_CMYK, row, [&](jpeg_compress_struct &cinfo) {
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        jpeg_set_colorspace(&cinfo, form == InkForm::AdobeYcck ? JCS_YCCK : JCS_CMYK);
+        cinfo.write_Adobe_marker = form != InkForm::Plain;
+    });
 }
 
 // Where the first marker `code` (0xFF `code`) starts after the start of
