@@ -5,6 +5,7 @@
 #include "common/textfile.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -266,27 +268,76 @@ QStringList TextLines(const GumboNode *root, bool keepBreaks = false, QList<bool
     return lines;
 }
 
+// The lines of an HTML fragment, and whether each is a heading's.
+struct Fragment {
+    QStringList lines;
+    QList<bool> headings;
+};
+
+// Fragments already read, by their text: a recipe's many short texts are
+// read in one parse before its fields are taken (ReadAhead), and HtmlLines
+// finds them here.
+thread_local const QHash<QString, Fragment> *t_readAhead = nullptr;
+
+// A fragment parsed as the content of a <div>: a "<title>" in a dish name
+// is text there.
+GumboPage ParseFragment(const QByteArray &utf8)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    options.fragment_context = GUMBO_TAG_DIV;
+    return GumboPage(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
+}
+
+Fragment FragmentOf(const QString &html)
+{
+    const GumboPage fragment = ParseFragment(html.toUtf8());
+    Fragment f;
+    f.lines = TextLines(fragment->root, true, &f.headings);
+    return f;
+}
+
+bool IsC1(QChar c)
+{
+    return c.unicode() >= 0x80 && c.unicode() <= 0x9F;
+}
+
+// The parser would make C1 controls replacement characters; they go as
+// OneSpaced drops them from plain text.
+QString WithoutC1(const QString &given)
+{
+    if (std::none_of(given.begin(), given.end(), IsC1))
+        return given;
+    QString html = given;
+    html.removeIf(IsC1);
+    return html;
+}
+
+bool HasMarkup(const QString &text)
+{
+    return text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('&'));
+}
+
+// A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
+bool EscapedTwice(const QString &html)
+{
+    return html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;"));
+}
+
 // The text of an HTML fragment as CleanHtmlText gives it; with `headings`,
 // whether each line is a heading's.
 QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
 {
     Poll();
-    // The parser would make C1 controls replacement characters; they go
-    // as OneSpaced drops them from plain text.
-    QString html = given;
-    html.removeIf([](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
-    auto lines = [headings](const QString &text) {
-        GumboOptions options = kGumboDefaultOptions;
-        options.max_errors = 0;
-        // As the content of a <div>: a "<title>" in a dish name is text there.
-        options.fragment_context = GUMBO_TAG_DIV;
-        const QByteArray utf8 = text.toUtf8();
-        const GumboPage fragment(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
-        if (headings)
-            headings->clear();
-        return TextLines(fragment->root, true, headings);
-    };
-    if (!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('&'))) {
+    if (t_readAhead) {
+        if (const auto it = t_readAhead->constFind(given); it != t_readAhead->constEnd()) {
+            if (headings)
+                *headings = it->headings;
+            return it->lines;
+        }
+    }
+    const QString html = WithoutC1(given);
+    if (!HasMarkup(html)) {
         QStringList plain;
         const QStringList parts = html.split(QLatin1Char('\n'));
         for (const QString &part : parts)
@@ -296,12 +347,228 @@ QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
             *headings = QList<bool>(plain.size(), false);
         return plain;
     }
-    QStringList out = lines(html);
-    // A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
-    if (html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;")))
-        out = lines(out.join(QLatin1Char('\n')));
+    Fragment f = FragmentOf(html);
+    if (EscapedTwice(html))
+        f = FragmentOf(f.lines.join(QLatin1Char('\n')));
+    if (headings)
+        *headings = f.headings;
+    return f.lines;
+}
+
+bool IsAsciiAlphanumeric(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+bool IsTagBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+           c == QLatin1Char('\r');
+}
+
+// Whether the parser reads the fragment `html` in a <div> of its own among
+// others as it reads it alone: then the parser ends it as it began it,
+// nothing left open, and none of its tags reaches an element around it.
+// That holds when every "<" starts a well-formed tag of the kinds below,
+// each element is closed by its own end tag, and none is closed by another
+// element's tag: no block in a paragraph or heading, list items right in
+// their list, no link in a link. A character reference must not run to the
+// end, where the next fragment's markup would follow it.
+bool Separable(const QString &html)
+{
+    enum Kind { Void, Inline, Block, Item };
+    static const QHash<QString, Kind> kinds = [] {
+        QHash<QString, Kind> k;
+        for (const char *name : {"br", "wbr", "img"})
+            k.insert(QLatin1String(name), Void);
+        for (const char *name : {"a",      "b",   "big", "code", "em",   "font", "i",   "s",   "small", "strike",
+                                 "strong", "tt",  "u",   "span", "abbr", "cite", "dfn", "kbd", "mark",  "q",
+                                 "samp",   "sub", "sup", "var",  "time", "data", "bdi", "bdo", "ins",   "del"})
+            k.insert(QLatin1String(name), Inline);
+        for (const char *name : {"p", "div", "ul", "ol", "h1", "h2", "h3", "h4", "h5", "h6"})
+            k.insert(QLatin1String(name), Block);
+        k.insert(QStringLiteral("li"), Item);
+        return k;
+    }();
+    auto closesOthers = [](const QString &name) {
+        return name == QLatin1String("p") || (name.size() == 2 && name.at(0) == QLatin1Char('h'));
+    };
+    std::vector<QString> open;
+    int paragraphs = 0; // open p and h1-h6
+    int links = 0;
+    const qsizetype n = html.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('&')) {
+            qsizetype j = i + 1;
+            while (j < n && (IsAsciiAlphanumeric(html.at(j)) || html.at(j) == QLatin1Char('#')))
+                ++j;
+            if (j == n)
+                return false;
+            continue;
+        }
+        if (c != QLatin1Char('<'))
+            continue;
+        const bool closing = i + 1 < n && html.at(i + 1) == QLatin1Char('/');
+        qsizetype end = i + (closing ? 2 : 1);
+        const qsizetype start = end;
+        while (end < n && IsAsciiAlphanumeric(html.at(end)))
+            ++end;
+        if (end == start || end == n || !html.at(start).isLetter())
+            return false;
+        const QChar after = html.at(end);
+        if (!IsTagBlank(after) && after != QLatin1Char('/') && after != QLatin1Char('>'))
+            return false;
+        const QString name = html.mid(start, end - start).toLower();
+        qsizetype at = end;
+        if (closing) {
+            while (at < n && IsTagBlank(html.at(at)))
+                ++at;
+            if (at == n || html.at(at) != QLatin1Char('>') || open.empty() || open.back() != name)
+                return false;
+            paragraphs -= closesOthers(name) ? 1 : 0;
+            links -= name == QLatin1String("a") ? 1 : 0;
+            open.pop_back();
+            i = at;
+            continue;
+        }
+        // The attributes as the parser's tokenizer reads them, up to the
+        // tag's end.
+        while (at < n && html.at(at) != QLatin1Char('>')) {
+            if (IsTagBlank(html.at(at)) || html.at(at) == QLatin1Char('/')) {
+                ++at;
+                continue;
+            }
+            ++at; // the name's first character may be anything, "=" too
+            while (at < n && !IsTagBlank(html.at(at)) && html.at(at) != QLatin1Char('/') &&
+                   html.at(at) != QLatin1Char('>') && html.at(at) != QLatin1Char('='))
+                ++at;
+            while (at < n && IsTagBlank(html.at(at)))
+                ++at;
+            if (at == n || html.at(at) != QLatin1Char('='))
+                continue;
+            ++at;
+            while (at < n && IsTagBlank(html.at(at)))
+                ++at;
+            if (at < n && (html.at(at) == QLatin1Char('"') || html.at(at) == QLatin1Char('\''))) {
+                const qsizetype quote = html.indexOf(html.at(at), at + 1);
+                if (quote < 0)
+                    return false;
+                at = quote + 1;
+            } else {
+                while (at < n && !IsTagBlank(html.at(at)) && html.at(at) != QLatin1Char('>'))
+                    ++at;
+            }
+        }
+        if (at == n)
+            return false;
+        i = at;
+        const auto kind = kinds.constFind(name);
+        if (kind == kinds.constEnd())
+            return false;
+        // A "/>" does not close an element that is not void.
+        if (*kind == Void)
+            continue;
+        if (*kind != Inline && paragraphs > 0)
+            return false;
+        if (*kind == Item &&
+            (open.empty() || (open.back() != QLatin1String("ul") && open.back() != QLatin1String("ol"))))
+            return false;
+        if (name == QLatin1String("a") && links > 0)
+            return false;
+        paragraphs += closesOthers(name) ? 1 : 0;
+        links += name == QLatin1String("a") ? 1 : 0;
+        open.push_back(name);
+    }
+    return open.empty();
+}
+
+// The fragments `htmls`, each Separable, read in one parse, each in a <div>
+// of its own; nothing when the parser did not make one <div> of each.
+std::optional<QList<Fragment>> FragmentsSideBySide(const QStringList &htmls)
+{
+    QByteArray joined;
+    for (const QString &html : htmls) {
+        Poll();
+        joined += "<div>";
+        joined += html.toUtf8();
+        joined += "</div>";
+    }
+    const GumboPage parsed = ParseFragment(joined);
+    PollNow();
+    const GumboVector &divs = parsed->root->v.element.children;
+    if (qsizetype(divs.length) != htmls.size())
+        return std::nullopt;
+    QList<Fragment> out;
+    out.reserve(htmls.size());
+    for (unsigned i = 0; i < divs.length; ++i) {
+        const auto *div = static_cast<const GumboNode *>(divs.data[i]);
+        if (Tag(div) != GUMBO_TAG_DIV)
+            return std::nullopt;
+        Fragment f;
+        f.lines = TextLines(div, true, &f.headings);
+        out << std::move(f);
+    }
     return out;
 }
+
+// The lines of the texts with markup among `texts`, as HtmlLines gives
+// them, in at most two parses (the second for texts escaped twice); those
+// the parser cannot read side by side are left to HtmlLines. A list of
+// hundreds of thousands of short steps is read in the time of one page.
+QHash<QString, Fragment> ReadAhead(const QStringList &texts)
+{
+    QHash<QString, Fragment> read;
+    QSet<QString> queued;
+    QStringList keys, htmls;
+    for (const QString &text : texts) {
+        Poll();
+        if (queued.contains(text))
+            continue;
+        const QString html = WithoutC1(text);
+        if (!HasMarkup(html) || !Separable(html))
+            continue;
+        queued.insert(text);
+        keys << text;
+        htmls << html;
+    }
+    if (keys.isEmpty())
+        return read;
+    const std::optional<QList<Fragment>> first = FragmentsSideBySide(htmls);
+    if (!first)
+        return read;
+    QStringList againKeys, again;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!EscapedTwice(htmls.at(i))) {
+            read.insert(keys.at(i), first->at(i));
+            continue;
+        }
+        const QString once = first->at(i).lines.join(QLatin1Char('\n'));
+        if (Separable(once)) {
+            againKeys << keys.at(i);
+            again << once;
+        }
+    }
+    if (again.isEmpty())
+        return read;
+    if (const std::optional<QList<Fragment>> second = FragmentsSideBySide(again))
+        for (qsizetype i = 0; i < againKeys.size(); ++i)
+            read.insert(againKeys.at(i), second->at(i));
+    return read;
+}
+
+// Lends HtmlLines the fragments read ahead for as long as it lives.
+class ReadAheadScope {
+public:
+    explicit ReadAheadScope(const QHash<QString, Fragment> &read) : m_outer(t_readAhead) { t_readAhead = &read; }
+    ~ReadAheadScope() { t_readAhead = m_outer; }
+    ReadAheadScope(const ReadAheadScope &) = delete;
+    ReadAheadScope &operator=(const ReadAheadScope &) = delete;
+
+private:
+    const QHash<QString, Fragment> *m_outer;
+};
 
 // Whether a line among a recipe's steps heads them rather than being one:
 // a heading of the page, the name of the steps' own section ("作り方",
@@ -649,8 +916,37 @@ struct Fields {
     Images images;
 };
 
+// The strings of `value` with markup in them, in order.
+void MarkupStrings(const QJsonValue &value, QStringList &out, int depth)
+{
+    Poll();
+    if (depth > kMaxJsonDepth)
+        return;
+    if (value.isString()) {
+        if (QString text = value.toString(); HasMarkup(text))
+            out << std::move(text);
+    } else if (value.isArray()) {
+        const QJsonArray items = value.toArray();
+        for (const QJsonValue &item : items)
+            MarkupStrings(item, out, depth + 1);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            MarkupStrings(it.value(), out, depth + 1);
+    }
+}
+
 Fields FromJson(const QJsonObject &recipe, const QUrl &base)
 {
+    // The texts of the fields read below, read ahead in one parse; the
+    // yields are few (kMaxYields) and read as they come.
+    QStringList markup;
+    for (const char *key : {"name", "headline", "recipeCategory", "keywords", "description", "recipeIngredient",
+                            "ingredients", "recipeInstructions", "prepTime", "cookTime", "totalTime", "author"})
+        MarkupStrings(recipe.value(QLatin1String(key)), markup, 0);
+    const QHash<QString, Fragment> readAhead = ReadAhead(markup);
+    const ReadAheadScope scope(readAhead);
+
     Fields f;
     auto get = [&](const char *key) { return recipe.value(QLatin1String(key)); };
     f.name = FirstString(get("name"));
@@ -856,6 +1152,19 @@ std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
         [&](const GumboNode *) { return recipe == nullptr; });
     if (!recipe)
         return std::nullopt;
+
+    // The texts the properties give in attributes, read ahead in one parse.
+    QStringList markup;
+    Walk(
+        recipe,
+        [&](const GumboNode *node) {
+        if (HasAttribute(node, "itemprop") && HasAttribute(node, "content"))
+            if (QString text = Attribute(node, "content"); HasMarkup(text))
+                markup << std::move(text);
+        },
+        [](const GumboNode *) { return true; });
+    const QHash<QString, Fragment> readAhead = ReadAhead(markup);
+    const ReadAheadScope scope(readAhead);
 
     Fields f;
     int number = 1;

@@ -8,6 +8,9 @@
 #include "support/jpegfiles.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -241,6 +244,93 @@ TEST(WebRecipeJsonLd, EntitiesAndTagsInsideStrings)
     EXPECT_EQ(r.feature, L({"Creamy and quick.", "A family favourite."}));
     EXPECT_EQ(r.ingredients, L({"1 cup macaroni", "2 tbsp butter ½ melted", "塩 少々", "<大さじ1> 砂糖", "a < b"}));
     EXPECT_EQ(r.method, L({"1. Boil the pasta.", "2. Stir in cheese & serve."}));
+}
+
+// A list of texts with markup reads as each of its texts alone: what one
+// leaves open (a tag, a comment, a reference at its end) or closes beyond
+// itself does not reach the next, in JSON-LD and in microdata.
+TEST(WebRecipeJsonLd, EachTextOfAListReadsAsItWouldAlone)
+{
+    const QStringList texts = L({
+        "<b>強火</b>で3分",
+        "<B class=\"x\" title='a>b'>UPPER</B> <a href=\"/x\">link</a>",
+        "a<br>b<br/>c<wbr><img src=\"x.jpg\">d",
+        "<p>炒める</p><p>煮る <em>弱火</em></p>",
+        "<p>炒める<p>煮る</p></p>",
+        "<i>a</i><ul><li>b</li><li>c<ol><li>d</li></ol></li></ul>",
+        "<h3>ソース</h3>",
+        "<h3>見出し<p>本文</p></h3>",
+        "<li>list item alone</li>",
+        "<ul><b><li>item in b</li></b></ul>",
+        "<li><div><li>inner</li></div></li>after",
+        "<div>x</div></div>y",
+        "<b>left open",
+        "<a href=\"/x\">link left open",
+        "<a>outer <a>inner</a></a>",
+        "continued",
+        "<b/>self-closed b</b> text",
+        "Tom &amp",
+        "Tom &notit",
+        "salt & pepper &",
+        "x <",
+        "x </",
+        "<!-- comment",
+        "after the comment",
+        "<script>x",
+        "<b title=\"unclosed>quote</b>",
+        "<table><tr><td>cell",
+        "&lt;b&gt;escaped&lt;/b&gt; twice",
+        "&lt;p&gt;two&lt;/p&gt;&lt;p&gt;paragraphs&lt;b&gt;",
+        "&amp;lt;b&amp;gt;three times",
+        "\xC2\x85<b>C1</b> control",
+        "<q>quote</q> &amp; more",
+        "<span>",
+        "plain last",
+    });
+    auto jsonList = [](const QStringList &list) {
+        QJsonArray array;
+        for (const QString &t : list)
+            array.append(t);
+        // As sites write it, so that no "<!--" or "<script" in a text
+        // changes where the page's script ends.
+        return QJsonDocument(array).toJson(QJsonDocument::Compact).replace("<", "\\u003c");
+    };
+    auto readJson = [&](const QStringList &list) {
+        const QByteArray items = jsonList(list);
+        return Read(PageWithJson(R"({"@type":"Recipe","name":"n","recipeIngredient":)" + items +
+                                 R"(,"recipeInstructions":)" + items + "}"));
+    };
+    auto readMicrodata = [](const QStringList &list) {
+        QByteArray html = R"(<div itemscope itemtype="https://schema.org/Recipe"><span itemprop="name">n</span>)";
+        for (const QString &t : list)
+            html += "<meta itemprop=\"recipeIngredient\" content=\"" + t.toHtmlEscaped().toUtf8() +
+                    "\"><meta itemprop=\"recipeInstructions\" content=\"" + t.toHtmlEscaped().toUtf8() + "\">";
+        return Read(html + "</div>");
+    };
+    const std::pair<const char *, std::function<WebRecipe(const QStringList &)>> forms[] = {
+        {"JSON-LD", readJson}, {"microdata", readMicrodata}};
+    for (const auto &[why, read] : forms) {
+        SCOPED_TRACE(why);
+        QStringList ingredients, method;
+        int number = 1;
+        for (const QString &text : texts) {
+            const WebRecipe alone = read({text});
+            ingredients += alone.ingredients;
+            if (alone.method == L({"作り方が見つかりません"}))
+                continue;
+            // Numbered on from the steps before.
+            static const QRegularExpression numbered(QStringLiteral("^\\d+\\. "));
+            for (QString line : alone.method) {
+                if (line.contains(numbered))
+                    line.replace(numbered, QStringLiteral("%1. ").arg(number++));
+                method << line;
+            }
+        }
+        ASSERT_GT(method.size(), 20);
+        const WebRecipe all = read(texts);
+        EXPECT_EQ(all.ingredients, ingredients);
+        EXPECT_EQ(all.method, method);
+    }
 }
 
 // Schema.org microdata where the page has no JSON-LD.
