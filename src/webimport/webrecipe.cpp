@@ -17,7 +17,6 @@
 
 #include <gumbo.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -274,85 +273,18 @@ struct Fragment {
     QList<bool> headings;
 };
 
-// Fragments already read, by their text: a recipe's many short texts are
-// read in one parse before its fields are taken (ReadAhead), and HtmlLines
-// finds them here.
-thread_local const QHash<QString, Fragment> *t_readAhead = nullptr;
-
 // A fragment parsed as the content of a <div>: a "<title>" in a dish name
 // is text there.
-GumboPage ParseFragment(const QByteArray &utf8)
+Fragment ParsedFragment(const QString &html)
 {
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     options.fragment_context = GUMBO_TAG_DIV;
-    return GumboPage(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
-}
-
-Fragment FragmentOf(const QString &html)
-{
-    const GumboPage fragment = ParseFragment(html.toUtf8());
+    const QByteArray utf8 = html.toUtf8();
+    const GumboPage fragment(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
     Fragment f;
     f.lines = TextLines(fragment->root, true, &f.headings);
     return f;
-}
-
-bool IsC1(QChar c)
-{
-    return c.unicode() >= 0x80 && c.unicode() <= 0x9F;
-}
-
-// The parser would make C1 controls replacement characters; they go as
-// OneSpaced drops them from plain text.
-QString WithoutC1(const QString &given)
-{
-    if (std::none_of(given.begin(), given.end(), IsC1))
-        return given;
-    QString html = given;
-    html.removeIf(IsC1);
-    return html;
-}
-
-bool HasMarkup(const QString &text)
-{
-    return text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('&'));
-}
-
-// A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
-bool EscapedTwice(const QString &html)
-{
-    return html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;"));
-}
-
-// The text of an HTML fragment as CleanHtmlText gives it; with `headings`,
-// whether each line is a heading's.
-QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
-{
-    Poll();
-    if (t_readAhead) {
-        if (const auto it = t_readAhead->constFind(given); it != t_readAhead->constEnd()) {
-            if (headings)
-                *headings = it->headings;
-            return it->lines;
-        }
-    }
-    const QString html = WithoutC1(given);
-    if (!HasMarkup(html)) {
-        QStringList plain;
-        const QStringList parts = html.split(QLatin1Char('\n'));
-        for (const QString &part : parts)
-            if (const QString line = OneSpaced(part); !line.isEmpty())
-                plain << line;
-        if (headings)
-            *headings = QList<bool>(plain.size(), false);
-        return plain;
-    }
-    Fragment f = FragmentOf(html);
-    if (EscapedTwice(html))
-        f = FragmentOf(f.lines.join(QLatin1Char('\n')));
-    if (headings)
-        *headings = f.headings;
-    return f.lines;
 }
 
 bool IsAsciiAlphanumeric(QChar c)
@@ -367,15 +299,20 @@ bool IsTagBlank(QChar c)
            c == QLatin1Char('\r');
 }
 
-// Whether the parser reads the fragment `html` in a <div> of its own among
-// others as it reads it alone: then the parser ends it as it began it,
-// nothing left open, and none of its tags reaches an element around it.
-// That holds when every "<" starts a well-formed tag of the kinds below,
-// each element is closed by its own end tag, and none is closed by another
-// element's tag: no block in a paragraph or heading, list items right in
-// their list, no link in a link. A character reference must not run to the
-// end, where the next fragment's markup would follow it.
-bool Separable(const QString &html)
+bool IsNoncharacter(char32_t code)
+{
+    return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
+// The lines of the fragment `html` read without the parser, the lines
+// ParsedFragment gives, when its markup is simple enough that the parser's
+// tree is the nesting of its tags: every "<" starts a well-formed tag of
+// the kinds below, each element is closed by its own end tag and none by
+// another element's tag (no block in a paragraph or heading, list items
+// right in their list, no link in a link), and its characters and
+// references are of the plain kinds below. Nothing for any other fragment.
+// A short step with a word in bold costs no parse.
+std::optional<Fragment> SimpleFragment(const QString &html)
 {
     enum Kind { Void, Inline, Block, Item };
     static const QHash<QString, Kind> kinds = [] {
@@ -391,8 +328,24 @@ bool Separable(const QString &html)
         k.insert(QStringLiteral("li"), Item);
         return k;
     }();
-    auto closesOthers = [](const QString &name) {
-        return name == QLatin1String("p") || (name.size() == 2 && name.at(0) == QLatin1Char('h'));
+    static const QHash<QString, char32_t> named = {
+        {QStringLiteral("amp"), U'&'},  {QStringLiteral("lt"), U'<'},    {QStringLiteral("gt"), U'>'},
+        {QStringLiteral("quot"), U'"'}, {QStringLiteral("apos"), U'\''}, {QStringLiteral("nbsp"), U'\u00A0'}};
+    auto isHeading = [](const QString &name) {
+        return name.size() == 2 && name.at(0) == QLatin1Char('h') && name.at(1) >= QLatin1Char('1') &&
+               name.at(1) <= QLatin1Char('6');
+    };
+    Fragment f;
+    QString current;
+    int inHeading = 0;
+    // As TextLines ends a line.
+    auto endLine = [&] {
+        const QString line = OneSpaced(current);
+        if (!line.isEmpty()) {
+            f.lines << line;
+            f.headings << (inHeading > 0);
+        }
+        current.clear();
     };
     std::vector<QString> open;
     int paragraphs = 0; // open p and h1-h6
@@ -400,34 +353,78 @@ bool Separable(const QString &html)
     const qsizetype n = html.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = html.at(i);
+        if (c == QLatin1Char('\n')) {
+            endLine();
+            continue;
+        }
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || IsNoncharacter(c.unicode()) || c.isLowSurrogate())
+            return std::nullopt;
+        if (c.isHighSurrogate()) {
+            if (i + 1 == n || !html.at(i + 1).isLowSurrogate() ||
+                IsNoncharacter(QChar::surrogateToUcs4(c, html.at(i + 1))))
+                return std::nullopt;
+            current += c;
+            current += html.at(++i);
+            continue;
+        }
         if (c == QLatin1Char('&')) {
             qsizetype j = i + 1;
             while (j < n && (IsAsciiAlphanumeric(html.at(j)) || html.at(j) == QLatin1Char('#')))
                 ++j;
-            if (j == n)
-                return false;
+            if (j == i + 1) {
+                current += c;
+                continue;
+            }
+            if (j == n || html.at(j) != QLatin1Char(';'))
+                return std::nullopt;
+            const QStringView ref = QStringView(html).mid(i + 1, j - i - 1);
+            char32_t code = 0;
+            if (ref.startsWith(QLatin1Char('#'))) {
+                const bool hex = ref.size() > 1 && (ref.at(1) == QLatin1Char('x') || ref.at(1) == QLatin1Char('X'));
+                bool ok = false;
+                code = ref.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+                if (!ok || code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0xD800 && code <= 0xDFFF) ||
+                    code > 0x10FFFF || IsNoncharacter(code))
+                    return std::nullopt;
+            } else {
+                const auto it = named.constFind(ref.toString());
+                if (it == named.constEnd())
+                    return std::nullopt;
+                code = *it;
+            }
+            current += QString::fromUcs4(&code, 1);
+            i = j;
             continue;
         }
-        if (c != QLatin1Char('<'))
+        if (c != QLatin1Char('<')) {
+            current += c;
             continue;
+        }
         const bool closing = i + 1 < n && html.at(i + 1) == QLatin1Char('/');
         qsizetype end = i + (closing ? 2 : 1);
         const qsizetype start = end;
         while (end < n && IsAsciiAlphanumeric(html.at(end)))
             ++end;
         if (end == start || end == n || !html.at(start).isLetter())
-            return false;
+            return std::nullopt;
         const QChar after = html.at(end);
         if (!IsTagBlank(after) && after != QLatin1Char('/') && after != QLatin1Char('>'))
-            return false;
+            return std::nullopt;
         const QString name = html.mid(start, end - start).toLower();
+        const auto kind = kinds.constFind(name);
+        if (kind == kinds.constEnd())
+            return std::nullopt;
         qsizetype at = end;
         if (closing) {
             while (at < n && IsTagBlank(html.at(at)))
                 ++at;
             if (at == n || html.at(at) != QLatin1Char('>') || open.empty() || open.back() != name)
-                return false;
-            paragraphs -= closesOthers(name) ? 1 : 0;
+                return std::nullopt;
+            if (*kind != Inline)
+                endLine();
+            if (isHeading(name))
+                --inHeading;
+            paragraphs -= name == QLatin1String("p") || isHeading(name) ? 1 : 0;
             links -= name == QLatin1String("a") ? 1 : 0;
             open.pop_back();
             i = at;
@@ -454,7 +451,7 @@ bool Separable(const QString &html)
             if (at < n && (html.at(at) == QLatin1Char('"') || html.at(at) == QLatin1Char('\''))) {
                 const qsizetype quote = html.indexOf(html.at(at), at + 1);
                 if (quote < 0)
-                    return false;
+                    return std::nullopt;
                 at = quote + 1;
             } else {
                 while (at < n && !IsTagBlank(html.at(at)) && html.at(at) != QLatin1Char('>'))
@@ -462,113 +459,69 @@ bool Separable(const QString &html)
             }
         }
         if (at == n)
-            return false;
+            return std::nullopt;
         i = at;
-        const auto kind = kinds.constFind(name);
-        if (kind == kinds.constEnd())
-            return false;
         // A "/>" does not close an element that is not void.
-        if (*kind == Void)
+        if (*kind == Void) {
+            if (name == QLatin1String("br"))
+                endLine();
             continue;
+        }
         if (*kind != Inline && paragraphs > 0)
-            return false;
+            return std::nullopt;
         if (*kind == Item &&
             (open.empty() || (open.back() != QLatin1String("ul") && open.back() != QLatin1String("ol"))))
-            return false;
+            return std::nullopt;
         if (name == QLatin1String("a") && links > 0)
-            return false;
-        paragraphs += closesOthers(name) ? 1 : 0;
+            return std::nullopt;
+        if (*kind != Inline)
+            endLine();
+        if (isHeading(name))
+            ++inHeading;
+        paragraphs += name == QLatin1String("p") || isHeading(name) ? 1 : 0;
         links += name == QLatin1String("a") ? 1 : 0;
         open.push_back(name);
     }
-    return open.empty();
-}
-
-// The fragments `htmls`, each Separable, read in one parse, each in a <div>
-// of its own; nothing when the parser did not make one <div> of each.
-std::optional<QList<Fragment>> FragmentsSideBySide(const QStringList &htmls)
-{
-    QByteArray joined;
-    for (const QString &html : htmls) {
-        Poll();
-        joined += "<div>";
-        joined += html.toUtf8();
-        joined += "</div>";
-    }
-    const GumboPage parsed = ParseFragment(joined);
-    PollNow();
-    const GumboVector &divs = parsed->root->v.element.children;
-    if (qsizetype(divs.length) != htmls.size())
+    if (!open.empty())
         return std::nullopt;
-    QList<Fragment> out;
-    out.reserve(htmls.size());
-    for (unsigned i = 0; i < divs.length; ++i) {
-        const auto *div = static_cast<const GumboNode *>(divs.data[i]);
-        if (Tag(div) != GUMBO_TAG_DIV)
-            return std::nullopt;
-        Fragment f;
-        f.lines = TextLines(div, true, &f.headings);
-        out << std::move(f);
-    }
-    return out;
+    endLine();
+    return f;
 }
 
-// The lines of the texts with markup among `texts`, as HtmlLines gives
-// them, in at most two parses (the second for texts escaped twice); those
-// the parser cannot read side by side are left to HtmlLines. A list of
-// hundreds of thousands of short steps is read in the time of one page.
-QHash<QString, Fragment> ReadAhead(const QStringList &texts)
+Fragment FragmentOf(const QString &html)
 {
-    QHash<QString, Fragment> read;
-    QSet<QString> queued;
-    QStringList keys, htmls;
-    for (const QString &text : texts) {
-        Poll();
-        if (queued.contains(text))
-            continue;
-        const QString html = WithoutC1(text);
-        if (!HasMarkup(html) || !Separable(html))
-            continue;
-        queued.insert(text);
-        keys << text;
-        htmls << html;
-    }
-    if (keys.isEmpty())
-        return read;
-    const std::optional<QList<Fragment>> first = FragmentsSideBySide(htmls);
-    if (!first)
-        return read;
-    QStringList againKeys, again;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (!EscapedTwice(htmls.at(i))) {
-            read.insert(keys.at(i), first->at(i));
-            continue;
-        }
-        const QString once = first->at(i).lines.join(QLatin1Char('\n'));
-        if (Separable(once)) {
-            againKeys << keys.at(i);
-            again << once;
-        }
-    }
-    if (again.isEmpty())
-        return read;
-    if (const std::optional<QList<Fragment>> second = FragmentsSideBySide(again))
-        for (qsizetype i = 0; i < againKeys.size(); ++i)
-            read.insert(againKeys.at(i), second->at(i));
-    return read;
+    if (std::optional<Fragment> simple = SimpleFragment(html))
+        return std::move(*simple);
+    return ParsedFragment(html);
 }
 
-// Lends HtmlLines the fragments read ahead for as long as it lives.
-class ReadAheadScope {
-public:
-    explicit ReadAheadScope(const QHash<QString, Fragment> &read) : m_outer(t_readAhead) { t_readAhead = &read; }
-    ~ReadAheadScope() { t_readAhead = m_outer; }
-    ReadAheadScope(const ReadAheadScope &) = delete;
-    ReadAheadScope &operator=(const ReadAheadScope &) = delete;
-
-private:
-    const QHash<QString, Fragment> *m_outer;
-};
+// The text of an HTML fragment as CleanHtmlText gives it; with `headings`,
+// whether each line is a heading's.
+QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
+{
+    Poll();
+    // The parser would make C1 controls replacement characters; they go
+    // as OneSpaced drops them from plain text.
+    QString html = given;
+    html.removeIf([](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
+    if (!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('&'))) {
+        QStringList plain;
+        const QStringList parts = html.split(QLatin1Char('\n'));
+        for (const QString &part : parts)
+            if (const QString line = OneSpaced(part); !line.isEmpty())
+                plain << line;
+        if (headings)
+            *headings = QList<bool>(plain.size(), false);
+        return plain;
+    }
+    Fragment f = FragmentOf(html);
+    // A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
+    if (html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;")))
+        f = FragmentOf(f.lines.join(QLatin1Char('\n')));
+    if (headings)
+        *headings = f.headings;
+    return f.lines;
+}
 
 // Whether a line among a recipe's steps heads them rather than being one:
 // a heading of the page, the name of the steps' own section ("作り方",
@@ -916,37 +869,8 @@ struct Fields {
     Images images;
 };
 
-// The strings of `value` with markup in them, in order.
-void MarkupStrings(const QJsonValue &value, QStringList &out, int depth)
-{
-    Poll();
-    if (depth > kMaxJsonDepth)
-        return;
-    if (value.isString()) {
-        if (QString text = value.toString(); HasMarkup(text))
-            out << std::move(text);
-    } else if (value.isArray()) {
-        const QJsonArray items = value.toArray();
-        for (const QJsonValue &item : items)
-            MarkupStrings(item, out, depth + 1);
-    } else if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            MarkupStrings(it.value(), out, depth + 1);
-    }
-}
-
 Fields FromJson(const QJsonObject &recipe, const QUrl &base)
 {
-    // The texts of the fields read below, read ahead in one parse; the
-    // yields are few (kMaxYields) and read as they come.
-    QStringList markup;
-    for (const char *key : {"name", "headline", "recipeCategory", "keywords", "description", "recipeIngredient",
-                            "ingredients", "recipeInstructions", "prepTime", "cookTime", "totalTime", "author"})
-        MarkupStrings(recipe.value(QLatin1String(key)), markup, 0);
-    const QHash<QString, Fragment> readAhead = ReadAhead(markup);
-    const ReadAheadScope scope(readAhead);
-
     Fields f;
     auto get = [&](const char *key) { return recipe.value(QLatin1String(key)); };
     f.name = FirstString(get("name"));
@@ -1152,19 +1076,6 @@ std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
         [&](const GumboNode *) { return recipe == nullptr; });
     if (!recipe)
         return std::nullopt;
-
-    // The texts the properties give in attributes, read ahead in one parse.
-    QStringList markup;
-    Walk(
-        recipe,
-        [&](const GumboNode *node) {
-        if (HasAttribute(node, "itemprop") && HasAttribute(node, "content"))
-            if (QString text = Attribute(node, "content"); HasMarkup(text))
-                markup << std::move(text);
-        },
-        [](const GumboNode *) { return true; });
-    const QHash<QString, Fragment> readAhead = ReadAhead(markup);
-    const ReadAheadScope scope(readAhead);
 
     Fields f;
     int number = 1;
