@@ -5,6 +5,7 @@
 #include "common/textfile.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -266,6 +267,234 @@ QStringList TextLines(const GumboNode *root, bool keepBreaks = false, QList<bool
     return lines;
 }
 
+// The lines of an HTML fragment, and whether each is a heading's.
+struct Fragment {
+    QStringList lines;
+    QList<bool> headings;
+};
+
+// A fragment parsed as the content of a <div>: a "<title>" in a dish name
+// is text there.
+Fragment ParsedFragment(const QString &html)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    options.fragment_context = GUMBO_TAG_DIV;
+    const QByteArray utf8 = html.toUtf8();
+    const GumboPage fragment(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
+    Fragment f;
+    f.lines = TextLines(fragment->root, true, &f.headings);
+    return f;
+}
+
+bool IsAsciiAlphanumeric(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+bool IsTagBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+           c == QLatin1Char('\r');
+}
+
+bool IsNoncharacter(char32_t code)
+{
+    return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
+// The lines of the fragment `html` read without the parser, the lines
+// ParsedFragment gives, when its markup is simple enough that the parser's
+// tree is the nesting of its tags: every "<" starts a well-formed tag of
+// the kinds below, each element is closed by its own end tag and none by
+// another element's tag (no block in a paragraph or heading, list items
+// right in their list, no link in a link), and its characters and
+// references are of the plain kinds below. Nothing for any other fragment.
+// A short step with a word in bold costs no parse.
+std::optional<Fragment> SimpleFragment(const QString &html)
+{
+    enum Kind { Void, Inline, Block, Item };
+    static const QHash<QString, Kind> kinds = [] {
+        QHash<QString, Kind> k;
+        for (const char *name : {"br", "wbr", "img"})
+            k.insert(QLatin1String(name), Void);
+        for (const char *name : {"a",      "b",   "big", "code", "em",   "font", "i",   "s",   "small", "strike",
+                                 "strong", "tt",  "u",   "span", "abbr", "cite", "dfn", "kbd", "mark",  "q",
+                                 "samp",   "sub", "sup", "var",  "time", "data", "bdi", "bdo", "ins",   "del"})
+            k.insert(QLatin1String(name), Inline);
+        for (const char *name : {"p", "div", "ul", "ol", "h1", "h2", "h3", "h4", "h5", "h6"})
+            k.insert(QLatin1String(name), Block);
+        k.insert(QStringLiteral("li"), Item);
+        return k;
+    }();
+    static const QHash<QString, char32_t> named = {
+        {QStringLiteral("amp"), U'&'},  {QStringLiteral("lt"), U'<'},    {QStringLiteral("gt"), U'>'},
+        {QStringLiteral("quot"), U'"'}, {QStringLiteral("apos"), U'\''}, {QStringLiteral("nbsp"), U'\u00A0'}};
+    auto isHeading = [](const QString &name) {
+        return name.size() == 2 && name.at(0) == QLatin1Char('h') && name.at(1) >= QLatin1Char('1') &&
+               name.at(1) <= QLatin1Char('6');
+    };
+    Fragment f;
+    QString current;
+    int inHeading = 0;
+    // As TextLines ends a line.
+    auto endLine = [&] {
+        const QString line = OneSpaced(current);
+        if (!line.isEmpty()) {
+            f.lines << line;
+            f.headings << (inHeading > 0);
+        }
+        current.clear();
+    };
+    std::vector<QString> open;
+    int paragraphs = 0; // open p and h1-h6
+    int links = 0;
+    const qsizetype n = html.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('\n')) {
+            endLine();
+            continue;
+        }
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || IsNoncharacter(c.unicode()) || c.isLowSurrogate())
+            return std::nullopt;
+        if (c.isHighSurrogate()) {
+            if (i + 1 == n || !html.at(i + 1).isLowSurrogate() ||
+                IsNoncharacter(QChar::surrogateToUcs4(c, html.at(i + 1))))
+                return std::nullopt;
+            current += c;
+            current += html.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('&')) {
+            qsizetype j = i + 1;
+            while (j < n && (IsAsciiAlphanumeric(html.at(j)) || html.at(j) == QLatin1Char('#')))
+                ++j;
+            if (j == i + 1) {
+                current += c;
+                continue;
+            }
+            if (j == n || html.at(j) != QLatin1Char(';'))
+                return std::nullopt;
+            const QStringView ref = QStringView(html).mid(i + 1, j - i - 1);
+            char32_t code = 0;
+            if (ref.startsWith(QLatin1Char('#'))) {
+                const bool hex = ref.size() > 1 && (ref.at(1) == QLatin1Char('x') || ref.at(1) == QLatin1Char('X'));
+                bool ok = false;
+                code = ref.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+                if (!ok || code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0xD800 && code <= 0xDFFF) ||
+                    code > 0x10FFFF || IsNoncharacter(code))
+                    return std::nullopt;
+            } else {
+                const auto it = named.constFind(ref.toString());
+                if (it == named.constEnd())
+                    return std::nullopt;
+                code = *it;
+            }
+            current += QString::fromUcs4(&code, 1);
+            i = j;
+            continue;
+        }
+        if (c != QLatin1Char('<')) {
+            current += c;
+            continue;
+        }
+        const bool closing = i + 1 < n && html.at(i + 1) == QLatin1Char('/');
+        qsizetype end = i + (closing ? 2 : 1);
+        const qsizetype start = end;
+        while (end < n && IsAsciiAlphanumeric(html.at(end)))
+            ++end;
+        if (end == start || end == n || !html.at(start).isLetter())
+            return std::nullopt;
+        const QChar after = html.at(end);
+        if (!IsTagBlank(after) && after != QLatin1Char('/') && after != QLatin1Char('>'))
+            return std::nullopt;
+        const QString name = html.mid(start, end - start).toLower();
+        const auto kind = kinds.constFind(name);
+        if (kind == kinds.constEnd())
+            return std::nullopt;
+        qsizetype at = end;
+        if (closing) {
+            while (at < n && IsTagBlank(html.at(at)))
+                ++at;
+            if (at == n || html.at(at) != QLatin1Char('>') || open.empty() || open.back() != name)
+                return std::nullopt;
+            if (*kind != Inline)
+                endLine();
+            if (isHeading(name))
+                --inHeading;
+            paragraphs -= name == QLatin1String("p") || isHeading(name) ? 1 : 0;
+            links -= name == QLatin1String("a") ? 1 : 0;
+            open.pop_back();
+            i = at;
+            continue;
+        }
+        // The attributes as the parser's tokenizer reads them, up to the
+        // tag's end.
+        while (at < n && html.at(at) != QLatin1Char('>')) {
+            if (IsTagBlank(html.at(at)) || html.at(at) == QLatin1Char('/')) {
+                ++at;
+                continue;
+            }
+            ++at; // the name's first character may be anything, "=" too
+            while (at < n && !IsTagBlank(html.at(at)) && html.at(at) != QLatin1Char('/') &&
+                   html.at(at) != QLatin1Char('>') && html.at(at) != QLatin1Char('='))
+                ++at;
+            while (at < n && IsTagBlank(html.at(at)))
+                ++at;
+            if (at == n || html.at(at) != QLatin1Char('='))
+                continue;
+            ++at;
+            while (at < n && IsTagBlank(html.at(at)))
+                ++at;
+            if (at < n && (html.at(at) == QLatin1Char('"') || html.at(at) == QLatin1Char('\''))) {
+                const qsizetype quote = html.indexOf(html.at(at), at + 1);
+                if (quote < 0)
+                    return std::nullopt;
+                at = quote + 1;
+            } else {
+                while (at < n && !IsTagBlank(html.at(at)) && html.at(at) != QLatin1Char('>'))
+                    ++at;
+            }
+        }
+        if (at == n)
+            return std::nullopt;
+        i = at;
+        // A "/>" does not close an element that is not void.
+        if (*kind == Void) {
+            if (name == QLatin1String("br"))
+                endLine();
+            continue;
+        }
+        if (*kind != Inline && paragraphs > 0)
+            return std::nullopt;
+        if (*kind == Item &&
+            (open.empty() || (open.back() != QLatin1String("ul") && open.back() != QLatin1String("ol"))))
+            return std::nullopt;
+        if (name == QLatin1String("a") && links > 0)
+            return std::nullopt;
+        if (*kind != Inline)
+            endLine();
+        if (isHeading(name))
+            ++inHeading;
+        paragraphs += name == QLatin1String("p") || isHeading(name) ? 1 : 0;
+        links += name == QLatin1String("a") ? 1 : 0;
+        open.push_back(name);
+    }
+    if (!open.empty())
+        return std::nullopt;
+    endLine();
+    return f;
+}
+
+Fragment FragmentOf(const QString &html)
+{
+    if (std::optional<Fragment> simple = SimpleFragment(html))
+        return std::move(*simple);
+    return ParsedFragment(html);
+}
+
 // The text of an HTML fragment as CleanHtmlText gives it; with `headings`,
 // whether each line is a heading's.
 QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
@@ -275,17 +504,6 @@ QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
     // as OneSpaced drops them from plain text.
     QString html = given;
     html.removeIf([](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
-    auto lines = [headings](const QString &text) {
-        GumboOptions options = kGumboDefaultOptions;
-        options.max_errors = 0;
-        // As the content of a <div>: a "<title>" in a dish name is text there.
-        options.fragment_context = GUMBO_TAG_DIV;
-        const QByteArray utf8 = text.toUtf8();
-        const GumboPage fragment(gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())));
-        if (headings)
-            headings->clear();
-        return TextLines(fragment->root, true, headings);
-    };
     if (!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('&'))) {
         QStringList plain;
         const QStringList parts = html.split(QLatin1Char('\n'));
@@ -296,11 +514,13 @@ QStringList HtmlLines(const QString &given, QList<bool> *headings = nullptr)
             *headings = QList<bool>(plain.size(), false);
         return plain;
     }
-    QStringList out = lines(html);
+    Fragment f = FragmentOf(html);
     // A text escaped twice ("&lt;p&gt;", "&amp;quot;") is read once more.
     if (html.contains(QLatin1String("&lt;")) || html.contains(QLatin1String("&amp;")))
-        out = lines(out.join(QLatin1Char('\n')));
-    return out;
+        f = FragmentOf(f.lines.join(QLatin1Char('\n')));
+    if (headings)
+        *headings = f.headings;
+    return f.lines;
 }
 
 // Whether a line among a recipe's steps heads them rather than being one:

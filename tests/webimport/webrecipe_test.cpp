@@ -8,6 +8,9 @@
 #include "support/jpegfiles.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -241,6 +244,85 @@ TEST(WebRecipeJsonLd, EntitiesAndTagsInsideStrings)
     EXPECT_EQ(r.feature, L({"Creamy and quick.", "A family favourite."}));
     EXPECT_EQ(r.ingredients, L({"1 cup macaroni", "2 tbsp butter ½ melted", "塩 少々", "<大さじ1> 砂糖", "a < b"}));
     EXPECT_EQ(r.method, L({"1. Boil the pasta.", "2. Stir in cheese & serve."}));
+}
+
+// Texts with markup read as the HTML parser reads them, whatever their
+// markup: each text against itself after an empty comment, which no text
+// shows but which has the parser read it, in JSON-LD and in microdata.
+TEST(WebRecipeJsonLd, TextsWithMarkupReadAsTheParserReadsThem)
+{
+    const QStringList texts = L({
+        "<b>強火</b>で3分",
+        "<B class=\"x\" title='a>b'>UPPER</B> <a href=\"/x\">link</a>",
+        "a<br>b<br/>c<wbr><img src=\"x.jpg\">d",
+        "<p>炒める</p><p>煮る <em>弱火</em></p>",
+        "<p>炒める<p>煮る</p></p>",
+        "<i>a</i><ul><li>b</li><li>c<ol><li>d</li></ol></li></ul>",
+        "<h3>ソース</h3>",
+        "<h3>見出し<p>本文</p></h3>",
+        "<li>list item alone</li>",
+        "<ul><b><li>item in b</li></b></ul>",
+        "<li><div><li>inner</li></div></li>after",
+        "<div>x</div></div>y",
+        "<b>left open",
+        "<a href=\"/x\">link left open",
+        "<a>outer <a>inner</a></a>",
+        "continued",
+        "<b/>self-closed b</b> text",
+        "Tom &amp",
+        "Tom &notit",
+        "salt & pepper &",
+        "x <",
+        "x </",
+        "<!-- comment",
+        "after the comment",
+        "<script>x",
+        "<b title=\"unclosed>quote</b>",
+        "<table><tr><td>cell",
+        "&lt;b&gt;escaped&lt;/b&gt; twice",
+        "&lt;p&gt;two&lt;/p&gt;&lt;p&gt;paragraphs&lt;b&gt;",
+        "&amp;lt;b&amp;gt;three times",
+        "\xC2\x85<b>C1</b> control",
+        "&#65;&#x42;&#x1F35C;&#0;&#128;&#xD800;&#xFFFF;&nbsp;&quot;&apos;&gt;&lt;;",
+        "<p>line\nbreak</p>\r\n<h2>x</h2>tab\there",
+        "emoji \xF0\x9F\x8D\x9C <b>ok</b>",
+        "<q>quote</q> &amp; more",
+        "<span>",
+        "plain last",
+    });
+    auto jsonList = [](const QStringList &list) {
+        QJsonArray array;
+        for (const QString &t : list)
+            array.append(t);
+        // As sites write it, so that no "<!--" or "<script" in a text
+        // changes where the page's script ends.
+        return QJsonDocument(array).toJson(QJsonDocument::Compact).replace("<", "\\u003c");
+    };
+    auto readJson = [&](const QStringList &list) {
+        const QByteArray items = jsonList(list);
+        return Read(PageWithJson(R"({"@type":"Recipe","name":"n","recipeIngredient":)" + items +
+                                 R"(,"recipeInstructions":)" + items + "}"));
+    };
+    auto readMicrodata = [](const QStringList &list) {
+        QByteArray html = R"(<div itemscope itemtype="https://schema.org/Recipe"><span itemprop="name">n</span>)";
+        for (const QString &t : list)
+            html += "<meta itemprop=\"recipeIngredient\" content=\"" + t.toHtmlEscaped().toUtf8() +
+                    "\"><meta itemprop=\"recipeInstructions\" content=\"" + t.toHtmlEscaped().toUtf8() + "\">";
+        return Read(html + "</div>");
+    };
+    const std::pair<const char *, std::function<WebRecipe(const QStringList &)>> forms[] = {
+        {"JSON-LD", readJson}, {"microdata", readMicrodata}};
+    for (const auto &[why, read] : forms) {
+        SCOPED_TRACE(why);
+        QStringList parsed;
+        for (const QString &text : texts)
+            parsed << QStringLiteral("<!---->") + text;
+        const WebRecipe simple = read(texts);
+        const WebRecipe byParser = read(parsed);
+        ASSERT_GT(simple.method.size(), 20);
+        EXPECT_EQ(simple.ingredients, byParser.ingredients);
+        EXPECT_EQ(simple.method, byParser.method);
+    }
 }
 
 // Schema.org microdata where the page has no JSON-LD.
