@@ -8,7 +8,7 @@ struct StartupResult {
     double seconds = 0;      // from just before the process was started to the first painted list
     double wholeSeconds = 0; // to the list whole (the rebuild behind it taken in)
     double peakMb = 0;       // peak resident size of the process by then
-    int recipes = 0;    // recipes in the list
+    int recipes = 0;         // recipes in the list
 };
 
 // Starts `probe` on the installation folder `appFolder` and waits for it.

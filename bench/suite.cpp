@@ -281,7 +281,9 @@ void Suite::addWebPages()
 
 void Suite::addPaired(Figure *f, const QString &name, int usualIterations, std::function<Paired()> setup)
 {
-    benchmark::RegisterBenchmark(name.toStdString().c_str(), [f, setup](benchmark::State &state) {
+    benchmark::RegisterBenchmark(
+        name.toStdString().c_str(),
+        [f, setup](benchmark::State &state) {
         Guarded(state, [&] {
             const Paired p = setup();
             const auto done = qScopeGuard([&p] {
@@ -305,7 +307,7 @@ void Suite::addPaired(Figure *f, const QString &name, int usualIterations, std::
             }
             f->publish(state);
         });
-    })
+        })
         ->UseManualTime()
         ->Iterations(iterations(usualIterations))
         ->Unit(benchmark::kMillisecond);

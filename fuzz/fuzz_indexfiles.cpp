@@ -80,7 +80,8 @@ void MendOrder(QByteArray &bytes)
     const QByteArray &index = ReferenceIndex();
     const quint64 size = quint64(index.size());
     const auto *data = reinterpret_cast<const Bytef *>(index.constData());
-    const quint64 hash = (quint64(crc32_z(0, data, z_size_t(size))) << 32) | quint64(adler32_z(1, data, z_size_t(size)));
+    const quint64 hash =
+        (quint64(crc32_z(0, data, z_size_t(size))) << 32) | quint64(adler32_z(1, data, z_size_t(size)));
     std::memcpy(bytes.data() + 16, &size, sizeof size);
     std::memcpy(bytes.data() + 24, &hash, sizeof hash);
     QByteArray locale = QLocale(QLocale::Japanese, QLocale::Japan).bcp47Name().toLatin1();

@@ -1,8 +1,8 @@
 #include "printpreview.h"
 
 #include "common/dialogs.h"
-#include "widgets/pageprinter.h"
 #include "page/recipepage.h"
+#include "widgets/pageprinter.h"
 
 #include <QPrinter>
 

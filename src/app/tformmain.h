@@ -211,7 +211,7 @@ private:
     bool m_listRead = false;  // the list was read from the last run's index in FormCreate
     void indexRebuilt();
     void indexRebuildFailed(const QString &message);
-    QString m_unreadableShown; // the recipes last said to be unreadable
+    QString m_unreadableShown;     // the recipes last said to be unreadable
     bool m_unwrittenShown = false; // the index that cannot be written was said
     // Says what the last rebuild left unread or unwritten, once each.
     void tellIndexState();

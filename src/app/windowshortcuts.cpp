@@ -1,13 +1,13 @@
 #include "windowshortcuts.h"
 
 #include "common/geometry.h"
-#include "widgets/picturebox.h"
 #include "navigation/commandkeys.h"
 #include "navigation/listkeys.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
 #include "page/recipepage.h"
+#include "widgets/picturebox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +20,7 @@ WindowShortcuts::WindowShortcuts(QWidget *window, TabBar &tabs, RecipeList &list
     m_listKeys = new RecipeListKeys(list, tabs.searchEdit());
 
     // The commands of the page view's strip, by the items' own keys.
-    for (PageCommand command :
-         {PageCommand::SaveToFile, PageCommand::OpenFile, PageCommand::Print, PageCommand::Save})
+    for (PageCommand command : {PageCommand::SaveToFile, PageCommand::OpenFile, PageCommand::Print, PageCommand::Save})
         bind(CommandKeys::key(View::Page, ItemIndex(command)),
              [this, command] { pageCommand(command, command == PageCommand::OpenFile); });
     bind(CommandKeys::key(View::Page, ItemIndex(PageCommand::NewRecipe)), [this] { newRecipe(); });
@@ -33,7 +32,8 @@ WindowShortcuts::WindowShortcuts(QWidget *window, TabBar &tabs, RecipeList &list
     bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { findRecipe(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { showView(View::List); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { showView(View::Page); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { showView(m_tabs.SELECTTAB == View::Page ? View::List : View::Page); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Tab),
+         [this] { showView(m_tabs.SELECTTAB == View::Page ? View::List : View::Page); });
     bind(QKeySequence(Qt::Key_Escape), [this] { escape(); });
 }
 

@@ -2,8 +2,8 @@
 
 #include "recipelist.h"
 
-#include "widgets/picturebox.h"
 #include "store/recipeindex.h"
+#include "widgets/picturebox.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -150,9 +150,9 @@ public:
     // from these; the output reads them to draw the page elsewhere.
     TRect &photoBox = m_recipe.photoBox;       // photoImage, page coordinates
     TRect &dishNameBox = m_recipe.dishNameBox; // dishNameEdit, inside heading 0's strip
-    TRect keywordBox;      // keywordEdit, inside heading 0's strip
-    TRect totalLabelBox;   // TotalLabel, inside heading 3's strip
-    TRect &memoBox(int n); // the four text blocks (n = 1..4), page coordinates
+    TRect keywordBox;                          // keywordEdit, inside heading 0's strip
+    TRect totalLabelBox;                       // TotalLabel, inside heading 3's strip
+    TRect &memoBox(int n);                     // the four text blocks (n = 1..4), page coordinates
     // Where DRAWRECIPE put the heading 0 texts, inside its strip.
     int keywordLabelX = 0; // "検索キー:"
     int idCaptionX = 0;    // idCaption()

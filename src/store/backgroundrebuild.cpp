@@ -42,34 +42,34 @@ void BackgroundRebuild::launch()
     m_running = true;
     m_again = false;
     m_startChanges = m_index.changes();
-    m_thread = std::thread([this, data = m_folders.DATA_FOLDER, file = m_folders.INDEXFILENAME,
-                            cache = m_index.rebuildCache(), settle = m_index.settleTime(),
-                            readList = m_index.wholeListJob()] {
-        auto outcome = std::make_shared<Outcome>();
-        try {
-            outcome->result = RebuildIndexFile(data, file, *cache, true, settle, true);
-            // The list shows only its first rows (the start): the whole list
-            // is read here too, from the index as the rebuild left it, so
-            // that the window's thread need not. A failure is left to the
-            // window's next read of the index, which says so.
-            // An index that could not be written is not what the list shows.
-            if (readList && !outcome->result.abandoned && !outcome->result.noFolders &&
-                outcome->result.writeError.isEmpty()) {
-                try {
-                    outcome->list = readList();
-                } catch (const KitchoraError &) {
+    m_thread =
+        std::thread([this, data = m_folders.DATA_FOLDER, file = m_folders.INDEXFILENAME, cache = m_index.rebuildCache(),
+                     settle = m_index.settleTime(), readList = m_index.wholeListJob()] {
+            auto outcome = std::make_shared<Outcome>();
+            try {
+                outcome->result = RebuildIndexFile(data, file, *cache, true, settle, true);
+                // The list shows only its first rows (the start): the whole list
+                // is read here too, from the index as the rebuild left it, so
+                // that the window's thread need not. A failure is left to the
+                // window's next read of the index, which says so.
+                // An index that could not be written is not what the list shows.
+                if (readList && !outcome->result.abandoned && !outcome->result.noFolders &&
+                    outcome->result.writeError.isEmpty()) {
+                    try {
+                        outcome->list = readList();
+                    } catch (const KitchoraError &) {
+                    }
                 }
+            } catch (const KitchoraError &e) {
+                outcome->failed = true;
+                outcome->error = e.message();
+            } catch (const std::exception &e) {
+                outcome->failed = true;
+                outcome->error = QString::fromLocal8Bit(e.what());
             }
-        } catch (const KitchoraError &e) {
-            outcome->failed = true;
-            outcome->error = e.message();
-        } catch (const std::exception &e) {
-            outcome->failed = true;
-            outcome->error = QString::fromLocal8Bit(e.what());
-        }
-        QMetaObject::invokeMethod(
-            &m_context, [this, outcome] { done(outcome); }, Qt::QueuedConnection);
-    });
+            QMetaObject::invokeMethod(
+                &m_context, [this, outcome] { done(outcome); }, Qt::QueuedConnection);
+        });
 }
 
 void BackgroundRebuild::done(const std::shared_ptr<Outcome> &outcome)

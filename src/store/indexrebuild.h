@@ -67,7 +67,10 @@ public:
     std::optional<Entry> find(const QByteArray &folder);
     void put(QByteArrayView folder, const Stamp &stamp, QByteArrayView line);
     // Holds no entry (none loaded, or none put since it was cleared).
-    bool isEmpty() const { return m_live == 0; }
+    bool isEmpty() const
+    {
+        return m_live == 0;
+    }
     // Makes an empty cache ready for FOLDERS entries of BYTES in all.
     void reserve(size_t folders, qsizetype bytes);
     // Keeps only the folders marked by find() or put() since the last call.
@@ -81,7 +84,10 @@ public:
     // lets go of the cache and the index, to be run again.
     std::atomic<int> wanted{0};
     // Forgets which folders a rebuild given up half way has met.
-    void abandonRound() { ++m_round; }
+    void abandonRound()
+    {
+        ++m_round;
+    }
 
 private:
     // The records as the cache file holds them (a header's room, then per
@@ -97,7 +103,7 @@ private:
         quint32 met = 0;     // the round of keepOnlyMet() that last met it
     };
     QByteArray m_records;
-    size_t m_held = 0; // records in m_records, in use or not
+    size_t m_held = 0;         // records in m_records, in use or not
     std::vector<Slot> m_slots; // a power of two long, at most half of it used
     size_t m_live = 0;         // slots holding a record
     size_t m_filled = 0;       // slots not empty: those and the dropped ones

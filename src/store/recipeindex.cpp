@@ -574,8 +574,7 @@ bool HeadIntact(const QByteArray &bytes, const OrderHeader &h, const char *&head
 
 // The ranks of the order file; `headIntact` says whether the head after
 // them can be used too (a file whose head is not is to be written again).
-bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks,
-               bool &headIntact)
+bool LoadOrder(const QString &file, const OrderHeader &want, std::vector<qint32> &rank, qint32 &ranks, bool &headIntact)
 {
     OrderHeader h;
     const QByteArray bytes = ReadOrderFile(file, want, h);

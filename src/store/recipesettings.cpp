@@ -159,11 +159,9 @@ void applyLine(const IniLine &l, Recipe &v)
 // The texts come as QString, or as the UTF-8 bytes that QString's toUtf8()
 // would give (QByteArray), which a reader that writes UTF-8 takes without
 // decoding them.
-template <typename Text>
-Text ValueText(const char *from, const char *to);
+template <typename Text> Text ValueText(const char *from, const char *to);
 
-template <>
-QString ValueText<QString>(const char *from, const char *to)
+template <> QString ValueText<QString>(const char *from, const char *to)
 {
     // A byte-order mark that starts the value stays in it, as in the
     // decoded line (fromUtf8 would drop it).
@@ -172,16 +170,14 @@ QString ValueText<QString>(const char *from, const char *to)
     return utf8.decode(QByteArrayView(from, to - from));
 }
 
-template <>
-QByteArray ValueText<QByteArray>(const char *from, const char *to)
+template <> QByteArray ValueText<QByteArray>(const char *from, const char *to)
 {
     // Valid UTF-8 decodes and encodes back to itself.
     return QByteArray(from, to - from);
 }
 
 template <typename Read, typename Text>
-bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, Text &title, Text &keyword, bool &utf8,
-                         qint64 fileSize = -1)
+bool ScanTitleAndKeyword(Read &&read, QByteArray &buffer, Text &title, Text &keyword, bool &utf8, qint64 fileSize = -1)
 {
     bool titleSeen = false;
     bool keywordSeen = false;

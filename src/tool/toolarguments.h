@@ -7,12 +7,12 @@
 
 struct ToolArguments {
     bool help = false;
-    QString command;       // "list", "export", "import", "total", "check",
-                           // "backup" or "restore"
-    QStringList operands;  // what follows the command, options taken out
-    QString dataFolder;    // --data DIR; empty: the window program's folder
+    QString command;                              // "list", "export", "import", "total", "check",
+                                                  // "backup" or "restore"
+    QStringList operands;                         // what follows the command, options taken out
+    QString dataFolder;                           // --data DIR; empty: the window program's folder
     SearchType searchType = SearchType::NamePart; // list: --name or --keyword
-    QString searchText;    // list: the text searched for; empty lists all
+    QString searchText;                           // list: the text searched for; empty lists all
     // Set when the command line cannot be run; a one-line reason.
     QString error;
 };

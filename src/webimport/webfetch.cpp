@@ -56,8 +56,9 @@ WebFetch::WebFetch(const WebFetchLimits &limits, QObject *parent)
     m_timer->setSingleShot(true);
     // Never before its time: the photos of a page share one deadline.
     m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this,
-            [this] { fail(QStringLiteral("%1 秒たっても応答がありません。").arg(double(m_limits.timeout.count()) / 1000.0)); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("%1 秒たっても応答がありません。").arg(double(m_limits.timeout.count()) / 1000.0));
+    });
 }
 
 WebFetch::~WebFetch()

@@ -29,7 +29,7 @@ struct WebRecipe {
     // on the next, section names and headings on lines of their own.
     QStringList method;
     QStringList ingredients; // group headings on lines of their own
-    QStringList notes; // yield, times, author, the page's address
+    QStringList notes;       // yield, times, author, the page's address
     // The photo's addresses, best first; http and https only.
     QList<QUrl> images;
 };

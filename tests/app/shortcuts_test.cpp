@@ -3,15 +3,15 @@
 #include "shellfixture.h"
 
 #include "app/windowshortcuts.h"
-#include "widgets/picturebox.h"
 #include "common/canvas.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
-#include "widgets/pageprinter.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
+#include "widgets/pageprinter.h"
+#include "widgets/picturebox.h"
 
 #include <QApplication>
 #include <QFrame>

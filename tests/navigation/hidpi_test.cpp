@@ -107,9 +107,8 @@ TEST_F(HiDpi, AOnePixelLineCoversTheRatiosPixels)
     n.start(View::Page);
     const TRect help = n.tabs.SWBOX.BOX[0];
     n.tabs.tabStripMouseMove(centre(help));
-    const TRect box =
-        NavigationProbe::hintBox(n.tabs, 0, Nav::textWidth(TabBar::hintFont(), n.tabs.shownHint(0)),
-                                 Nav::textHeight(TabBar::hintFont()));
+    const TRect box = NavigationProbe::hintBox(n.tabs, 0, Nav::textWidth(TabBar::hintFont(), n.tabs.shownHint(0)),
+                                               Nav::textHeight(TabBar::hintFont()));
     const QImage &hinted = n.tabStrip->picture();
     const int edge = Count(hinted, false, box.TOP + 5, box.LEFT - 2, box.LEFT + 1.5, ratio, grey);
     if (ratio == 1.0 || ratio == 2.0)

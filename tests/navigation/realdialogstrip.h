@@ -10,17 +10,17 @@
 
 struct RealDialogStrip {
     RealDialogStrip(Nav &n, View view)
-        : real(&n.window), strip(&n.window), search(&n.window), notice(&n.window),
-          tabs{{&strip, &search, &notice, &n.noticeTimer},
-               n.page,
-               n.store,
-               n.index,
-               n.archive,
-               n.output,
-               n.colours,
-               real,
-               n.desktop,
-               Nav::hooks(&n)}
+        : real(&n.window), strip(&n.window), search(&n.window),
+          notice(&n.window), tabs{{&strip, &search, &notice, &n.noticeTimer},
+                                  n.page,
+                                  n.store,
+                                  n.index,
+                                  n.archive,
+                                  n.output,
+                                  n.colours,
+                                  real,
+                                  n.desktop,
+                                  Nav::hooks(&n)}
     {
         tabs.SELECTTAB = view;
         tabs.DESIGNTAB();

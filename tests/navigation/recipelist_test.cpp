@@ -403,17 +403,19 @@ TEST(RecipeListScrolling, PastTheFirstRowsHeldAtTheStartTheWholeListIsRead)
         std::function<void()> use;
         QString opened; // the recipe a click on the top row opens
     };
-    const Row rows[] = {
-        {"scrolled down past the rows held", [&] { n.list.listScrollBar->setValue(150); }, dirs.at(150)},
-        {"scrolled to the end", [&] { n.list.listScrollBar->setValue(n.list.listScrollBar->maximum()); }, dirs.at(190)},
-        {"read again unchanged, then scrolled",
-         [&] {
-             EXPECT_FALSE(n.list.refreshInPlace());
-             EXPECT_EQ(n.list.RECIPEMENU.NAME.size(), 200);
-             EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 60}), 1) << "the rows drawn are still hit";
-             n.list.listScrollBar->setValue(140);
-         },
-         dirs.at(140)},
+    const Row rows[] =
+        {
+            {"scrolled down past the rows held", [&] { n.list.listScrollBar->setValue(150); }, dirs.at(150)},
+            {"scrolled to the end", [&] { n.list.listScrollBar->setValue(n.list.listScrollBar->maximum()); },
+             dirs.at(190)},
+            {"read again unchanged, then scrolled",
+             [&] {
+        EXPECT_FALSE(n.list.refreshInPlace());
+        EXPECT_EQ(n.list.RECIPEMENU.NAME.size(), 200);
+        EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 60}), 1) << "the rows drawn are still hit";
+        n.list.listScrollBar->setValue(140);
+             },
+             dirs.at(140)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);

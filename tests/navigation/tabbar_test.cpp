@@ -455,7 +455,7 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
         n.tabs.tabStripMouseUp(b, centre(n.tabs.commandBox(PageCommand::Save)));      // save
         n.tabs.tabStripMouseUp(b, centre(n.tabs.commandBox(PageCommand::NewRecipe))); // new recipe
         n.tabs.tabStripMouseUp(b, centre(n.tabs.commandBox(PageCommand::Tool)));      // setting tool
-        n.tabs.tabStripMouseUp(b, centre(n.tabs.MYTAB[0].BOX)); // list tab
+        n.tabs.tabStripMouseUp(b, centre(n.tabs.MYTAB[0].BOX));                       // list tab
     }
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());

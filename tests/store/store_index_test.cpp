@@ -87,8 +87,8 @@ TEST(IndexLine, CommasAndQuotesSurviveAndPlainLinesStayPlain)
         EXPECT_EQ(f, (QStringList{title, QStringLiteral("1"), keyword}));
         // The rebuild writes the same line from the folder's bytes, whatever
         // the folder is called.
-        for (const QByteArray &folder : {QByteArray("1"), QByteArray("a,b"), QByteArray("\"q"),
-                                         QByteArray("レシピ"), QByteArray("\xFF\xFE")}) {
+        for (const QByteArray &folder :
+             {QByteArray("1"), QByteArray("a,b"), QByteArray("\"q"), QByteArray("レシピ"), QByteArray("\xFF\xFE")}) {
             QByteArray bytes("kept\r\n");
             AppendIndexLine(bytes, title.toUtf8(), folder, keyword.toUtf8());
             EXPECT_EQ(bytes, "kept\r\n" + (INDEXLINE(title, QFile::decodeName(folder), keyword) + "\r\n").toUtf8())
@@ -157,8 +157,8 @@ TEST_F(IndexTest, RenewIndexFindsTheIdAsTheFieldsSayAndKeepsTheFileForm)
          "新,1,kw\r\n"},
         {"a lone CR", "2", "a,1,k\rb,2,k\r\n", "a,1,k\r\n新,2,kw\r\n"},
         {"bytes that are no UTF-8", "9", "a\xff,1,k\r\n", "a\xEF\xBF\xBD,1,k\r\n"},
-        {"Shift_JIS from another editor: read as the list reads it", "2",
-         "\x83\x4a\x83\x8c\x81\x5b,1,k\r\nb,2,k\r\n", "カレー,1,k\r\n新,2,kw\r\n"},
+        {"Shift_JIS from another editor: read as the list reads it", "2", "\x83\x4a\x83\x8c\x81\x5b,1,k\r\nb,2,k\r\n",
+         "カレー,1,k\r\n新,2,kw\r\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
@@ -542,7 +542,9 @@ TEST(IndexCacheTable, KeepsWhatEachRoundMetThroughWritesAndReads)
         s.size = version;
         return s;
     };
-    auto line = [](int i, int version) { return "料理" + QByteArray::number(i) + "," + QByteArray::number(version) + "\r\n"; };
+    auto line = [](int i, int version) {
+        return "料理" + QByteArray::number(i) + "," + QByteArray::number(version) + "\r\n";
+    };
 
     IndexCache cache;
     cache.reserve(1000, 1000 * 40); // as a rebuild from nothing makes it ready
@@ -1034,25 +1036,25 @@ TEST_F(IndexTest, TheStartsFirstRowsAreTheWholeListsFirstRows)
         const char *why;
         std::function<void()> change;
     };
-    const Row refused[] = {
-        {"the index changed by another program, its size the same",
-         [&] {
-             QByteArray b = goodIndex;
-             b[0] = b[0] == 'x' ? 'y' : 'x';
-             tmp.write(indexPath, b);
-         }},
-        {"the order file cut short",
-         [&] { tmp.write(orderPath, goodOrder.left(goodOrder.size() - 1)); }},
-        {"a row of the head damaged",
-         [&] {
-             QByteArray b = goodOrder;
-             b[b.size() - 10] = char(b[b.size() - 10] ^ 0x20);
-             tmp.write(orderPath, b);
-         }},
-        {"no order file", [&] { QFile::remove(tmp.folders.INDEXFILENAME + QStringLiteral(".order")); }},
-        {"no index", [&] { QFile::remove(tmp.folders.INDEXFILENAME); }},
-        {"another collation", [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }},
-    };
+    const Row refused[] =
+        {
+            {"the index changed by another program, its size the same",
+             [&] {
+        QByteArray b = goodIndex;
+        b[0] = b[0] == 'x' ? 'y' : 'x';
+        tmp.write(indexPath, b);
+             }},
+            {"the order file cut short", [&] { tmp.write(orderPath, goodOrder.left(goodOrder.size() - 1)); }},
+            {"a row of the head damaged",
+             [&] {
+        QByteArray b = goodOrder;
+        b[b.size() - 10] = char(b[b.size() - 10] ^ 0x20);
+        tmp.write(orderPath, b);
+             }},
+              {"no order file", [&] { QFile::remove(tmp.folders.INDEXFILENAME + QStringLiteral(".order")); }},
+              {"no index", [&] { QFile::remove(tmp.folders.INDEXFILENAME); }},
+              {"another collation", [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }},
+              };
     for (const Row &row : refused) {
         SCOPED_TRACE(row.why);
         tmp.write(indexPath, goodIndex);
@@ -1124,26 +1126,29 @@ TEST_F(IncrementalTest, TheFirstRowsAreKeptAfterEachChangeOfTheIndex)
         std::function<void()> change;
         QStringList ids;
     };
-    const Row rows[] = {
-        {"a new recipe saved",
-         [&] {
-             recipeFolder(QStringLiteral("200"), ini(QStringLiteral("料理0")));
-             index.SAVEINDEX(QStringLiteral("200"), QStringLiteral("料理0"), QString());
-         },
-         {QStringLiteral("105"), QStringLiteral("200"), QStringLiteral("104"), QStringLiteral("103"),
-          QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("100")}},
-        {"recipes deleted: lines only removed",
-         [&] {
-             QDir(tmp.folders.DATA_FOLDER + QStringLiteral("200")).removeRecursively();
-             QDir(tmp.folders.DATA_FOLDER + QStringLiteral("103")).removeRecursively();
-             index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
-         },
-         {QStringLiteral("105"), QStringLiteral("104"), QStringLiteral("102"), QStringLiteral("101"),
-          QStringLiteral("100")}},
-        {"the index written by another program",
-         [&] { writeIndex({QStringLiteral("b,301,k"), QStringLiteral("a,300,k")}); },
-         {QStringLiteral("300"), QStringLiteral("301")}},
-    };
+    const Row rows[] =
+        {
+            {"a new recipe saved",
+             [&] {
+        recipeFolder(QStringLiteral("200"), ini(QStringLiteral("料理0")));
+        index.SAVEINDEX(QStringLiteral("200"), QStringLiteral("料理0"), QString());
+             },
+             {QStringLiteral("105"), QStringLiteral("200"), QStringLiteral("104"), QStringLiteral("103"),
+              QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("100")}},
+            {"recipes deleted: lines only removed",
+             [&] {
+        QDir(tmp.folders.DATA_FOLDER + QStringLiteral("200")).removeRecursively();
+        QDir(tmp.folders.DATA_FOLDER + QStringLiteral("103")).removeRecursively();
+        index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
+             },
+             {QStringLiteral("105"), QStringLiteral("104"), QStringLiteral("102"), QStringLiteral("101"),
+              QStringLiteral("100")}},
+              {"the index written by another program",
+               [&] {
+        writeIndex({QStringLiteral("b,301,k"), QStringLiteral("a,300,k")});
+               },
+               {QStringLiteral("300"), QStringLiteral("301")}},
+        };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
         row.change();
