@@ -894,13 +894,22 @@ QString TFormMain::recoveryFolder() const
     return folders.APP_PATH + QStringLiteral("RECOVERY");
 }
 
-void TFormMain::removeRecovery()
+namespace {
+
+// Removes the recipe copies in FOLDER and the folder.
+void RemoveCopies(const QString &folder)
 {
-    const QString folder = recoveryFolder();
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         RecipeStore::removeRecipeFolder(dir.filePath(name));
     QDir().rmdir(folder);
+}
+
+} // namespace
+
+void TFormMain::removeRecovery()
+{
+    RemoveCopies(recoveryFolder());
     m_recoveryWritten = false;
 }
 
@@ -916,10 +925,23 @@ void TFormMain::keepForSessionEnd()
             // Kept, not saved: a save would write over the stored recipe
             // changes the user may not want, and a page without a dish name
             // cannot be saved at all. The next start offers it back.
-            removeRecovery();
+            // Written beside the copy kept before, which goes only once
+            // the new one is whole: a write that fails (a full disk at
+            // logout) leaves the earlier copy.
             const QString id = page->CURRECIPEDIR;
             const QString name = RecipeStore::isPlainName(id) ? id : QStringLiteral("new");
-            store->saveCopy(recoveryFolder() + QLatin1Char('/') + name);
+            const QString staged = recoveryFolder() + QStringLiteral(".new");
+            RemoveCopies(staged);
+            try {
+                store->saveCopy(staged + QLatin1Char('/') + name);
+            } catch (const KitchoraError &) {
+                RemoveCopies(staged);
+                throw;
+            }
+            removeRecovery();
+            if (!QDir().rename(staged, recoveryFolder()))
+                throw FileError(QStringLiteral("ファイルを書き込めません: %1")
+                                    .arg(recoveryFolder() + QStringLiteral(" (%1)").arg(staged)));
             m_recoveryWritten = true;
         } else if (m_recoveryWritten) {
             removeRecovery(); // saved or given up since it was kept

@@ -282,6 +282,31 @@ TEST(SessionEnd, ACloseThatAskedAfterTheSessionsRequestLeavesNothingToOffer)
     EXPECT_FALSE(QFileInfo::exists(f.recoveryFolder()));
 }
 
+// A later keep that cannot be written (a full disk at logout; here a file
+// stands where the new copy goes) leaves the copy kept before.
+TEST(SessionEnd, AKeepThatFailsLeavesTheCopyKeptBefore)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    TFormMain &f = s.start();
+    SaveRecipe(f, QStringLiteral("カレー"));
+    f.page->dishNameEdit->setText(QStringLiteral("辛いカレー"));
+    f.keepForSessionEnd();
+    const QString kept = f.recoveryFolder() + QLatin1Char('/') + f.page->CURRECIPEDIR;
+    ASSERT_TRUE(QFileInfo::exists(kept + QStringLiteral("/VeDividi.ini")));
+
+    QFile blocker(f.recoveryFolder() + QStringLiteral(".new"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f.page->dishNameEdit->setText(QStringLiteral("とても辛いカレー"));
+    f.keepForSessionEnd();
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/VeDividi.ini")));
+    QString keyword;
+    EXPECT_EQ(RecipeSettings::GETTITLEONINIFILE(kept + QStringLiteral("/VeDividi.ini"), keyword),
+              QStringLiteral("辛いカレー"));
+    QFile::remove(blocker.fileName());
+}
+
 // The session ends while the first start's agreement is open: the
 // agreement closes as declined, and the next start shows it again.
 TEST(SessionEnd, AnAgreementStillOpenCountsAsNotAccepted)
