@@ -636,7 +636,7 @@ void TFormMain::FormActivate()
         // (an error, a cancel, a page without a recipe, a backup), the
         // window goes on as a plain start does, with the list.
         try {
-            if (page->DATACHANGED)
+            if (page->isChanged())
                 FormDropFiles({archiveFile});
             else
                 importArchive(archiveFile, false);
@@ -758,7 +758,7 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
         index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
         list->DESIGNMENU();
         list->DRAWMENU2();
-    } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->DATACHANGED) {
+    } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->isChanged()) {
         // Opened from the page's strip: the list shows what came in, as a
         // click on its tab does; a page with changes stays where it is.
         const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
@@ -795,7 +795,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             tabs->SELECTTAB = View::Page;
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
-        } else if (page->DATACHANGED) {
+        } else if (page->isChanged()) {
             const RecipeStore::SaveOutcome saved = store->saveIfWanted();
             if (saved == RecipeStore::SaveOutcome::Refused)
                 return false;
@@ -805,7 +805,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
                 page->DRAWRECIPE();
                 index->RECIPEMENU.SELINDEX = -1;
             }
-            page->DATACHANGED = false;
+            page->setChanged(false);
         }
         return true;
     };
@@ -921,7 +921,7 @@ void TFormMain::keepForSessionEnd()
     // Nothing may be asked here: what fails is told on standard error, and
     // the rest is still done.
     try {
-        if (page->DATACHANGED) {
+        if (page->isChanged()) {
             // Kept, not saved: a save would write over the stored recipe
             // changes the user may not want, and a page without a dish name
             // cannot be saved at all. The next start offers it back.

@@ -315,7 +315,7 @@ void RecipeList::openRow(qint32 row)
         if (opened) {
             m_page.CURRECIPEDIR = dir;
             m_page.DRAWRECIPE();
-            m_page.DATACHANGED = false;
+            m_page.setChanged(false);
         }
     } catch (...) {
         // The recipe could not be read (the store leaves the page as it

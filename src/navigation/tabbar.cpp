@@ -488,7 +488,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
     if (tab >= 0) {
         toolOff();
         if (tab != ItemIndex(SELECTTAB)) {
-            if (SELECTTAB == View::Page && m_page.DATACHANGED) {
+            if (SELECTTAB == View::Page && m_page.isChanged()) {
                 const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
                 if (saved == RecipeStore::SaveOutcome::Refused)
                     return; // stay on the page so the dish name can be typed
@@ -496,7 +496,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
                     m_store.DEFAULTRECIPE();
                     m_index.RECIPEMENU.SELINDEX = -1;
                 }
-                m_page.DATACHANGED = false;
+                m_page.setChanged(false);
             }
             SELECTTAB = static_cast<View>(tab);
             DESIGNTAB();
@@ -592,7 +592,7 @@ void TabBar::pageCommand(PageCommand command)
 
 void TabBar::saveToFile()
 {
-    if (m_page.CURRECIPEDIR.isEmpty() || m_page.DATACHANGED) {
+    if (m_page.CURRECIPEDIR.isEmpty() || m_page.isChanged()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから実行して下さい"),
                           MessageButtons::Ok);
         return;
@@ -618,7 +618,7 @@ void TabBar::saveToFile()
 
 void TabBar::openRecipeFile()
 {
-    if (m_page.DATACHANGED) {
+    if (m_page.isChanged()) {
         const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
         if (saved == RecipeStore::SaveOutcome::Refused)
             return;
@@ -628,7 +628,7 @@ void TabBar::openRecipeFile()
             m_page.DRAWRECIPE();
             m_index.RECIPEMENU.SELINDEX = -1;
         }
-        m_page.DATACHANGED = false;
+        m_page.setChanged(false);
     }
     m_desktop.processEvents();
     // A saved web page and a backup of the whole notebook open here too; the

@@ -134,7 +134,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
 void PageEditor::mark()
 {
     if (!m_page.CURTITLE.isEmpty())
-        m_page.DATACHANGED = true;
+        m_page.setChanged(true);
 }
 
 void PageEditor::chooseFont(FontSpec &font, bool redraw, const std::function<void()> &apply)
@@ -248,7 +248,7 @@ void PageEditor::releaseDivider(int n)
     box.BOTTOM += top - box.TOP;
     box.TOP = top;
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = true;
+    m_page.setChanged(true);
 }
 
 void PageEditor::dishNameEditMouseUp(Qt::MouseButton button)
@@ -304,7 +304,7 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
     const QImage oldPhoto = m_page.photo();
     const TRect oldBox = m_page.photoBox;
     const QByteArray oldBytes = m_page.PHOTOFILEBYTES;
-    const bool oldChanged = m_page.DATACHANGED;
+    const bool oldChanged = m_page.isChanged();
     try {
         const auto &load = bitmap ? m_hooks.OPENIMAGEBMP : m_hooks.OPENIMAGEJPG;
         if (load)
@@ -314,7 +314,7 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
         m_page.setPhoto(oldPhoto);
         m_page.setPhotoBoxSize(oldBox.width(), oldBox.height());
         m_page.PHOTOFILEBYTES = oldBytes;
-        m_page.DATACHANGED = oldChanged;
+        m_page.setChanged(oldChanged);
         throw;
     }
 
@@ -324,7 +324,7 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
         retirePhotoFile(oldFile);
     m_page.OBSOLETEPHOTOFILES.removeAll(photoFileName());
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = true;
+    m_page.setChanged(true);
 }
 
 void PageEditor::photoImageMouseUp(Qt::MouseButton button)

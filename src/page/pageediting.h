@@ -17,7 +17,7 @@
 
 struct PageEditorHooks {
     // The store's photo loaders: decode the file into the photo box, size the
-    // box, set CURIMAGEFILENAME and DATACHANGED. They throw on a bad file.
+    // box, set CURIMAGEFILENAME and the changed mark. They throw on a bad file.
     std::function<void(const QString &path)> OPENIMAGEJPG;
     std::function<void(const QString &path)> OPENIMAGEBMP;
     // Shows on the command strip whether the tool is on.

@@ -79,7 +79,7 @@ TEST_F(AppearanceDialogs, APaletteColourRecoloursAHeadingAndKeepsItsTypeface)
         // The caption is drawn in the new colour.
         EXPECT_GT(pixelsOf(page.sectionImage(n)->picture(), red), 0);
     }
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
 }
 
 TEST_F(AppearanceDialogs, APaletteColourRecoloursTheDishNameAndATextBlock)

@@ -68,7 +68,7 @@ protected:
             page.setPhotoBoxSize(s * img.width() / img.height(), s);
         page.setPhoto(img);
         page.CURIMAGEFILENAME = QFileInfo(path).fileName();
-        page.DATACHANGED = true;
+        page.setChanged(true);
     }
 
     void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, QPoint at = QPoint(3, 3))
@@ -101,7 +101,7 @@ protected:
         page.CURTITLE = QStringLiteral("カレー");
         page.CURIMAGEFILENAME = QStringLiteral("image.jpg");
         page.setPhoto(LoadJpeg(temp.file(QStringLiteral("DATA/") + kRecipe + QStringLiteral("/image.jpg"))));
-        page.DATACHANGED = false;
+        page.setChanged(false);
     }
     bool storedPhotoExists() const
     {
@@ -410,7 +410,7 @@ TEST_F(PageEditing, DialogsArePresetAndCancelOrMiddleButtonChangeNothing)
     EXPECT_EQ(dialogs.asked[1].initialFont.HEIGHT, -17);
     EXPECT_EQ(page.SECTIONSET2.COLOR, 0x112233);
     EXPECT_EQ(page.featuresMemo->FONT.HEIGHT, -17);
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
 }
 
 TEST_F(PageEditing, WithTheToolOffClicksOpenNoDialog)
@@ -431,23 +431,23 @@ TEST_F(PageEditing, MarkRuleDependsOnTheTitle)
     dialogs.answerColour(0x00FF00);
     click(page.SectionImage1, Qt::RightButton);
     EXPECT_EQ(page.SECTIONSET1.COLOR, 0x00FF00);
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     // ...typing one character marks it.
     editor.TOOLCOLORSET(false);
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
     QApplication::sendEvent(page.featuresMemo, &key);
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
 
     // Saved: a font accepted for any text block marks it.
     page.CURTITLE = QStringLiteral("カレー");
     editor.TOOLCOLORSET(true);
     for (int n = 1; n <= 4; ++n) {
-        page.DATACHANGED = false;
+        page.setChanged(false);
         FontSpec f = page.memo(n)->FONT;
         f.HEIGHT = -19;
         dialogs.answerFont(f);
         click(page.memo(n)->viewport(), Qt::LeftButton);
-        EXPECT_TRUE(page.DATACHANGED) << n;
+        EXPECT_TRUE(page.isChanged()) << n;
     }
 }
 
@@ -475,7 +475,7 @@ TEST_F(PageEditing, DividerDragsStopAtTheirLimits)
         drag(r.heading, 6, r.releaseAt);
         EXPECT_EQ(page.section(r.heading).BOX.TOP, r.want()) << r.why;
         EXPECT_EQ(page.sectionPanel(r.heading)->y(), r.want()) << r.why;
-        EXPECT_TRUE(page.DATACHANGED) << r.why; // whatever the title
+        EXPECT_TRUE(page.isChanged()) << r.why; // whatever the title
         EXPECT_EQ(editor.splitAnchor(r.heading), 0) << r.why;
     }
 }
@@ -522,7 +522,7 @@ TEST_F(PageEditing, NoDragWithoutAGrip)
         mouse(page.SectionImage4, QEvent::MouseMove, r.button, QPoint(10, r.grab + 100));
         mouse(page.SectionImage4, QEvent::MouseButtonRelease, r.button, QPoint(10, r.grab + 100));
         EXPECT_EQ(page.SECTIONSET4.BOX.TOP, top) << r.why;
-        EXPECT_FALSE(page.DATACHANGED) << r.why;
+        EXPECT_FALSE(page.isChanged()) << r.why;
         EXPECT_EQ(dialogs.asked.size(), r.tool ? 1 : 0) << r.why;
     }
 }
@@ -543,7 +543,7 @@ TEST_F(PageEditing, NewPhotoKeepsTheOldFileUntilTheSave)
     EXPECT_EQ(page.photoBox.width(), 340);
     EXPECT_EQ(page.photoBox.height(), 170);
     EXPECT_TRUE(list.isHidden());
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
     EXPECT_TRUE(storedPhotoExists());
     EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
 }
@@ -598,7 +598,7 @@ TEST_F(PageEditing, UndecodablePhotoLeavesEverythingAsItWas)
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
     EXPECT_EQ(page.photo(), before);
     EXPECT_EQ(page.photoBox, box);
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
     EXPECT_TRUE(storedPhotoExists());
 }
@@ -609,7 +609,7 @@ TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
     dialogs.answerMessage(MessageResult::No);
     click(page.photoImage, Qt::RightButton);
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
 
     page.setPhotoBoxSize(340, 255);
     dialogs.answerMessage(MessageResult::Yes);
@@ -623,7 +623,7 @@ TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
     EXPECT_TRUE(storedPhotoExists());
     EXPECT_EQ(page.photoBox.height(), 340);
     EXPECT_EQ(page.photo().pixelColor(300, 300), ResolveColour(Colours::clBtnFace));
-    EXPECT_TRUE(page.DATACHANGED); // a saved recipe
+    EXPECT_TRUE(page.isChanged()); // a saved recipe
 }
 
 TEST_F(PageEditing, PhotoNameThatIsAPathIsNeverRetired)

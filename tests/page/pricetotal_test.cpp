@@ -94,11 +94,11 @@ TEST_F(PriceTotalTest, FullWidthDigitsAndAtSignCountAsAscii)
 TEST_F(PriceTotalTest, ClickThroughTheLabelAndItsMargin)
 {
     page.ingredientsMemo->setLines({"@5"});
-    page.DATACHANGED = false;
+    page.setChanged(false);
     sendToLabel(QEvent::MouseButtonPress);
     sendToLabel(QEvent::MouseButtonRelease);
     EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計=5"));
-    EXPECT_FALSE(page.DATACHANGED); // a display only
+    EXPECT_FALSE(page.isChanged()); // a display only
     EXPECT_EQ(page.TotalLabel->geometry().right() + 1, page.SECTIONSET3.BOX.width() - 2);
 
     // The next drawing puts the label back 5 from the edge and keeps its caption.
