@@ -212,16 +212,11 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     indexRebuild->failed = [this](const QString &message) { indexRebuildFailed(message); };
     help = std::make_unique<OnlineHelp>(dialogs, desktop, place.executable);
 
-    PageEditorHooks editing;
-    editing.OPENIMAGEJPG = [this](const QString &path) { store->OPENIMAGEJPG(path); };
-    editing.OPENIMAGEBMP = [this](const QString &path) { store->OPENIMAGEBMP(path); };
-    editing.showToolOn = [this](bool on) { tabs->setToolOn(on); };
-    editing.DRAWTAB = [this] { tabs->DRAWTAB(); };
-    editing.hideSavedNotice = [this] { savedNotice->hide(); };
-    editing.pageViewShown = [this] { return tabs->SELECTTAB == View::Page; };
-    editing.scrollWindowBy = [this](int dy) { scrollBy(dy); };
-    editing.processEvents = [this] { m_desktop.processEvents(); };
-    editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
+    editor = std::make_unique<PageEditor>(*page, *store, dialogs, folders);
+    connect(editor.get(), &PageEditor::toolSwitched, this, [this](bool on) { tabs->setToolOn(on); });
+    connect(editor.get(), &PageEditor::tabStripChanged, this, [this] { tabs->DRAWTAB(); });
+    connect(editor.get(), &PageEditor::savedNoticeOutdated, savedNotice, &QWidget::hide);
+    connect(editor.get(), &PageEditor::scrollRequested, this, &TFormMain::scrollBy);
     price = std::make_unique<PriceTotal>(*page);
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
     shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };

@@ -49,16 +49,18 @@ TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &stor
     : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
       m_colours(colours), m_dialogs(dialogs), m_printer(page, dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
 {
-    m_w.tabStrip->onMouseMove = [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); };
-    m_w.tabStrip->onMouseLeave = [this] { tabStripMouseLeave(); };
-    m_w.tabStrip->onMouseUp = [this](Qt::MouseButton b, QPoint p) { tabStripMouseUp(b, {p.x(), p.y()}); };
+    QObject::connect(m_w.tabStrip, &PictureBox::mouseMoved, [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); });
+    QObject::connect(m_w.tabStrip, &PictureBox::mouseLeft, [this] { tabStripMouseLeave(); });
+    QObject::connect(m_w.tabStrip, &PictureBox::mouseReleased, [this](Qt::MouseButton b, QPoint p) {
+        tabStripMouseUp(b, {p.x(), p.y()});
+    });
 }
 
 TabBar::~TabBar()
 {
-    m_w.tabStrip->onMouseMove = nullptr;
-    m_w.tabStrip->onMouseLeave = nullptr;
-    m_w.tabStrip->onMouseUp = nullptr;
+    QObject::disconnect(m_w.tabStrip, &PictureBox::mouseMoved, nullptr, nullptr);
+    QObject::disconnect(m_w.tabStrip, &PictureBox::mouseLeft, nullptr, nullptr);
+    QObject::disconnect(m_w.tabStrip, &PictureBox::mouseReleased, nullptr, nullptr);
 }
 
 FontSpec TabBar::image5Font()

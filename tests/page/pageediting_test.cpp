@@ -2,6 +2,8 @@
 // commands and the wheel.
 #include "page/pageediting.h"
 #include "pagefixture.h"
+#include "store/storewiring.h"
+#include "support/fakedesktop.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -37,38 +39,15 @@ QByteArray JpegOf(int w, int h, QColor fill)
 
 class PageEditing : public PageFixture {
 protected:
-    PageEditing() : editor(page, dialogs, temp.folders, hooks())
+    PageEditing() : editor(page, wiring.store, dialogs, temp.folders)
     {
+        // What the window does with the editor's signals, recorded.
+        QObject::connect(&editor, &PageEditor::toolSwitched, [this](bool on) { toolShownOn = on; });
+        QObject::connect(&editor, &PageEditor::tabStripChanged, [this] { ++tabDraws; });
+        QObject::connect(&editor, &PageEditor::savedNoticeOutdated, [this] { ++noticeHides; });
+        QObject::connect(&editor, &PageEditor::scrollRequested, [this](int dy) { scrolls << dy; });
         window.show();
         page.DRAWRECIPE();
-    }
-
-    // What the window and the store would do, recorded.
-    PageEditorHooks hooks()
-    {
-        PageEditorHooks h;
-        h.OPENIMAGEJPG = [this](const QString &p) { load(LoadJpeg(p), p, QStringLiteral("jpg")); };
-        h.OPENIMAGEBMP = [this](const QString &p) { load(LoadBmp(p), p, QStringLiteral("bmp")); };
-        h.showToolOn = [this](bool on) { toolShownOn = on; };
-        h.DRAWTAB = [this] { ++tabDraws; };
-        h.hideSavedNotice = [this] { ++noticeHides; };
-        h.pageViewShown = [this] { return pageViewShown; };
-        h.scrollWindowBy = [this](int dy) { scrolls << dy; };
-        return h;
-    }
-
-    // The store's loader: decode, size the box to the picture, name, mark.
-    void load(const QImage &img, const QString &path, const QString &kind)
-    {
-        loads << kind;
-        const int s = page.IMAGESIZE;
-        if (img.width() >= img.height())
-            page.setPhotoBoxSize(s, s * img.height() / img.width());
-        else
-            page.setPhotoBoxSize(s * img.width() / img.height(), s);
-        page.setPhoto(img);
-        page.CURIMAGEFILENAME = QFileInfo(path).fileName();
-        page.setChanged(true);
     }
 
     void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, QPoint at = QPoint(3, 3))
@@ -110,12 +89,13 @@ protected:
 
     TempFolder temp;
     ScriptedDialogs dialogs;
+    FakeDesktop desktop;
+    AppColours colours;
+    StoreWiring wiring{page, temp.folders, colours, dialogs, desktop};
     bool toolShownOn = false;
     int tabDraws = 0;
     int noticeHides = 0;
-    bool pageViewShown = true;
     QList<int> scrolls;
-    QStringList loads;
     PageEditor editor;
 };
 
@@ -506,14 +486,14 @@ TEST_F(PageEditing, NoDragWithoutAGrip)
     const Row rows[] = {
         {"press on the topmost pixel row", 0, Qt::LeftButton, true, false},
         {"right button", 6, Qt::RightButton, true, false},
-        {"the list tab is selected", 6, Qt::LeftButton, false, false},
+        {"the list shows in place of the page", 6, Qt::LeftButton, false, false},
         {"the setting tool is on", 6, Qt::LeftButton, true, true},
     };
     for (const Row &r : rows) {
         MakeNewRecipe(page);
         page.DRAWRECIPE();
         editor.TOOLCOLORSET(r.tool);
-        pageViewShown = r.pageView;
+        page.pagePanel->setVisible(r.pageView);
         dialogs.asked.clear();
         if (r.tool)
             dialogs.answerFont(std::nullopt); // the release is an appearance click
@@ -566,14 +546,14 @@ TEST_F(PageEditing, FilterIndexNotExtensionChoosesTheDecoder)
     struct Row {
         const char *file;
         int filterIndex;
-        const char *decoder;
     };
-    const Row rows[] = {{"pics/really-a-bitmap.jpg", 2, "bmp"}, {"pics/really-a-jpeg.bmp", 1, "jpg"}};
+    // The other decoder would refuse the file.
+    const Row rows[] = {{"pics/really-a-bitmap.jpg", 2}, {"pics/really-a-jpeg.bmp", 1}};
     for (const Row &r : rows) {
-        loads.clear();
+        page.INITIALIZEIMAGE(Colours::clBtnFace);
         dialogs.answerFile(FileChoice{temp.file(QString::fromUtf8(r.file)), r.filterIndex});
-        click(page.photoImage, Qt::LeftButton);
-        EXPECT_EQ(loads, QStringList{QString::fromUtf8(r.decoder)}) << r.file;
+        EXPECT_NO_THROW(editor.photoImageMouseUp(Qt::LeftButton)) << r.file;
+        EXPECT_EQ(page.CURIMAGEFILENAME, QFileInfo(QString::fromUtf8(r.file)).fileName()) << r.file;
         EXPECT_EQ(page.photoBox.height(), 340) << r.file;
         EXPECT_EQ(page.photoBox.width(), 170) << r.file;
     }
