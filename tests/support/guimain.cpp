@@ -1,4 +1,4 @@
-// The main of the widget-free test programs: a QGuiApplication, offscreen,
+// The main of the test programs of the widget-free libraries: a QGuiApplication, offscreen,
 // with the program's font substitutions, so that fonts measure as they do in
 // the program.
 #include "common/font.h"
