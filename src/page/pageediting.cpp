@@ -16,8 +16,8 @@ const QString kToolHint = QStringLiteral("フォント(左クリック) 背景�
 const QString kDividerHint = QStringLiteral("区切り線を移動します");
 
 // Element codes of the watched entries: text blocks are 1..4.
-constexpr int kEdit1 = 10;
-constexpr int kEdit3 = 11;
+constexpr int kDishNameEntry = 10;
+constexpr int kKeywordEntry = 11;
 
 } // namespace
 
@@ -359,9 +359,9 @@ void PageEditor::pageWheel(int delta)
 int PageEditor::entryIndex(QObject *watched) const
 {
     if (watched == m_page.dishNameEdit)
-        return kEdit1;
+        return kDishNameEntry;
     if (watched == m_page.keywordEdit)
-        return kEdit3;
+        return kKeywordEntry;
     for (int n = 1; n <= 4; ++n) {
         PageMemo *memo = m_page.memo(n);
         if (watched == memo || watched == memo->viewport() || watched == memo->verticalScrollBar())
@@ -397,9 +397,9 @@ bool PageEditor::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonRelease: {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-        if (entry == kEdit1)
+        if (entry == kDishNameEntry)
             dishNameEditMouseUp(button);
-        else if (entry == kEdit3)
+        else if (entry == kKeywordEntry)
             keywordEditMouseUp(button);
         else if (watched == m_page.memo(entry)->viewport())
             MemoMouseUp(entry, button);
