@@ -66,7 +66,7 @@ void OpenOnPage(BenchWindow &w, const DataSet &set, const QString &id)
         throw std::runtime_error("cannot open recipe " + id.toStdString());
     w.page.CURRECIPEDIR = id;
     w.page.DRAWRECIPE();
-    w.page.DATACHANGED = false;
+    w.page.setChanged(false);
 }
 
 // Runs the body of a benchmark, turning an exception into a skipped
@@ -473,7 +473,7 @@ void Suite::addSaveRecipe(const DataSet &set, bool encode)
                     w.page.setPhoto(picture);
                     w.page.PHOTOFILEBYTES.clear();
                 }
-                w.page.DATACHANGED = true;
+                w.page.setChanged(true);
             };
             prepare();
             if (!w.store.SAVERECIPE(false))

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int notices = rig.dialogs.notices;
     FUZZ_CHECK(rig.store.OPENRECIPE(folder));
     page.CURRECIPEDIR = kId;
-    page.DATACHANGED = true;
+    page.setChanged(true);
 
     const TRect box = page.photoBox;
     FUZZ_CHECK(box.width() >= 0 && box.height() >= 0 && qMax(box.width(), box.height()) == 340);

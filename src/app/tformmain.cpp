@@ -212,16 +212,11 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     indexRebuild->failed = [this](const QString &message) { indexRebuildFailed(message); };
     help = std::make_unique<OnlineHelp>(dialogs, desktop, place.executable);
 
-    PageEditorHooks editing;
-    editing.OPENIMAGEJPG = [this](const QString &path) { store->OPENIMAGEJPG(path); };
-    editing.OPENIMAGEBMP = [this](const QString &path) { store->OPENIMAGEBMP(path); };
-    editing.showToolOn = [this](bool on) { tabs->setToolOn(on); };
-    editing.DRAWTAB = [this] { tabs->DRAWTAB(); };
-    editing.hideSavedNotice = [this] { savedNotice->hide(); };
-    editing.pageViewShown = [this] { return tabs->SELECTTAB == View::Page; };
-    editing.scrollWindowBy = [this](int dy) { scrollBy(dy); };
-    editing.processEvents = [this] { m_desktop.processEvents(); };
-    editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
+    editor = std::make_unique<PageEditor>(*page, *store, dialogs, folders);
+    connect(editor.get(), &PageEditor::toolSwitched, this, [this](bool on) { tabs->setToolOn(on); });
+    connect(editor.get(), &PageEditor::tabStripChanged, this, [this] { tabs->DRAWTAB(); });
+    connect(editor.get(), &PageEditor::savedNoticeOutdated, savedNotice, &QWidget::hide);
+    connect(editor.get(), &PageEditor::scrollRequested, this, &TFormMain::scrollBy);
     price = std::make_unique<PriceTotal>(*page);
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
     shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
@@ -636,7 +631,7 @@ void TFormMain::FormActivate()
         // (an error, a cancel, a page without a recipe, a backup), the
         // window goes on as a plain start does, with the list.
         try {
-            if (page->DATACHANGED)
+            if (page->isChanged())
                 FormDropFiles({archiveFile});
             else
                 importArchive(archiveFile, false);
@@ -758,7 +753,7 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
         index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
         list->DESIGNMENU();
         list->DRAWMENU2();
-    } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->DATACHANGED) {
+    } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->isChanged()) {
         // Opened from the page's strip: the list shows what came in, as a
         // click on its tab does; a page with changes stays where it is.
         const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
@@ -795,7 +790,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             tabs->SELECTTAB = View::Page;
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
-        } else if (page->DATACHANGED) {
+        } else if (page->isChanged()) {
             const RecipeStore::SaveOutcome saved = store->saveIfWanted();
             if (saved == RecipeStore::SaveOutcome::Refused)
                 return false;
@@ -805,7 +800,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
                 page->DRAWRECIPE();
                 index->RECIPEMENU.SELINDEX = -1;
             }
-            page->DATACHANGED = false;
+            page->setChanged(false);
         }
         return true;
     };
@@ -921,7 +916,7 @@ void TFormMain::keepForSessionEnd()
     // Nothing may be asked here: what fails is told on standard error, and
     // the rest is still done.
     try {
-        if (page->DATACHANGED) {
+        if (page->isChanged()) {
             // Kept, not saved: a save would write over the stored recipe
             // changes the user may not want, and a page without a dish name
             // cannot be saved at all. The next start offers it back.

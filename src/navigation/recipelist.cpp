@@ -56,10 +56,12 @@ RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, Rec
     listImage = new PictureBox(listPanel);
     listImage->setObjectName(QStringLiteral("listImage"));
     listImage->hide();
-    listImage->onMouseMove = [this](QPoint p) { listImageMouseMove({p.x(), p.y()}); };
-    listImage->onMouseLeave = [this] { listImageMouseLeave(); };
-    listImage->onMouseUp = [this](Qt::MouseButton b, QPoint p) { listImageMouseUp(b, {p.x(), p.y()}); };
-    listImage->onWheel = [this](int delta, QPoint) { return listImageMouseWheel(delta); };
+    connect(listImage, &PictureBox::mouseMoved, this, [this](QPoint p) { listImageMouseMove({p.x(), p.y()}); });
+    connect(listImage, &PictureBox::mouseLeft, this, [this] { listImageMouseLeave(); });
+    connect(listImage, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, QPoint p) {
+        listImageMouseUp(b, {p.x(), p.y()});
+    });
+    connect(listImage, &PictureBox::wheelTurned, this, [this](int delta) { listImageMouseWheel(delta); });
 
     // The focus mark follows the keyboard focus.
     listImage->installEventFilter(this);
@@ -315,7 +317,7 @@ void RecipeList::openRow(qint32 row)
         if (opened) {
             m_page.CURRECIPEDIR = dir;
             m_page.DRAWRECIPE();
-            m_page.DATACHANGED = false;
+            m_page.setChanged(false);
         }
     } catch (...) {
         // The recipe could not be read (the store leaves the page as it

@@ -49,16 +49,18 @@ TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &stor
     : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
       m_colours(colours), m_dialogs(dialogs), m_printer(page, dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
 {
-    m_w.tabStrip->onMouseMove = [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); };
-    m_w.tabStrip->onMouseLeave = [this] { tabStripMouseLeave(); };
-    m_w.tabStrip->onMouseUp = [this](Qt::MouseButton b, QPoint p) { tabStripMouseUp(b, {p.x(), p.y()}); };
+    QObject::connect(m_w.tabStrip, &PictureBox::mouseMoved, [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); });
+    QObject::connect(m_w.tabStrip, &PictureBox::mouseLeft, [this] { tabStripMouseLeave(); });
+    QObject::connect(m_w.tabStrip, &PictureBox::mouseReleased, [this](Qt::MouseButton b, QPoint p) {
+        tabStripMouseUp(b, {p.x(), p.y()});
+    });
 }
 
 TabBar::~TabBar()
 {
-    m_w.tabStrip->onMouseMove = nullptr;
-    m_w.tabStrip->onMouseLeave = nullptr;
-    m_w.tabStrip->onMouseUp = nullptr;
+    QObject::disconnect(m_w.tabStrip, &PictureBox::mouseMoved, nullptr, nullptr);
+    QObject::disconnect(m_w.tabStrip, &PictureBox::mouseLeft, nullptr, nullptr);
+    QObject::disconnect(m_w.tabStrip, &PictureBox::mouseReleased, nullptr, nullptr);
 }
 
 FontSpec TabBar::image5Font()
@@ -488,7 +490,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
     if (tab >= 0) {
         toolOff();
         if (tab != ItemIndex(SELECTTAB)) {
-            if (SELECTTAB == View::Page && m_page.DATACHANGED) {
+            if (SELECTTAB == View::Page && m_page.isChanged()) {
                 const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
                 if (saved == RecipeStore::SaveOutcome::Refused)
                     return; // stay on the page so the dish name can be typed
@@ -496,7 +498,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
                     m_store.DEFAULTRECIPE();
                     m_index.RECIPEMENU.SELINDEX = -1;
                 }
-                m_page.DATACHANGED = false;
+                m_page.setChanged(false);
             }
             SELECTTAB = static_cast<View>(tab);
             DESIGNTAB();
@@ -592,7 +594,7 @@ void TabBar::pageCommand(PageCommand command)
 
 void TabBar::saveToFile()
 {
-    if (m_page.CURRECIPEDIR.isEmpty() || m_page.DATACHANGED) {
+    if (m_page.CURRECIPEDIR.isEmpty() || m_page.isChanged()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから実行して下さい"),
                           MessageButtons::Ok);
         return;
@@ -618,7 +620,7 @@ void TabBar::saveToFile()
 
 void TabBar::openRecipeFile()
 {
-    if (m_page.DATACHANGED) {
+    if (m_page.isChanged()) {
         const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
         if (saved == RecipeStore::SaveOutcome::Refused)
             return;
@@ -628,7 +630,7 @@ void TabBar::openRecipeFile()
             m_page.DRAWRECIPE();
             m_index.RECIPEMENU.SELINDEX = -1;
         }
-        m_page.DATACHANGED = false;
+        m_page.setChanged(false);
     }
     m_desktop.processEvents();
     // A saved web page and a backup of the whole notebook open here too; the

@@ -54,10 +54,12 @@ ThemeChooser::ThemeChooser(TabBar &tabs, QWidget *parent, RecipePage &page, Reci
 
     themeImage = new PictureBox(themePanel);
     themeImage->setObjectName(QStringLiteral("themeImage"));
-    themeImage->onMouseMove = [this](QPoint p) { themeImageMouseMove({p.x(), p.y()}); };
-    themeImage->onMouseLeave = [this] { themeImageMouseLeave(); };
-    themeImage->onMouseUp = [this](Qt::MouseButton b, QPoint p) { themeImageMouseUp(b, {p.x(), p.y()}); };
-    themeImage->onWheel = [this](int, QPoint) { return themeImageMouseWheel(); };
+    connect(themeImage, &PictureBox::mouseMoved, this, [this](QPoint p) { themeImageMouseMove({p.x(), p.y()}); });
+    connect(themeImage, &PictureBox::mouseLeft, this, [this] { themeImageMouseLeave(); });
+    connect(themeImage, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, QPoint p) {
+        themeImageMouseUp(b, {p.x(), p.y()});
+    });
+    connect(themeImage, &PictureBox::wheelTurned, this, [this] { themeImageMouseWheel(); });
 
     m_tabs.attach(this);
 }

@@ -1,6 +1,7 @@
 #include "pageediting.h"
 
 #include "common/recipefiles.h"
+#include "store/recipestore.h"
 #include "widgets/colourdialog.h"
 
 #include <QEvent>
@@ -20,32 +21,30 @@ constexpr int kEdit3 = 11;
 
 } // namespace
 
-PageEditor::PageEditor(RecipePage &page, Dialogs &dialogs, const AppFolders &folders, PageEditorHooks hooks,
+PageEditor::PageEditor(RecipePage &page, RecipeStore &store, Dialogs &dialogs, const AppFolders &folders,
                        QObject *parent)
-    : QObject(parent), m_page(page), m_dialogs(dialogs), m_folders(folders), m_hooks(std::move(hooks))
+    : QObject(parent), m_page(page), m_store(store), m_dialogs(dialogs), m_folders(folders)
 {
     for (int n = 0; n < 5; ++n) {
         PictureBox *img = m_page.sectionImage(n);
-        img->onMouseDown = [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseDown(n, b, p); };
-        img->onMouseMove = [this, n](QPoint p) { SectionImageMouseMove(n, p); };
-        img->onMouseUp = [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseUp(n, b, p); };
+        connect(img, &PictureBox::mousePressed, this,
+                [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseDown(n, b, p); });
+        connect(img, &PictureBox::mouseMoved, this, [this, n](QPoint p) { SectionImageMouseMove(n, p); });
+        connect(img, &PictureBox::mouseReleased, this,
+                [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseUp(n, b, p); });
     }
     // The tool starts off: the dividers show their cursor and hint.
     for (int n = 2; n <= 4; ++n) {
         m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
         m_page.sectionImage(n)->setToolTip(kDividerHint);
     }
-    m_page.photoImage->onMouseUp = [this](Qt::MouseButton b, QPoint) { photoImageMouseUp(b); };
+    connect(m_page.photoImage, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b) { photoImageMouseUp(b); });
 
     // The wheel anywhere on the page scrolls the window, never a block's text.
-    const auto wheel = [this](int delta, QPoint) {
-        pageWheel(delta);
-        return true;
-    };
     for (int n = 0; n < 5; ++n)
-        m_page.sectionImage(n)->onWheel = wheel;
-    m_page.photoImage->onWheel = wheel;
-    m_page.pageBackground->onWheel = wheel;
+        connect(m_page.sectionImage(n), &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
+    connect(m_page.photoImage, &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
+    connect(m_page.pageBackground, &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
 
     QList<QObject *> watched{m_page.dishNameEdit, m_page.keywordEdit};
     for (int n = 1; n <= 4; ++n)
@@ -88,8 +87,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
             w->setCursor(shape);
     };
     if (COLORSETON) {
-        if (m_hooks.showToolOn)
-            m_hooks.showToolOn(true);
+        emit toolSwitched(true);
         m_page.focusSink->setFocus();
         for (QWidget *w : entries) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -105,8 +103,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
         m_page.TotalLabel->setEnabled(false);
         m_page.pagePanel->setToolTip(kToolHint);
     } else {
-        if (m_hooks.showToolOn)
-            m_hooks.showToolOn(false);
+        emit toolSwitched(false);
         for (QWidget *w : entries) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
                 e->setReadOnly(false);
@@ -114,8 +111,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
                 static_cast<PageMemo *>(w)->setReadOnly(false);
             setEntryCursor(w, Qt::IBeamCursor);
         }
-        if (m_hooks.hideSavedNotice)
-            m_hooks.hideSavedNotice();
+        emit savedNoticeOutdated();
         m_page.SectionImage1->setCursor(Qt::ArrowCursor);
         for (int n = 2; n <= 4; ++n)
             m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
@@ -125,16 +121,13 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
         m_page.TotalLabel->setEnabled(true);
         m_page.pagePanel->setToolTip(QString());
     }
-    if (m_hooks.DRAWTAB)
-        m_hooks.DRAWTAB();
-    if (m_hooks.processEvents)
-        m_hooks.processEvents();
+    emit tabStripChanged();
 }
 
 void PageEditor::mark()
 {
     if (!m_page.CURTITLE.isEmpty())
-        m_page.DATACHANGED = true;
+        m_page.setChanged(true);
 }
 
 void PageEditor::chooseFont(FontSpec &font, bool redraw, const std::function<void()> &apply)
@@ -176,8 +169,9 @@ void PageEditor::SectionImageMouseDown(int n, Qt::MouseButton button, QPoint pos
 {
     if (n < 2 || n > 4 || m_page.sectionImage(n)->cursor().shape() != Qt::SplitVCursor)
         return;
-    const bool recipeTab = m_hooks.pageViewShown && m_hooks.pageViewShown();
-    splitAnchor(n) = (recipeTab && button == Qt::LeftButton) ? pos.y() : 0;
+    // Only on the page in view: a page that gave way to the list takes no drag.
+    const bool pageShown = m_page.pagePanel->isVisible();
+    splitAnchor(n) = (pageShown && button == Qt::LeftButton) ? pos.y() : 0;
 }
 
 void PageEditor::SectionImageMouseMove(int n, QPoint pos)
@@ -248,7 +242,7 @@ void PageEditor::releaseDivider(int n)
     box.BOTTOM += top - box.TOP;
     box.TOP = top;
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = true;
+    m_page.setChanged(true);
 }
 
 void PageEditor::dishNameEditMouseUp(Qt::MouseButton button)
@@ -304,17 +298,18 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
     const QImage oldPhoto = m_page.photo();
     const TRect oldBox = m_page.photoBox;
     const QByteArray oldBytes = m_page.PHOTOFILEBYTES;
-    const bool oldChanged = m_page.DATACHANGED;
+    const bool oldChanged = m_page.isChanged();
     try {
-        const auto &load = bitmap ? m_hooks.OPENIMAGEBMP : m_hooks.OPENIMAGEJPG;
-        if (load)
-            load(path);
+        if (bitmap)
+            m_store.OPENIMAGEBMP(path);
+        else
+            m_store.OPENIMAGEJPG(path);
     } catch (...) {
         m_page.CURIMAGEFILENAME = oldName;
         m_page.setPhoto(oldPhoto);
         m_page.setPhotoBoxSize(oldBox.width(), oldBox.height());
         m_page.PHOTOFILEBYTES = oldBytes;
-        m_page.DATACHANGED = oldChanged;
+        m_page.setChanged(oldChanged);
         throw;
     }
 
@@ -324,7 +319,7 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
         retirePhotoFile(oldFile);
     m_page.OBSOLETEPHOTOFILES.removeAll(photoFileName());
     m_page.DRAWRECIPE();
-    m_page.DATACHANGED = true;
+    m_page.setChanged(true);
 }
 
 void PageEditor::photoImageMouseUp(Qt::MouseButton button)
@@ -356,9 +351,9 @@ void PageEditor::photoImageMouseUp(Qt::MouseButton button)
 
 void PageEditor::pageWheel(int delta)
 {
-    if (delta == 0 || !m_hooks.scrollWindowBy)
+    if (delta == 0)
         return;
-    m_hooks.scrollWindowBy(delta > 0 ? -10 : 10);
+    emit scrollRequested(delta > 0 ? -10 : 10);
 }
 
 int PageEditor::entryIndex(QObject *watched) const

@@ -1,9 +1,9 @@
 #pragma once
 // Editing the recipe page in place: the setting tool with its font and
 // colour clicks, the three divider drags, the photo commands and the wheel.
-// What lies outside the page (the photo loaders of the store, the command
-// strip, the window's scrolling) comes in through hooks, so the page does
-// not depend on the areas that use it.
+// The photos are read by the store's loaders; what lies outside the page
+// (the command strip, the saved notice, the window's scrolling) follows the
+// editor's signals, so the page does not depend on the areas that use it.
 #include "common/appstate.h"
 #include "common/colour.h"
 #include "common/dialogs.h"
@@ -15,28 +15,13 @@
 #include <QString>
 #include <functional>
 
-struct PageEditorHooks {
-    // The store's photo loaders: decode the file into the photo box, size the
-    // box, set CURIMAGEFILENAME and DATACHANGED. They throw on a bad file.
-    std::function<void(const QString &path)> OPENIMAGEJPG;
-    std::function<void(const QString &path)> OPENIMAGEBMP;
-    // Shows on the command strip whether the tool is on.
-    std::function<void(bool on)> showToolOn;
-    std::function<void()> DRAWTAB;
-    // Hides the "保存しました" notice.
-    std::function<void()> hideSavedNotice;
-    // Whether the recipe page is the shown view.
-    std::function<bool()> pageViewShown;
-    // Moves the window's vertical scroll position by dy pixels (positive: down).
-    std::function<void(int dy)> scrollWindowBy;
-    // Lets pending window events run once.
-    std::function<void()> processEvents;
-};
+class RecipeStore;
 
 class PageEditor : public QObject {
     Q_OBJECT
 public:
-    PageEditor(RecipePage &page, Dialogs &dialogs, const AppFolders &folders, PageEditorHooks hooks,
+    // `store` reads the photo files onto `page`.
+    PageEditor(RecipePage &page, RecipeStore &store, Dialogs &dialogs, const AppFolders &folders,
                QObject *parent = nullptr);
 
     // The custom colours the colour dialog offers.
@@ -71,6 +56,16 @@ public:
     // The anchor of the divider drag of heading n (2..4): SPLITY2..SPLITY4.
     qint32 &splitAnchor(int n);
 
+signals:
+    // The setting tool went on or off: the command strip shows it.
+    void toolSwitched(bool on);
+    // The command strip is to be drawn again.
+    void tabStripChanged();
+    // The "保存しました" notice no longer applies.
+    void savedNoticeOutdated();
+    // The window is to scroll by dy pixels (positive: down).
+    void scrollRequested(int dy);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -88,7 +83,7 @@ private:
     int entryIndex(QObject *watched) const;
 
     RecipePage &m_page;
+    RecipeStore &m_store;
     Dialogs &m_dialogs;
     const AppFolders &m_folders;
-    PageEditorHooks m_hooks;
 };

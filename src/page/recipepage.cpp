@@ -130,7 +130,7 @@ RecipePage::RecipePage(QWidget *parent) : QObject(parent)
 
     // Typing marks the recipe changed, whatever its title.
     auto changed = [this] {
-        DATACHANGED = true;
+        setChanged(true);
         emit textEdited();
     };
     connect(dishNameEdit, &QLineEdit::textChanged, this, changed);
@@ -152,6 +152,14 @@ RecipePage::RecipePage(QWidget *parent) : QObject(parent)
 }
 
 RecipePage::~RecipePage() = default;
+
+void RecipePage::setChanged(bool changed)
+{
+    if (changed == m_changed)
+        return;
+    m_changed = changed;
+    emit changedChanged(changed);
+}
 
 MySectionBox &RecipePage::section(int n)
 {

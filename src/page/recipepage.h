@@ -118,7 +118,6 @@ public:
     QString &CURIMAGEFILENAME = m_recipe.CURIMAGEFILENAME; // photo file name inside the folder, no path
     QString &DATENEW = m_recipe.DATENEW;
     QString &DATERENEW = m_recipe.DATERENEW;
-    qint32 DATACHANGED = false;
 
     qint32 &IMAGESIZE = m_recipe.IMAGESIZE;
     qint32 &SPLITY2 = m_recipe.SPLITY2;
@@ -176,8 +175,9 @@ public:
     void showSettings(const Recipe &recipe) override;
     void takeStored(const Recipe &recipe) override;
     void showPhoto(const Recipe &recipe) override;
-    bool isChanged() const override { return DATACHANGED; }
-    void setChanged(bool changed) override { DATACHANGED = changed; }
+    // The changed mark; changedChanged follows every change of it.
+    bool isChanged() const override { return m_changed; }
+    void setChanged(bool changed) override;
 
     // The painted picture of heading n (0..4), as DRAWRECIPE hands it over.
     QImage headingPicture(int n) const;
@@ -190,9 +190,13 @@ private:
     // The recipe's fonts and colours onto the dish name entry and the blocks.
     void loadLooks();
 
+    bool m_changed = false;
+
 signals:
     // Text typed into the dish name, the keyword or a block.
     void textEdited();
     // DRAWRECIPE has shown the page; whatever stood in its place hides.
     void pageShown();
+    // The changed mark went from !changed to changed.
+    void changedChanged(bool changed);
 };

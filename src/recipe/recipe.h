@@ -22,6 +22,7 @@ struct MySectionBox {
     qint32 IMAGEID = -1;
     qint32 STYLE = 0;
     TColor COLOR = Colours::clWhite;
+    friend bool operator==(const MySectionBox &, const MySectionBox &) = default;
 };
 
 // One of the four text blocks (features, method, ingredients, notes).
@@ -34,6 +35,7 @@ struct RecipeText {
     QByteArray FILEBYTES;
     FontSpec FONT;
     TColor COLOR = Colours::clWhite;
+    friend bool operator==(const RecipeText &, const RecipeText &) = default;
 };
 
 struct Recipe {

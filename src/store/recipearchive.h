@@ -49,7 +49,7 @@ private:
 // opens the recipe folder found there onto the page, or the scratch folder
 // itself when the archive holds the recipe's files at its top level; the
 // recipe then shows as a new one with unsaved changes (CURRECIPEDIR empty,
-// DATACHANGED set). `beforeDraw` runs just before the page is drawn. Returns
+// the changed mark set). `beforeDraw` runs just before the page is drawn. Returns
 // the folder the recipe was read from, empty when OPENRECIPE could not open
 // it. Throws FileError when the scratch folder cannot be emptied, and
 // ArchiveError when the file is missing or cannot be read.

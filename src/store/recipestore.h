@@ -58,7 +58,7 @@ public:
     void DEFAULTRECIPE();
     // Saves the shown recipe when it has changes; asks first when MESSAGEON.
     // True only when the recipe was written. A failure part-way raises the
-    // error and leaves DATACHANGED as it was.
+    // error and leaves the changed mark as it was.
     bool SAVERECIPE(bool MESSAGEON);
     // What became of the shown recipe's changes before the page is replaced
     // or left.

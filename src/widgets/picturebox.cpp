@@ -1,5 +1,6 @@
 #include "picturebox.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -37,38 +38,38 @@ void PictureBox::paintEvent(QPaintEvent *)
 
 void PictureBox::mousePressEvent(QMouseEvent *e)
 {
-    if (onMouseDown)
-        onMouseDown(e->button(), e->position().toPoint());
+    if (isSignalConnected(QMetaMethod::fromSignal(&PictureBox::mousePressed)))
+        emit mousePressed(e->button(), e->position().toPoint());
     else
         QWidget::mousePressEvent(e);
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *e)
 {
-    if (onMouseMove)
-        onMouseMove(e->position().toPoint());
+    if (isSignalConnected(QMetaMethod::fromSignal(&PictureBox::mouseMoved)))
+        emit mouseMoved(e->position().toPoint());
     else
         QWidget::mouseMoveEvent(e);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (onMouseUp)
-        onMouseUp(e->button(), e->position().toPoint());
+    if (isSignalConnected(QMetaMethod::fromSignal(&PictureBox::mouseReleased)))
+        emit mouseReleased(e->button(), e->position().toPoint());
     else
         QWidget::mouseReleaseEvent(e);
 }
 
 void PictureBox::leaveEvent(QEvent *e)
 {
-    if (onMouseLeave)
-        onMouseLeave();
+    emit mouseLeft();
     QWidget::leaveEvent(e);
 }
 
 void PictureBox::wheelEvent(QWheelEvent *e)
 {
-    if (onWheel && onWheel(e->angleDelta().y(), e->position().toPoint())) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&PictureBox::wheelTurned))) {
+        emit wheelTurned(e->angleDelta().y(), e->position().toPoint());
         e->accept();
         return;
     }

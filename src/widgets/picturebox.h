@@ -4,7 +4,6 @@
 // stretched to the box for the recipe photo.
 #include <QImage>
 #include <QWidget>
-#include <functional>
 
 // The device pixel ratio of the screen the widget is shown on: the ratio its
 // pictures are painted at (NewSurface).
@@ -20,13 +19,15 @@ public:
     void setStretch(bool stretch);
     bool stretch() const { return m_stretch; }
 
-    // Handlers in widget coordinates. A wheel handler returns true when it
-    // handled the event, so the event does not go on to the parent.
-    std::function<void(Qt::MouseButton, QPoint)> onMouseDown;
-    std::function<void(QPoint)> onMouseMove;
-    std::function<void(Qt::MouseButton, QPoint)> onMouseUp;
-    std::function<void()> onMouseLeave;
-    std::function<bool(int delta, QPoint)> onWheel;
+signals:
+    // The mouse in widget coordinates. A button or move with nothing
+    // connected goes on to the parent as usual; so does the wheel, which is
+    // taken whenever something listens to wheelTurned.
+    void mousePressed(Qt::MouseButton button, QPoint pos);
+    void mouseMoved(QPoint pos);
+    void mouseReleased(Qt::MouseButton button, QPoint pos);
+    void mouseLeft();
+    void wheelTurned(int delta, QPoint pos);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -129,7 +129,7 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
     EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
     EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
-    EXPECT_TRUE(f.page->DATACHANGED);
+    EXPECT_TRUE(f.page->isChanged());
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
     EXPECT_FALSE(f.listPanel->isVisibleTo(f.Client));
     EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
@@ -141,7 +141,7 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
 
     // A later activation does not import again.
     f.FormActivate();
-    EXPECT_FALSE(f.page->DATACHANGED);
+    EXPECT_FALSE(f.page->isChanged());
 }
 
 TEST(CommandLineArchive, CapitalExtensionShowsTheList)
@@ -183,7 +183,7 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     // The end record alone: an archive with no entry, as archivers write it.
     s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(f.importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
-    EXPECT_FALSE(f.page->DATACHANGED);
+    EXPECT_FALSE(f.page->isChanged());
 }
 
 // Whatever keeps the start argument from giving a recipe, the window goes
@@ -233,7 +233,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         ASSERT_EQ(f.list->RECIPEMENU.COUNT, 1);
         EXPECT_EQ(f.list->RECIPEMENU.NAME[0], QStringLiteral("鯖の味噌煮"));
         EXPECT_TRUE(f.list->listImage->isVisibleTo(f.Client));
-        EXPECT_FALSE(f.page->DATACHANGED);
+        EXPECT_FALSE(f.page->isChanged());
 
         // The page tab shows a page, a new recipe.
         const TRect tab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
@@ -271,7 +271,7 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("筑前煮"));
         EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
         EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
-        EXPECT_TRUE(f.page->DATACHANGED);
+        EXPECT_TRUE(f.page->isChanged());
         EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
 
         // Saved as a recipe of its own.
@@ -363,7 +363,7 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
-    EXPECT_TRUE(f.page->DATACHANGED);
+    EXPECT_TRUE(f.page->isChanged());
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
     EXPECT_GT(s.desktop.eventPasses, 0);
 }
@@ -378,13 +378,13 @@ TEST(DropArchive, OnAChangedPageAsksFirst)
         TFormMain &f = s.start({files.file("oyakodon.kch")});
         f.FormActivate();
         f.page->dishNameEdit->setText(QStringLiteral("わたしの親子丼"));
-        ASSERT_TRUE(f.page->DATACHANGED);
+        ASSERT_TRUE(f.page->isChanged());
 
         s.dialogs.answerMessage(answer);
         f.FormDropFiles({files.file("oyakodon.kch")});
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{SaveQuestion});
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
-        EXPECT_TRUE(f.page->DATACHANGED);
+        EXPECT_TRUE(f.page->isChanged());
         // Saved under its own name only when the user said so.
         EXPECT_EQ(StoredTitle(s.tmp).isEmpty(), answer == MessageResult::No);
     }
@@ -559,7 +559,7 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         if (changed) {
             EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
             EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("書きかけ"));
-            EXPECT_TRUE(f.page->DATACHANGED);
+            EXPECT_TRUE(f.page->isChanged());
         } else {
             EXPECT_EQ(f.tabs->SELECTTAB, View::List);
             EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
@@ -600,7 +600,7 @@ TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_GT(f.page->photo().pixelColor(5, 5).blue(), 200);
     EXPECT_LT(f.page->photo().pixelColor(5, 5).red(), 60);
-    EXPECT_TRUE(f.page->DATACHANGED);
+    EXPECT_TRUE(f.page->isChanged());
     EXPECT_TRUE(QFileInfo::exists(folder + oldPhoto));
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     EXPECT_FALSE(QFileInfo::exists(folder + oldPhoto));
@@ -624,7 +624,7 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
     EXPECT_EQ(f.page->CURIMAGEFILENAME, nameBefore);
     EXPECT_EQ(f.page->photo(), before);
-    EXPECT_FALSE(f.page->DATACHANGED);
+    EXPECT_FALSE(f.page->isChanged());
     EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
 
     // The program goes on: the next drop is handled as usual.
@@ -666,7 +666,7 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     ASSERT_EQ(s.dialogs.asked.size(), 2);
     EXPECT_EQ(s.dialogs.asked[1].messageKind, MessageKind::Error);
     EXPECT_TRUE(s.locked());
-    EXPECT_TRUE(f.page->DATACHANGED);
+    EXPECT_TRUE(f.page->isChanged());
     EXPECT_EQ(s.tmp.read("StartUp.ini"), AcceptedIni);
 
     // Once the folder is back, the same close goes through.
@@ -691,7 +691,7 @@ TEST(Close, YesWithoutADishNameKeepsTheWindowAndItsChanges)
     EXPECT_EQ(s.dialogs.messageTexts(), (QStringList{SaveQuestion, QStringLiteral("料理の名前を入力して下さい")}));
     EXPECT_TRUE(s.locked());
     EXPECT_EQ(f.page->ingredientsMemo->toPlainText(), QStringLiteral("じゃがいも @120"));
-    EXPECT_TRUE(f.page->DATACHANGED);
+    EXPECT_TRUE(f.page->isChanged());
 
     // Answering No the next time lets the window go.
     s.dialogs.answerMessage(MessageResult::No);

@@ -64,7 +64,7 @@ struct KeyShell : Shell {
         f.page->dishNameEdit->setFocus();
         f.page->dishNameEdit->selectAll(); // in place of the name shown
         QTest::keyClicks(f.page->dishNameEdit, QStringLiteral("Curry"));
-        ASSERT_EQ(f.page->DATACHANGED, 1);
+        ASSERT_EQ(f.page->isChanged(), 1);
     }
 };
 
@@ -89,7 +89,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
              },
              [](KeyShell &s) {
         EXPECT_FALSE(s.f.page->CURRECIPEDIR.isEmpty());
-        EXPECT_EQ(s.f.page->DATACHANGED, 0);
+        EXPECT_EQ(s.f.page->isChanged(), 0);
         EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.page->CURRECIPEDIR + "/VeDividi.ini")).isFile());
         EXPECT_TRUE(s.f.savedNotice->isVisible());
         EXPECT_TRUE(s.dialogs.asked.isEmpty());
@@ -106,7 +106,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
         EXPECT_FALSE(s.f.page->dishNameEdit->text().contains(QStringLiteral("Curry")));
-        EXPECT_EQ(s.f.page->DATACHANGED, 0);
+        EXPECT_EQ(s.f.page->isChanged(), 0);
         EXPECT_EQ(QApplication::focusWidget(), s.f.page->dishNameEdit);
         // What is typed replaces the new recipe's name.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Soup"));
@@ -300,7 +300,7 @@ TEST(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
         s.f.page->featuresMemo->setLines({QStringLiteral("Features line")});
         s.typeDishName();
         s.key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_EQ(s.f.page->DATACHANGED, 0);
+        ASSERT_EQ(s.f.page->isChanged(), 0);
 
         const QString previewed = s.tmp.file("preview.pdf");
         s.dialogs.answerPreview(previewed);
@@ -386,7 +386,7 @@ TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
     ASSERT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
 
     s.key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(s.f.page->DATACHANGED, 0);
+    ASSERT_EQ(s.f.page->isChanged(), 0);
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
 

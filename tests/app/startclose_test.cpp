@@ -223,7 +223,7 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
             f.page->dishNameEdit->setText(QString());
             f.page->methodMemo->setLines({QStringLiteral("名前はまだ")});
         }
-        ASSERT_TRUE(f.page->DATACHANGED);
+        ASSERT_TRUE(f.page->isChanged());
         f.move(120, 30);
         f.closeWithoutAsking();
         EXPECT_TRUE(s.dialogs.asked.isEmpty()) << "nothing asked";
@@ -245,7 +245,7 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
         EXPECT_FALSE(QFileInfo::exists(g.recoveryFolder())) << "offered once";
         if (row.takeBack) {
             EXPECT_EQ(g.tabs->SELECTTAB, View::Page);
-            EXPECT_TRUE(g.page->DATACHANGED);
+            EXPECT_TRUE(g.page->isChanged());
             EXPECT_EQ(g.page->CURRECIPEDIR, id);
             EXPECT_EQ(g.page->dishNameEdit->text(), row.stored ? QStringLiteral("辛いカレー") : QString());
             if (!row.stored) {
@@ -255,7 +255,7 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
                 EXPECT_EQ(TitleIn(s.tmp.folders.DATA_FOLDER + id), QStringLiteral("辛いカレー"));
             }
         } else {
-            EXPECT_FALSE(g.page->DATACHANGED);
+            EXPECT_FALSE(g.page->isChanged());
             EXPECT_EQ(g.tabs->SELECTTAB, View::List);
         }
         g.page->setChanged(false);
@@ -423,7 +423,7 @@ TEST(SessionEnd, ARealSigtermEndsTheProgramKeepingThePageAndTheSettings)
     f.FormActivate();
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
     EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
-    EXPECT_TRUE(f.page->DATACHANGED);
+    EXPECT_TRUE(f.page->isChanged());
     f.page->setChanged(false);
     f.close();
 }

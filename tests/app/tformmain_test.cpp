@@ -727,7 +727,7 @@ TEST(Background, RightClickChoosesTheWindowColour)
     EXPECT_EQ(s.dialogs.asked[0].customColours.size(), 20);
     EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
     EXPECT_EQ(f.Client->palette().color(QPalette::Window), QColor(227, 156, 60));
-    EXPECT_FALSE(f.page->DATACHANGED);
+    EXPECT_FALSE(f.page->isChanged());
 
     // Cancelled: nothing changes. On a control: no dialog at all.
     s.dialogs.answerColour(std::nullopt);

@@ -67,7 +67,7 @@ void ExpectImported(Shell &s, const WebSite &site)
     EXPECT_EQ(f.page->memo(3)->lines(),
               (QStringList{QStringLiteral("ぶりのあら　300g @400"), QStringLiteral("大根　1/2本 @120")}));
     EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
-    EXPECT_TRUE(f.page->DATACHANGED);
+    EXPECT_TRUE(f.page->isChanged());
     EXPECT_EQ(f.page->recipe().PHOTO.size(), QSize(200, 100));
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     const QString folder = s.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR;
@@ -121,7 +121,7 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(files.file("buri.html"))});
         DropMime(s.form->listPanel, data);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->DATACHANGED; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->isChanged(); }, 10000));
              }},
               {"a link dragged from a browser (text/uri-list)",
                {},
@@ -130,7 +130,7 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
         QMimeData data;
         data.setUrls({site.server.url("/recipe")});
         DropMime(s.form->listPanel, data);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->DATACHANGED; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->isChanged(); }, 10000));
                }},
         {"a link dragged from a browser (text/x-moz-url only)",
          {},
@@ -141,7 +141,7 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
         data.setData(QStringLiteral("text/x-moz-url"),
                      QByteArray(reinterpret_cast<const char *>(moz.utf16()), moz.size() * 2));
         DropMime(s.form->listPanel, data);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->DATACHANGED; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->isChanged(); }, 10000));
          }},
         };
     for (const Row &row : rows) {
@@ -185,7 +185,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         f.tabs->DESIGNTAB();
         f.page->DRAWRECIPE();
         f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));
-        ASSERT_TRUE(f.page->DATACHANGED);
+        ASSERT_TRUE(f.page->isChanged());
         f.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
         if (row.cancel)
             s.dialogs.cancelProgressAt(0);
@@ -196,7 +196,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
             f.FormDropFiles({address});
         EXPECT_EQ(s.dialogs.messageTexts(), row.messages);
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("わたしの煮物"));
-        EXPECT_TRUE(f.page->DATACHANGED);
+        EXPECT_TRUE(f.page->isChanged());
         EXPECT_TRUE(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 }

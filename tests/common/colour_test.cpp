@@ -2,6 +2,8 @@
 #include "common/errors.h"
 #include "common/numbers.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -69,12 +71,49 @@ TEST(ColourText, RejectsWhatIsNoColour)
         EXPECT_THROW(TextToColour(QString::fromLatin1(bad)), ConversionError) << bad;
 }
 
-TEST(ColourResolve, PlainAndSystemColours)
+// System and role colours come from the application's palette. Every role
+// here has a colour of its own, so a colour taken from the wrong role shows.
+TEST(ColourResolve, SystemAndRoleColoursFollowThePalette)
 {
-    EXPECT_EQ(ResolveColour(RGB(227, 156, 60)), QColor(227, 156, 60));
-    EXPECT_EQ(ResolveColour(clInactiveCaption), QColor(191, 205, 219));
-    EXPECT_TRUE(ResolveColour(clWindow).isValid());
-    EXPECT_TRUE(ResolveColour(-110).isValid());
+    const QPalette saved = QGuiApplication::palette();
+    QPalette p;
+    const QPalette::ColorRole roles[] = {
+        QPalette::WindowText, QPalette::Button, QPalette::Light,      QPalette::Midlight,       QPalette::Dark,
+        QPalette::Mid,        QPalette::Text,   QPalette::BrightText, QPalette::ButtonText,     QPalette::Base,
+        QPalette::Window,     QPalette::Shadow, QPalette::Highlight,  QPalette::HighlightedText};
+    int shade = 10;
+    for (QPalette::ColorRole role : roles) {
+        p.setColor(QPalette::Active, role, QColor(shade, 0, 0));
+        p.setColor(QPalette::Inactive, role, QColor(shade, 0, 0));
+        p.setColor(QPalette::Disabled, role, QColor(0, shade, 0));
+        shade += 10;
+    }
+    QGuiApplication::setPalette(p);
+
+    struct Row {
+        const char *why;
+        TColor colour;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"plain colour", RGB(227, 156, 60), QColor(227, 156, 60)},
+        {"fixed system colour", clInactiveCaption, QColor(191, 205, 219)},
+        {"window: text areas' background", clWindow, p.color(QPalette::Base)},
+        {"window text", clWindowText, p.color(QPalette::Text)},
+        {"button face", clBtnFace, p.color(QPalette::Button)},
+        {"default", clDefault, p.color(QPalette::Base)},
+        {"none", clNone, QColor(Qt::transparent)},
+        {"role: foreground", -1, p.color(QPalette::WindowText)},
+        {"role: shadow", -12, p.color(QPalette::Shadow)},
+        {"normal role: foreground", -33, p.color(QPalette::Active, QPalette::WindowText)},
+        {"disabled role: text", -71, p.color(QPalette::Disabled, QPalette::Text)},
+        {"active role: highlighted text", -110, p.color(QPalette::Active, QPalette::HighlightedText)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(ResolveColour(row.colour), row.expected);
+    }
+    QGuiApplication::setPalette(saved);
 }
 
 struct NumberCase {

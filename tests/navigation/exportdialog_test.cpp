@@ -15,7 +15,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
     Nav n;
     n.start(View::Page);
     n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
-    n.page.DATACHANGED = true;
+    n.page.setChanged(true);
     ASSERT_TRUE(n.store.SAVERECIPE(false));
 
     // The command strip as the window has it, answered by the real dialogs.
@@ -73,7 +73,7 @@ TEST(ExportDialog, ANameTypedWithAnotherTypesExtensionIsWrittenInThatFormat)
     Nav n;
     n.start(View::Page);
     n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
-    n.page.DATACHANGED = true;
+    n.page.setChanged(true);
     ASSERT_TRUE(n.store.SAVERECIPE(false));
     RealDialogStrip command(n, View::Page);
     const QString folder = n.tmp.file(QStringLiteral("out"));

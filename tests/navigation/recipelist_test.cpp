@@ -277,7 +277,7 @@ TEST(RecipeListClick, LeftClickOpensTheRecipeOnThePage)
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 2);
     EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010003"));
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("料理03"));
-    EXPECT_FALSE(n.page.DATACHANGED);
+    EXPECT_FALSE(n.page.isChanged());
     EXPECT_FALSE(n.page.pagePanel->isHidden());
     EXPECT_TRUE(n.list.listPanel->isHidden());
     EXPECT_TRUE(n.searchEdit->isHidden());

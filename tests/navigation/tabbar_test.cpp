@@ -24,7 +24,7 @@ QColor px(const Nav &n, int x, int y)
 void editPage(Nav &n, const QString &title = QStringLiteral("肉じゃが"))
 {
     n.page.dishNameEdit->setText(title);
-    n.page.DATACHANGED = true;
+    n.page.setChanged(true);
 }
 
 } // namespace
@@ -460,7 +460,7 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
-    EXPECT_TRUE(n.page.DATACHANGED);
+    EXPECT_TRUE(n.page.isChanged());
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
     EXPECT_TRUE(n.savedNotice->isHidden());
 
@@ -483,7 +483,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     EXPECT_EQ(n.dialogs.messageTexts().first(), saveQuestion());
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
     EXPECT_EQ(n.tabs.SELECTTAB, View::List);
-    EXPECT_FALSE(n.page.DATACHANGED);
+    EXPECT_FALSE(n.page.isChanged());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
     EXPECT_FALSE(n.list.listPanel->isHidden());
@@ -525,7 +525,7 @@ TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false}));
     EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
-    EXPECT_TRUE(n.page.DATACHANGED);
+    EXPECT_TRUE(n.page.isChanged());
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
 
     // The tool's button switches it on and off again.
@@ -562,7 +562,7 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Save)));
     EXPECT_TRUE(n.dialogs.asked.isEmpty()) << "the save command does not ask";
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
-    EXPECT_FALSE(n.page.DATACHANGED);
+    EXPECT_FALSE(n.page.isChanged());
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
     EXPECT_FALSE(n.savedNotice->isHidden());
     EXPECT_EQ(n.savedNotice->text(), QStringLiteral("保存しました"));
@@ -610,7 +610,7 @@ TEST(TabBarCommands, SaveToFileNeedsAStoredUnchangedRecipe)
             ASSERT_TRUE(n.store.SAVERECIPE(false));
         }
         if (r.changed)
-            n.page.DATACHANGED = true;
+            n.page.setChanged(true);
         n.dialogs.answerMessage(MessageResult::Ok);
         n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::SaveToFile)));
         ASSERT_EQ(n.dialogs.asked.size(), 1);
@@ -672,7 +672,7 @@ TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::NewRecipe)));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{saveQuestion()});
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-    EXPECT_FALSE(n.page.DATACHANGED);
+    EXPECT_FALSE(n.page.isChanged());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
 }
@@ -718,7 +718,7 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
                              "バックアップ (*.zip)|*.zip"));
     EXPECT_GT(n.desktop.eventPasses, passes);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-    EXPECT_FALSE(n.page.DATACHANGED);
+    EXPECT_FALSE(n.page.isChanged());
     EXPECT_TRUE(n.imported.isEmpty());
 
     n.dialogs.answerFile(FileChoice{QStringLiteral("/somewhere/煮物.kch"), 1});
@@ -807,7 +807,7 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
                   (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}));
         EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
         EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る"));
-        EXPECT_TRUE(n.page.DATACHANGED);
+        EXPECT_TRUE(n.page.isChanged());
         EXPECT_TRUE(n.imported.isEmpty());
         EXPECT_TRUE(n.dialogs.allAnswered());
     }

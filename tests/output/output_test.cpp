@@ -168,13 +168,20 @@ TEST(PageMappingTest, PictureAndPrinterMappings)
     const PageMapping printer = PageMapping::forPrinter(4800, 6600);
     EXPECT_EQ(printer.MARGINX, 10);
     EXPECT_EQ(printer.MARGINY, 10);
-    EXPECT_DOUBLE_EQ(printer.MULTX, 4800.0 / 778.0);
-    EXPECT_DOUBLE_EQ(printer.MULTY, 6600.0 / 1096.0);
+    // The page with its margins (778 x 1096) fills the area: its corners and
+    // its centre land on the area's.
+    EXPECT_EQ(printer.mapRect(TRect{-10, -10, 768, 1086}), (TRect{0, 0, 4800, 6600}));
+    EXPECT_EQ(printer.mapX(379), 2400);
+    EXPECT_EQ(printer.mapY(538), 3300);
     EXPECT_EQ(printer.mapX(100), 678);
     EXPECT_EQ(printer.mapY(200), 1264);
     EXPECT_EQ(printer.fontHeight(-15), -90); // -90.3, with the vertical factor only
     EXPECT_EQ(PageMapping::linePitch(printer.fontHeight(-15)), 135);
-    EXPECT_EQ(printer.mapRect(TRect{-10, -10, 768, 1086}), (TRect{0, 0, 4800, 6600}));
+    // Each direction on its own: a tall, narrow area stretches the page to it.
+    const PageMapping tall = PageMapping::forPrinter(1000, 3000);
+    EXPECT_EQ(tall.mapRect(TRect{-10, -10, 768, 1086}), (TRect{0, 0, 1000, 3000}));
+    EXPECT_EQ(tall.mapX(379), 500);
+    EXPECT_EQ(tall.mapY(538), 1500);
 
     // Stored heights beyond what the page shows print as the largest it shows.
     EXPECT_EQ(printer.fontHeight(-24000), -6021); // -1000 x 6.02

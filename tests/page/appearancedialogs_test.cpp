@@ -3,6 +3,8 @@
 // blocks, and the recipe keeps its typeface "メイリオ".
 #include "page/pageediting.h"
 #include "pagefixture.h"
+#include "store/storewiring.h"
+#include "support/fakedesktop.h"
 #include "support/modaldriver.h"
 #include "support/tempfolder.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 class AppearanceDialogs : public PageFixture {
 protected:
-    AppearanceDialogs() : dialogs(&window), editor(page, dialogs, temp.folders, PageEditorHooks())
+    AppearanceDialogs() : dialogs(&window), editor(page, wiring.store, dialogs, temp.folders)
     {
         window.show();
         page.CURTITLE = QStringLiteral("カレー");
@@ -60,6 +62,9 @@ protected:
     TempFolder temp;
     ModalDriver driver;
     QtDialogs dialogs;
+    FakeDesktop desktop;
+    AppColours colours;
+    StoreWiring wiring{page, temp.folders, colours, dialogs, desktop};
     PageEditor editor;
 };
 
@@ -79,7 +84,7 @@ TEST_F(AppearanceDialogs, APaletteColourRecoloursAHeadingAndKeepsItsTypeface)
         // The caption is drawn in the new colour.
         EXPECT_GT(pixelsOf(page.sectionImage(n)->picture(), red), 0);
     }
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
 }
 
 TEST_F(AppearanceDialogs, APaletteColourRecoloursTheDishNameAndATextBlock)

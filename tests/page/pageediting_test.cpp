@@ -2,6 +2,8 @@
 // commands and the wheel.
 #include "page/pageediting.h"
 #include "pagefixture.h"
+#include "store/storewiring.h"
+#include "support/fakedesktop.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -37,38 +39,15 @@ QByteArray JpegOf(int w, int h, QColor fill)
 
 class PageEditing : public PageFixture {
 protected:
-    PageEditing() : editor(page, dialogs, temp.folders, hooks())
+    PageEditing() : editor(page, wiring.store, dialogs, temp.folders)
     {
+        // What the window does with the editor's signals, recorded.
+        QObject::connect(&editor, &PageEditor::toolSwitched, [this](bool on) { toolShownOn = on; });
+        QObject::connect(&editor, &PageEditor::tabStripChanged, [this] { ++tabDraws; });
+        QObject::connect(&editor, &PageEditor::savedNoticeOutdated, [this] { ++noticeHides; });
+        QObject::connect(&editor, &PageEditor::scrollRequested, [this](int dy) { scrolls << dy; });
         window.show();
         page.DRAWRECIPE();
-    }
-
-    // What the window and the store would do, recorded.
-    PageEditorHooks hooks()
-    {
-        PageEditorHooks h;
-        h.OPENIMAGEJPG = [this](const QString &p) { load(LoadJpeg(p), p, QStringLiteral("jpg")); };
-        h.OPENIMAGEBMP = [this](const QString &p) { load(LoadBmp(p), p, QStringLiteral("bmp")); };
-        h.showToolOn = [this](bool on) { toolShownOn = on; };
-        h.DRAWTAB = [this] { ++tabDraws; };
-        h.hideSavedNotice = [this] { ++noticeHides; };
-        h.pageViewShown = [this] { return pageViewShown; };
-        h.scrollWindowBy = [this](int dy) { scrolls << dy; };
-        return h;
-    }
-
-    // The store's loader: decode, size the box to the picture, name, mark.
-    void load(const QImage &img, const QString &path, const QString &kind)
-    {
-        loads << kind;
-        const int s = page.IMAGESIZE;
-        if (img.width() >= img.height())
-            page.setPhotoBoxSize(s, s * img.height() / img.width());
-        else
-            page.setPhotoBoxSize(s * img.width() / img.height(), s);
-        page.setPhoto(img);
-        page.CURIMAGEFILENAME = QFileInfo(path).fileName();
-        page.DATACHANGED = true;
     }
 
     void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, QPoint at = QPoint(3, 3))
@@ -101,7 +80,7 @@ protected:
         page.CURTITLE = QStringLiteral("カレー");
         page.CURIMAGEFILENAME = QStringLiteral("image.jpg");
         page.setPhoto(LoadJpeg(temp.file(QStringLiteral("DATA/") + kRecipe + QStringLiteral("/image.jpg"))));
-        page.DATACHANGED = false;
+        page.setChanged(false);
     }
     bool storedPhotoExists() const
     {
@@ -110,12 +89,13 @@ protected:
 
     TempFolder temp;
     ScriptedDialogs dialogs;
+    FakeDesktop desktop;
+    AppColours colours;
+    StoreWiring wiring{page, temp.folders, colours, dialogs, desktop};
     bool toolShownOn = false;
     int tabDraws = 0;
     int noticeHides = 0;
-    bool pageViewShown = true;
     QList<int> scrolls;
-    QStringList loads;
     PageEditor editor;
 };
 
@@ -410,7 +390,7 @@ TEST_F(PageEditing, DialogsArePresetAndCancelOrMiddleButtonChangeNothing)
     EXPECT_EQ(dialogs.asked[1].initialFont.HEIGHT, -17);
     EXPECT_EQ(page.SECTIONSET2.COLOR, 0x112233);
     EXPECT_EQ(page.featuresMemo->FONT.HEIGHT, -17);
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
 }
 
 TEST_F(PageEditing, WithTheToolOffClicksOpenNoDialog)
@@ -431,23 +411,23 @@ TEST_F(PageEditing, MarkRuleDependsOnTheTitle)
     dialogs.answerColour(0x00FF00);
     click(page.SectionImage1, Qt::RightButton);
     EXPECT_EQ(page.SECTIONSET1.COLOR, 0x00FF00);
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     // ...typing one character marks it.
     editor.TOOLCOLORSET(false);
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
     QApplication::sendEvent(page.featuresMemo, &key);
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
 
     // Saved: a font accepted for any text block marks it.
     page.CURTITLE = QStringLiteral("カレー");
     editor.TOOLCOLORSET(true);
     for (int n = 1; n <= 4; ++n) {
-        page.DATACHANGED = false;
+        page.setChanged(false);
         FontSpec f = page.memo(n)->FONT;
         f.HEIGHT = -19;
         dialogs.answerFont(f);
         click(page.memo(n)->viewport(), Qt::LeftButton);
-        EXPECT_TRUE(page.DATACHANGED) << n;
+        EXPECT_TRUE(page.isChanged()) << n;
     }
 }
 
@@ -475,7 +455,7 @@ TEST_F(PageEditing, DividerDragsStopAtTheirLimits)
         drag(r.heading, 6, r.releaseAt);
         EXPECT_EQ(page.section(r.heading).BOX.TOP, r.want()) << r.why;
         EXPECT_EQ(page.sectionPanel(r.heading)->y(), r.want()) << r.why;
-        EXPECT_TRUE(page.DATACHANGED) << r.why; // whatever the title
+        EXPECT_TRUE(page.isChanged()) << r.why; // whatever the title
         EXPECT_EQ(editor.splitAnchor(r.heading), 0) << r.why;
     }
 }
@@ -506,14 +486,14 @@ TEST_F(PageEditing, NoDragWithoutAGrip)
     const Row rows[] = {
         {"press on the topmost pixel row", 0, Qt::LeftButton, true, false},
         {"right button", 6, Qt::RightButton, true, false},
-        {"the list tab is selected", 6, Qt::LeftButton, false, false},
+        {"the list shows in place of the page", 6, Qt::LeftButton, false, false},
         {"the setting tool is on", 6, Qt::LeftButton, true, true},
     };
     for (const Row &r : rows) {
         MakeNewRecipe(page);
         page.DRAWRECIPE();
         editor.TOOLCOLORSET(r.tool);
-        pageViewShown = r.pageView;
+        page.pagePanel->setVisible(r.pageView);
         dialogs.asked.clear();
         if (r.tool)
             dialogs.answerFont(std::nullopt); // the release is an appearance click
@@ -522,7 +502,7 @@ TEST_F(PageEditing, NoDragWithoutAGrip)
         mouse(page.SectionImage4, QEvent::MouseMove, r.button, QPoint(10, r.grab + 100));
         mouse(page.SectionImage4, QEvent::MouseButtonRelease, r.button, QPoint(10, r.grab + 100));
         EXPECT_EQ(page.SECTIONSET4.BOX.TOP, top) << r.why;
-        EXPECT_FALSE(page.DATACHANGED) << r.why;
+        EXPECT_FALSE(page.isChanged()) << r.why;
         EXPECT_EQ(dialogs.asked.size(), r.tool ? 1 : 0) << r.why;
     }
 }
@@ -543,7 +523,7 @@ TEST_F(PageEditing, NewPhotoKeepsTheOldFileUntilTheSave)
     EXPECT_EQ(page.photoBox.width(), 340);
     EXPECT_EQ(page.photoBox.height(), 170);
     EXPECT_TRUE(list.isHidden());
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
     EXPECT_TRUE(storedPhotoExists());
     EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
 }
@@ -566,14 +546,14 @@ TEST_F(PageEditing, FilterIndexNotExtensionChoosesTheDecoder)
     struct Row {
         const char *file;
         int filterIndex;
-        const char *decoder;
     };
-    const Row rows[] = {{"pics/really-a-bitmap.jpg", 2, "bmp"}, {"pics/really-a-jpeg.bmp", 1, "jpg"}};
+    // The other decoder would refuse the file.
+    const Row rows[] = {{"pics/really-a-bitmap.jpg", 2}, {"pics/really-a-jpeg.bmp", 1}};
     for (const Row &r : rows) {
-        loads.clear();
+        page.INITIALIZEIMAGE(Colours::clBtnFace);
         dialogs.answerFile(FileChoice{temp.file(QString::fromUtf8(r.file)), r.filterIndex});
-        click(page.photoImage, Qt::LeftButton);
-        EXPECT_EQ(loads, QStringList{QString::fromUtf8(r.decoder)}) << r.file;
+        EXPECT_NO_THROW(editor.photoImageMouseUp(Qt::LeftButton)) << r.file;
+        EXPECT_EQ(page.CURIMAGEFILENAME, QFileInfo(QString::fromUtf8(r.file)).fileName()) << r.file;
         EXPECT_EQ(page.photoBox.height(), 340) << r.file;
         EXPECT_EQ(page.photoBox.width(), 170) << r.file;
     }
@@ -598,7 +578,7 @@ TEST_F(PageEditing, UndecodablePhotoLeavesEverythingAsItWas)
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
     EXPECT_EQ(page.photo(), before);
     EXPECT_EQ(page.photoBox, box);
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
     EXPECT_TRUE(storedPhotoExists());
 }
@@ -609,7 +589,7 @@ TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
     dialogs.answerMessage(MessageResult::No);
     click(page.photoImage, Qt::RightButton);
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
 
     page.setPhotoBoxSize(340, 255);
     dialogs.answerMessage(MessageResult::Yes);
@@ -623,7 +603,7 @@ TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
     EXPECT_TRUE(storedPhotoExists());
     EXPECT_EQ(page.photoBox.height(), 340);
     EXPECT_EQ(page.photo().pixelColor(300, 300), ResolveColour(Colours::clBtnFace));
-    EXPECT_TRUE(page.DATACHANGED); // a saved recipe
+    EXPECT_TRUE(page.isChanged()); // a saved recipe
 }
 
 TEST_F(PageEditing, PhotoNameThatIsAPathIsNeverRetired)

@@ -33,7 +33,7 @@ inline void MakeNewRecipe(RecipePage &page)
     page.CURRECIPEDIR.clear();
     page.CURTITLE.clear();
     page.DATERENEW.clear();
-    page.DATACHANGED = false;
+    page.setChanged(false);
 }
 
 class PageFixture : public ::testing::Test {

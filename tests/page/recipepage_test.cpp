@@ -358,12 +358,28 @@ TEST_F(PageLayout, TypingInAnyEntryMarksTheRecipeChanged)
     QWidget *entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
                           page.methodMemo,   page.ingredientsMemo, page.notesMemo};
     for (QWidget *w : entries) {
-        page.DATACHANGED = false;
+        page.setChanged(false);
         w->setFocus();
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("あ"));
         QApplication::sendEvent(w, &press);
-        EXPECT_TRUE(page.DATACHANGED) << w->objectName().toStdString();
+        EXPECT_TRUE(page.isChanged()) << w->objectName().toStdString();
     }
+}
+
+// Whoever shows the mark (the window's title, the save command) follows the
+// signal: it comes once per flip, never for a write that changes nothing.
+TEST_F(PageLayout, ChangedMarkSignalsEachFlipOnce)
+{
+    QList<bool> seen;
+    QObject::connect(&page, &RecipePage::changedChanged, [&](bool changed) { seen << changed; });
+    page.dishNameEdit->setText(QStringLiteral("肉"));
+    page.dishNameEdit->setText(QStringLiteral("肉じゃが")); // already changed
+    page.setChanged(true);
+    page.setChanged(false);
+    page.setChanged(false);
+    page.methodMemo->setPlainText(QStringLiteral("煮る"));
+    EXPECT_EQ(seen, (QList<bool>{true, false, true}));
+    EXPECT_TRUE(page.isChanged());
 }
 
 TEST_F(PageLayout, TabGoesFromTheDishNameToTheBlocksInReadingOrder)

@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         rig.page.setPhoto(photo);
         rig.page.setPhotoBoxSize(340, 340 * size.height() / size.width());
         rig.page.PHOTOFILEBYTES.clear();
-        rig.page.DATACHANGED = true;
+        rig.page.setChanged(true);
         if (!rig.store.SAVERECIPE(false))
             return 1;
         journal(QStringLiteral("saved %1 %2").arg(rig.page.CURRECIPEDIR).arg(g));

@@ -207,7 +207,7 @@ TEST_F(Faults, FullDiskAtAnyPointOfASaveLeavesEveryFileWhole)
         } catch (const FileError &e) {
             ++failures;
             EXPECT_TRUE(e.message().contains(data())) << e.message().toStdString();
-            EXPECT_TRUE(rig.page.DATACHANGED);
+            EXPECT_TRUE(rig.page.isChanged());
         }
         // Every file is the old one or the new one, in full.
         const auto after = Snapshot(folder);
@@ -259,7 +259,7 @@ TEST_F(Faults, FirstSaveOnAFullDiskFailsThenSavesOnceThereIsRoom)
     rig.store.DEFAULTRECIPE();
     rig.fill(QStringLiteral("二つ目"), {QStringLiteral("b")});
     EXPECT_THROW(rig.store.SAVERECIPE(false), FileError);
-    EXPECT_TRUE(rig.page.DATACHANGED);
+    EXPECT_TRUE(rig.page.isChanged());
     EXPECT_EQ(Snapshot(data(first)), firstFiles);
     EXPECT_EQ(ReadTextLines(tmp.folders.INDEXFILENAME).size(), 1);
 
@@ -503,7 +503,7 @@ TEST_F(Faults, ReadOnlyDataFolderRefusesSavesAndStillReads)
         } catch (const FileError &e) {
             EXPECT_TRUE(e.message().contains(data())) << e.message().toStdString();
         }
-        EXPECT_TRUE(rig.page.DATACHANGED);
+        EXPECT_TRUE(rig.page.isChanged());
         EXPECT_EQ(Snapshot(data()), files);
     }
     EXPECT_TRUE(rig.store.OPENRECIPE(data(id)));
@@ -617,7 +617,7 @@ TEST_F(Faults, EmptyOrTruncatedPhotoShowsThePlaceholder)
         // Saved, the file holding something stays as it was; an empty one
         // holds no photo and takes the placeholder.
         rig.page.CURRECIPEDIR = id;
-        rig.page.DATACHANGED = true;
+        rig.page.setChanged(true);
         ASSERT_TRUE(rig.store.SAVERECIPE(false));
         if (c.bytes.isEmpty())
             EXPECT_EQ(LoadJpeg(photo).size(), QSize(340, 340));

@@ -49,7 +49,7 @@ struct StoreRig {
         page.dishNameEdit->setText(title);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(memo);
-        page.DATACHANGED = true;
+        page.setChanged(true);
     }
 
     AppFolders folders;

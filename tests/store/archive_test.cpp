@@ -396,7 +396,7 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
     a.page.featuresMemo->FONT.HEIGHT = -19;
     a.tmp.write("photo.jpg", noisyJpeg());
     a.store.OPENIMAGEJPG(a.tmp.file("photo.jpg"));
-    a.page.DATACHANGED = true;
+    a.page.setChanged(true);
     ASSERT_TRUE(a.store.SAVERECIPE(false));
     const QString id = a.page.CURRECIPEDIR;
     const QString photoName = a.page.CURIMAGEFILENAME;
@@ -419,7 +419,7 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
         EXPECT_EQ(b.page.section(n).BOX, a.page.section(n).BOX) << n;
     }
     EXPECT_EQ(b.page.CURRECIPEDIR, QString());
-    EXPECT_TRUE(b.page.DATACHANGED);
+    EXPECT_TRUE(b.page.isChanged());
 
     // Saving it there gives it an ID of its own, with the same photo bytes.
     ASSERT_TRUE(b.store.SAVERECIPE(false));
@@ -500,16 +500,16 @@ TEST(ArchiveImport, TheImportOpensFilesAtTheTopLevelFromTheScratchFolderItself)
     EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
     EXPECT_EQ(b.page.methodMemo->lines(), QStringList{QStringLiteral("弱火で煮る")});
     EXPECT_TRUE(b.page.CURRECIPEDIR.isEmpty());
-    EXPECT_TRUE(b.page.DATACHANGED);
+    EXPECT_TRUE(b.page.isChanged());
 
     // An archive without a single entry, or a file that is not there, is no
     // recipe: the page stays as it was.
-    b.page.DATACHANGED = false;
+    b.page.setChanged(false);
     b.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(b.import(b.tmp.file("empty.kch")), ArchiveError);
     EXPECT_THROW(b.import(b.tmp.file("missing.kch")), ArchiveError);
     EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
-    EXPECT_FALSE(b.page.DATACHANGED);
+    EXPECT_FALSE(b.page.isChanged());
 }
 
 TEST(ArchiveImport, AMissingFileGivesAnEmptyResult)

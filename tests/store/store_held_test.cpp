@@ -22,7 +22,7 @@ TEST_F(HeldRecipeTest, OpensAndSavesAsThePageDoes)
     const QString id = saveNew(QStringLiteral("肉じゃが"), QStringLiteral("和食"));
     page.SECTIONSET2.CAP = QStringLiteral("手順");
     page.methodMemo->setLines({QStringLiteral("じゃがいもを切る"), QStringLiteral("煮る")});
-    page.DATACHANGED = true;
+    page.setChanged(true);
     ASSERT_TRUE(store.SAVERECIPE(false));
     // Notes written by another editor in CP932 ("日本"): kept as they are
     // while the block is not edited.

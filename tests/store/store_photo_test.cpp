@@ -33,13 +33,13 @@ protected:
         ASSERT_TRUE(store.OPENRECIPE(data(id)));
         page.CURRECIPEDIR = id;
         page.DRAWRECIPE();
-        page.DATACHANGED = false;
+        page.setChanged(false);
     }
     // An edit of the text and a save, as the save command makes it.
     void editAndSave(const QString &text)
     {
         page.methodMemo->setPlainText(text);
-        page.DATACHANGED = true;
+        page.setChanged(true);
         ASSERT_TRUE(store.SAVERECIPE(false));
     }
     // Exports the stored recipe `id` and imports the archive as the window
@@ -57,7 +57,7 @@ protected:
         EXPECT_TRUE(store.OPENRECIPE(tmp.folders.TEMP_FOLDER + QLatin1Char('/') + unpacked));
         page.CURRECIPEDIR.clear();
         page.DRAWRECIPE();
-        page.DATACHANGED = true;
+        page.setChanged(true);
         EXPECT_TRUE(store.SAVERECIPE(false));
         return page.CURRECIPEDIR;
     }
@@ -210,7 +210,7 @@ TEST_F(PhotoTest, A108MegapixelPhotoOpensReducedAndIsStoredAsItIs)
     }
     EXPECT_EQ(page.photo(), before);
     EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("large.jpg"));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
 }
 
 } // namespace

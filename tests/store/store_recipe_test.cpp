@@ -109,7 +109,7 @@ TEST_F(RecipeTest, DefaultRecipePerTheme)
         for (const QString *s : {&page.CURRECIPEDIR, &page.CURTITLE, &page.CURKEYWORD, &page.CURIMAGEFILENAME,
                                  &page.DATENEW, &page.DATERENEW})
             EXPECT_TRUE(s->isEmpty());
-        EXPECT_FALSE(page.DATACHANGED);
+        EXPECT_FALSE(page.isChanged());
     }
 }
 
@@ -136,12 +136,12 @@ TEST_F(RecipeTest, SaveAnsweredNoKeepsTheChange)
     EXPECT_EQ(dialogs.asked.at(0).text, kAskSave);
     EXPECT_EQ(dialogs.asked.at(0).messageKind, MessageKind::Confirmation);
     EXPECT_EQ(dialogs.asked.at(0).buttons, MessageButtons::YesNo);
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
     EXPECT_TRUE(snapshot().isEmpty());
 
     dialogs.answerMessage(MessageResult::Yes);
     EXPECT_TRUE(store.SAVERECIPE(true));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
 }
 
 // The one question before the page is replaced or left, and what the caller
@@ -178,7 +178,7 @@ TEST_F(RecipeTest, SaveIfWantedTellsWhatBecameOfTheChanges)
         EXPECT_TRUE(dialogs.allAnswered());
         EXPECT_EQ(snapshot() != before, row.written);
         // Discarded or refused changes stay marked: the caller decides.
-        EXPECT_EQ(page.DATACHANGED, row.title && !row.written);
+        EXPECT_EQ(page.isChanged(), row.title && !row.written);
         EXPECT_EQ(page.CURRECIPEDIR.isEmpty(), !row.written);
     }
 }
@@ -189,7 +189,7 @@ TEST_F(RecipeTest, SaveWithABlankNameWarnsAndWritesNothing)
     EXPECT_FALSE(store.SAVERECIPE(false));
     EXPECT_EQ(dialogs.messageTexts(), QStringList{kNoName});
     EXPECT_EQ(dialogs.asked.at(0).messageKind, MessageKind::Warning);
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
     EXPECT_TRUE(page.CURRECIPEDIR.isEmpty());
     EXPECT_TRUE(snapshot().isEmpty());
 }
@@ -208,7 +208,7 @@ TEST_F(RecipeTest, FirstSaveMakesTheIdFromTheDateAndWritesEveryFile)
     // Blanks (not the full-width space) trimmed.
     EXPECT_EQ(page.CURTITLE, QStringLiteral("肉じゃが　"));
     EXPECT_EQ(page.CURKEYWORD, QStringLiteral("和食"));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     EXPECT_EQ(indexLines(), QStringList{QStringLiteral("肉じゃが　,20261213133045,和食")});
 
     const QString f = folderOf(page.CURRECIPEDIR);
@@ -281,7 +281,7 @@ TEST_F(RecipeTest, PhotoBoxAndThumbnailFollowThePhotoProportions)
         EXPECT_EQ(box(), row.box);
         EXPECT_EQ(page.photo().size(), row.photo);
         EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("p.jpg"));
-        EXPECT_TRUE(page.DATACHANGED);
+        EXPECT_TRUE(page.isChanged());
         edit(QStringLiteral("photo"));
         ASSERT_TRUE(store.SAVERECIPE(false));
         const QString f = folderOf(page.CURRECIPEDIR);
@@ -330,7 +330,7 @@ TEST_F(RecipeTest, PhotoLoadersIgnoreAMissingFileAndRaiseOnABrokenOne)
 {
     const QImage before = page.photo();
     store.OPENIMAGEJPG(tmp.file("none.jpg"));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     EXPECT_EQ(page.photo(), before);
     tmp.write("bad.jpg", "\xFF\xD8 not a picture");
     EXPECT_THROW(store.OPENIMAGEJPG(tmp.file("bad.jpg")), PictureError);
@@ -338,7 +338,7 @@ TEST_F(RecipeTest, PhotoLoadersIgnoreAMissingFileAndRaiseOnABrokenOne)
     EXPECT_THROW(store.OPENIMAGEBMP(tmp.file("bad.bmp")), PictureError);
     EXPECT_EQ(page.photo(), before);
     EXPECT_EQ(box(), QSize(340, 340));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
 }
 
 TEST_F(RecipeTest, ExifOrientationGivesTheUprightBox)
@@ -436,7 +436,7 @@ TEST_F(RecipeTest, PhotoNamesThatAreNoPlainFileNameAreNeverUsed)
         EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
         EXPECT_EQ(box(), QSize(340, 113)); // the folder's own image.jpg
         page.CURRECIPEDIR = QStringLiteral("r");
-        page.DATACHANGED = true;
+        page.setChanged(true);
         // Names the photo commands may have left for removal.
         page.OBSOLETEPHOTOFILES = QStringList{QString::fromUtf8(name)};
         ASSERT_TRUE(store.SAVERECIPE(false));
@@ -492,7 +492,7 @@ TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
     page.featuresMemo->setPlainText(QStringLiteral("new text"));
     edit(QStringLiteral("b"));
     EXPECT_THROW(store.SAVERECIPE(false), FileError);
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
     // The files written are whole; no temporary files are left.
     EXPECT_EQ(ReadTextLines(f + "Memo1.txt"), QStringList{QStringLiteral("new text")});
     EXPECT_EQ(ReadTextLines(f + "VeDividi.ini").size(), 90);
@@ -503,7 +503,7 @@ TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
             << name.toStdString();
     QDir().rmdir(f + "Memo2.txt");
     EXPECT_TRUE(store.SAVERECIPE(false));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     EXPECT_EQ(page.CURRECIPEDIR, id);
 }
 
@@ -605,7 +605,7 @@ TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
     // Reopened, then saved through a new recipe (an imported one is saved so).
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
     page.CURRECIPEDIR.clear();
-    page.DATACHANGED = true;
+    page.setChanged(true);
     ASSERT_TRUE(store.SAVERECIPE(false));
     ASSERT_NE(page.CURRECIPEDIR, id);
     EXPECT_EQ(tmp.read("DATA/" + page.CURRECIPEDIR + "/Memo1.txt"), special);
@@ -633,7 +633,7 @@ TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
     installHandmade(QStringLiteral("1"));
     ASSERT_TRUE(store.OPENRECIPE(data("1")));
     page.CURRECIPEDIR = QStringLiteral("1");
-    page.DATACHANGED = false;
+    page.setChanged(false);
     const Recipe shown = settings.current();
     const QString memo = page.methodMemo->toPlainText();
 
@@ -657,7 +657,7 @@ TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
     EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("鶏の照り焼き"));
     EXPECT_EQ(page.methodMemo->toPlainText(), memo);
     EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("1"));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -676,12 +676,12 @@ TEST_F(RecipeTest, DeleteRecipe)
     EXPECT_EQ(dialogs.messageTexts(), QStringList{kAskDelete});
     EXPECT_EQ(dialogs.asked.at(0).buttons, MessageButtons::YesNo);
     EXPECT_TRUE(QFileInfo(data(id)).isDir());
-    EXPECT_TRUE(page.DATACHANGED);
+    EXPECT_TRUE(page.isChanged());
 
     dialogs.answerMessage(MessageResult::Yes);
     EXPECT_TRUE(store.DELETERECIPE());
     EXPECT_FALSE(QFileInfo::exists(data(id)));
-    EXPECT_FALSE(page.DATACHANGED);
+    EXPECT_FALSE(page.isChanged());
     EXPECT_EQ(indexLines(), QStringList{QStringLiteral("keep,") + keep + QStringLiteral(",")});
     EXPECT_EQ(desktop.busyDepth, 0);
 

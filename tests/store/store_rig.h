@@ -79,7 +79,7 @@ protected:
     void edit(const QString &title)
     {
         page.dishNameEdit->setText(title);
-        page.DATACHANGED = true;
+        page.setChanged(true);
     }
     // A first save of a recipe with this title; returns its ID.
     QString saveNew(const QString &title, const QString &keyword = QString())

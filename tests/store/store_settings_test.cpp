@@ -168,7 +168,7 @@ TEST_F(StoreTest, AnyStoredFontHeightOpensDrawnWithinBoundsAndIsWrittenBackAsSto
         EXPECT_LE(page.ingredientsMemo->font().pixelSize(), kMaxFontPixels);
         EXPECT_GE(page.ingredientsMemo->font().pixelSize(), 1);
         page.ingredientsMemo->setPlainText(QStringLiteral("書き足した"));
-        page.DATACHANGED = true;
+        page.setChanged(true);
         ASSERT_TRUE(store.SAVERECIPE(false));
 
         QStringList written;

@@ -128,7 +128,7 @@ struct Rig {
         ASSERT_TRUE(store.OPENRECIPE(folder)) << folder.toStdString();
         page.CURRECIPEDIR = id;
         page.DRAWRECIPE();
-        page.DATACHANGED = false;
+        page.setChanged(false);
     }
 };
 
@@ -162,7 +162,7 @@ protected:
         page.keywordEdit->setText(r.keyword);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(r.memo[n - 1]);
-        page.DATACHANGED = true;
+        page.setChanged(true);
         rig.desktop.clock = rig.desktop.clock.addSecs(1);
         EXPECT_TRUE(store.SAVERECIPE(false));
         return page.CURRECIPEDIR;
