@@ -91,3 +91,31 @@ TEST(Paprika, AnEntryThatIsNotARecipeIsRefusedInBoundedWork)
     // Plain JSON is read too.
     EXPECT_EQ(ReadPaprikaRecipe(R"({"name": "卵焼き"})").recipe.name, u"卵焼き"_s);
 }
+
+TEST(SchemaRecipe, ARecipeJsonAsRecipeProgramsStoreIt)
+{
+    // A recipe.json as Nextcloud Cookbook keeps it beside full.jpg.
+    const QByteArray nextcloud = R"({
+        "@context": "http://schema.org", "@type": "Recipe", "id": "1042",
+        "name": "ぶり大根", "description": "冬の定番", "recipeCategory": "和食",
+        "keywords": "魚,煮物", "recipeYield": 4, "prepTime": "PT15M", "cookTime": "PT1H",
+        "image": "full.jpg", "url": "https://example.jp/buri",
+        "recipeIngredient": ["ぶり 2切れ @300円", "大根 1/2本"],
+        "recipeInstructions": ["大根を下ゆでする。", "ぶりと煮る。"]
+    })";
+    const std::optional<WebRecipe> r = ReadSchemaRecipe(nextcloud);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->name, u"ぶり大根"_s);
+    EXPECT_EQ(r->keyword, u"和食"_s);
+    EXPECT_EQ(r->feature, QStringList{u"冬の定番"_s});
+    EXPECT_EQ(r->ingredients, (QStringList{u"ぶり 2切れ @300円"_s, u"大根 1/2本"_s}));
+    EXPECT_EQ(r->method, (QStringList{u"1. 大根を下ゆでする。"_s, u"2. ぶりと煮る。"_s}));
+    EXPECT_EQ(r->notes, (QStringList{u"分量: 4人分"_s, u"準備時間: 15分"_s, u"調理時間: 1時間"_s,
+                                     u"出典: https://example.jp/buri"_s}));
+
+    // The recipe inside a graph, and documents that hold none.
+    EXPECT_TRUE(ReadSchemaRecipe(R"({"@graph": [{"@type": "WebSite"}, {"@type": "Recipe", "name": "卵焼き"}]})"));
+    for (const QByteArray &none :
+         {QByteArray(R"({"@type": "Person", "name": "x"})"), QByteArray("not json"), QByteArray("[]")})
+        EXPECT_FALSE(ReadSchemaRecipe(none)) << none.toStdString();
+}
