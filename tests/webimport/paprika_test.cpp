@@ -6,32 +6,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "support/zipfiles.h"
+
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// `data` as a gzip stream, as Paprika packs each recipe.
-QByteArray Gzip(const QByteArray &data)
-{
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))) + 64, Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
 QByteArray Entry(const QJsonObject &o)
 {
-    return Gzip(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return gzipped(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -77,12 +62,12 @@ TEST(Paprika, AnEntryThatIsNotARecipeIsRefusedInBoundedWork)
     cut.chop(cut.size() / 2);
     const Row rows[] = {
         {"no dish name", Entry({{u"name"_s, u"  "_s}, {u"ingredients"_s, u"卵"_s}})},
-        {"JSON that is not an object", Gzip("[1, 2, 3]")},
-        {"not JSON at all", Gzip("<html></html>")},
+        {"JSON that is not an object", gzipped("[1, 2, 3]")},
+        {"not JSON at all", gzipped("<html></html>")},
         {"a damaged gzip stream", QByteArray("\x1F\x8B\x08\x00garbage garbage", 22)},
         {"a stream cut short", cut},
-        {"a gzip bomb: small packed, past the limit unpacked", Gzip(QByteArray(PaprikaLimit::Recipe + 1, ' '))},
-        {"deep nesting", Gzip(QByteArray(100000, '[') + QByteArray(100000, ']'))},
+        {"a gzip bomb: small packed, past the limit unpacked", gzipped(QByteArray(PaprikaLimit::Recipe + 1, ' '))},
+        {"deep nesting", gzipped(QByteArray(100000, '[') + QByteArray(100000, ']'))},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
