@@ -18,6 +18,20 @@ QChar toHiragana(QChar c)
     return c;
 }
 
+// The fold of a lone character whose fold is known without normalising:
+// ASCII, hiragana, katakana and the unified ideographs, most of a recipe.
+// Zero for every other character.
+char16_t quickFold(char16_t u)
+{
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
+    if ((u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E || u == 0x30FC || (u >= 0x4E00 && u <= 0x9FFF))
+        return u;
+    if ((u >= 0x30A1 && u <= 0x30F6) || u == 0x30FD || u == 0x30FE)
+        return char16_t(u - 0x60);
+    return 0;
+}
+
 // Folds one piece of text that stands together: a character with the
 // marks that follow it, or a surrogate pair.
 QString foldPiece(const QString &piece)
@@ -64,6 +78,15 @@ FoldedText FoldForSearch(const QString &text)
     out.to.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n = pieceLength(text, i);
+        if (n == 1) {
+            if (const char16_t quick = quickFold(text.at(i).unicode())) {
+                out.text.append(QChar(quick));
+                out.from.append(int(i));
+                out.to.append(int(i + 1));
+                ++i;
+                continue;
+            }
+        }
         const QString folded = foldPiece(text.mid(i, n));
         for (QChar c : folded) {
             out.text.append(c);
@@ -77,18 +100,18 @@ FoldedText FoldForSearch(const QString &text)
 
 QString FoldedForSearch(const QString &text)
 {
-    // Plain ASCII folds by case alone, which is most of a recipe's digits,
-    // units and prices.
-    bool ascii = true;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = pieceLength(text, i);
+        const char16_t quick = n == 1 ? quickFold(text.at(i).unicode()) : 0;
+        if (quick)
+            out.append(QChar(quick));
+        else
+            out.append(foldPiece(text.mid(i, n)));
+        i += n;
     }
-    if (ascii)
-        return text.toLower();
-    return FoldForSearch(text).text;
+    return out;
 }
 
 TextQuery::TextQuery(const QString &query)

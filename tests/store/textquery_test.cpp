@@ -108,3 +108,31 @@ TEST(TextQuery, ARecipeIsSearchedByItsNameKeywordAndEveryBlock)
         EXPECT_TRUE(TextQuery(q).matches(lines)) << q.toStdString();
     EXPECT_FALSE(TextQuery(u"にんじん"_s).matches(lines));
 }
+
+TEST(TextQuery, TheQuickFoldIsTheRuleForEveryCharacter)
+{
+    // The rule written out plainly: NFKC, case folding, NFKC again, then
+    // katakana to hiragana.
+    auto rule = [](const QString &piece) {
+        QString f = piece.normalized(QString::NormalizationForm_KC).toCaseFolded();
+        f = f.normalized(QString::NormalizationForm_KC);
+        for (QChar &c : f) {
+            const char16_t u = c.unicode();
+            if ((u >= 0x30A1 && u <= 0x30F6) || u == 0x30FD || u == 0x30FE)
+                c = QChar(char16_t(u - 0x60));
+        }
+        return f;
+    };
+    int differ = 0;
+    for (char32_t u = 1; u <= 0xFFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const QString c{QChar(char16_t(u))};
+        if (FoldedForSearch(c) != rule(c) && ++differ <= 5)
+            ADD_FAILURE() << "U+" << std::hex << unsigned(u);
+    }
+    EXPECT_EQ(differ, 0);
+    // A kana followed by a voicing mark composes, whatever its width.
+    for (const QString &s : {u"カ\u3099"_s, u"か\u3099"_s, u"ｶﾞ"_s})
+        EXPECT_EQ(FoldedForSearch(s), u"が"_s) << s.toStdString();
+}
