@@ -1,5 +1,7 @@
 #include "kitchoratool.h"
 
+#include "webimport/mealmaster.h"
+#include "webimport/paprika.h"
 #include "webimport/webfetch.h"
 
 #include "common/appfolder.h"
@@ -9,12 +11,14 @@
 #include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "recipe/pricetotal.h"
+#include "store/zipformat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,6 +40,44 @@ QString Column(const QString &text)
 QString Extension(const QString &file)
 {
     return QFileInfo(file).suffix().toLower();
+}
+
+// The files of other recipe programs the import reads.
+enum class OtherProgramFile { None, MealMaster, PaprikaExport, PaprikaRecipe, SchemaJson };
+
+OtherProgramFile OtherProgramFileOf(const QString &file)
+{
+    const QString ext = Extension(file);
+    if (ext == QLatin1String("mmf") || ext == QLatin1String("mm"))
+        return OtherProgramFile::MealMaster;
+    if (ext == QLatin1String("txt")) {
+        // A text file is taken when it holds MealMaster recipes; its first
+        // bytes tell.
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && LooksLikeMealMaster(f.read(64 * 1024)) ? OtherProgramFile::MealMaster
+                                                                                     : OtherProgramFile::None;
+    }
+    if (ext == QLatin1String("paprikarecipes"))
+        return OtherProgramFile::PaprikaExport;
+    if (ext == QLatin1String("paprikarecipe"))
+        return OtherProgramFile::PaprikaRecipe;
+    if (ext == QLatin1String("json"))
+        return OtherProgramFile::SchemaJson;
+    return OtherProgramFile::None;
+}
+
+// Another program's photo on the page; a picture that cannot be decoded
+// leaves the recipe without one.
+WebPhoto OtherProgramPhoto(const QByteArray &bytes, const QString &recipe, QStringList &warnings)
+{
+    if (bytes.isEmpty())
+        return {};
+    try {
+        return DecodeWebPhoto(bytes);
+    } catch (const KitchoraError &e) {
+        warnings << QStringLiteral("%1: 写真を読めないため写真なしで取り込みました (%2)").arg(recipe, e.message());
+        return {};
+    }
 }
 
 // A file given as a file: URL (a browser's address of a saved page) as its
@@ -212,7 +254,7 @@ void KitchoraTool::openImported(const QString &folder, const QString &archive)
     m_dialogs.raiseUnexpected();
 }
 
-void KitchoraTool::importArchives(const QStringList &FILES)
+void KitchoraTool::importArchives(const QStringList &FILES, const ImportProgress &progress)
 {
     // A scratch folder of this process's own inside the program's TEMP, as
     // the window unpacks there, which the window leaves alone while this
@@ -221,15 +263,70 @@ void KitchoraTool::importArchives(const QStringList &FILES)
     const QFileInfo temp(m_folders.TEMP_FOLDER);
     ScratchFolder scratch(temp.isDir() && !temp.isSymLink() ? m_folders.TEMP_FOLDER : QDir::tempPath());
 
-    // Everything is unpacked and read before anything is saved.
+    // Everything is unpacked and read before anything is saved; of another
+    // program's files, which may hold thousands of recipes, each recipe is
+    // read as it is saved, and one that cannot be read is named and skipped.
     struct Unpacked {
         QString archive;
         QString folder;
         std::optional<Recipe> web; // a web page's recipe, in place of a folder
+        // Another program's recipe, read when it is saved; throws FileError
+        // or ArchiveError when it cannot be read.
+        std::function<PaprikaRecipe()> other;
     };
     std::vector<Unpacked> recipes;
     for (qsizetype i = 0; i < FILES.size(); ++i) {
         const QString file = LocalPath(FILES.at(i));
+        if (const OtherProgramFile kind = OtherProgramFileOf(file); kind != OtherProgramFile::None) {
+            if (!QFileInfo(file).isFile())
+                throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
+            switch (kind) {
+            case OtherProgramFile::MealMaster: {
+                const MealMasterRead read = ReadMealMaster(ReadRegularFile(file, MealMasterLimit::File));
+                for (const QString &why : read.skipped)
+                    warnings << QStringLiteral("%1: %2").arg(file, why);
+                for (const WebRecipe &r : read.recipes)
+                    recipes.push_back({file, QString(), std::nullopt, [r] { return PaprikaRecipe{r, {}}; }});
+                break;
+            }
+            case OtherProgramFile::PaprikaExport: {
+                auto zip = std::make_shared<RecipeZip::UnzipHandle>(file);
+                if (!zip->get())
+                    throw ArchiveError(RecipeZip::importError(file, QStringLiteral("ZIP ファイルとして読めません。")));
+                const auto entries = RecipeZip::listEntries(zip->get(), file, QStringLiteral(".paprikarecipe"),
+                                                            MealMasterLimit::Recipes);
+                if (entries.empty())
+                    throw ArchiveError(RecipeZip::importError(file, QStringLiteral("レシピが入っていません。")));
+                for (const RecipeZip::MemoryEntry &entry : entries)
+                    recipes.push_back({file + QLatin1Char(':') + entry.name, QString(), std::nullopt,
+                                       [zip, file, entry] {
+                        return ReadPaprikaRecipe(RecipeZip::readEntry(zip->get(), file, entry, PaprikaLimit::Recipe));
+                                       }});
+                break;
+            }
+            case OtherProgramFile::PaprikaRecipe: {
+                const PaprikaRecipe one = ReadPaprikaRecipe(ReadRegularFile(file, PaprikaLimit::Recipe));
+                recipes.push_back({file, QString(), std::nullopt, [one] { return one; }});
+                break;
+            }
+            case OtherProgramFile::SchemaJson: {
+                const std::optional<WebRecipe> r = ReadSchemaRecipe(ReadRegularFile(file, WebLimit::Page));
+                if (!r)
+                    throw ArchiveError(QStringLiteral("レシピが見つかりません: %1").arg(file));
+                // A recipe folder as recipe programs keep it: the photo
+                // beside the recipe.
+                const QString photo = QFileInfo(file).absolutePath() + QStringLiteral("/full.jpg");
+                recipes.push_back({file, QString(), std::nullopt,
+                                   [r, photo] {
+                    return PaprikaRecipe{*r, QFileInfo(photo).isFile() ? ReadFileBytes(photo) : QByteArray()};
+                                   }});
+                break;
+            }
+            case OtherProgramFile::None:
+                break;
+            }
+            continue;
+        }
         // A web page, saved or at its address: its recipe, read at once.
         const QUrl web = WebAddressFromText(file);
         if (!web.isEmpty() || Extension(file) == QLatin1String("html") || Extension(file) == QLatin1String("htm")) {
@@ -242,7 +339,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
             if (TrimBlanks(got.recipe.name).isEmpty())
                 throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
             m_store.DEFAULTRECIPE();
-            recipes.push_back({file, QString(), WebRecipeToRecipe(got.recipe, got.photo, m_held.recipe())});
+            recipes.push_back({file, QString(), WebRecipeToRecipe(got.recipe, got.photo, m_held.recipe()), {}});
             continue;
         }
         const QFileInfo info(file);
@@ -262,15 +359,35 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         m_dialogs.raiseUnexpected();
         if (TrimBlanks(m_held.shown.DISHNAME).isEmpty())
             throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
-        recipes.push_back({file, folder, std::nullopt});
+        recipes.push_back({file, folder, std::nullopt, {}});
     }
 
     // The new recipes' lines go into the index in one write at the end;
     // their IDs are printed once they are listed.
     RecipeIndex::Batch batch(m_index);
     QStringList imported;
+    qsizetype saving = 0;
     for (const Unpacked &r : recipes) {
-        if (r.web) {
+        if (progress)
+            progress(saving++, qsizetype(recipes.size()));
+        if (r.other) {
+            // Another program's recipe: one that cannot be read or stored is
+            // named and skipped; the others are imported.
+            try {
+                const PaprikaRecipe other = r.other();
+                if (TrimBlanks(other.recipe.name).isEmpty())
+                    throw ArchiveError(QStringLiteral("料理の名前がありません"));
+                CheckWebRecipeStorable(other.recipe);
+                m_store.DEFAULTRECIPE();
+                const WebPhoto photo = OtherProgramPhoto(other.photo, r.archive, warnings);
+                m_held.showRecipe(WebRecipeToRecipe(other.recipe, photo, m_held.recipe()));
+            } catch (const KitchoraError &e) {
+                warnings << QStringLiteral("%1: 取り込めませんでした (%2)").arg(r.archive, e.message());
+                continue;
+            }
+            m_held.DRAWRECIPE();
+            m_held.setChanged(true);
+        } else if (r.web) {
             // As the window shows it: a new recipe with unsaved changes.
             m_store.DEFAULTRECIPE();
             m_held.showRecipe(*r.web);

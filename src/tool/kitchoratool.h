@@ -40,10 +40,16 @@ public:
     void list(SearchType SEARCHTYPE, const QString &TEXT);
     // Writes the recipe to FILENAME, the format chosen by FILENAME's extension.
     void exportRecipe(const QString &ID, const QString &FILENAME);
+    // Told before each recipe is saved: how many were, of how many.
+    using ImportProgress = std::function<void(qsizetype done, qsizetype total)>;
     // Imports every archive, saved web page (.html, .htm) or web address
     // (http, https) as a new recipe and prints the new IDs. All are read
     // before the first is saved, so an unreadable one imports nothing.
-    void importArchives(const QStringList &FILES);
+    // Other recipe programs' files (MealMaster .mmf, .mm and .txt, Paprika
+    // .paprikarecipes and .paprikarecipe, schema.org .json) are opened
+    // first too; their recipes are read one by one as they are saved, and
+    // one that cannot be read is named in `warnings` and skipped.
+    void importArchives(const QStringList &FILES, const ImportProgress &progress = {});
     // Writes every recipe to the backup FILENAME; `progress` is told after each
     // recipe. Prints how many recipes, files and bytes went in; throws
     // FileError naming the recipes that could not be read, after the backup

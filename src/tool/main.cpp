@@ -104,7 +104,14 @@ int Run(const ToolArguments &args)
     } else if (command == QLatin1String("export")) {
         tool.exportRecipe(ops.at(0), ops.at(1));
     } else if (command == QLatin1String("import")) {
-        tool.importArchives(ops);
+        // A line every thousand recipes when a file holds many.
+        tool.importArchives(ops, [](qsizetype done, qsizetype total) {
+            if (total >= 1000 && done > 0 && done % 1000 == 0)
+                Print(stderr, QStringLiteral("kitchora-tool: %1 / %2\n").arg(done).arg(total));
+        });
+        FlushOutput();
+        for (const QString &warning : std::as_const(tool.warnings))
+            Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
     } else if (command == QLatin1String("total")) {
         tool.total(ops.at(0));
     } else if (command == QLatin1String("backup")) {

@@ -13,12 +13,16 @@
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 #include "support/unprivileged.h"
+#include "support/zipfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -872,6 +876,90 @@ TEST_F(ToolTest, ImportsASavedWebPageAndAPageAtItsAddress)
         EXPECT_TRUE(total.out.contains(QStringLiteral("380"))) << total.out.toStdString();
     }
     EXPECT_EQ(tool({QStringLiteral("list")}).lines().size(), 2);
+}
+
+TEST_F(ToolTest, ImportsOtherRecipeProgramsFilesAndNamesTheRecipesItSkips)
+{
+    // A MealMaster file of three recipes, the second without a title.
+    const QString mealMaster = out(QStringLiteral("box.mmf"));
+    WriteBytes(mealMaster, "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                           "      Title: Miso Soup\n Categories: Soups\n\n"
+                           "      1 tb miso\n      2 c  dashi\n\n  Dissolve the miso.\nMMMMM\n"
+                           "MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n      1    egg\nMMMMM\n"
+                           "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                           "      Title: Boiled Egg\n\n      1    egg\n\n  Boil.\nMMMMM\n");
+    // A Paprika export: a recipe with its photo, a damaged entry, and an
+    // entry of another kind, which is not a recipe.
+    const QByteArray photo = EncodeJpeg(NewPicture(60, 30));
+    const QJsonObject nikujaga{
+        {QStringLiteral("name"), QStringLiteral("肉じゃが")},
+        {QStringLiteral("categories"), QJsonArray{QStringLiteral("和食")}},
+        {QStringLiteral("ingredients"), QStringLiteral("じゃがいも 3個 @30円\n牛肉 200g @400円")},
+        {QStringLiteral("directions"), QStringLiteral("切る。\n煮る。")},
+        {QStringLiteral("photo_data"), QString::fromLatin1(photo.toBase64())}};
+    const QString paprika = out(QStringLiteral("export.paprikarecipes"));
+    WriteBytes(paprika, storedZip({{"Nikujaga.paprikarecipe", gzipped(QJsonDocument(nikujaga).toJson())},
+                                   {"Broken.paprikarecipe", "\x1F\x8B not really gzip"},
+                                   {"readme.txt", "not a recipe"}}));
+    // A recipe folder as Nextcloud Cookbook keeps it.
+    const QString schema = out(QStringLiteral("buri/recipe.json"));
+    WriteBytes(schema, R"({"@type": "Recipe", "name": "ぶり大根", "recipeCategory": "和食",
+                          "recipeIngredient": ["ぶり 2切れ", "大根 1/2本"], "recipeInstructions": ["煮る。"]})");
+    const QByteArray full = EncodeJpeg(NewPicture(40, 40));
+    WriteBytes(out(QStringLiteral("buri/full.jpg")), full);
+
+    const ToolResult r = tool({QStringLiteral("import"), mealMaster, paprika, schema});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList ids = r.lines();
+    ASSERT_EQ(ids.size(), 4) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("box.mmf: 2番目のレシピ: 題名がありません"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Broken.paprikarecipe"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("readme.txt"))) << r.err.toStdString();
+
+    const Recipe miso = read(data(ids[0]));
+    EXPECT_EQ(miso.title, QStringLiteral("Miso Soup"));
+    EXPECT_EQ(miso.keyword, QStringLiteral("Soups"));
+    EXPECT_EQ(miso.memo[1], QStringList{QStringLiteral("1. Dissolve the miso.")});
+    EXPECT_EQ(miso.memo[2], (QStringList{QStringLiteral("1 tb miso"), QStringLiteral("2 c dashi")}));
+    EXPECT_EQ(read(data(ids[1])).title, QStringLiteral("Boiled Egg"));
+
+    const Recipe p = read(data(ids[2]));
+    EXPECT_EQ(p.title, QStringLiteral("肉じゃが"));
+    EXPECT_EQ(p.memo[1], (QStringList{QStringLiteral("1. 切る。"), QStringLiteral("2. 煮る。")}));
+    EXPECT_EQ(FileBytes(data(ids[2] + QStringLiteral("/image.jpg"))), photo);
+    EXPECT_TRUE(tool({QStringLiteral("total"), ids[2]}).out.contains(QStringLiteral("430")));
+
+    EXPECT_EQ(read(data(ids[3])).title, QStringLiteral("ぶり大根"));
+    EXPECT_EQ(FileBytes(data(ids[3] + QStringLiteral("/image.jpg"))), full);
+    EXPECT_EQ(tool({QStringLiteral("list")}).lines().size(), 4);
+}
+
+TEST_F(ToolTest, AnotherProgramsFileThatHoldsNoRecipeImportsNothing)
+{
+    struct Row {
+        const char *why;
+        QString name;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"a MealMaster file without recipes", QStringLiteral("empty.mmf"), "just a list\n"},
+        {"a Paprika export that is no ZIP", QStringLiteral("bad.paprikarecipes"), "not a zip"},
+        {"a Paprika export without recipes", QStringLiteral("none.paprikarecipes"), storedZip({{"a.txt", "x"}})},
+        {"a JSON file that is no recipe", QStringLiteral("person.json"), R"({"@type": "Person"})"},
+    };
+    // A readable file goes first: nothing of it is imported either.
+    WriteBytes(out(QStringLiteral("good.mmf")), "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                                                "      Title: Boiled Egg\n\n      1    egg\n\n  Boil.\nMMMMM\n");
+    const auto before = Snapshot(data());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        WriteBytes(out(row.name), row.bytes);
+        const ToolResult r = tool({QStringLiteral("import"), out(QStringLiteral("good.mmf")), out(row.name)});
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_EQ(Snapshot(data()), before);
+    }
 }
 
 TEST_F(ToolTest, APageWithoutARecipeImportsNothing)
