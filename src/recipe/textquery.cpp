@@ -1,4 +1,4 @@
-#include "store/textquery.h"
+#include "recipe/textquery.h"
 
 #include <algorithm>
 

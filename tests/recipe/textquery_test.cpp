@@ -1,5 +1,5 @@
 // The search inside recipes: the folding rule and the query's words.
-#include "store/textquery.h"
+#include "recipe/textquery.h"
 
 #include <gtest/gtest.h>
 
