@@ -387,7 +387,8 @@ void IndexCache::keepOnlyMet()
 namespace {
 
 // The recipe folders in DATA in the order the file system lists them,
-// hidden ones too, as their names' bytes; "." and ".." are not recipes.
+// hidden ones too, as their names' bytes; "." and ".." are not recipes, nor
+// the folders the notebook keeps beside them.
 #ifdef Q_OS_UNIX
 QByteArrayList RecipeFolders(DIR *dir)
 {
@@ -404,7 +405,7 @@ QByteArrayList RecipeFolders(DIR *dir)
             struct stat info;
             isFolder = ::fstatat(handle, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
-        if (isFolder)
+        if (isFolder && !RecipeFiles::isNotebookFolder(QFile::decodeName(name)))
             folders << QByteArray(name);
     }
     return folders;
@@ -416,7 +417,8 @@ QByteArrayList RecipeFolders(const QString &data)
     QDirIterator it(data, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     while (it.hasNext()) {
         it.next();
-        folders << QFile::encodeName(it.fileName());
+        if (!RecipeFiles::isNotebookFolder(it.fileName()))
+            folders << QFile::encodeName(it.fileName());
     }
     return folders;
 }

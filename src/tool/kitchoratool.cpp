@@ -11,6 +11,8 @@
 #include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "recipe/pricetotal.h"
+#include "recipe/shoppinglist.h"
+#include "store/mealplan.h"
 #include "store/zipformat.h"
 
 #include <QDir>
@@ -156,7 +158,10 @@ AppFolders KitchoraTool::foldersForData(const QString &dataFolder)
 QStringList KitchoraTool::recipeFolderNames() const
 {
     // Every folder counts, as for the index rebuild.
-    return QDir(m_folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QStringList names =
+        QDir(m_folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    names.removeIf([](const QString &name) { return RecipeFiles::isNotebookFolder(name); });
+    return names;
 }
 
 QString KitchoraTool::recipeFolder(const QString &ID) const
@@ -477,6 +482,139 @@ void KitchoraTool::total(const QString &ID)
     openStored(ID, false);
     // The ingredients are the third block.
     m_output(IngredientPrices::TOTAL(m_held.shown.text(3).LINES));
+}
+
+QString KitchoraTool::storedTitle(const QString &ID) const
+{
+    if (!RecipeStore::isPlainName(ID))
+        return QString();
+    const QString ini = m_folders.DATA_FOLDER + ID + QLatin1Char('/') + kSettingsFile;
+    if (!FileToRead(ini))
+        return QString();
+    try {
+        Recipe values;
+        RecipeSettings::readFile(ini, values);
+        return values.CURTITLE;
+    } catch (const KitchoraError &) {
+        return QString();
+    }
+}
+
+namespace {
+
+QDate PlanDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid() || text.size() != 10)
+        throw FileError(QStringLiteral("日付は 2026-12-14 の形で書いて下さい: %1").arg(text));
+    return d;
+}
+
+Meal PlanMeal(const QString &text)
+{
+    for (Meal m : {Meal::Breakfast, Meal::Lunch, Meal::Dinner, Meal::Other})
+        if (MealPlanStore::mealName(m) == text)
+            return m;
+    throw FileError(QStringLiteral("食事は 朝、昼、夕、その他 のどれかです: %1").arg(text));
+}
+
+} // namespace
+
+std::pair<QDate, QDate> KitchoraTool::planRange(const QString &FROM, const QString &TO) const
+{
+    const QDate monday = MealPlanStore::mondayOf(m_desktop.now().date());
+    const QDate from = FROM.isEmpty() ? monday : PlanDate(FROM);
+    const QDate to =
+        TO.isEmpty() ? (FROM.isEmpty() ? monday.addDays(6) : MealPlanStore::mondayOf(from).addDays(6)) : PlanDate(TO);
+    if (to < from)
+        throw FileError(QStringLiteral("--to の日付が --from より前です。"));
+    return {from, to};
+}
+
+void KitchoraTool::planAdd(const QString &DATE, const QString &MEAL, const QString &ID, const QString &TIMES)
+{
+    const QDate date = PlanDate(DATE);
+    const Meal meal = PlanMeal(MEAL);
+    recipeFolder(ID);
+    Fraction times{1, 1};
+    if (!TIMES.isEmpty()) {
+        bool ok = false;
+        const double x = TIMES.toDouble(&ok);
+        times = Fraction{qint64(x * 2 + 0.5), 2};
+        if (!ok || x * 2 != double(times.num) || !MealPlanStore::validTimes(times))
+            throw FileError(QStringLiteral("倍数は 0.5 から 20 までの 0.5 刻みです: %1").arg(TIMES));
+    }
+    const MealPlanStore plans(m_folders.DATA_FOLDER);
+    QStringList skipped;
+    WeekPlan week = plans.week(date, &skipped);
+    warnings << skipped;
+    week.dishes << PlannedRecipe{date, meal, ID, times, storedTitle(ID)};
+    plans.save(week);
+}
+
+void KitchoraTool::planRemove(const QString &DATE, const QString &MEAL, const QString &ID)
+{
+    const QDate date = PlanDate(DATE);
+    const Meal meal = PlanMeal(MEAL);
+    const MealPlanStore plans(m_folders.DATA_FOLDER);
+    QStringList skipped;
+    WeekPlan week = plans.week(date, &skipped);
+    warnings << skipped;
+    const auto at = std::find_if(week.dishes.begin(), week.dishes.end(), [&](const PlannedRecipe &r) {
+        return r.date == date && r.meal == meal && r.id == ID;
+    });
+    if (at == week.dishes.end())
+        throw FileError(QStringLiteral("その献立はありません: %1 %2 %3").arg(DATE, MEAL, ID));
+    week.dishes.erase(at);
+    plans.save(week);
+}
+
+void KitchoraTool::planShow(const QString &FROM, const QString &TO)
+{
+    const auto [from, to] = planRange(FROM, TO);
+    QStringList skipped;
+    const QList<PlannedRecipe> dishes = MealPlanStore(m_folders.DATA_FOLDER).dishes(from, to, &skipped);
+    warnings << skipped;
+    for (const PlannedRecipe &r : dishes) {
+        const QString now = storedTitle(r.id);
+        const QString title = now.isEmpty() && !QFileInfo(m_folders.DATA_FOLDER + r.id).isDir()
+                                  ? QStringLiteral("(削除されたレシピ) ") + r.title
+                                  : now;
+        m_output(QStringList{r.date.toString(Qt::ISODate), MealPlanStore::mealName(r.meal), Column(r.id), Column(title),
+                             FractionText(r.times)}
+                     .join(QLatin1Char('\t')));
+    }
+}
+
+void KitchoraTool::shop(const QString &FROM, const QString &TO)
+{
+    const auto [from, to] = planRange(FROM, TO);
+    QStringList skipped;
+    const QList<PlannedRecipe> planned = MealPlanStore(m_folders.DATA_FOLDER).dishes(from, to, &skipped);
+    warnings << skipped;
+    QList<PlannedDish> dishes;
+    for (const PlannedRecipe &r : planned) {
+        const QString memo = m_folders.DATA_FOLDER + r.id + QLatin1Char('/') + RecipeFiles::memo(3);
+        if (!RecipeStore::isPlainName(r.id) || !QFileInfo(m_folders.DATA_FOLDER + r.id).isDir()) {
+            warnings << QStringLiteral("削除されたレシピは買い物リストに入りません: %1 %2").arg(r.id, r.title);
+            continue;
+        }
+        dishes << PlannedDish{r.id, FileToRead(memo) ? ReadTextLines(memo) : QStringList(), r.times};
+    }
+    const QList<ShoppingItem> items = MakeShoppingList(dishes);
+    // The total is each dish's own price total times its multiplier.
+    Fraction total{0, 1};
+    for (const PlannedDish &d : std::as_const(dishes)) {
+        const qint64 yen = IngredientPrices::TOTAL(d.ingredients).toLongLong();
+        total = Fraction{total.num * d.times.den + yen * d.times.num * total.den, total.den * d.times.den};
+        const qint64 g = std::gcd(total.num, total.den);
+        total = Fraction{total.num / g, total.den / g};
+    }
+    for (const ShoppingItem &item : items)
+        m_output(
+            QStringList{Column(item.name), Column(item.amount), item.price, item.dishes.join(QLatin1Char(','))}.join(
+                QLatin1Char('\t')));
+    m_output(QStringLiteral("@合計=") + FractionText(total));
 }
 
 QStringList KitchoraTool::problemsOf(const QString &name)

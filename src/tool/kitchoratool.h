@@ -16,6 +16,7 @@
 #include "store/recipestore.h"
 #include "store/storewiring.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -62,6 +63,15 @@ public:
     void restore(const QString &FILENAME);
     // Prints the ingredient total of the recipe.
     void total(const QString &ID);
+    // The meal plan: adds or removes a planned recipe, prints the plan from
+    // FROM to TO (both included; empty: this week) as
+    // "date<TAB>meal<TAB>ID<TAB>title<TAB>multiplier".
+    void planAdd(const QString &DATE, const QString &MEAL, const QString &ID, const QString &TIMES);
+    void planRemove(const QString &DATE, const QString &MEAL, const QString &ID);
+    void planShow(const QString &FROM, const QString &TO);
+    // The shopping list of the plan from FROM to TO: a line per item,
+    // "name<TAB>amount<TAB>price<TAB>IDs", then "@合計=N".
+    void shop(const QString &FROM, const QString &TO);
     // Prints "ID<TAB>problem" for every problem of every recipe folder;
     // returns how many recipes have one. Writes nothing.
     int check();
@@ -81,6 +91,12 @@ private:
     void openImported(const QString &folder, const QString &archive);
     void rebuildIndex();
     QStringList problemsOf(const QString &name);
+    // The dish name of a stored recipe, read from its settings file; empty
+    // when there is no such recipe or it cannot be read.
+    QString storedTitle(const QString &ID) const;
+    // The days FROM to TO as dates; this week's Monday to Sunday for what
+    // is not given. Throws FileError for a date that cannot be read.
+    std::pair<QDate, QDate> planRange(const QString &FROM, const QString &TO) const;
 
     AppFolders m_folders;
     Output m_output;

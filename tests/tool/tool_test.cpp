@@ -962,6 +962,76 @@ TEST_F(ToolTest, AnotherProgramsFileThatHoldsNoRecipeImportsNothing)
     }
 }
 
+TEST_F(ToolTest, ThePlanAndItsShoppingListFromTheCommandLine)
+{
+    Recipe curry = kCurry;
+    curry.memo[2] = {QStringLiteral("鶏もも肉 300g @350円"), QStringLiteral("たまねぎ 1個 @40円"),
+                     QStringLiteral("塩 少々")};
+    Recipe soup{QStringLiteral("オニオンスープ"), QString(), {}};
+    soup.memo[2] = {QStringLiteral("タマネギ 2個 @80円"), QStringLiteral("コンソメ 1個")};
+    const QString curryId = save(curry);
+    const QString soupId = save(soup);
+    const QStringList week{QStringLiteral("--from"), QStringLiteral("2026-12-14"), QStringLiteral("--to"),
+                           QStringLiteral("2026-12-20")};
+    auto run = [&](const QStringList &args) {
+        const ToolResult r = tool(args);
+        EXPECT_EQ(r.code, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
+        return r;
+    };
+    run({QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夕"), curryId,
+         QStringLiteral("--times"), QStringLiteral("1.5")});
+    run({QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-15"), QStringLiteral("昼"), soupId});
+    run({QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-15"), QStringLiteral("朝"), curryId});
+    EXPECT_EQ(run(QStringList{QStringLiteral("plan"), QStringLiteral("show")} + week).lines(),
+              (QStringList{QStringLiteral("2026-12-15\t朝\t%1\tカレーライス\t1").arg(curryId),
+                           QStringLiteral("2026-12-15\t昼\t%1\tオニオンスープ\t1").arg(soupId),
+                           QStringLiteral("2026-12-16\t夕\t%1\tカレーライス\t1.5").arg(curryId)}));
+    // Onions merge across the two dishes; the total is each dish's own
+    // price total times its multiplier: 390 x 2.5 + 80.
+    EXPECT_EQ(run(QStringList{QStringLiteral("shop")} + week).lines(),
+              (QStringList{QStringLiteral("鶏もも肉\t750g\t875\t%1").arg(curryId),
+                           QStringLiteral("たまねぎ\t4.5個\t180\t%1,%2").arg(curryId, soupId),
+                           QStringLiteral("塩\t少々\t\t%1").arg(curryId),
+                           QStringLiteral("コンソメ\t1個\t\t%1").arg(soupId), QStringLiteral("@合計=1055")}));
+    // The plan is no recipe.
+    EXPECT_EQ(run({QStringLiteral("check")}).out, QString());
+    EXPECT_EQ(run({QStringLiteral("list")}).lines().size(), 2);
+
+    // A recipe deleted later stays in the plan under its last name, and out
+    // of the list.
+    ASSERT_TRUE(QDir(data(soupId)).removeRecursively());
+    EXPECT_TRUE(run(QStringList{QStringLiteral("plan"), QStringLiteral("show")} + week)
+                    .out.contains(QStringLiteral("%1\t(削除されたレシピ) オニオンスープ").arg(soupId)));
+    const ToolResult shop = run(QStringList{QStringLiteral("shop")} + week);
+    EXPECT_TRUE(shop.out.endsWith(QStringLiteral("@合計=975\n"))) << shop.out.toStdString();
+    EXPECT_TRUE(shop.err.contains(soupId)) << shop.err.toStdString();
+
+    run({QStringLiteral("plan"), QStringLiteral("remove"), QStringLiteral("2026-12-15"), QStringLiteral("昼"), soupId});
+    EXPECT_EQ(run(QStringList{QStringLiteral("plan"), QStringLiteral("show")} + week).lines().size(), 2);
+
+    // Mistakes are refused in one line and change nothing.
+    const auto before = Snapshot(data());
+    const QStringList wrong[] = {
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-32"), QStringLiteral("夕"), curryId},
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夜"), curryId},
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夕"),
+         QStringLiteral("19990101000000")},
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夕"), curryId,
+         QStringLiteral("--times"), QStringLiteral("25")},
+        {QStringLiteral("plan"), QStringLiteral("remove"), QStringLiteral("2026-12-15"), QStringLiteral("昼"), soupId},
+        {QStringLiteral("plan"), QStringLiteral("eat")},
+        {QStringLiteral("shop"), QStringLiteral("--from"), QStringLiteral("2026-12-20"), QStringLiteral("--to"),
+         QStringLiteral("2026-12-14")},
+    };
+    for (const QStringList &args : wrong) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const ToolResult r = tool(args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_EQ(Snapshot(data()), before);
+    }
+}
+
 TEST_F(ToolTest, APageWithoutARecipeImportsNothing)
 {
     const QString article = out(QStringLiteral("news.htm"));
