@@ -13,6 +13,7 @@
 #include "recipe/pricetotal.h"
 #include "recipe/shoppinglist.h"
 #include "store/mealplan.h"
+#include "store/textsearch.h"
 #include "store/zipformat.h"
 
 #include <QDir>
@@ -177,7 +178,7 @@ void KitchoraTool::rebuildIndex()
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
 }
 
-void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT)
+void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT, bool inside)
 {
     rebuildIndex();
     if (!m_index.UNREADABLE.isEmpty()) {
@@ -194,11 +195,14 @@ void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT)
         warnings << unwritten;
     VeDividiMenu &menu = m_index.RECIPEMENU;
     menu.SEARCHTYPE = SEARCHTYPE;
-    menu.SEARCHTEXT = TrimBlanks(TEXT);
+    menu.SEARCHTEXT = inside ? QString() : TrimBlanks(TEXT);
     const qint32 count = m_index.OPENINDEX(menu.SEARCHTEXT);
+    const TextQuery query(inside ? TEXT : QString());
     for (qint32 i = 0; i < count; ++i)
-        m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
-                 Column(menu.KEYWORD.at(i)));
+        if (query.isEmpty() || query.matches(StoredSearchLines(m_folders.DATA_FOLDER + menu.RECIPEDIR.at(i),
+                                                               menu.NAME.at(i), menu.KEYWORD.at(i))))
+            m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
+                     Column(menu.KEYWORD.at(i)));
 }
 
 void KitchoraTool::openStored(const QString &ID, bool layOut)

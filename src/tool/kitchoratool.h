@@ -38,7 +38,10 @@ public:
     // recipe matching TEXT (trimmed) under SEARCHTYPE, in the list's order.
     // Recipes whose settings file cannot be read are left out and named in
     // a warning.
-    void list(SearchType SEARCHTYPE, const QString &TEXT);
+    // With `inside`, TEXT's words are searched inside the recipes instead:
+    // each must occur in the dish name, the keyword or a text block, blind
+    // to width, case and kana (the recipes are read one by one).
+    void list(SearchType SEARCHTYPE, const QString &TEXT, bool inside = false);
     // Writes the recipe to FILENAME, the format chosen by FILENAME's extension.
     void exportRecipe(const QString &ID, const QString &FILENAME);
     // Told before each recipe is saved: how many were, of how many.

@@ -97,7 +97,7 @@ int Run(const ToolArguments &args)
     const QString &command = args.command;
     const QStringList &ops = args.operands;
     if (command == QLatin1String("list")) {
-        tool.list(args.searchType, args.searchText);
+        tool.list(args.searchType, args.searchText, args.searchInside);
         FlushOutput();
         for (const QString &warning : std::as_const(tool.warnings))
             Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));

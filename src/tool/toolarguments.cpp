@@ -72,7 +72,7 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
         const bool planOption =
             name == QLatin1String("--from") || name == QLatin1String("--to") || name == QLatin1String("--times");
         if (name != QLatin1String("--data") && name != QLatin1String("--name") && name != QLatin1String("--keyword") &&
-            !planOption) {
+            name != QLatin1String("--text") && !planOption) {
             fail(QStringLiteral("知らないオプションです: %1").arg(arg));
             continue;
         }
@@ -95,9 +95,10 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
             out.dataFolder = value;
         } else {
             if (searchGiven)
-                fail(QStringLiteral("--name と --keyword は一つだけ指定して下さい。"));
+                fail(QStringLiteral("--name、--keyword、--text は一つだけ指定して下さい。"));
             searchGiven = true;
             out.searchType = name == QLatin1String("--keyword") ? SearchType::Keyword : SearchType::NamePart;
+            out.searchInside = name == QLatin1String("--text");
             out.searchText = value;
         }
     }
@@ -116,7 +117,7 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
         return out;
     }
     if (searchGiven && out.command != QLatin1String("list"))
-        fail(QStringLiteral("--name と --keyword は list にだけ使えます。"));
+        fail(QStringLiteral("--name、--keyword、--text は list にだけ使えます。"));
     if ((!out.from.isEmpty() || !out.to.isEmpty()) && out.command != QLatin1String("plan") &&
         out.command != QLatin1String("shop"))
         fail(QStringLiteral("--from と --to は plan show と shop にだけ使えます。"));
@@ -136,10 +137,13 @@ QString ToolUsage()
                           "キッチョラのレシピを画面なしで扱います。保存や描画はキッチョラ本体と同じです。\n"
                           "\n"
                           "コマンド:\n"
-                          "  list [--name TEXT | --keyword WORD]\n"
+                          "  list [--name TEXT | --keyword WORD | --text WORDS]\n"
                           "      索引をレシピのフォルダから作り直し、レシピを一覧の順に一行ずつ\n"
                           "      「ID<TAB>料理の名前<TAB>検索キー」で表示します。\n"
                           "      --name は名前の一部で、--keyword は検索キー全体の一致で絞り込みます。\n"
+                          "      --text は料理の名前、検索キーと四つの欄の本文のどこかに、空白で区切った\n"
+                          "      言葉が全てあるレシピに絞り込みます (全角と半角、大文字と小文字、\n"
+                          "      ひらがなとカタカナを区別しません)。\n"
                           "  export ID FILE\n"
                           "      レシピを FILE の拡張子で書き出します: .kch (キッチョラファイル)、\n"
                           "      .bmp / .jpg (ページの画像 768x1086)、.pdf (A4 一枚の印刷)。\n"

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -279,6 +280,43 @@ TEST_F(ToolTest, ListPrintsTheListOrderAndSearchesByNameOrKeyword)
         for (const QString &id : c.ids)
             want << line.value(id);
         EXPECT_EQ(r.lines(), want);
+    }
+}
+
+TEST_F(ToolTest, ListSearchesInsideTheRecipesBlindToWidthCaseAndKana)
+{
+    const QString curry = save(kCurry);
+    Recipe soup{QStringLiteral("オニオンスープ"), QStringLiteral("スープ"), {}};
+    soup.memo[2] = {QStringLiteral("タマネギ 2個"), QStringLiteral("ＡＢＣスープの素")};
+    const QString soupId = save(soup);
+    const QString stew = save({QStringLiteral("煮物"), QString(), {}});
+    // A text file in the legacy code page, as older recipes hold them.
+    const QByteArray radish = QStringEncoder("CP932").encode(QStringLiteral("ダイコン 1/2本\r\n"));
+    WriteBytes(data(stew + QStringLiteral("/Memo3.txt")), radish);
+
+    struct Row {
+        const char *why;
+        QString words;
+        QStringList ids;
+    };
+    const Row rows[] = {
+        {"hiragana finds katakana", QStringLiteral("たまねぎ"), {soupId}},
+        {"kanji is not kana", QStringLiteral("玉ねぎ"), {curry}},
+        {"every word, in any block", QStringLiteral("牛肉　翌日"), {curry}},
+        {"a word missing", QStringLiteral("牛肉 タマネギ"), {}},
+        {"width and case", QStringLiteral("abcスープ"), {soupId}},
+        {"one character, everywhere", QStringLiteral("肉"), {curry}},
+        {"the keyword and the dish name", QStringLiteral("スープ"), {soupId}},
+        {"a text file in the legacy code page", QStringLiteral("だいこん"), {stew}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const ToolResult r = tool({QStringLiteral("list"), QStringLiteral("--text"), row.words});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QStringList ids;
+        for (const QString &line : r.lines())
+            ids << line.section(QLatin1Char('\t'), 0, 0);
+        EXPECT_EQ(ids, row.ids);
     }
 }
 
