@@ -17,6 +17,17 @@ inline QString memo(int n)
     return QStringLiteral("Memo%1.txt").arg(n);
 }
 
+// The folder of the data folder that holds the meal plan, a week per file;
+// it is no recipe.
+inline constexpr QLatin1StringView PlanFolder{"Kondate"};
+
+// True for a folder of the data folder that the notebook keeps beside its
+// recipes: never listed, checked, backed up or restored as a recipe.
+inline bool isNotebookFolder(const QString &name)
+{
+    return name == PlanFolder;
+}
+
 // True for a plain name of an entry inside a folder: not empty, no path
 // separator, not "." or "..", no control character.
 inline bool isPlainName(const QString &name)

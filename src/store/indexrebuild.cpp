@@ -1,7 +1,22 @@
 #include "indexrebuild.h"
 
+#include "indexline.h"
+#include "indexlock.h"
+#include "indexorder.h"
+#include "recipesettings.h"
+
+#include "common/atomicfile.h"
+#include "common/errors.h"
+#include "common/recipefiles.h"
+#include "common/textfile.h"
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +24,11 @@
 #include <zlib.h>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -363,4 +382,224 @@ void IndexCache::keepOnlyMet()
         }
     }
     ++m_round;
+}
+
+namespace {
+
+// The recipe folders in DATA in the order the file system lists them,
+// hidden ones too, as their names' bytes; "." and ".." are not recipes, nor
+// the folders the notebook keeps beside them.
+#ifdef Q_OS_UNIX
+QByteArrayList RecipeFolders(DIR *dir)
+{
+    QByteArrayList folders;
+    const int handle = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        // A link to a folder counts as one; some file systems leave the
+        // type to be asked for.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            isFolder = ::fstatat(handle, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder && !RecipeFiles::isNotebookFolder(QFile::decodeName(name)))
+            folders << QByteArray(name);
+    }
+    return folders;
+}
+#else
+QByteArrayList RecipeFolders(const QString &data)
+{
+    QByteArrayList folders;
+    QDirIterator it(data, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        if (!RecipeFiles::isNotebookFolder(it.fileName()))
+            folders << QFile::encodeName(it.fileName());
+    }
+    return folders;
+}
+#endif
+
+// No recipe left: the index goes, with its cache and any temporary file a
+// write of it left behind ("VeDividi.idx.Ab12Cd"). Nothing else in the data
+// folder is ours to delete: it may be shared with other files, or be a link
+// to a folder that holds them.
+void RemoveIndex(const QString &indexFile, IndexCache &cache)
+{
+    const QFileInfo index(indexFile);
+    cache.clear(IndexCache::fileFor(indexFile));
+    QFile::remove(OrderFileFor(indexFile));
+    const QRegularExpression scrap(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(index.fileName())));
+    QStringList doomed{index.absoluteFilePath()};
+    QDirIterator it(index.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (scrap.match(it.fileName()).hasMatch())
+            doomed << file;
+    }
+    for (const QString &file : std::as_const(doomed)) {
+        if (!QFile::remove(file) && QFileInfo::exists(file))
+            throw FileError(QStringLiteral("ファイルを削除できません: %1").arg(file));
+    }
+}
+
+} // namespace
+
+IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache, bool useCache,
+                              qint64 settleNs, bool yields)
+{
+    IndexRebuild result;
+    // The window's thread waiting to change the index goes first.
+    auto giveWay = [&] {
+        if (!yields || cache.wanted.load(std::memory_order_relaxed) == 0)
+            return false;
+        result.abandoned = true;
+        return true;
+    };
+    if (giveWay())
+        return result;
+    const std::lock_guard<std::mutex> cacheLock(cache.mutex);
+    if (giveWay())
+        return result;
+    // From the listing of the folders to the write: a save that adds its
+    // line meanwhile either comes before (its folder is listed) or after.
+    const IndexLock lock(indexFile);
+    const QString cacheFile = IndexCache::fileFor(indexFile);
+
+#ifdef Q_OS_UNIX
+    // Stamps younger than this may yet change without changing.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 settled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - settleNs;
+
+    DIR *dir = ::opendir(QFile::encodeName(dataFolder).constData());
+    const auto closeDir = qScopeGuard([dir] {
+        if (dir)
+            ::closedir(dir);
+    });
+    const QByteArrayList folders = dir ? RecipeFolders(dir) : QByteArrayList();
+    const int handle = dir ? ::dirfd(dir) : -1;
+#else
+    Q_UNUSED(settleNs);
+    const QByteArrayList folders = RecipeFolders(dataFolder);
+#endif
+    result.folders = folders.size();
+    if (folders.isEmpty()) {
+        try {
+            RemoveIndex(indexFile, cache);
+        } catch (const FileError &e) {
+            result.writeError = e.message(); // no recipe: the list is empty all the same
+        }
+        result.noFolders = true;
+        return result;
+    }
+
+    if (useCache)
+        cache.load(cacheFile);
+    else
+        cache.clear(cacheFile);
+
+    // A cache that starts empty cannot know a folder; it is made ready for
+    // all of them (a record is the stamp, the sizes, the name and the line).
+    [[maybe_unused]] const bool cacheHeld = !cache.isEmpty();
+    if (!cacheHeld)
+        cache.reserve(size_t(folders.size()), folders.size() * 160);
+    QByteArray bytes;
+    bytes.reserve(folders.size() * 64);
+    QByteArray keyword;
+    IniTitleReader reader(dataFolder);
+    const QByteArray settingsName = '/' + QFile::encodeName(RecipeFiles::Settings);
+    QByteArray path;
+    for (const QByteArray &folder : folders) {
+        if (giveWay()) {
+            cache.abandonRound();
+            return result;
+        }
+        // What the settings file is now; only a regular file of a size the
+        // reader takes is remembered, anything else is read every time. A
+        // folder the cache knows is looked at first, so that an unchanged
+        // settings file is not opened; any other is opened at once and its
+        // stamp taken from the open file, before it is read.
+        IndexCache::Stamp stamp;
+        bool cacheable = false;
+        path.resize(0); // keeps its room for the next folder
+        path.append(folder).append(settingsName);
+#ifdef Q_OS_UNIX
+        auto stampOf = [&stamp, &cacheable](const struct stat &info) {
+            if (!S_ISREG(info.st_mode) || info.st_size > ReadLimit::Settings)
+                return;
+            stamp = IndexCache::stampOf(info);
+            cacheable = true;
+        };
+        if (const std::optional<IndexCache::Entry> entry =
+                handle >= 0 && cacheHeld ? cache.find(folder) : std::optional<IndexCache::Entry>()) {
+            struct stat info;
+            if (::fstatat(handle, path.constData(), &info, 0) == 0)
+                stampOf(info);
+            else if (errno == ENOENT)
+                cacheable = true; // no settings file: the stamp of nothing
+            if (cacheable && entry->stamp == stamp) {
+                bytes.append(entry->line);
+                continue;
+            }
+        }
+#endif
+        QByteArray title;
+        ++result.read;
+        try {
+#ifdef Q_OS_UNIX
+            IniTitleReader::Opened opened;
+            title = reader.titleUtf8At(path, keyword, &opened);
+            stamp = IndexCache::Stamp();
+            cacheable = opened.nothing;
+            if (opened.file)
+                stampOf(opened.info);
+#else
+            QString text;
+            title = reader.title(QFile::decodeName(path), text).toUtf8();
+            keyword = text.toUtf8();
+#endif
+        } catch (const FileError &e) {
+            // One recipe that cannot be read must not hide the others.
+            result.unreadable.push_back({QFile::decodeName(folder), e.message()});
+            continue;
+        }
+        const qsizetype lineStart = bytes.size();
+        AppendIndexLine(bytes, title, folder, keyword);
+#ifdef Q_OS_UNIX
+        if (cacheable && stamp.modified < settled && stamp.changed < settled)
+            cache.put(folder, stamp, QByteArrayView(bytes).sliced(lineStart));
+#endif
+    }
+
+    if (giveWay()) {
+        cache.abandonRound();
+        return result;
+    }
+    // An index that already says this is left as it is: nothing to sync.
+    bool same = false;
+    if (QFileInfo(indexFile).isFile()) {
+        QFile old(indexFile);
+        same = old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes;
+    }
+    if (!same) {
+        // Reading needs no writing: an index that cannot be written (a
+        // read-only data folder, a full disk) leaves the list to be made
+        // from these lines.
+        try {
+            AtomicWrite(indexFile, bytes);
+            result.written = true;
+        } catch (const FileError &e) {
+            result.writeError = e.message();
+            result.lines = bytes;
+        }
+    }
+    cache.keepOnlyMet();
+    cache.save(cacheFile);
+    return result;
 }

@@ -159,7 +159,9 @@ bool readRecipe(const QString &data, const QString &id, std::vector<RecipeFile> 
 // (as the index counts them).
 QStringList recipeIds(const QString &data)
 {
-    return QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QStringList ids = QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    ids.removeIf([](const QString &id) { return RecipeFiles::isNotebookFolder(id); });
+    return ids;
 }
 
 // The files that make the content of the recipe folder FOLDER, in the
@@ -289,7 +291,7 @@ private:
             if (entry->d_type != DT_DIR && (::fstatat(handle, name, &info, 0) != 0 || !S_ISDIR(info.st_mode)))
                 continue;
             const QString id = QFile::decodeName(name);
-            if (!m_isRecipeName(id))
+            if (!m_isRecipeName(id) || RecipeFiles::isNotebookFolder(id))
                 continue;
             const QByteArray path = QByteArray(name) + settings;
             const qint64 size = ::fstatat(handle, path.constData(), &info, 0) == 0 ? qint64(info.st_size) : -1;

@@ -4,6 +4,7 @@
 // into the list model.
 #include "common/appstate.h"
 #include "common/geometry.h"
+#include "store/indexline.h"
 #include "store/indexrebuild.h"
 
 #include <QLocale>
@@ -15,8 +16,6 @@
 #include <memory>
 
 class Desktop;
-
-using MyTextArray = QStringList;
 
 // The recipe list model: the search fills the data fields, the list lays out
 // and draws from them.
@@ -41,22 +40,6 @@ struct VeDividiMenu {
     qint32 SELINDEX = -1;
     qint32 MOVINDEX = -1;
 };
-
-// Splits LINE at every comma into TEXTS; returns the number of fields.
-qint32 SPLITCSV(const QString &LINE, MyTextArray &TEXTS);
-
-// An index line for one recipe: title, ID and keyword joined by commas. A
-// field holding a comma (or starting with a double quote) is put in double
-// quotes with its quotes doubled, so that a title like "鮭, 焼き" keeps its
-// ID in the second field; every other line is the plain three-field form.
-QString INDEXLINE(const QString &ONTITLE, const QString &FOLDERNAME, const QString &KEYWORD);
-// INDEXLINE as UTF-8 with its CR LF, appended to OUT, from the title and
-// keyword as UTF-8 and the recipe folder named by the file system's bytes.
-void AppendIndexLine(QByteArray &out, QByteArrayView title, const QByteArray &folder, QByteArrayView keyword);
-// Splits an index line into its fields, reading the quoted form above and
-// the plain form alike (a line whose quotes do not make sense is split at
-// every comma, as SPLITCSV does). Returns the number of fields.
-qint32 SPLITINDEXLINE(const QString &LINE, MyTextArray &TEXTS);
 
 // SAVEINDEX, RENEWINDEX and RESETINDEXFILE each hold a lock between
 // processes ("VeDividi.idx.lock" beside the index) from the moment they read

@@ -620,4 +620,74 @@ void extractEntry(unzFile zip, const QString &archive, const PlannedEntry &entry
     written = true;
 }
 
+std::vector<MemoryEntry> listEntries(unzFile zip, const QString &archive, const QString &suffix, qsizetype maxEntries)
+{
+    std::vector<MemoryEntry> entries;
+    const QString unreadable = importError(archive, QStringLiteral("目次を読み取れません。"));
+    int step = unzGoToFirstFile(zip);
+    if (step != UNZ_OK)
+        throw ArchiveError(unreadable);
+    for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw ArchiveError(unreadable);
+        QByteArray rawName(qsizetype(info.size_filename), '\0');
+        if (unzGetCurrentFileInfo64(zip, &info, rawName.data(), uLong(rawName.size()), nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+            throw ArchiveError(unreadable);
+        MemoryEntry entry;
+        if (!decodeEntryName(rawName, (info.flag & kUtf8NameFlag) != 0, entry.name))
+            entry.name = QString::fromLatin1(rawName);
+        if (entry.name.endsWith(QLatin1Char('/')) || !entry.name.endsWith(suffix, Qt::CaseInsensitive))
+            continue;
+        if (qsizetype(entries.size()) >= maxEntries)
+            throw ArchiveError(
+                importError(archive, QStringLiteral("項目が多すぎます (%1 個までです)").arg(maxEntries)));
+        entry.size = info.uncompressed_size;
+        unzGetFilePos64(zip, &entry.position);
+        entries.push_back(entry);
+    }
+    if (step != UNZ_END_OF_LIST_OF_FILE)
+        throw ArchiveError(unreadable);
+    return entries;
+}
+
+QByteArray readEntry(unzFile zip, const QString &archive, const MemoryEntry &entry, qint64 limit)
+{
+    const QString corrupt = importError(archive, QStringLiteral("項目が壊れています: %1").arg(entry.name));
+    if (entry.size > quint64(limit))
+        throw ArchiveError(importError(
+            archive,
+            QStringLiteral("大きすぎる項目が含まれています: %1 (%2 MB までです)").arg(entry.name).arg(limit >> 20)));
+    unz64_file_pos position = entry.position;
+    unz_file_info64 info{};
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw ArchiveError(corrupt);
+    if (info.flag & kEncryptedFlag)
+        throw ArchiveError(
+            importError(archive, QStringLiteral("暗号化された項目は読み込めません: %1").arg(entry.name)));
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        throw ArchiveError(
+            importError(archive, QStringLiteral("対応していない圧縮方式の項目です: %1").arg(entry.name)));
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        throw ArchiveError(corrupt);
+    OpenEntry open(zip);
+    QByteArray bytes(qsizetype(entry.size), Qt::Uninitialized);
+    // One byte more than the table of contents says, to see an entry that
+    // inflates to more.
+    QByteArray more(1, '\0');
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const int n =
+            unzReadCurrentFile(zip, bytes.data() + got, unsigned(std::min<qsizetype>(bytes.size() - got, 1 << 20)));
+        if (n <= 0)
+            throw ArchiveError(corrupt);
+        got += n;
+    }
+    if (unzReadCurrentFile(zip, more.data(), 1) != 0 || open.close() != UNZ_OK)
+        throw ArchiveError(corrupt);
+    return bytes;
+}
+
 } // namespace RecipeZip

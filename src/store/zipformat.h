@@ -118,4 +118,19 @@ bool planEntry(unzFile zip, const QString &archive, const QString &target, Plann
 // written. `path` is written straight, not synced to the disk.
 void extractEntry(unzFile zip, const QString &archive, const PlannedEntry &entry, const QString &path);
 
+// An archive's file entries read into memory, for archives whose entries
+// are read rather than unpacked (another program's export).
+struct MemoryEntry {
+    QString name; // as decoded, for messages
+    quint64 size = 0;
+    unz64_file_pos position{};
+};
+// The file entries of `zip` whose names end in `suffix` (any case), in the
+// archive's order. Throws ArchiveError naming `archive` when the table of
+// contents cannot be read or lists more than `maxEntries` of them.
+std::vector<MemoryEntry> listEntries(unzFile zip, const QString &archive, const QString &suffix, qsizetype maxEntries);
+// One listed entry's bytes. Throws ArchiveError for an encrypted entry, one
+// packed by another method, a damaged one and one larger than `limit`.
+QByteArray readEntry(unzFile zip, const QString &archive, const MemoryEntry &entry, qint64 limit);
+
 } // namespace RecipeZip

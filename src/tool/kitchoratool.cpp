@@ -1,5 +1,7 @@
 #include "kitchoratool.h"
 
+#include "webimport/mealmaster.h"
+#include "webimport/paprika.h"
 #include "webimport/webfetch.h"
 
 #include "common/appfolder.h"
@@ -9,12 +11,17 @@
 #include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "recipe/pricetotal.h"
+#include "recipe/shoppinglist.h"
+#include "store/mealplan.h"
+#include "store/textsearch.h"
+#include "store/zipformat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,6 +43,44 @@ QString Column(const QString &text)
 QString Extension(const QString &file)
 {
     return QFileInfo(file).suffix().toLower();
+}
+
+// The files of other recipe programs the import reads.
+enum class OtherProgramFile { None, MealMaster, PaprikaExport, PaprikaRecipe, SchemaJson };
+
+OtherProgramFile OtherProgramFileOf(const QString &file)
+{
+    const QString ext = Extension(file);
+    if (ext == QLatin1String("mmf") || ext == QLatin1String("mm"))
+        return OtherProgramFile::MealMaster;
+    if (ext == QLatin1String("txt")) {
+        // A text file is taken when it holds MealMaster recipes; its first
+        // bytes tell.
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && LooksLikeMealMaster(f.read(64 * 1024)) ? OtherProgramFile::MealMaster
+                                                                                     : OtherProgramFile::None;
+    }
+    if (ext == QLatin1String("paprikarecipes"))
+        return OtherProgramFile::PaprikaExport;
+    if (ext == QLatin1String("paprikarecipe"))
+        return OtherProgramFile::PaprikaRecipe;
+    if (ext == QLatin1String("json"))
+        return OtherProgramFile::SchemaJson;
+    return OtherProgramFile::None;
+}
+
+// Another program's photo on the page; a picture that cannot be decoded
+// leaves the recipe without one.
+WebPhoto OtherProgramPhoto(const QByteArray &bytes, const QString &recipe, QStringList &warnings)
+{
+    if (bytes.isEmpty())
+        return {};
+    try {
+        return DecodeWebPhoto(bytes);
+    } catch (const KitchoraError &e) {
+        warnings << QStringLiteral("%1: 写真を読めないため写真なしで取り込みました (%2)").arg(recipe, e.message());
+        return {};
+    }
 }
 
 // A file given as a file: URL (a browser's address of a saved page) as its
@@ -114,7 +159,10 @@ AppFolders KitchoraTool::foldersForData(const QString &dataFolder)
 QStringList KitchoraTool::recipeFolderNames() const
 {
     // Every folder counts, as for the index rebuild.
-    return QDir(m_folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QStringList names =
+        QDir(m_folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    names.removeIf([](const QString &name) { return RecipeFiles::isNotebookFolder(name); });
+    return names;
 }
 
 QString KitchoraTool::recipeFolder(const QString &ID) const
@@ -130,7 +178,7 @@ void KitchoraTool::rebuildIndex()
     m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
 }
 
-void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT)
+void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT, bool inside)
 {
     rebuildIndex();
     if (!m_index.UNREADABLE.isEmpty()) {
@@ -147,11 +195,14 @@ void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT)
         warnings << unwritten;
     VeDividiMenu &menu = m_index.RECIPEMENU;
     menu.SEARCHTYPE = SEARCHTYPE;
-    menu.SEARCHTEXT = TrimBlanks(TEXT);
+    menu.SEARCHTEXT = inside ? QString() : TrimBlanks(TEXT);
     const qint32 count = m_index.OPENINDEX(menu.SEARCHTEXT);
+    const TextQuery query(inside ? TEXT : QString());
     for (qint32 i = 0; i < count; ++i)
-        m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
-                 Column(menu.KEYWORD.at(i)));
+        if (query.isEmpty() || query.matches(StoredSearchLines(m_folders.DATA_FOLDER + menu.RECIPEDIR.at(i),
+                                                               menu.NAME.at(i), menu.KEYWORD.at(i))))
+            m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
+                     Column(menu.KEYWORD.at(i)));
 }
 
 void KitchoraTool::openStored(const QString &ID, bool layOut)
@@ -212,7 +263,7 @@ void KitchoraTool::openImported(const QString &folder, const QString &archive)
     m_dialogs.raiseUnexpected();
 }
 
-void KitchoraTool::importArchives(const QStringList &FILES)
+void KitchoraTool::importArchives(const QStringList &FILES, const ImportProgress &progress)
 {
     // A scratch folder of this process's own inside the program's TEMP, as
     // the window unpacks there, which the window leaves alone while this
@@ -221,15 +272,70 @@ void KitchoraTool::importArchives(const QStringList &FILES)
     const QFileInfo temp(m_folders.TEMP_FOLDER);
     ScratchFolder scratch(temp.isDir() && !temp.isSymLink() ? m_folders.TEMP_FOLDER : QDir::tempPath());
 
-    // Everything is unpacked and read before anything is saved.
+    // Everything is unpacked and read before anything is saved; of another
+    // program's files, which may hold thousands of recipes, each recipe is
+    // read as it is saved, and one that cannot be read is named and skipped.
     struct Unpacked {
         QString archive;
         QString folder;
         std::optional<Recipe> web; // a web page's recipe, in place of a folder
+        // Another program's recipe, read when it is saved; throws FileError
+        // or ArchiveError when it cannot be read.
+        std::function<PaprikaRecipe()> other;
     };
     std::vector<Unpacked> recipes;
     for (qsizetype i = 0; i < FILES.size(); ++i) {
         const QString file = LocalPath(FILES.at(i));
+        if (const OtherProgramFile kind = OtherProgramFileOf(file); kind != OtherProgramFile::None) {
+            if (!QFileInfo(file).isFile())
+                throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
+            switch (kind) {
+            case OtherProgramFile::MealMaster: {
+                const MealMasterRead read = ReadMealMaster(ReadRegularFile(file, MealMasterLimit::File));
+                for (const QString &why : read.skipped)
+                    warnings << QStringLiteral("%1: %2").arg(file, why);
+                for (const WebRecipe &r : read.recipes)
+                    recipes.push_back({file, QString(), std::nullopt, [r] { return PaprikaRecipe{r, {}}; }});
+                break;
+            }
+            case OtherProgramFile::PaprikaExport: {
+                auto zip = std::make_shared<RecipeZip::UnzipHandle>(file);
+                if (!zip->get())
+                    throw ArchiveError(RecipeZip::importError(file, QStringLiteral("ZIP ファイルとして読めません。")));
+                const auto entries = RecipeZip::listEntries(zip->get(), file, QStringLiteral(".paprikarecipe"),
+                                                            MealMasterLimit::Recipes);
+                if (entries.empty())
+                    throw ArchiveError(RecipeZip::importError(file, QStringLiteral("レシピが入っていません。")));
+                for (const RecipeZip::MemoryEntry &entry : entries)
+                    recipes.push_back({file + QLatin1Char(':') + entry.name, QString(), std::nullopt,
+                                       [zip, file, entry] {
+                        return ReadPaprikaRecipe(RecipeZip::readEntry(zip->get(), file, entry, PaprikaLimit::Recipe));
+                                       }});
+                break;
+            }
+            case OtherProgramFile::PaprikaRecipe: {
+                const PaprikaRecipe one = ReadPaprikaRecipe(ReadRegularFile(file, PaprikaLimit::Recipe));
+                recipes.push_back({file, QString(), std::nullopt, [one] { return one; }});
+                break;
+            }
+            case OtherProgramFile::SchemaJson: {
+                const std::optional<WebRecipe> r = ReadSchemaRecipe(ReadRegularFile(file, WebLimit::Page));
+                if (!r)
+                    throw ArchiveError(QStringLiteral("レシピが見つかりません: %1").arg(file));
+                // A recipe folder as recipe programs keep it: the photo
+                // beside the recipe.
+                const QString photo = QFileInfo(file).absolutePath() + QStringLiteral("/full.jpg");
+                recipes.push_back({file, QString(), std::nullopt,
+                                   [r, photo] {
+                    return PaprikaRecipe{*r, QFileInfo(photo).isFile() ? ReadFileBytes(photo) : QByteArray()};
+                                   }});
+                break;
+            }
+            case OtherProgramFile::None:
+                break;
+            }
+            continue;
+        }
         // A web page, saved or at its address: its recipe, read at once.
         const QUrl web = WebAddressFromText(file);
         if (!web.isEmpty() || Extension(file) == QLatin1String("html") || Extension(file) == QLatin1String("htm")) {
@@ -242,7 +348,7 @@ void KitchoraTool::importArchives(const QStringList &FILES)
             if (TrimBlanks(got.recipe.name).isEmpty())
                 throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
             m_store.DEFAULTRECIPE();
-            recipes.push_back({file, QString(), WebRecipeToRecipe(got.recipe, got.photo, m_held.recipe())});
+            recipes.push_back({file, QString(), WebRecipeToRecipe(got.recipe, got.photo, m_held.recipe()), {}});
             continue;
         }
         const QFileInfo info(file);
@@ -262,15 +368,35 @@ void KitchoraTool::importArchives(const QStringList &FILES)
         m_dialogs.raiseUnexpected();
         if (TrimBlanks(m_held.shown.DISHNAME).isEmpty())
             throw ArchiveError(QStringLiteral("料理の名前のないレシピは取り込めません: %1").arg(file));
-        recipes.push_back({file, folder, std::nullopt});
+        recipes.push_back({file, folder, std::nullopt, {}});
     }
 
     // The new recipes' lines go into the index in one write at the end;
     // their IDs are printed once they are listed.
     RecipeIndex::Batch batch(m_index);
     QStringList imported;
+    qsizetype saving = 0;
     for (const Unpacked &r : recipes) {
-        if (r.web) {
+        if (progress)
+            progress(saving++, qsizetype(recipes.size()));
+        if (r.other) {
+            // Another program's recipe: one that cannot be read or stored is
+            // named and skipped; the others are imported.
+            try {
+                const PaprikaRecipe other = r.other();
+                if (TrimBlanks(other.recipe.name).isEmpty())
+                    throw ArchiveError(QStringLiteral("料理の名前がありません"));
+                CheckWebRecipeStorable(other.recipe);
+                m_store.DEFAULTRECIPE();
+                const WebPhoto photo = OtherProgramPhoto(other.photo, r.archive, warnings);
+                m_held.showRecipe(WebRecipeToRecipe(other.recipe, photo, m_held.recipe()));
+            } catch (const KitchoraError &e) {
+                warnings << QStringLiteral("%1: 取り込めませんでした (%2)").arg(r.archive, e.message());
+                continue;
+            }
+            m_held.DRAWRECIPE();
+            m_held.setChanged(true);
+        } else if (r.web) {
             // As the window shows it: a new recipe with unsaved changes.
             m_store.DEFAULTRECIPE();
             m_held.showRecipe(*r.web);
@@ -360,6 +486,139 @@ void KitchoraTool::total(const QString &ID)
     openStored(ID, false);
     // The ingredients are the third block.
     m_output(IngredientPrices::TOTAL(m_held.shown.text(3).LINES));
+}
+
+QString KitchoraTool::storedTitle(const QString &ID) const
+{
+    if (!RecipeStore::isPlainName(ID))
+        return QString();
+    const QString ini = m_folders.DATA_FOLDER + ID + QLatin1Char('/') + kSettingsFile;
+    if (!FileToRead(ini))
+        return QString();
+    try {
+        Recipe values;
+        RecipeSettings::readFile(ini, values);
+        return values.CURTITLE;
+    } catch (const KitchoraError &) {
+        return QString();
+    }
+}
+
+namespace {
+
+QDate PlanDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid() || text.size() != 10)
+        throw FileError(QStringLiteral("日付は 2026-12-14 の形で書いて下さい: %1").arg(text));
+    return d;
+}
+
+Meal PlanMeal(const QString &text)
+{
+    for (Meal m : {Meal::Breakfast, Meal::Lunch, Meal::Dinner, Meal::Other})
+        if (MealPlanStore::mealName(m) == text)
+            return m;
+    throw FileError(QStringLiteral("食事は 朝、昼、夕、その他 のどれかです: %1").arg(text));
+}
+
+} // namespace
+
+std::pair<QDate, QDate> KitchoraTool::planRange(const QString &FROM, const QString &TO) const
+{
+    const QDate monday = MealPlanStore::mondayOf(m_desktop.now().date());
+    const QDate from = FROM.isEmpty() ? monday : PlanDate(FROM);
+    const QDate to =
+        TO.isEmpty() ? (FROM.isEmpty() ? monday.addDays(6) : MealPlanStore::mondayOf(from).addDays(6)) : PlanDate(TO);
+    if (to < from)
+        throw FileError(QStringLiteral("--to の日付が --from より前です。"));
+    return {from, to};
+}
+
+void KitchoraTool::planAdd(const QString &DATE, const QString &MEAL, const QString &ID, const QString &TIMES)
+{
+    const QDate date = PlanDate(DATE);
+    const Meal meal = PlanMeal(MEAL);
+    recipeFolder(ID);
+    Fraction times{1, 1};
+    if (!TIMES.isEmpty()) {
+        bool ok = false;
+        const double x = TIMES.toDouble(&ok);
+        times = Fraction{qint64(x * 2 + 0.5), 2};
+        if (!ok || x * 2 != double(times.num) || !MealPlanStore::validTimes(times))
+            throw FileError(QStringLiteral("倍数は 0.5 から 20 までの 0.5 刻みです: %1").arg(TIMES));
+    }
+    const MealPlanStore plans(m_folders.DATA_FOLDER);
+    QStringList skipped;
+    WeekPlan week = plans.week(date, &skipped);
+    warnings << skipped;
+    week.dishes << PlannedRecipe{date, meal, ID, times, storedTitle(ID)};
+    plans.save(week);
+}
+
+void KitchoraTool::planRemove(const QString &DATE, const QString &MEAL, const QString &ID)
+{
+    const QDate date = PlanDate(DATE);
+    const Meal meal = PlanMeal(MEAL);
+    const MealPlanStore plans(m_folders.DATA_FOLDER);
+    QStringList skipped;
+    WeekPlan week = plans.week(date, &skipped);
+    warnings << skipped;
+    const auto at = std::find_if(week.dishes.begin(), week.dishes.end(), [&](const PlannedRecipe &r) {
+        return r.date == date && r.meal == meal && r.id == ID;
+    });
+    if (at == week.dishes.end())
+        throw FileError(QStringLiteral("その献立はありません: %1 %2 %3").arg(DATE, MEAL, ID));
+    week.dishes.erase(at);
+    plans.save(week);
+}
+
+void KitchoraTool::planShow(const QString &FROM, const QString &TO)
+{
+    const auto [from, to] = planRange(FROM, TO);
+    QStringList skipped;
+    const QList<PlannedRecipe> dishes = MealPlanStore(m_folders.DATA_FOLDER).dishes(from, to, &skipped);
+    warnings << skipped;
+    for (const PlannedRecipe &r : dishes) {
+        const QString now = storedTitle(r.id);
+        const QString title = now.isEmpty() && !QFileInfo(m_folders.DATA_FOLDER + r.id).isDir()
+                                  ? QStringLiteral("(削除されたレシピ) ") + r.title
+                                  : now;
+        m_output(QStringList{r.date.toString(Qt::ISODate), MealPlanStore::mealName(r.meal), Column(r.id), Column(title),
+                             FractionText(r.times)}
+                     .join(QLatin1Char('\t')));
+    }
+}
+
+void KitchoraTool::shop(const QString &FROM, const QString &TO)
+{
+    const auto [from, to] = planRange(FROM, TO);
+    QStringList skipped;
+    const QList<PlannedRecipe> planned = MealPlanStore(m_folders.DATA_FOLDER).dishes(from, to, &skipped);
+    warnings << skipped;
+    QList<PlannedDish> dishes;
+    for (const PlannedRecipe &r : planned) {
+        const QString memo = m_folders.DATA_FOLDER + r.id + QLatin1Char('/') + RecipeFiles::memo(3);
+        if (!RecipeStore::isPlainName(r.id) || !QFileInfo(m_folders.DATA_FOLDER + r.id).isDir()) {
+            warnings << QStringLiteral("削除されたレシピは買い物リストに入りません: %1 %2").arg(r.id, r.title);
+            continue;
+        }
+        dishes << PlannedDish{r.id, FileToRead(memo) ? ReadTextLines(memo) : QStringList(), r.times};
+    }
+    const QList<ShoppingItem> items = MakeShoppingList(dishes);
+    // The total is each dish's own price total times its multiplier.
+    Fraction total{0, 1};
+    for (const PlannedDish &d : std::as_const(dishes)) {
+        const qint64 yen = IngredientPrices::TOTAL(d.ingredients).toLongLong();
+        total = Fraction{total.num * d.times.den + yen * d.times.num * total.den, total.den * d.times.den};
+        const qint64 g = std::gcd(total.num, total.den);
+        total = Fraction{total.num / g, total.den / g};
+    }
+    for (const ShoppingItem &item : items)
+        m_output(
+            QStringList{Column(item.name), Column(item.amount), item.price, item.dishes.join(QLatin1Char(','))}.join(
+                QLatin1Char('\t')));
+    m_output(QStringLiteral("@合計=") + FractionText(total));
 }
 
 QStringList KitchoraTool::problemsOf(const QString &name)

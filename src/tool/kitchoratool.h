@@ -16,6 +16,7 @@
 #include "store/recipestore.h"
 #include "store/storewiring.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,13 +38,22 @@ public:
     // recipe matching TEXT (trimmed) under SEARCHTYPE, in the list's order.
     // Recipes whose settings file cannot be read are left out and named in
     // a warning.
-    void list(SearchType SEARCHTYPE, const QString &TEXT);
+    // With `inside`, TEXT's words are searched inside the recipes instead:
+    // each must occur in the dish name, the keyword or a text block, blind
+    // to width, case and kana (the recipes are read one by one).
+    void list(SearchType SEARCHTYPE, const QString &TEXT, bool inside = false);
     // Writes the recipe to FILENAME, the format chosen by FILENAME's extension.
     void exportRecipe(const QString &ID, const QString &FILENAME);
+    // Told before each recipe is saved: how many were, of how many.
+    using ImportProgress = std::function<void(qsizetype done, qsizetype total)>;
     // Imports every archive, saved web page (.html, .htm) or web address
     // (http, https) as a new recipe and prints the new IDs. All are read
     // before the first is saved, so an unreadable one imports nothing.
-    void importArchives(const QStringList &FILES);
+    // Other recipe programs' files (MealMaster .mmf, .mm and .txt, Paprika
+    // .paprikarecipes and .paprikarecipe, schema.org .json) are opened
+    // first too; their recipes are read one by one as they are saved, and
+    // one that cannot be read is named in `warnings` and skipped.
+    void importArchives(const QStringList &FILES, const ImportProgress &progress = {});
     // Writes every recipe to the backup FILENAME; `progress` is told after each
     // recipe. Prints how many recipes, files and bytes went in; throws
     // FileError naming the recipes that could not be read, after the backup
@@ -56,6 +66,15 @@ public:
     void restore(const QString &FILENAME);
     // Prints the ingredient total of the recipe.
     void total(const QString &ID);
+    // The meal plan: adds or removes a planned recipe, prints the plan from
+    // FROM to TO (both included; empty: this week) as
+    // "date<TAB>meal<TAB>ID<TAB>title<TAB>multiplier".
+    void planAdd(const QString &DATE, const QString &MEAL, const QString &ID, const QString &TIMES);
+    void planRemove(const QString &DATE, const QString &MEAL, const QString &ID);
+    void planShow(const QString &FROM, const QString &TO);
+    // The shopping list of the plan from FROM to TO: a line per item,
+    // "name<TAB>amount<TAB>price<TAB>IDs", then "@合計=N".
+    void shop(const QString &FROM, const QString &TO);
     // Prints "ID<TAB>problem" for every problem of every recipe folder;
     // returns how many recipes have one. Writes nothing.
     int check();
@@ -75,6 +94,12 @@ private:
     void openImported(const QString &folder, const QString &archive);
     void rebuildIndex();
     QStringList problemsOf(const QString &name);
+    // The dish name of a stored recipe, read from its settings file; empty
+    // when there is no such recipe or it cannot be read.
+    QString storedTitle(const QString &ID) const;
+    // The days FROM to TO as dates; this week's Monday to Sunday for what
+    // is not given. Throws FileError for a date that cannot be read.
+    std::pair<QDate, QDate> planRange(const QString &FROM, const QString &TO) const;
 
     AppFolders m_folders;
     Output m_output;

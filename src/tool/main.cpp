@@ -97,16 +97,39 @@ int Run(const ToolArguments &args)
     const QString &command = args.command;
     const QStringList &ops = args.operands;
     if (command == QLatin1String("list")) {
-        tool.list(args.searchType, args.searchText);
+        tool.list(args.searchType, args.searchText, args.searchInside);
         FlushOutput();
         for (const QString &warning : std::as_const(tool.warnings))
             Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
     } else if (command == QLatin1String("export")) {
         tool.exportRecipe(ops.at(0), ops.at(1));
     } else if (command == QLatin1String("import")) {
-        tool.importArchives(ops);
+        // A line every thousand recipes when a file holds many.
+        tool.importArchives(ops, [](qsizetype done, qsizetype total) {
+            if (total >= 1000 && done > 0 && done % 1000 == 0)
+                Print(stderr, QStringLiteral("kitchora-tool: %1 / %2\n").arg(done).arg(total));
+        });
+        FlushOutput();
+        for (const QString &warning : std::as_const(tool.warnings))
+            Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
     } else if (command == QLatin1String("total")) {
         tool.total(ops.at(0));
+    } else if (command == QLatin1String("plan") || command == QLatin1String("shop")) {
+        const QString sub = command == QLatin1String("shop") ? QString() : ops.at(0);
+        if (sub == QLatin1String("add") && ops.size() == 4)
+            tool.planAdd(ops.at(1), ops.at(2), ops.at(3), args.times);
+        else if (sub == QLatin1String("remove") && ops.size() == 4 && args.times.isEmpty())
+            tool.planRemove(ops.at(1), ops.at(2), ops.at(3));
+        else if (sub == QLatin1String("show") && ops.size() == 1 && args.times.isEmpty())
+            tool.planShow(args.from, args.to);
+        else if (command == QLatin1String("shop"))
+            tool.shop(args.from, args.to);
+        else
+            return Fail(QStringLiteral("使い方: kitchora-tool plan add DATE MEAL ID [--times N] | plan remove DATE "
+                                       "MEAL ID | plan show [--from DATE] [--to DATE]"));
+        FlushOutput();
+        for (const QString &warning : std::as_const(tool.warnings))
+            Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
     } else if (command == QLatin1String("backup")) {
         // Progress for large collections, a line every thousand recipes.
         tool.backup(ops.at(0), [](qint64 done, qint64 total) {

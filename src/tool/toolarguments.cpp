@@ -17,6 +17,8 @@ const CommandShape kCommands[] = {
     {"check", 0, 0, ""},
     {"backup", 1, 1, " FILE.zip"},
     {"restore", 1, 1, " FILE.zip"},
+    {"plan", 1, 4, " add DATE MEAL ID [--times N] | remove DATE MEAL ID | show [--from DATE] [--to DATE]"},
+    {"shop", 0, 0, " [--from DATE] [--to DATE]"},
 };
 
 const CommandShape *findCommand(const QString &name)
@@ -67,7 +69,10 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
             value = arg.mid(eq + 1);
             hasValue = true;
         }
-        if (name != QLatin1String("--data") && name != QLatin1String("--name") && name != QLatin1String("--keyword")) {
+        const bool planOption =
+            name == QLatin1String("--from") || name == QLatin1String("--to") || name == QLatin1String("--times");
+        if (name != QLatin1String("--data") && name != QLatin1String("--name") && name != QLatin1String("--keyword") &&
+            name != QLatin1String("--text") && !planOption) {
             fail(QStringLiteral("知らないオプションです: %1").arg(arg));
             continue;
         }
@@ -78,15 +83,22 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
             }
             value = arguments.at(++i);
         }
-        if (name == QLatin1String("--data")) {
+        if (name == QLatin1String("--from")) {
+            out.from = value;
+        } else if (name == QLatin1String("--to")) {
+            out.to = value;
+        } else if (name == QLatin1String("--times")) {
+            out.times = value;
+        } else if (name == QLatin1String("--data")) {
             if (value.isEmpty())
                 fail(QStringLiteral("--data のフォルダが空です。"));
             out.dataFolder = value;
         } else {
             if (searchGiven)
-                fail(QStringLiteral("--name と --keyword は一つだけ指定して下さい。"));
+                fail(QStringLiteral("--name、--keyword、--text は一つだけ指定して下さい。"));
             searchGiven = true;
             out.searchType = name == QLatin1String("--keyword") ? SearchType::Keyword : SearchType::NamePart;
+            out.searchInside = name == QLatin1String("--text");
             out.searchText = value;
         }
     }
@@ -94,8 +106,9 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
     if (out.help)
         return out;
     if (out.command.isEmpty()) {
-        fail(QStringLiteral("コマンドがありません (list, export, import, total, check, backup, restore)。--help "
-                            "で使い方を表示します。"));
+        fail(QStringLiteral(
+            "コマンドがありません (list, export, import, total, check, backup, restore, plan, shop)。--help "
+            "で使い方を表示します。"));
         return out;
     }
     const CommandShape *shape = findCommand(out.command);
@@ -104,7 +117,12 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
         return out;
     }
     if (searchGiven && out.command != QLatin1String("list"))
-        fail(QStringLiteral("--name と --keyword は list にだけ使えます。"));
+        fail(QStringLiteral("--name、--keyword、--text は list にだけ使えます。"));
+    if ((!out.from.isEmpty() || !out.to.isEmpty()) && out.command != QLatin1String("plan") &&
+        out.command != QLatin1String("shop"))
+        fail(QStringLiteral("--from と --to は plan show と shop にだけ使えます。"));
+    if (!out.times.isEmpty() && out.command != QLatin1String("plan"))
+        fail(QStringLiteral("--times は plan add にだけ使えます。"));
     const qsizetype n = out.operands.size();
     if (n < shape->minOperands || (shape->maxOperands >= 0 && n > shape->maxOperands))
         fail(QStringLiteral("使い方: kitchora-tool %1%2")
@@ -119,10 +137,13 @@ QString ToolUsage()
                           "キッチョラのレシピを画面なしで扱います。保存や描画はキッチョラ本体と同じです。\n"
                           "\n"
                           "コマンド:\n"
-                          "  list [--name TEXT | --keyword WORD]\n"
+                          "  list [--name TEXT | --keyword WORD | --text WORDS]\n"
                           "      索引をレシピのフォルダから作り直し、レシピを一覧の順に一行ずつ\n"
                           "      「ID<TAB>料理の名前<TAB>検索キー」で表示します。\n"
                           "      --name は名前の一部で、--keyword は検索キー全体の一致で絞り込みます。\n"
+                          "      --text は料理の名前、検索キーと四つの欄の本文のどこかに、空白で区切った\n"
+                          "      言葉が全てあるレシピに絞り込みます (全角と半角、大文字と小文字、\n"
+                          "      ひらがなとカタカナを区別しません)。\n"
                           "  export ID FILE\n"
                           "      レシピを FILE の拡張子で書き出します: .kch (キッチョラファイル)、\n"
                           "      .bmp / .jpg (ページの画像 768x1086)、.pdf (A4 一枚の印刷)。\n"
@@ -130,6 +151,10 @@ QString ToolUsage()
                           "      キッチョラファイル、保存した Web ページ (.html / .htm) または http(s) の\n"
                           "      アドレスのレシピを新しいレシピとして取り込み、新しい ID を表示します。\n"
                           "      一つでも読めないファイルがあれば、何も取り込みません。\n"
+                          "      ほかのレシピソフトのファイルも取り込めます: MealMaster (.mmf / .mm / .txt)、\n"
+                          "      Paprika (.paprikarecipes / .paprikarecipe)、schema.org の JSON (.json、\n"
+                          "      同じフォルダの full.jpg を写真に)。その中の読めないレシピは名前を挙げて\n"
+                          "      飛ばし、ほかのレシピを取り込みます。\n"
                           "  total ID\n"
                           "      材料の「@単価」の合計を「@合計」と同じ計算で表示します。\n"
                           "  check\n"
@@ -147,6 +172,17 @@ QString ToolUsage()
                           "      追加します。何度実行しても、同じレシピは一つだけです。\n"
                           "      既にあるレシピを書き換えることはありません。壊れたファイルからは何も\n"
                           "      追加しません。\n"
+                          "  plan add DATE MEAL ID [--times N]\n"
+                          "      レシピを献立に加えます。DATE は 2026-12-14 の形、MEAL は 朝 昼 夕 その他\n"
+                          "      のどれか、N は 0.5 から 20 までの倍数です (省略すると 1)。\n"
+                          "  plan remove DATE MEAL ID\n"
+                          "      献立からそのレシピを外します。\n"
+                          "  plan show [--from DATE] [--to DATE]\n"
+                          "      献立を「日付<TAB>食事<TAB>ID<TAB>料理の名前<TAB>倍数」で一行ずつ表示します\n"
+                          "      (省略すると今週)。消されたレシピは「(削除されたレシピ) 名前」です。\n"
+                          "  shop [--from DATE] [--to DATE]\n"
+                          "      献立の材料をまとめた買い物リストを「名前<TAB>分量<TAB>値段<TAB>ID,...」で\n"
+                          "      表示し、最後の行に「@合計=金額」を表示します (省略すると今週)。\n"
                           "\n"
                           "オプション:\n"
                           "  --data DIR   レシピのフォルダ (DATA、VeDividi.idx のあるフォルダ) を指定します。\n"

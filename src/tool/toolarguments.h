@@ -13,6 +13,9 @@ struct ToolArguments {
     QString dataFolder;                           // --data DIR; empty: the window program's folder
     SearchType searchType = SearchType::NamePart; // list: --name or --keyword
     QString searchText;                           // list: the text searched for; empty lists all
+    bool searchInside = false;                    // list --text: searchText's words inside the recipes
+    QString from, to;                             // plan show, shop: --from DATE, --to DATE
+    QString times;                                // plan add: --times N
     // Set when the command line cannot be run; a one-line reason.
     QString error;
 };

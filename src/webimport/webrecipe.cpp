@@ -1444,6 +1444,34 @@ QString TimeText(const QString &given)
     return text == QStringLiteral("0分") ? QString() : text;
 }
 
+// The recipe of `fields` in the page's shape; `source` goes in the notes.
+WebRecipe RecipeOfFields(const Fields &fields, const QString &source)
+{
+    WebRecipe r;
+    r.name = fields.name;
+    r.keyword =
+        !fields.category.isEmpty() ? fields.category : fields.keywords.section(QLatin1Char(','), 0, 0).trimmed();
+    r.keyword = OneSpaced(r.keyword);
+    if (!fields.description.isEmpty())
+        r.feature = fields.description.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.method = fields.method;
+    if (r.method.isEmpty())
+        r.method << QStringLiteral("作り方が見つかりません");
+    r.ingredients = fields.ingredients;
+    auto note = [&](const QString &caption, const QString &value) {
+        if (!value.isEmpty())
+            r.notes << caption + value;
+    };
+    note(QStringLiteral("分量: "), fields.yield);
+    note(QStringLiteral("準備時間: "), TimeText(fields.prepTime));
+    note(QStringLiteral("調理時間: "), TimeText(fields.cookTime));
+    note(QStringLiteral("合計時間: "), TimeText(fields.totalTime));
+    note(QStringLiteral("作者: "), fields.author);
+    note(QStringLiteral("出典: "), source);
+    r.images = fields.images.list;
+    return r;
+}
+
 std::optional<WebRecipe> ReadPage(const QByteArray &html, const QUrl &address, const QByteArray &charset)
 {
     PollNow();
@@ -1483,26 +1511,6 @@ std::optional<WebRecipe> ReadPage(const QByteArray &html, const QUrl &address, c
     if (!fields)
         return std::nullopt;
 
-    WebRecipe r;
-    r.name = fields->name;
-    r.keyword =
-        !fields->category.isEmpty() ? fields->category : fields->keywords.section(QLatin1Char(','), 0, 0).trimmed();
-    r.keyword = OneSpaced(r.keyword);
-    if (!fields->description.isEmpty())
-        r.feature = fields->description.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.method = fields->method;
-    if (r.method.isEmpty())
-        r.method << QStringLiteral("作り方が見つかりません");
-    r.ingredients = fields->ingredients;
-    auto note = [&](const QString &caption, const QString &value) {
-        if (!value.isEmpty())
-            r.notes << caption + value;
-    };
-    note(QStringLiteral("分量: "), fields->yield);
-    note(QStringLiteral("準備時間: "), TimeText(fields->prepTime));
-    note(QStringLiteral("調理時間: "), TimeText(fields->cookTime));
-    note(QStringLiteral("合計時間: "), TimeText(fields->totalTime));
-    note(QStringLiteral("作者: "), fields->author);
     QString source;
     if (IsWebAddress(address))
         source = address.toString();
@@ -1512,9 +1520,7 @@ std::optional<WebRecipe> ReadPage(const QByteArray &html, const QUrl &address, c
         source = fields->url;
     else
         source = address.isLocalFile() ? address.toLocalFile() : address.toString();
-    note(QStringLiteral("出典: "), source);
-    r.images = fields->images.list;
-    return r;
+    return RecipeOfFields(*fields, source);
 }
 
 } // namespace
@@ -1645,6 +1651,26 @@ Recipe WebRecipeToRecipe(const WebRecipe &web, const WebPhoto &photo, Recipe bas
     }
     RecipeLayout::fitDividersToTexts(base);
     return base;
+}
+
+std::optional<WebRecipe> ReadSchemaRecipe(const QByteArray &json)
+{
+    if (json.size() > WebLimit::Page)
+        return std::nullopt;
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        doc = QJsonDocument::fromJson(WithoutControls(json), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    const QJsonValue root = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    const std::optional<QJsonObject> recipe = FindRecipe(root);
+    if (!recipe)
+        return std::nullopt;
+    const Fields f = FromJson(*recipe, QUrl());
+    if (f.name.isEmpty() && f.ingredients.isEmpty() && f.method.isEmpty())
+        return std::nullopt;
+    return RecipeOfFields(f, f.url);
 }
 
 QString NoRecipeMessage()

@@ -55,6 +55,12 @@ struct WebRead {
 };
 WebRead ReadWebRecipe(const QByteArray &html, const QUrl &address, const QByteArray &charset, const WebStop &stop);
 
+// The schema.org Recipe of a JSON document as other recipe programs store
+// it (the Recipe object itself, or a list or "@graph" holding it), read as a
+// page's recipe is; its "url" is noted as the source. Nothing when the
+// document holds no recipe or is not JSON.
+std::optional<WebRecipe> ReadSchemaRecipe(const QByteArray &json);
+
 // Throws FileError, in one line, when `web` stored as a recipe would not
 // read back: its dish name and keyword past what the settings file may
 // hold, or one of its texts past what a text file may.

@@ -40,3 +40,20 @@ inline QByteArray storedZip(const std::vector<RawEntry> &entries)
     p32(zip, quint32(central.size())), p32(zip, quint32(body.size())), p16(zip, 0);
     return zip;
 }
+
+// `data` as a gzip stream (fast, not small: for tests).
+inline QByteArray gzipped(const QByteArray &data)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))) + 64, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int finished = deflate(&z, Z_FINISH);
+    out.resize(finished == Z_STREAM_END ? qsizetype(z.total_out) : 0);
+    deflateEnd(&z);
+    return out;
+}

@@ -13,16 +13,21 @@
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 #include "support/unprivileged.h"
+#include "support/zipfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -275,6 +280,43 @@ TEST_F(ToolTest, ListPrintsTheListOrderAndSearchesByNameOrKeyword)
         for (const QString &id : c.ids)
             want << line.value(id);
         EXPECT_EQ(r.lines(), want);
+    }
+}
+
+TEST_F(ToolTest, ListSearchesInsideTheRecipesBlindToWidthCaseAndKana)
+{
+    const QString curry = save(kCurry);
+    Recipe soup{QStringLiteral("オニオンスープ"), QStringLiteral("スープ"), {}};
+    soup.memo[2] = {QStringLiteral("タマネギ 2個"), QStringLiteral("ＡＢＣスープの素")};
+    const QString soupId = save(soup);
+    const QString stew = save({QStringLiteral("煮物"), QString(), {}});
+    // A text file in the legacy code page, as older recipes hold them.
+    const QByteArray radish = QStringEncoder("CP932").encode(QStringLiteral("ダイコン 1/2本\r\n"));
+    WriteBytes(data(stew + QStringLiteral("/Memo3.txt")), radish);
+
+    struct Row {
+        const char *why;
+        QString words;
+        QStringList ids;
+    };
+    const Row rows[] = {
+        {"hiragana finds katakana", QStringLiteral("たまねぎ"), {soupId}},
+        {"kanji is not kana", QStringLiteral("玉ねぎ"), {curry}},
+        {"every word, in any block", QStringLiteral("牛肉　翌日"), {curry}},
+        {"a word missing", QStringLiteral("牛肉 タマネギ"), {}},
+        {"width and case", QStringLiteral("abcスープ"), {soupId}},
+        {"one character, everywhere", QStringLiteral("肉"), {curry}},
+        {"the keyword and the dish name", QStringLiteral("スープ"), {soupId}},
+        {"a text file in the legacy code page", QStringLiteral("だいこん"), {stew}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const ToolResult r = tool({QStringLiteral("list"), QStringLiteral("--text"), row.words});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QStringList ids;
+        for (const QString &line : r.lines())
+            ids << line.section(QLatin1Char('\t'), 0, 0);
+        EXPECT_EQ(ids, row.ids);
     }
 }
 
@@ -872,6 +914,160 @@ TEST_F(ToolTest, ImportsASavedWebPageAndAPageAtItsAddress)
         EXPECT_TRUE(total.out.contains(QStringLiteral("380"))) << total.out.toStdString();
     }
     EXPECT_EQ(tool({QStringLiteral("list")}).lines().size(), 2);
+}
+
+TEST_F(ToolTest, ImportsOtherRecipeProgramsFilesAndNamesTheRecipesItSkips)
+{
+    // A MealMaster file of three recipes, the second without a title.
+    const QString mealMaster = out(QStringLiteral("box.mmf"));
+    WriteBytes(mealMaster, "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                           "      Title: Miso Soup\n Categories: Soups\n\n"
+                           "      1 tb miso\n      2 c  dashi\n\n  Dissolve the miso.\nMMMMM\n"
+                           "MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n      1    egg\nMMMMM\n"
+                           "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                           "      Title: Boiled Egg\n\n      1    egg\n\n  Boil.\nMMMMM\n");
+    // A Paprika export: a recipe with its photo, a damaged entry, and an
+    // entry of another kind, which is not a recipe.
+    const QByteArray photo = EncodeJpeg(NewPicture(60, 30));
+    const QJsonObject nikujaga{
+        {QStringLiteral("name"), QStringLiteral("肉じゃが")},
+        {QStringLiteral("categories"), QJsonArray{QStringLiteral("和食")}},
+        {QStringLiteral("ingredients"), QStringLiteral("じゃがいも 3個 @30円\n牛肉 200g @400円")},
+        {QStringLiteral("directions"), QStringLiteral("切る。\n煮る。")},
+        {QStringLiteral("photo_data"), QString::fromLatin1(photo.toBase64())}};
+    const QString paprika = out(QStringLiteral("export.paprikarecipes"));
+    WriteBytes(paprika, storedZip({{"Nikujaga.paprikarecipe", gzipped(QJsonDocument(nikujaga).toJson())},
+                                   {"Broken.paprikarecipe", "\x1F\x8B not really gzip"},
+                                   {"readme.txt", "not a recipe"}}));
+    // A recipe folder as Nextcloud Cookbook keeps it.
+    const QString schema = out(QStringLiteral("buri/recipe.json"));
+    WriteBytes(schema, R"({"@type": "Recipe", "name": "ぶり大根", "recipeCategory": "和食",
+                          "recipeIngredient": ["ぶり 2切れ", "大根 1/2本"], "recipeInstructions": ["煮る。"]})");
+    const QByteArray full = EncodeJpeg(NewPicture(40, 40));
+    WriteBytes(out(QStringLiteral("buri/full.jpg")), full);
+
+    const ToolResult r = tool({QStringLiteral("import"), mealMaster, paprika, schema});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList ids = r.lines();
+    ASSERT_EQ(ids.size(), 4) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("box.mmf: 2番目のレシピ: 題名がありません"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Broken.paprikarecipe"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("readme.txt"))) << r.err.toStdString();
+
+    const Recipe miso = read(data(ids[0]));
+    EXPECT_EQ(miso.title, QStringLiteral("Miso Soup"));
+    EXPECT_EQ(miso.keyword, QStringLiteral("Soups"));
+    EXPECT_EQ(miso.memo[1], QStringList{QStringLiteral("1. Dissolve the miso.")});
+    EXPECT_EQ(miso.memo[2], (QStringList{QStringLiteral("1 tb miso"), QStringLiteral("2 c dashi")}));
+    EXPECT_EQ(read(data(ids[1])).title, QStringLiteral("Boiled Egg"));
+
+    const Recipe p = read(data(ids[2]));
+    EXPECT_EQ(p.title, QStringLiteral("肉じゃが"));
+    EXPECT_EQ(p.memo[1], (QStringList{QStringLiteral("1. 切る。"), QStringLiteral("2. 煮る。")}));
+    EXPECT_EQ(FileBytes(data(ids[2] + QStringLiteral("/image.jpg"))), photo);
+    EXPECT_TRUE(tool({QStringLiteral("total"), ids[2]}).out.contains(QStringLiteral("430")));
+
+    EXPECT_EQ(read(data(ids[3])).title, QStringLiteral("ぶり大根"));
+    EXPECT_EQ(FileBytes(data(ids[3] + QStringLiteral("/image.jpg"))), full);
+    EXPECT_EQ(tool({QStringLiteral("list")}).lines().size(), 4);
+}
+
+TEST_F(ToolTest, AnotherProgramsFileThatHoldsNoRecipeImportsNothing)
+{
+    struct Row {
+        const char *why;
+        QString name;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"a MealMaster file without recipes", QStringLiteral("empty.mmf"), "just a list\n"},
+        {"a Paprika export that is no ZIP", QStringLiteral("bad.paprikarecipes"), "not a zip"},
+        {"a Paprika export without recipes", QStringLiteral("none.paprikarecipes"), storedZip({{"a.txt", "x"}})},
+        {"a JSON file that is no recipe", QStringLiteral("person.json"), R"({"@type": "Person"})"},
+    };
+    // A readable file goes first: nothing of it is imported either.
+    WriteBytes(out(QStringLiteral("good.mmf")), "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                                                "      Title: Boiled Egg\n\n      1    egg\n\n  Boil.\nMMMMM\n");
+    const auto before = Snapshot(data());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        WriteBytes(out(row.name), row.bytes);
+        const ToolResult r = tool({QStringLiteral("import"), out(QStringLiteral("good.mmf")), out(row.name)});
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_EQ(Snapshot(data()), before);
+    }
+}
+
+TEST_F(ToolTest, ThePlanAndItsShoppingListFromTheCommandLine)
+{
+    Recipe curry = kCurry;
+    curry.memo[2] = {QStringLiteral("鶏もも肉 300g @350円"), QStringLiteral("たまねぎ 1個 @40円"),
+                     QStringLiteral("塩 少々")};
+    Recipe soup{QStringLiteral("オニオンスープ"), QString(), {}};
+    soup.memo[2] = {QStringLiteral("タマネギ 2個 @80円"), QStringLiteral("コンソメ 1個")};
+    const QString curryId = save(curry);
+    const QString soupId = save(soup);
+    const QStringList week{QStringLiteral("--from"), QStringLiteral("2026-12-14"), QStringLiteral("--to"),
+                           QStringLiteral("2026-12-20")};
+    auto run = [&](const QStringList &args) {
+        const ToolResult r = tool(args);
+        EXPECT_EQ(r.code, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
+        return r;
+    };
+    run({QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夕"), curryId,
+         QStringLiteral("--times"), QStringLiteral("1.5")});
+    run({QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-15"), QStringLiteral("昼"), soupId});
+    run({QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-15"), QStringLiteral("朝"), curryId});
+    EXPECT_EQ(run(QStringList{QStringLiteral("plan"), QStringLiteral("show")} + week).lines(),
+              (QStringList{QStringLiteral("2026-12-15\t朝\t%1\tカレーライス\t1").arg(curryId),
+                           QStringLiteral("2026-12-15\t昼\t%1\tオニオンスープ\t1").arg(soupId),
+                           QStringLiteral("2026-12-16\t夕\t%1\tカレーライス\t1.5").arg(curryId)}));
+    // Onions merge across the two dishes; the total is each dish's own
+    // price total times its multiplier: 390 x 2.5 + 80.
+    EXPECT_EQ(run(QStringList{QStringLiteral("shop")} + week).lines(),
+              (QStringList{QStringLiteral("鶏もも肉\t750g\t875\t%1").arg(curryId),
+                           QStringLiteral("たまねぎ\t4.5個\t180\t%1,%2").arg(curryId, soupId),
+                           QStringLiteral("塩\t少々\t\t%1").arg(curryId),
+                           QStringLiteral("コンソメ\t1個\t\t%1").arg(soupId), QStringLiteral("@合計=1055")}));
+    // The plan is no recipe.
+    EXPECT_EQ(run({QStringLiteral("check")}).out, QString());
+    EXPECT_EQ(run({QStringLiteral("list")}).lines().size(), 2);
+
+    // A recipe deleted later stays in the plan under its last name, and out
+    // of the list.
+    ASSERT_TRUE(QDir(data(soupId)).removeRecursively());
+    EXPECT_TRUE(run(QStringList{QStringLiteral("plan"), QStringLiteral("show")} + week)
+                    .out.contains(QStringLiteral("%1\t(削除されたレシピ) オニオンスープ").arg(soupId)));
+    const ToolResult shop = run(QStringList{QStringLiteral("shop")} + week);
+    EXPECT_TRUE(shop.out.endsWith(QStringLiteral("@合計=975\n"))) << shop.out.toStdString();
+    EXPECT_TRUE(shop.err.contains(soupId)) << shop.err.toStdString();
+
+    run({QStringLiteral("plan"), QStringLiteral("remove"), QStringLiteral("2026-12-15"), QStringLiteral("昼"), soupId});
+    EXPECT_EQ(run(QStringList{QStringLiteral("plan"), QStringLiteral("show")} + week).lines().size(), 2);
+
+    // Mistakes are refused in one line and change nothing.
+    const auto before = Snapshot(data());
+    const QStringList wrong[] = {
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-32"), QStringLiteral("夕"), curryId},
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夜"), curryId},
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夕"),
+         QStringLiteral("19990101000000")},
+        {QStringLiteral("plan"), QStringLiteral("add"), QStringLiteral("2026-12-16"), QStringLiteral("夕"), curryId,
+         QStringLiteral("--times"), QStringLiteral("25")},
+        {QStringLiteral("plan"), QStringLiteral("remove"), QStringLiteral("2026-12-15"), QStringLiteral("昼"), soupId},
+        {QStringLiteral("plan"), QStringLiteral("eat")},
+        {QStringLiteral("shop"), QStringLiteral("--from"), QStringLiteral("2026-12-20"), QStringLiteral("--to"),
+         QStringLiteral("2026-12-14")},
+    };
+    for (const QStringList &args : wrong) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const ToolResult r = tool(args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_EQ(Snapshot(data()), before);
+    }
 }
 
 TEST_F(ToolTest, APageWithoutARecipeImportsNothing)
