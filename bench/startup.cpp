@@ -77,7 +77,6 @@ int main(int argc, char **argv)
     KitchoraApplication app(argc, argv);
     bench::YesDialogs dialogs;
     QtDesktop desktop;
-    app.setDialogs(&dialogs);
 
     LaunchPlace place;
     place.appFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();

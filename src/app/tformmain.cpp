@@ -13,6 +13,7 @@
 #include "common/font.h"
 #include "common/icons.h"
 #include "common/recipefiles.h"
+#include "common/useraction.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
@@ -143,7 +144,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     auto *client = new ClientArea;
     client->setObjectName(QStringLiteral("Client"));
     client->setAutoFillBackground(true);
-    client->onMouseUp = [this](Qt::MouseButton b, QPoint p) { FormMouseUp(b, p); };
+    client->onMouseUp = [this](Qt::MouseButton b, QPoint p) { RunUserAction(m_dialogs, [&] { FormMouseUp(b, p); }); };
     Client = client;
     ScrollBox->setWidget(Client);
     ScrollBox->viewport()->setAutoFillBackground(true);
@@ -186,9 +187,11 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     // The areas, each given the others it calls.
     TabBarHooks commands;
     commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
-    commands.importArchive = [this](const QString &path) { importArchive(path, false); };
+    commands.importArchive = [this](const QString &path) {
+        RunUserAction(m_dialogs, [&] { importArchive(path, false); });
+    };
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
-    commands.printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
+    commands.printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
     commands.clientSize = [this] { return clientSize(); };
     wiring = std::make_unique<WindowWiring>(Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
                                             photoBoxTimer, folders, colours, dialogs, desktop, commands);
@@ -224,7 +227,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
     price = std::make_unique<PriceTotal>(*page);
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
-    shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
+    shortcuts->printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
     setMinimumSize(minimumClientSize());
     // The notice lies over everything else.
     savedNotice->raise();
@@ -635,15 +638,10 @@ void TFormMain::FormActivate()
         // The page view was chosen for the recipe to come; when none came
         // (an error, a cancel, a page without a recipe, a backup), the
         // window goes on as a plain start does, with the list.
-        try {
-            if (page->DATACHANGED)
-                FormDropFiles({archiveFile});
-            else
-                importArchive(archiveFile, false);
-        } catch (const KitchoraError &) {
-            showListInsteadOfBlankPage();
-            throw;
-        }
+        if (page->DATACHANGED)
+            FormDropFiles({archiveFile});
+        else
+            RunUserAction(m_dialogs, [&] { importArchive(archiveFile, false); });
         showListInsteadOfBlankPage();
     }
 
@@ -651,7 +649,7 @@ void TFormMain::FormActivate()
     if (settings.ICONDLGVISIBLE) {
         settings.ICONDLGVISIBLE = false;
         if (!FormIcon) {
-            FormIcon = new TFormIcon(m_desktop, m_place.executable, this);
+            FormIcon = new TFormIcon(m_dialogs, m_desktop, m_place.executable, this);
             FormIcon->hide();
         }
         m_dialogs.showModal(*FormIcon);
@@ -788,6 +786,11 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
         return;
     DROPUPFILENAME = FILENAMES.first();
     AtScopeEnd clear([this] { DROPUPFILENAME.clear(); });
+    RunUserAction(m_dialogs, [this] { openDroppedFile(); });
+}
+
+void TFormMain::openDroppedFile()
+{
     // The page or view the drop replaces; false when the user keeps the
     // changed page (a save refused for want of a dish name).
     auto settlePage = [this] {
@@ -1075,7 +1078,7 @@ void TFormMain::changeEvent(QEvent *event)
             this,
             [this] {
             if (isActiveWindow())
-                FormActivate();
+                RunUserAction(m_dialogs, [this] { FormActivate(); });
             },
             Qt::QueuedConnection);
     }
@@ -1087,15 +1090,12 @@ void TFormMain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    try {
-        if (!FormCloseQuery()) {
-            event->ignore();
-            return;
-        }
-    } catch (...) {
-        // The recipe could not be saved: keep the window and its changes.
+    bool closes = false;
+    // A recipe that could not be saved keeps the window and its changes.
+    RunUserAction(m_dialogs, [&] { closes = FormCloseQuery(); });
+    if (!closes) {
         event->ignore();
-        throw;
+        return;
     }
     FormClose();
     m_closed = true;
@@ -1159,24 +1159,27 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel:
         // The window's own background scrolls as the page does.
         if (watched == ScrollBox->viewport()) {
-            editor->pageWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+            const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            RunUserAction(m_dialogs, [&] { editor->pageWheel(delta); });
             return true;
         }
         break;
     case QEvent::Resize:
         if (watched == ScrollBox->viewport())
-            FormResize();
+            RunUserAction(m_dialogs, [this] { FormResize(); });
         else if (watched->parent() == Client)
             scheduleClientExtent();
         break;
     case QEvent::ScreenChangeInternal:
         // On a screen of another pixel ratio every surface is painted anew.
         if (watched == this && m_created) {
-            FormResize();
-            if (tabs->SELECTTAB == View::Page && !pagePanel->isHidden())
-                page->DRAWRECIPE();
-            if (chooser->isOpen())
-                chooser->DRAWTHEMESELBOX();
+            RunUserAction(m_dialogs, [this] {
+                FormResize();
+                if (tabs->SELECTTAB == View::Page && !pagePanel->isHidden())
+                    page->DRAWRECIPE();
+                if (chooser->isOpen())
+                    chooser->DRAWTHEMESELBOX();
+            });
         }
         break;
     case QEvent::Move:

@@ -127,10 +127,13 @@ public:
     void FormCreate();
     void FormActivate();
     void FormResize();
+    // A drop, and a start argument while the page has changes. An error
+    // that ends it is shown; the window goes on.
     void FormDropFiles(const QStringList &FILENAMES);
     // Saves what the user wants saved and the start-up settings; the close
     // goes on afterwards. Throws when the recipe's save fails, so the changes
-    // are not lost with the window. False keeps the window open: the user
+    // are not lost with the window (the close shows the error and keeps the
+    // window). False keeps the window open: the user
     // asked to save a recipe that has no dish name yet.
     bool FormCloseQuery();
     void FormClose();
@@ -200,6 +203,9 @@ private:
     void scrollBy(int dy);
     void scheduleClientExtent();
     bool handleFileDrag(QWidget *target, QEvent *event);
+    // The file of a drop (DROPUPFILENAME) opened as its kind says; throws
+    // what the opening throws.
+    void openDroppedFile();
 
     Dialogs &m_dialogs;
     Desktop &m_desktop;

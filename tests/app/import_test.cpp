@@ -86,13 +86,6 @@ QStringList Below(const QString &folder)
     return out;
 }
 
-// Routes the error box of the application's boundary to these dialogs.
-struct ErrorBox {
-    explicit ErrorBox(Dialogs &d) { app()->setDialogs(&d); }
-    ~ErrorBox() { app()->setDialogs(nullptr); }
-    static KitchoraApplication *app() { return qobject_cast<KitchoraApplication *>(QCoreApplication::instance()); }
-};
-
 // Drops files on a control of the window, as the window system does.
 void Drop(QWidget *target, const QStringList &files)
 {
@@ -165,8 +158,11 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     s.tmp.write("StartUp.ini", AcceptedIni);
     s.tmp.write("broken.kch", "this is not a zip archive");
     TFormMain &f = s.start({s.tmp.file("broken.kch")});
-    EXPECT_THROW(f.FormActivate(), ArchiveError);
-    EXPECT_NO_THROW(f.FormActivate());
+    f.FormActivate();
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
+    f.FormActivate();
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
 
     // A named file that is not there, or an archive without a single entry,
@@ -200,7 +196,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
     struct Row {
         const char *why;
         QString argument;
-        bool throws;
+        bool fails; // with an error box
         std::function<void(Shell &)> before;
     };
     const Row rows[] = {
@@ -221,10 +217,9 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         f.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
         if (row.before)
             row.before(s);
-        if (row.throws)
-            EXPECT_THROW(f.FormActivate(), KitchoraError);
-        else
-            EXPECT_NO_THROW(f.FormActivate());
+        f.FormActivate();
+        const bool errorShown = !s.dialogs.asked.isEmpty() && s.dialogs.asked.last().messageKind == MessageKind::Error;
+        EXPECT_EQ(errorShown, row.fails);
 
         EXPECT_EQ(f.tabs->SELECTTAB, View::List);
         EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
@@ -618,7 +613,6 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     s.tmp.write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 truncated", 15));
     s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(1, 1));
 
-    ErrorBox box(s.dialogs);
     Drop(f.page->photoImage, {s.tmp.file("broken.jpg")});
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
@@ -660,7 +654,6 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
     s.tmp.write("DATA", "not a folder");
 
-    ErrorBox box(s.dialogs);
     s.dialogs.answerMessage(MessageResult::Yes);
     EXPECT_FALSE(f.close());
     ASSERT_EQ(s.dialogs.asked.size(), 2);
@@ -676,6 +669,79 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(s.locked());
     EXPECT_FALSE(StoredTitle(s.tmp).isEmpty());
+}
+
+// Where a user's action starts, an error that ends it is shown in the
+// window's error box, and the window goes on: the next click is handled as
+// ever.
+TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
+{
+    TempFolder files;
+    MakeArchive(QStringLiteral("肉じゃが"), files.file("nikujaga.kch"));
+    files.write("broken.kch", "this is not a zip archive");
+    struct Row {
+        const char *why;
+        bool failedSave; // a changed page whose save fails: DATA is a plain file
+        std::function<void(Shell &, TFormMain &)> act;
+    };
+    const Row rows[] =
+        {
+            {"a dropped archive over a page whose save fails", true,
+             [&](Shell &s, TFormMain &f) {
+        s.dialogs.answerMessage(MessageResult::Yes);
+        Drop(f.pagePanel, {files.file("nikujaga.kch")});
+             }},
+            {"a close whose save fails", true,
+             [](Shell &s, TFormMain &f) {
+        s.dialogs.answerMessage(MessageResult::Yes);
+        EXPECT_FALSE(f.close());
+             }},
+              {"the open command with an archive that cannot be read", false,
+               [&](Shell &s, TFormMain &f) {
+        s.dialogs.answerFile(FileChoice{files.file("broken.kch"), 1});
+        const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(open.LEFT + 2, open.TOP + 2));
+               }},
+        };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        TFormMain &f = s.start();
+        f.FormActivate();
+        f.show();
+        QCoreApplication::processEvents();
+        const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(pageTab.LEFT + 10, pageTab.TOP + 10));
+        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        if (row.failedSave) {
+            f.page->dishNameEdit->setText(QStringLiteral("カレー"));
+            QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
+            s.tmp.write("DATA", "not a folder");
+        }
+
+        row.act(s, f);
+        ASSERT_FALSE(s.dialogs.asked.isEmpty());
+        EXPECT_EQ(s.dialogs.asked.last().kind, QStringLiteral("message"));
+        EXPECT_EQ(s.dialogs.asked.last().messageKind, MessageKind::Error);
+        EXPECT_FALSE(s.dialogs.asked.last().text.isEmpty());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.page->DATACHANGED, row.failedSave);
+        if (row.failedSave) {
+            EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("カレー"));
+            QFile::remove(s.tmp.file("DATA"));
+            QDir().mkpath(s.tmp.folders.DATA_FOLDER);
+            s.dialogs.answerMessage(MessageResult::No);
+        }
+
+        // The list's tab shows the list.
+        const TRect listTab = f.tabs->MYTAB[ItemIndex(View::List)].BOX;
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(listTab.LEFT + 10, listTab.TOP + 10));
+        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+        EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
+        EXPECT_FALSE(f.page->DATACHANGED);
+        EXPECT_TRUE(f.close());
+    }
 }
 
 TEST(Close, YesWithoutADishNameKeepsTheWindowAndItsChanges)

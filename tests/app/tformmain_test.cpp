@@ -773,22 +773,30 @@ public:
         return QObject::event(e);
     }
 };
+
+QStringList Logged;
+
+void KeepCritical(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg)
+        Logged << message;
+}
 } // namespace
 
-TEST(ErrorBoundary, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
+// An error that no action caught is only logged: nothing is shown from
+// inside the event dispatch, and the next event is handled.
+TEST(ErrorBoundary, AnErrorThatEscapesAHandlerIsLoggedAndTheProgramGoesOn)
 {
-    auto *app = qobject_cast<KitchoraApplication *>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
-    ScriptedDialogs dialogs;
-    app->setDialogs(&dialogs);
+    ASSERT_NE(qobject_cast<KitchoraApplication *>(QCoreApplication::instance()), nullptr);
+    Logged.clear();
     Thrower t;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepCritical);
     QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
     QCoreApplication::postEvent(&t, new QEvent(QEvent::Type(QEvent::User + 1)));
     QCoreApplication::sendPostedEvents(&t);
-    app->setDialogs(nullptr);
-    ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].messageKind, MessageKind::Error);
-    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("「DATA」に書き込めません。"));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(Logged.size(), 1);
+    EXPECT_TRUE(Logged[0].contains(QStringLiteral("「DATA」に書き込めません。"))) << Logged[0].toStdString();
     EXPECT_EQ(t.handled, 1);
 }
 

@@ -168,7 +168,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         QByteArray path;
         bool cancel;
         QStringList messages;
-        bool throws;
+        bool fails; // an error box after the messages
     };
     const Row rows[] = {
         {"a page without a recipe", "/article", false, {QStringLiteral("このページにレシピが見つかりません")}, false},
@@ -190,11 +190,17 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         if (row.cancel)
             s.dialogs.cancelProgressAt(0);
         const QString address = site.server.url(row.path).toString();
-        if (row.throws)
-            EXPECT_THROW(f.FormDropFiles({address}), FileError);
-        else
-            f.FormDropFiles({address});
-        EXPECT_EQ(s.dialogs.messageTexts(), row.messages);
+        f.FormDropFiles({address});
+        QStringList messages = s.dialogs.messageTexts();
+        if (row.fails) {
+            ASSERT_FALSE(s.dialogs.asked.isEmpty());
+            EXPECT_EQ(s.dialogs.asked.last().kind, QStringLiteral("message"));
+            EXPECT_EQ(s.dialogs.asked.last().messageKind, MessageKind::Error);
+            EXPECT_TRUE(s.dialogs.asked.last().text.contains(QStringLiteral("/missing")))
+                << s.dialogs.asked.last().text.toStdString();
+            messages.removeLast();
+        }
+        EXPECT_EQ(messages, row.messages);
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("わたしの煮物"));
         EXPECT_TRUE(f.page->DATACHANGED);
         EXPECT_TRUE(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
