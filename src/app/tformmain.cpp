@@ -1,6 +1,7 @@
 #include "tformmain.h"
 
 #include "common/appfolder.h"
+#include "fileintake.h"
 #include "onlinehelp.h"
 #include "printpreview.h"
 #include "tformdlg.h"
@@ -28,7 +29,6 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
-#include "webimport/webfetch.h"
 #include "widgets/picturebox.h"
 
 #include <QApplication>
@@ -82,34 +82,6 @@ protected:
         onMouseUp(e->button(), e->position().toPoint());
     }
 };
-
-// The text from the last "." on; empty when there is no ".".
-QString Extension(const QString &path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : path.mid(dot);
-}
-
-// A saved web page (".html", ".htm") or a web address, as the address the
-// web import reads; empty for anything else.
-QUrl WebSource(const QString &text)
-{
-    const QUrl web = WebAddressFromText(text);
-    if (!web.isEmpty())
-        return web;
-    const QString ext = Extension(text).toLower();
-    if (ext == QLatin1String(".html") || ext == QLatin1String(".htm"))
-        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-    return QUrl();
-}
-
-// What a drop of a file that does not open says: every kind that opens.
-QString UnsupportedDropMessage()
-{
-    return QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)、Webページ(*.html, *.htm)、"
-                          "キッチョラのバックアップ(*.zip)です\n"
-                          "写真(*.jpg)は、レシピの写真の上に落として下さい");
-}
 
 // Runs the action when the scope ends, also when an error passes through.
 template <typename F> class AtScopeEnd {
@@ -188,7 +160,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     TabBarHooks commands;
     commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
     commands.importArchive = [this](const QString &path) {
-        RunUserAction(m_dialogs, [&] { importArchive(path, false); });
+        RunUserAction(m_dialogs, [&] { intake->importArchive(path, false); });
     };
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
     commands.printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
@@ -226,6 +198,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     editing.processEvents = [this] { m_desktop.processEvents(); };
     editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
     price = std::make_unique<PriceTotal>(*page);
+    intake = std::make_unique<FileIntake>(this, *wiring, *editor, folders, scratch, dialogs, desktop);
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
     shortcuts->printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
     setMinimumSize(minimumClientSize());
@@ -302,12 +275,7 @@ bool TFormMain::boundsOnScreen() const
 void TFormMain::FormCreate()
 {
     // 1. An archive named on the command line.
-    DROPUPFILENAME.clear();
-    if (!m_place.arguments.isEmpty()) {
-        DROPUPFILENAME = m_place.arguments.first();
-        if (Extension(DROPUPFILENAME) != QLatin1String(".kch") && WebSource(DROPUPFILENAME).isEmpty())
-            DROPUPFILENAME.clear();
-    }
+    intake->DROPUPFILENAME = FileIntake::startArgument(m_place.arguments);
 
     // 2. Colours.
     colours = AppColours();
@@ -416,7 +384,7 @@ void TFormMain::FormCreate()
     }
 
     // 11. The view: the page when an archive is to be opened.
-    tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? View::List : View::Page;
+    tabs->SELECTTAB = intake->DROPUPFILENAME.isEmpty() ? View::List : View::Page;
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
 
@@ -632,16 +600,16 @@ void TFormMain::FormActivate()
     // that an archive that cannot be opened is tried once, not at every
     // activation. A page taken back just now is asked about first, as
     // for a dropped archive.
-    if (!DROPUPFILENAME.isEmpty()) {
-        const QString archiveFile = DROPUPFILENAME;
-        DROPUPFILENAME.clear();
+    if (!intake->DROPUPFILENAME.isEmpty()) {
+        const QString archiveFile = intake->DROPUPFILENAME;
+        intake->DROPUPFILENAME.clear();
         // The page view was chosen for the recipe to come; when none came
         // (an error, a cancel, a page without a recipe, a backup), the
         // window goes on as a plain start does, with the list.
         if (page->DATACHANGED)
-            FormDropFiles({archiveFile});
+            intake->FormDropFiles({archiveFile});
         else
-            RunUserAction(m_dialogs, [&] { importArchive(archiveFile, false); });
+            RunUserAction(m_dialogs, [&] { intake->importArchive(archiveFile, false); });
         showListInsteadOfBlankPage();
     }
 
@@ -683,195 +651,9 @@ void TFormMain::FormResize()
     updateClientExtent();
 }
 
-bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
-{
-    if (const QUrl web = WebSource(FILENAME); !web.isEmpty()) {
-        const std::optional<WebImport> got = fetchWebRecipe(web);
-        if (!got)
-            return false;
-        showWebRecipe(*got, redrawTabs);
-        return true;
-    }
-    if (restoreBackup(FILENAME))
-        return true;
-    std::function<void()> beforeDraw;
-    if (redrawTabs)
-        beforeDraw = [this] { tabs->DRAWTAB(); };
-    return !ImportRecipeArchive(FILENAME, scratch.path(), *store, *page, m_desktop, beforeDraw).isEmpty();
-}
-
-namespace {
-
-QString RestoreStageText(RestoreStage stage)
-{
-    switch (stage) {
-    case RestoreStage::Reading:
-        return QStringLiteral("バックアップの目次を読んでいます...");
-    case RestoreStage::Unpacking:
-        return QStringLiteral("バックアップのファイルを展開しています...");
-    case RestoreStage::Adding:
-        return QStringLiteral("バックアップからレシピを追加しています...");
-    case RestoreStage::Removing:
-        return QStringLiteral("中止しています。追加しなかったレシピの展開したファイルを削除しています...");
-    }
-    return QString();
-}
-
-} // namespace
-
-bool TFormMain::restoreBackup(const QString &FILENAME)
-{
-    if (!RecipeBackup::isBackup(FILENAME))
-        return false;
-    const QString question =
-        QStringLiteral("バックアップ「%1」のレシピを追加しますか？\n"
-                       "今あるレシピは書き換えません。同じ ID で内容の違うレシピは新しい ID で追加します。")
-            .arg(QDir::toNativeSeparators(FILENAME));
-    if (m_dialogs.message(MessageKind::Confirmation, question, MessageButtons::YesNo) != MessageResult::Yes)
-        return true;
-    RestoreSummary done;
-    {
-        const std::unique_ptr<ProgressDialog> progress =
-            m_dialogs.progress(QStringLiteral("バックアップからレシピを追加しています..."));
-        // The question goes and the progress shows before the archive's
-        // table of contents is read, which takes seconds for a large one.
-        m_desktop.processEvents();
-        // Each stage says what it does; once a stop is removing what was
-        // unpacked, there is nothing left to cancel.
-        std::optional<RestoreStage> shown;
-        const auto told = [&](RestoreStage stage, qint64 step, qint64 steps) {
-            if (stage != shown) {
-                shown = stage;
-                progress->setText(RestoreStageText(stage), stage != RestoreStage::Removing);
-            }
-            return progress->update(step, steps);
-        };
-        done =
-            RecipeBackup(folders, m_desktop)
-                .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index, told);
-    }
-    // An index that could not be written may not be readable either: the
-    // list stays as it is, and the report says why.
-    if (done.indexError.isEmpty() && tabs->SELECTTAB == View::List) {
-        index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-        list->DESIGNMENU();
-        list->DRAWMENU2();
-    } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->DATACHANGED) {
-        // Opened from the page's strip: the list shows what came in, as a
-        // click on its tab does; a page with changes stays where it is.
-        const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
-        tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
-    }
-    QString report = QStringLiteral("%1 件のレシピを追加しました (新しい ID で追加 %2 件、同じ内容のため省略 %3 件)。")
-                         .arg(done.added + done.renamed)
-                         .arg(done.renamed)
-                         .arg(done.skipped);
-    if (done.cancelled)
-        report = QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n") + report;
-    if (!done.refused.isEmpty())
-        report += QStringLiteral("\nレシピのフォルダにできない名前のため取り込みませんでした: %1")
-                      .arg(done.refused.join(QStringLiteral(", ")));
-    if (!done.indexError.isEmpty())
-        report +=
-            QStringLiteral("\n一覧を作り直せませんでした。追加したレシピは、次に一覧を作り直すときに表示されます。\n") +
-            done.indexError;
-    m_dialogs.message(done.indexError.isEmpty() ? MessageKind::Information : MessageKind::Warning, report,
-                      MessageButtons::Ok);
-    return true;
-}
-
 void TFormMain::FormDropFiles(const QStringList &FILENAMES)
 {
-    if (FILENAMES.isEmpty())
-        return;
-    DROPUPFILENAME = FILENAMES.first();
-    AtScopeEnd clear([this] { DROPUPFILENAME.clear(); });
-    RunUserAction(m_dialogs, [this] { openDroppedFile(); });
-}
-
-void TFormMain::openDroppedFile()
-{
-    // The page or view the drop replaces; false when the user keeps the
-    // changed page (a save refused for want of a dish name).
-    auto settlePage = [this] {
-        if (tabs->SELECTTAB == View::List) {
-            tabs->SELECTTAB = View::Page;
-            tabs->DESIGNTAB();
-            tabs->DRAWTAB();
-        } else if (page->DATACHANGED) {
-            const RecipeStore::SaveOutcome saved = store->saveIfWanted();
-            if (saved == RecipeStore::SaveOutcome::Refused)
-                return false;
-            if (saved == RecipeStore::SaveOutcome::Discarded) {
-                store->DEFAULTRECIPE();
-                tabs->DRAWTAB();
-                page->DRAWRECIPE();
-                index->RECIPEMENU.SELINDEX = -1;
-            }
-            page->DATACHANGED = false;
-        }
-        return true;
-    };
-
-    // A web page: read first, so that a page without a recipe, a cancel or
-    // an error leaves the window as it was.
-    if (const QUrl web = WebSource(DROPUPFILENAME); !web.isEmpty()) {
-        const std::optional<WebImport> got = fetchWebRecipe(web);
-        if (!got || !settlePage())
-            return;
-        showWebRecipe(*got, true);
-        return;
-    }
-    if (restoreBackup(DROPUPFILENAME))
-        return;
-    const QString ext = Extension(DROPUPFILENAME);
-
-    if (ext == QLatin1String(".kch")) {
-        if (!settlePage())
-            return;
-        m_desktop.processEvents();
-        importArchive(DROPUPFILENAME, true);
-        return;
-    }
-    if (ext.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
-        // Only over the photo, whichever view is shown; elsewhere ignored.
-        const QRect photo(page->photoImage->mapToGlobal(QPoint(0, 0)), page->photoImage->size());
-        if (photo.contains(m_desktop.cursorPos()))
-            editor->replacePhoto(DROPUPFILENAME, false);
-        return;
-    }
-    m_dialogs.message(MessageKind::Information, UnsupportedDropMessage(), MessageButtons::Ok);
-}
-
-std::optional<WebImport> TFormMain::fetchWebRecipe(const QUrl &address)
-{
-    WebImport got;
-    {
-        const std::unique_ptr<ProgressDialog> progress = m_dialogs.progress(
-            QStringLiteral("Webページからレシピを読み込んでいます...\n") + address.toDisplayString());
-        got = ImportWebPage(
-            address, [&progress](qint64 done, qint64 total) { return progress->update(done, total); }, webLimits);
-    }
-    if (got.outcome == WebImport::Outcome::Cancelled)
-        return std::nullopt;
-    if (got.outcome == WebImport::Outcome::NoRecipe) {
-        m_dialogs.message(MessageKind::Information, NoRecipeMessage(), MessageButtons::Ok);
-        return std::nullopt;
-    }
-    return got;
-}
-
-void TFormMain::showWebRecipe(const WebImport &got, bool redrawTabs)
-{
-    // As an opened archive shows: a new recipe with unsaved changes, here
-    // in the theme a new recipe takes.
-    store->DEFAULTRECIPE();
-    page->showRecipe(WebRecipeToRecipe(got.recipe, got.photo, page->recipe()));
-    index->RECIPEMENU.SELINDEX = -1;
-    if (redrawTabs)
-        tabs->DRAWTAB();
-    page->DRAWRECIPE();
-    page->setChanged(true);
+    intake->FormDropFiles(FILENAMES);
 }
 
 bool TFormMain::FormCloseQuery()
@@ -1102,51 +884,6 @@ void TFormMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool TFormMain::handleFileDrag(QWidget *target, QEvent *event)
-{
-    if (!target || target->window() != this)
-        return false;
-    auto *drag = static_cast<QDropEvent *>(event);
-    const QMimeData *mime = drag->mimeData();
-    if (!mime || (!mime->hasUrls() && !mime->hasFormat(QStringLiteral("text/x-moz-url"))))
-        return false;
-    QStringList files;
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    // A link dragged from a browser: its address.
-    if (files.isEmpty()) {
-        QStringList links;
-        for (const QUrl &url : mime->urls())
-            links << url.toString();
-        if (mime->hasFormat(QStringLiteral("text/x-moz-url"))) {
-            // UTF-16: the address, a line break, the link's title.
-            const QByteArray moz = mime->data(QStringLiteral("text/x-moz-url"));
-            links << QString::fromUtf16(reinterpret_cast<const char16_t *>(moz.constData()), moz.size() / 2)
-                         .section(QLatin1Char('\n'), 0, 0);
-        }
-        for (const QString &link : std::as_const(links))
-            if (!WebAddressFromText(link).isEmpty()) {
-                files << link;
-                break;
-            }
-    }
-    if (files.isEmpty())
-        return false;
-    drag->setDropAction(Qt::CopyAction);
-    drag->accept();
-    if (event->type() == QEvent::Drop) {
-        // A web page is read after the drop has ended: the page it came
-        // from is not kept waiting while it loads.
-        if (!WebSource(files.first()).isEmpty())
-            QMetaObject::invokeMethod(
-                this, [this, files] { FormDropFiles(files); }, Qt::QueuedConnection);
-        else
-            FormDropFiles(files);
-    }
-    return true;
-}
-
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -1154,7 +891,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragMove:
     case QEvent::Drop:
         if (watched->isWidgetType())
-            return handleFileDrag(static_cast<QWidget *>(watched), event);
+            return intake->handleFileDrag(static_cast<QWidget *>(watched), event);
         break;
     case QEvent::Wheel:
         // The window's own background scrolls as the page does.

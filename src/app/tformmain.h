@@ -8,11 +8,8 @@
 #include "common/appfolder.h"
 #include "common/appstate.h"
 
-#include "webimport/webfetch.h"
-
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -20,6 +17,7 @@
 
 class Desktop;
 class Dialogs;
+class FileIntake;
 class OnlineHelp;
 class PageEditor;
 class PageOutput;
@@ -95,7 +93,6 @@ public:
     // This run's own folder for unpacking archives, inside TEMP (or, when
     // TEMP is a symbolic link, inside the system's temporary folder).
     ScratchFolder scratch;
-    QString DROPUPFILENAME;
     // The agreement is still to be shown in this run.
     bool STARTUPDLG = false;
 
@@ -127,8 +124,7 @@ public:
     void FormCreate();
     void FormActivate();
     void FormResize();
-    // A drop, and a start argument while the page has changes. An error
-    // that ends it is shown; the window goes on.
+    // A drop (FileIntake::FormDropFiles).
     void FormDropFiles(const QStringList &FILENAMES);
     // Saves what the user wants saved and the start-up settings; the close
     // goes on afterwards. Throws when the recipe's save fails, so the changes
@@ -154,25 +150,8 @@ public:
     // A mouse button released on the window's own background.
     void FormMouseUp(Qt::MouseButton Button, QPoint pos);
 
-    // The archive import sequence (ImportRecipeArchive) in this run's scratch
-    // folder; with redrawTabs the tab bar is drawn just before the page.
-    // Throws when the scratch folder cannot be emptied or the file is missing
-    // or cannot be read; false when the unpacked recipe could not be opened.
-    bool importArchive(const QString &FILENAME, bool redrawTabs);
-    // A saved web page or a web address, given where an archive is taken:
-    // its recipe is read with a progress dialog that can cancel it, then
-    // shown as a new recipe with unsaved changes. A page without a recipe
-    // says so and changes nothing. Throws FileError when the page cannot
-    // be read or fetched.
-    std::optional<WebImport> fetchWebRecipe(const QUrl &address);
-    void showWebRecipe(const WebImport &got, bool redrawTabs);
-    // The limits of fetching from the web (tests shorten the time).
-    WebFetchLimits webLimits;
-    // A backup of several recipes, given where an archive is taken, is
-    // restored into the data folder after one question, with a progress
-    // dialog that can cancel it; the list then shows the recipes. False,
-    // doing nothing, when FILENAME is no backup.
-    bool restoreBackup(const QString &FILENAME);
+    // The start argument, the drops and the open command.
+    std::unique_ptr<FileIntake> intake;
 
     // The warning a second start shows.
     QString duplicateRunWarning() const;
@@ -202,10 +181,6 @@ private:
     // Moves the window's vertical scroll position (positive: down).
     void scrollBy(int dy);
     void scheduleClientExtent();
-    bool handleFileDrag(QWidget *target, QEvent *event);
-    // The file of a drop (DROPUPFILENAME) opened as its kind says; throws
-    // what the opening throws.
-    void openDroppedFile();
 
     Dialogs &m_dialogs;
     Desktop &m_desktop;

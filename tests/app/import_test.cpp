@@ -3,6 +3,7 @@
 #include "shellfixture.h"
 
 #include "app/application.h"
+#include "app/fileintake.h"
 #include "common/errors.h"
 #include "common/picture.h"
 #include "navigation/recipelist.h"
@@ -125,7 +126,7 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_TRUE(f.page->DATACHANGED);
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
     EXPECT_FALSE(f.listPanel->isVisibleTo(f.Client));
-    EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // Saving gives it a folder of its own under DATA.
     ASSERT_TRUE(f.store->SAVERECIPE(false));
@@ -137,19 +138,28 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_FALSE(f.page->DATACHANGED);
 }
 
-TEST(CommandLineArchive, CapitalExtensionShowsTheList)
+// A file manager hands the name as it is on disk: capitals open as the
+// lower-case name does, as kitchora-tool takes them, from the command line
+// and from a drop.
+TEST(CommandLineArchive, ACapitalExtensionOpensAsWell)
 {
     TempFolder files;
-    MakeArchive(QStringLiteral("肉じゃが"), files.file("nikujaga.kch"));
-    QFile::copy(files.file("nikujaga.kch"), files.file("NIKUJAGA.KCH"));
-    Shell s;
-    s.tmp.write("StartUp.ini", AcceptedIni);
-    TFormMain &f = s.start({files.file("NIKUJAGA.KCH")});
-    f.FormActivate();
-    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-    EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
-    EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
+    MakeArchive(QStringLiteral("肉じゃが"), files.file("NIKUJAGA.KCH"));
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "on the command line");
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        TFormMain &f = s.start(dropped ? QStringList() : QStringList{files.file("NIKUJAGA.KCH")});
+        EXPECT_EQ(f.tabs->SELECTTAB, dropped ? View::List : View::Page);
+        f.FormActivate();
+        if (dropped)
+            Drop(f.listPanel, {files.file("NIKUJAGA.KCH")});
+        EXPECT_TRUE(s.dialogs.asked.isEmpty()) << s.dialogs.messageTexts().join('|').toStdString();
+        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
+        EXPECT_TRUE(f.page->DATACHANGED);
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+        EXPECT_FALSE(f.listPanel->isVisibleTo(f.Client));
+    }
 }
 
 TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
@@ -163,7 +173,7 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
     f.FormActivate();
     EXPECT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // A named file that is not there, or an archive without a single entry,
     // is an error too, not an empty recipe.
@@ -173,12 +183,12 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("TITLE = 古い\r\n");
     old.close();
-    EXPECT_THROW(f.importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
+    EXPECT_THROW(f.intake->importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
     EXPECT_FALSE(QFileInfo::exists(leftover)) << "the scratch folder is emptied before each import";
     EXPECT_NE(f.page->dishNameEdit->text(), QStringLiteral("古い"));
     // The end record alone: an archive with no entry, as archivers write it.
     s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
-    EXPECT_THROW(f.importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
+    EXPECT_THROW(f.intake->importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
     EXPECT_FALSE(f.page->DATACHANGED);
 }
 
@@ -214,7 +224,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         s.tmp.write("DATA/202601019999/VeDividi.ini", "TITLE = 鯖の味噌煮\r\n");
         TFormMain &f = s.start({row.argument});
         ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
-        f.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
+        f.intake->webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
         if (row.before)
             row.before(s);
         f.FormActivate();
@@ -448,7 +458,7 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
     // The open command takes the same way; the same recipes are skipped.
     s.dialogs.asked.clear();
     s.dialogs.answerMessage(MessageResult::Yes);
-    EXPECT_TRUE(f.importArchive(files.file("notebook.zip"), false));
+    EXPECT_TRUE(f.intake->importArchive(files.file("notebook.zip"), false));
     EXPECT_EQ(s.dialogs.messageTexts().value(1),
               QStringLiteral("0 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 3 件)。"));
 }
@@ -619,7 +629,7 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     EXPECT_EQ(f.page->CURIMAGEFILENAME, nameBefore);
     EXPECT_EQ(f.page->photo(), before);
     EXPECT_FALSE(f.page->DATACHANGED);
-    EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // The program goes on: the next drop is handled as usual.
     Drop(f.page->photoImage, {s.tmp.file("notes.txt")});

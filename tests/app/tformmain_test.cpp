@@ -1,6 +1,7 @@
 #include "shellfixture.h"
 
 #include "app/application.h"
+#include "app/fileintake.h"
 #include "common/errors.h"
 #include "common/picture.h"
 #include "common/textfile.h"
@@ -155,7 +156,9 @@ TEST(FormCreate, CommandLine)
     const ArgumentCase rows[] = {
         {"none", {}, {}},
         {"kch taken", {"/home/u/カレー.kch"}, "/home/u/カレー.kch"},
-        {"capitals ignored", {"/home/u/curry.KCH"}, {}},
+        {"kch in capitals taken", {"/home/u/curry.KCH"}, "/home/u/curry.KCH"},
+        {"a saved web page taken", {"/home/u/page.HTM"}, "/home/u/page.HTM"},
+        {"another kind ignored", {"/home/u/notes.txt"}, {}},
         {"zip ignored", {"/home/u/curry.zip"}, {}},
         {"only the first counts", {"/a/x.zip", "/a/y.kch"}, {}},
         {"further arguments ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"},
@@ -164,7 +167,7 @@ TEST(FormCreate, CommandLine)
         SCOPED_TRACE(c.why);
         Shell s;
         TFormMain &f = s.start(c.arguments);
-        EXPECT_EQ(f.DROPUPFILENAME, c.taken);
+        EXPECT_EQ(f.intake->DROPUPFILENAME, c.taken);
         EXPECT_EQ(f.tabs->SELECTTAB, c.taken.isEmpty() ? View::List : View::Page);
     }
 }
@@ -663,7 +666,6 @@ TEST(DropFiles, AnythingButAnArchiveOrAPhotoIsRefused)
         {{}, false},
         {{"/d/photo.jpeg"}, true},
         {{"/d/photo.bmp"}, true},
-        {{"/d/Curry.KCH"}, true},
         {{"/d/notes"}, true},
         {{"/d/notes.txt", "/d/curry.kch"}, true},
         // A JPEG away from the photo is ignored without a word.
@@ -680,7 +682,7 @@ TEST(DropFiles, AnythingButAnArchiveOrAPhotoIsRefused)
             EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Information);
         }
         EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-        EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+        EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
     }
 }
 

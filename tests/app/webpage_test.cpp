@@ -3,6 +3,8 @@
 // without a recipe or a cancel changes nothing.
 #include "shellfixture.h"
 
+#include "app/fileintake.h"
+
 #include "common/errors.h"
 #include "common/picture.h"
 #include "navigation/tabbar.h"
@@ -186,7 +188,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         f.page->DRAWRECIPE();
         f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));
         ASSERT_TRUE(f.page->DATACHANGED);
-        f.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
+        f.intake->webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
         if (row.cancel)
             s.dialogs.cancelProgressAt(0);
         const QString address = site.server.url(row.path).toString();
