@@ -90,9 +90,7 @@ int main(int argc, char **argv)
             window.FormDlg->DLGCANCEL = false;
     };
     FirstPaint painted(window.list->listImage);
-    // As the program entry: the list from the last run's index, the rebuild
-    // behind it.
-    window.backgroundIndex = true;
+    // The list from the last run's index, the rebuild behind it.
     window.FormCreate();
     window.show();
     window.raise();

@@ -45,7 +45,6 @@ int main(int argc, char **argv)
     place.arguments = QCoreApplication::arguments().mid(1);
 
     TFormMain window(dialogs, desktop, place);
-    window.backgroundIndex = true;
     // A logout or shutdown ends the window as a close that cannot ask: the
     // page with changes is kept for the next start and the settings are
     // written. A SIGTERM that comes during the start waits in its socket

@@ -412,8 +412,7 @@ void TFormMain::FormCreate()
     // without reading the whole index; the rest is read behind it on the
     // rebuild's worker, or at once when the list needs a row further down
     // first.
-    if (backgroundIndex && !DUPLICATIONRUN && tabs->SELECTTAB == View::List &&
-        QFileInfo(folders.INDEXFILENAME).isFile()) {
+    if (!DUPLICATIONRUN && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
             if (!index->openFirstRows())
                 index->OPENINDEX(menu.SEARCHTEXT);
@@ -448,10 +447,14 @@ void TFormMain::indexRebuilt()
     m_indexErrorShown = false;
     try {
         // An index file the list was read from and the rebuild left as it
-        // was needs no second read.
-        if (tabs->SELECTTAB == View::List && !(m_listShown && index->listingCurrent())) {
-            list->refreshInPlace();
+        // was needs no second read; a list never drawn is drawn whole.
+        if (tabs->SELECTTAB == View::List && !m_listShown) {
+            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
+            list->DESIGNMENU();
+            list->DRAWMENU2();
             m_listShown = true;
+        } else if (tabs->SELECTTAB == View::List && !index->listingCurrent()) {
+            list->refreshInPlace();
         }
     } catch (const KitchoraError &e) {
         indexRebuildFailed(e.message());
@@ -520,40 +523,24 @@ void TFormMain::FormActivate()
     }
 
     // 2. The index from the folders as they are now, and the list from it.
-    // Closing an error box activates the window again: a failure that stays
-    // is shown once, not at every activation, and the start goes on.
-    // With an index to show, the rebuild runs on a worker and the list
-    // shows that index meanwhile (at the start, the last run's); the
-    // result comes in through indexRebuilt().
-    if (backgroundIndex && QFileInfo(folders.INDEXFILENAME).isFile()) {
+    // The rebuild runs on a worker and the list shows the last run's index
+    // meanwhile; the result comes in through indexRebuilt(). With no index
+    // to show (the first start, an index deleted or unreadable) there is
+    // nothing to show meanwhile: the activation takes the rebuild's result
+    // before it goes on, so the list is there before any dialog.
+    if (!m_listShown && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
-            if (!m_listShown && tabs->SELECTTAB == View::List) {
-                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-                list->DESIGNMENU();
-                list->DRAWMENU2();
-                m_listShown = true;
-            }
+            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
+            list->DESIGNMENU();
+            list->DRAWMENU2();
+            m_listShown = true;
         } catch (const KitchoraError &) {
             // An index that cannot be read: the rebuild writes it anew.
         }
-        indexRebuild->start();
-    } else
-        try {
-            index->RESETINDEXFILE(folders.INDEXFILENAME);
-            if (tabs->SELECTTAB == View::List) {
-                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-                list->DESIGNMENU();
-                list->DRAWMENU2();
-                m_listShown = true;
-            }
-            m_indexErrorShown = false;
-            tellIndexState();
-        } catch (const KitchoraError &e) {
-            if (!m_indexErrorShown) {
-                m_indexErrorShown = true;
-                m_dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
-            }
-        }
+    }
+    indexRebuild->start();
+    if (!m_listShown && tabs->SELECTTAB == View::List)
+        indexRebuild->waitUntilDone();
 
     // A settings file that could not be read: said once, before the
     // agreement that its loss brings back.

@@ -102,10 +102,8 @@ public:
     RecipePage *page = nullptr;
     RecipeSettings *recipeSettings = nullptr;
     RecipeIndex *index = nullptr;
-    // The rebuild at activation, on a worker thread; used when
-    // `backgroundIndex` is set (the program entry sets it).
+    // The index rebuild at each activation, on a worker thread.
     std::unique_ptr<BackgroundRebuild> indexRebuild;
-    bool backgroundIndex = false;
     RecipeStore *store = nullptr;
     RecipeArchive *archive = nullptr;
     PageOutput *output = nullptr;

@@ -9,6 +9,7 @@
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "page/recipepage.h"
+#include "store/backgroundrebuild.h"
 #include "store/recipearchive.h"
 #include "store/recipebackup.h"
 #include "store/recipeindex.h"
@@ -230,6 +231,8 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         f.FormActivate();
         const bool errorShown = !s.dialogs.asked.isEmpty() && s.dialogs.asked.last().messageKind == MessageKind::Error;
         EXPECT_EQ(errorShown, row.fails);
+        // The list of the rebuild that the activation began.
+        f.indexRebuild->waitUntilDone();
 
         EXPECT_EQ(f.tabs->SELECTTAB, View::List);
         EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
@@ -787,6 +790,7 @@ TEST(Activation, RebuildsTheIndexAndTheListFromTheFolders)
     // A recipe folder put there by hand shows at the next activation.
     s.tmp.write("DATA/20260102030405/VeDividi.ini", "TITLE    = 手で置いたレシピ\r\n");
     f.FormActivate();
+    f.indexRebuild->waitUntilDone();
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
     EXPECT_EQ(f.index->RECIPEMENU.NAME.value(0), QStringLiteral("手で置いたレシピ"));
     EXPECT_TRUE(QFileInfo(s.tmp.folders.INDEXFILENAME).isFile());
@@ -817,14 +821,18 @@ TEST(Activation, AnIndexThatCannotBeWrittenIsReportedOnceAndTheStartGoesOn)
     // A warning: the recipes are read all the same.
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
-    f.FormActivate();
-    f.FormActivate();
+    for (int i = 0; i < 2; ++i) {
+        f.FormActivate();
+        f.indexRebuild->waitUntilDone();
+    }
     EXPECT_EQ(s.dialogs.asked.size(), 1);
 
     // Once it can be written again, a later failure is shown again.
     QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
     f.FormActivate();
+    f.indexRebuild->waitUntilDone();
     QDir().mkpath(s.tmp.folders.INDEXFILENAME);
     f.FormActivate();
+    f.indexRebuild->waitUntilDone();
     EXPECT_EQ(s.dialogs.asked.size(), 2);
 }

@@ -122,10 +122,8 @@ TEST(UnwritableData, TheWindowListsTheFoldersAndSaysSoOnce)
     Mounts mounts;
     ASSERT_MOUNTED(mounts.readOnly(s.tmp.folders.DATA_FOLDER));
 
-    for (const bool background : {true, false}) {
-        SCOPED_TRACE(background ? "the rebuild on its worker" : "the rebuild at the activation");
+    {
         TFormMain &f = s.make();
-        f.backgroundIndex = background;
         ASSERT_TRUE(f.startWindow());
         f.FormActivate();
         f.indexRebuild->waitUntilDone();
@@ -178,7 +176,6 @@ TEST(UnwritableData, AFullDiskStillOpensTheNotebook)
     filler.close();
 
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     bool shown = false;
     ASSERT_NO_THROW(shown = f.startWindow());
     ASSERT_TRUE(shown);

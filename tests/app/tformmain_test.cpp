@@ -296,7 +296,6 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     }
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(0, 59)); // one recipe came since
     TFormMain &f = s.start();
-    f.backgroundIndex = true;
     f.show();
     f.FormActivate();
     VeDividiMenu &menu = f.index->RECIPEMENU;
@@ -338,7 +337,6 @@ TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
     }
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(1)); // one recipe came since
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     VeDividiMenu &menu = f.index->RECIPEMENU;
     struct FirstPaint : QObject {
         FirstPaint(TFormMain &form) : f(form) { f.list->listPanel->installEventFilter(this); }
@@ -401,7 +399,6 @@ TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
         ASSERT_EQ(lastRun.OPENINDEX(QString()), 200);
     }
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     f.index->setSettleTime(0); // every file old enough to trust
     const VeDividiMenu &menu = f.index->RECIPEMENU;
     const int reads = s.desktop.busyCalls; // a read of the whole index shows the busy pointer
@@ -435,7 +432,6 @@ TEST(Activation, TheStartWithoutAReadableIndexWaitsForTheRebuild)
     s.tmp.write("DATA/1000/VeDividi.ini", "TITLE = 料理\r\n");
     ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME));
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     ASSERT_TRUE(f.startWindow());
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 0);
     ASSERT_TRUE(QDir(s.tmp.folders.INDEXFILENAME).removeRecursively());
@@ -460,7 +456,6 @@ TFormMain &StartOnFiveRecipes(Shell &s)
     }
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
     TFormMain &f = s.start();
-    f.backgroundIndex = true;
     return f;
 }
 } // namespace
