@@ -4,14 +4,14 @@
 // content says: a recipe file opens as a new recipe, a saved web page or a
 // web address is read into one, a backup is restored, a photo dropped on
 // the page's photo replaces it.
+#include "restoreflow.h"
+#include "webimportflow.h"
+
 #include "common/appstate.h"
-#include "webimport/webfetch.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
-#include <optional>
 
 class Desktop;
 class Dialogs;
@@ -54,20 +54,9 @@ public:
     // Throws when the scratch folder cannot be emptied or the file is missing
     // or cannot be read; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
-    // A saved web page or a web address, given where an archive is taken:
-    // its recipe is read with a progress dialog that can cancel it, then
-    // shown as a new recipe with unsaved changes. A page without a recipe
-    // says so and changes nothing. Throws FileError when the page cannot
-    // be read or fetched.
-    std::optional<WebImport> fetchWebRecipe(const QUrl &address);
-    void showWebRecipe(const WebImport &got, bool redrawTabs);
-    // The limits of fetching from the web (tests shorten the time).
-    WebFetchLimits webLimits;
-    // A backup of several recipes, given where an archive is taken, is
-    // restored into the data folder after one question, with a progress
-    // dialog that can cancel it; the list then shows the recipes. False,
-    // doing nothing, when FILENAME is no backup.
-    bool restoreBackup(const QString &FILENAME);
+    // The web import and the restore of a backup, where a file is one.
+    WebImportFlow webImport;
+    RestoreFlow restore;
 
 private:
     // The file of a drop (DROPUPFILENAME) opened as its kind says; throws
@@ -79,9 +68,7 @@ private:
     RecipeStore *store;
     RecipeIndex *index;
     TabBar *tabs;
-    RecipeList *list;
     PageEditor *editor;
-    const AppFolders &folders;
     ScratchFolder &scratch;
     Dialogs &m_dialogs;
     Desktop &m_desktop;

@@ -98,8 +98,8 @@ private:
 } // namespace
 
 TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &place, QWidget *parent)
-    : QWidget(parent), folders(AppFolders::under(place.appFolder)), settings(colours, desktop), m_dialogs(dialogs),
-      m_desktop(desktop), m_place(place)
+    : QWidget(parent), folders(AppFolders::under(place.appFolder)), settings(colours, desktop),
+      startup(folders, settings, desktop), m_dialogs(dialogs), m_desktop(desktop), m_place(place)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(Caption);
@@ -198,7 +198,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     editing.processEvents = [this] { m_desktop.processEvents(); };
     editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
     price = std::make_unique<PriceTotal>(*page);
-    intake = std::make_unique<FileIntake>(this, *wiring, *editor, folders, scratch, dialogs, desktop);
+    intake = std::make_unique<FileIntake>(this, *wiring, *editor, folders, startup.scratch, dialogs, desktop);
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
     shortcuts->printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
     setMinimumSize(minimumClientSize());
@@ -248,30 +248,6 @@ void TFormMain::readBounds()
     settings.BOUNDS = QRect(pos(), size());
 }
 
-void TFormMain::placeFirstRun()
-{
-    const QRect area = m_desktop.workArea();
-    const int h = area.height();
-    QRect b = settings.BOUNDS;
-    b.setHeight(h > 1080 ? 1080 : h - 40);
-    b.moveTo(area.left() + (area.width() - b.width()) / 2, area.top());
-    settings.BOUNDS = b;
-}
-
-bool TFormMain::boundsOnScreen() const
-{
-    // Enough of the window to see it and take hold of it.
-    constexpr int UsableWidth = 200;
-    constexpr int UsableHeight = 100;
-    for (const QRect &area : m_desktop.screenAreas()) {
-        const QRect shown = area.intersected(settings.BOUNDS);
-        if (shown.width() >= qMin(UsableWidth, settings.BOUNDS.width()) &&
-            shown.height() >= qMin(UsableHeight, settings.BOUNDS.height()))
-            return true;
-    }
-    return false;
-}
-
 void TFormMain::FormCreate()
 {
     // 1. An archive named on the command line.
@@ -295,93 +271,19 @@ void TFormMain::FormCreate()
     noticeTimer->stop();
     savedNotice->hide();
 
-    // 4. Folders. The run-lock is taken before TEMP is emptied, so that a
-    // refused second start leaves the running copy's files alone. A lock
-    // file that no running copy holds is what a run that ended abnormally
-    // left behind: this run takes it over.
-    if (!QDir().mkpath(folders.DATA_FOLDER))
-        throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.DATA_FOLDER));
-    RUNFILENAME = folders.APP_PATH + QStringLiteral("Kitchora.run");
-    DUPLICATIONRUN = !runLock.take(RUNFILENAME);
-    if (!DUPLICATIONRUN) {
-        const QFileInfo temp(folders.TEMP_FOLDER);
-        if (temp.isSymLink()) {
-            // Emptying it would delete whatever the link points to: it stays
-            // as it is, and archives are unpacked elsewhere.
-            scratch.setParent(QDir::tempPath());
-            m_tempNotice =
-                QStringLiteral(
-                    "作業用のフォルダ「%1」がシンボリックリンクになっているため、その中のファイルは削除しません。\n"
-                    "レシピファイルを読み込むときは、代わりに「%2」の中に作業用のフォルダを作って使います。\n"
-                    "「%1」をふつうのフォルダにすると、このメッセージは表示されなくなります。")
-                    .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER), QDir::toNativeSeparators(QDir::tempPath()));
-        } else {
-            // Scratch folders of processes still running (kitchora-tool)
-            // stay.
-            if (temp.isDir())
-                EmptyFolder(folders.TEMP_FOLDER);
-            else if (!QDir().mkpath(folders.TEMP_FOLDER))
-                throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.TEMP_FOLDER));
-            scratch.setParent(folders.TEMP_FOLDER);
-        }
-    }
+    // 4. Folders and the run-lock.
+    startup.takeFolders();
 
-    // 5. Defaults before the settings are read: 800 x 1080, top-centre.
-    STARTUPDLG = false;
-    settings.ICONDLGVISIBLE = true;
-    const QRect area = m_desktop.workArea();
-    settings.BOUNDS = QRect(area.left() + (area.width() - CLIENTWIDTH) / 2, area.top(), CLIENTWIDTH, CLIENTHEIGHT);
-
-    // 6. The start-up settings. A file that cannot be read (too large, no
-    // file, no permission) must not stop every start: it is moved aside
-    // and the start goes on with the defaults; the close writes a good one.
-    // A refused second start leaves it to the running copy.
-    const QString startupFile = folders.APP_PATH + QStringLiteral("StartUp.ini");
-    try {
-        settings.APPMODE = settings.OPENSTARTUPFILE(startupFile);
-    } catch (const FileError &e) {
-        settings.APPMODE = 0;
-        if (!DUPLICATIONRUN) {
-            const QString aside = StartupSettings::moveAside(startupFile);
-            m_settingsNotice =
-                QStringLiteral("起動時の設定ファイルを読めませんでした。\n%1\n").arg(e.message()) +
-                (aside.isEmpty()
-                     ? QStringLiteral("ファイルを別の名前に移すこともできませんでした。「%1」を確かめてください。\n")
-                           .arg(QDir::toNativeSeparators(startupFile))
-                     : QStringLiteral("このファイルは「%1」に移してあります。\n")
-                           .arg(QDir::toNativeSeparators(aside))) +
-                QStringLiteral("今回は最初の設定で起動します。ウィンドウの位置や色は、終了するときに新しい設定ファイル"
-                               "に保存します。");
-        }
-    }
-    // Unless the offer is shown and answered in this run, the next start
-    // does what this one was told.
-    settings.ICONDLGSTARTUP = settings.ICONDLGVISIBLE;
-
-    // 7. First run, or an agreement never accepted.
-    if (settings.APPMODE == 0) {
-        placeFirstRun();
-        STARTUPDLG = true;
-        settings.APPMODE = 1;
-    } else if (!boundsOnScreen()) {
-        // Saved on a screen that is no longer there: where a first run puts it.
-        placeFirstRun();
-    }
+    // 5.-7. The start-up settings, the first run, the window's place.
+    startup.readSettings(QSize(CLIENTWIDTH, CLIENTHEIGHT));
     applyBounds();
 
     // 8. Caption and background.
     setWindowTitle(Caption);
     applyBackColour();
 
-    // 9. The run-lock file's line, written into the file this run holds.
-    // Nobody reads it: the lock is what counts, so a full disk that cannot
-    // take the line still opens the notebook (to delete recipes, say).
-    if (!DUPLICATIONRUN) {
-        try {
-            StartupSettings::SAVERUNNINGFILE(RUNFILENAME);
-        } catch (const FileError &) {
-        }
-    }
+    // 9. The run-lock file's line.
+    startup.writeRunFile();
 
     // 11. The view: the page when an archive is to be opened.
     tabs->SELECTTAB = intake->DROPUPFILENAME.isEmpty() ? View::List : View::Page;
@@ -412,7 +314,7 @@ void TFormMain::FormCreate()
     // without reading the whole index; the rest is read behind it on the
     // rebuild's worker, or at once when the list needs a row further down
     // first.
-    if (!DUPLICATIONRUN && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
+    if (!startup.DUPLICATIONRUN && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
             if (!index->openFirstRows())
                 index->OPENINDEX(menu.SEARCHTEXT);
@@ -429,7 +331,7 @@ void TFormMain::FormCreate()
 bool TFormMain::startWindow()
 {
     FormCreate();
-    if (DUPLICATIONRUN) {
+    if (startup.DUPLICATIONRUN) {
         // Only the warning: no empty window behind it.
         FormActivate();
         return false;
@@ -515,9 +417,9 @@ void TFormMain::FormActivate()
     AtScopeEnd done([this] { m_activating = false; });
 
     // 1. A second copy: warn, and leave the running copy's files alone.
-    if (DUPLICATIONRUN) {
+    if (startup.DUPLICATIONRUN) {
         m_dialogs.message(MessageKind::Warning, duplicateRunWarning(), MessageButtons::Ok);
-        RUNFILENAME.clear();
+        startup.RUNFILENAME.clear();
         close();
         return;
     }
@@ -544,14 +446,14 @@ void TFormMain::FormActivate()
 
     // A settings file that could not be read: said once, before the
     // agreement that its loss brings back.
-    if (!m_settingsNotice.isEmpty()) {
-        const QString notice = m_settingsNotice;
-        m_settingsNotice.clear();
+    if (!startup.settingsNotice.isEmpty()) {
+        const QString notice = startup.settingsNotice;
+        startup.settingsNotice.clear();
         m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
     }
 
     // 3. The agreement, until it is accepted.
-    if (STARTUPDLG) {
+    if (startup.STARTUPDLG) {
         if (!FormDlg) {
             FormDlg = new TFormDlg(this);
             FormDlg->hide();
@@ -567,13 +469,13 @@ void TFormMain::FormActivate()
             close();
             return;
         }
-        STARTUPDLG = false;
+        startup.STARTUPDLG = false;
     }
 
     // TEMP is a symbolic link: said once, when the start is through.
-    if (!m_tempNotice.isEmpty()) {
-        const QString notice = m_tempNotice;
-        m_tempNotice.clear();
+    if (!startup.tempNotice.isEmpty()) {
+        const QString notice = startup.tempNotice;
+        startup.tempNotice.clear();
         m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
     }
 
@@ -646,7 +548,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
 bool TFormMain::FormCloseQuery()
 {
     // A refused second start saves nothing.
-    if (RUNFILENAME.isEmpty() || !runLock.held())
+    if (startup.RUNFILENAME.isEmpty() || !startup.runLock.held())
         return true;
     if (store->saveIfWanted() == RecipeStore::SaveOutcome::Refused)
         return false;
@@ -688,7 +590,7 @@ void TFormMain::removeRecovery()
 void TFormMain::keepForSessionEnd()
 {
     // A refused second start keeps nothing.
-    if (RUNFILENAME.isEmpty() || !runLock.held() || m_closed)
+    if (startup.RUNFILENAME.isEmpty() || !startup.runLock.held() || m_closed)
         return;
     // Nothing may be asked here: what fails is told on standard error, and
     // the rest is still done.
@@ -725,7 +627,7 @@ void TFormMain::keepForSessionEnd()
     // An agreement still open counts as not accepted, as when declined.
     const qint32 mode = settings.APPMODE;
     const bool offer = settings.ICONDLGSTARTUP;
-    if (STARTUPDLG) {
+    if (startup.STARTUPDLG) {
         settings.APPMODE = 0;
         settings.ICONDLGSTARTUP = true;
     }
@@ -803,12 +705,7 @@ void TFormMain::FormClose()
     // is now saved or given up.
     if (m_recoveryWritten && !m_closedWithoutAsking)
         removeRecovery();
-    scratch.remove();
-    // Removed while the lock is still held, then the lock goes; the file of
-    // another running copy stays.
-    if (runLock.held() && !RUNFILENAME.isEmpty() && QFileInfo::exists(RUNFILENAME))
-        QFile::remove(RUNFILENAME);
-    runLock.release();
+    startup.end();
 }
 
 void TFormMain::photoBoxTimeout()

@@ -2,7 +2,7 @@
 // The main window and the composition root: it holds the window's controls,
 // builds the areas of the program around them and wires their events, and
 // runs the program's start, activation, file drops and close.
-#include "runlock.h"
+#include "startup.h"
 #include "startupsettings.h"
 
 #include "common/appfolder.h"
@@ -86,15 +86,8 @@ public:
     AppFolders folders;
     AppColours colours;
     StartupSettings settings;
-    QString RUNFILENAME;
-    // Another running copy holds the run-lock.
-    bool DUPLICATIONRUN = false;
-    RunLock runLock;
-    // This run's own folder for unpacking archives, inside TEMP (or, when
-    // TEMP is a symbolic link, inside the system's temporary folder).
-    ScratchFolder scratch;
-    // The agreement is still to be shown in this run.
-    bool STARTUPDLG = false;
+    // The folders, the run-lock and the settings of this run's start.
+    StartUp startup;
 
     // Areas. The wiring holds the page, the store's areas, the output, the
     // strip, the list and the chooser; the pointers name its parts.
@@ -167,12 +160,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeFirstRun();
     // The page view with no page drawn on it (a start argument that gave no
     // recipe) gives way to the list.
     void showListInsteadOfBlankPage();
-    // Whether a usable part of the window's bounds lies on some screen.
-    bool boundsOnScreen() const;
     void applyBounds();
     void readBounds();
     void updateClientExtent();
@@ -196,8 +186,6 @@ private:
     void tellIndexState();
     bool m_closed = false;
     bool m_extentPending = false;
-    // Told once, at the first activation: TEMP is a symbolic link.
-    QString m_tempNotice;
     // The page kept at the last end of a run, offered once at the start.
     bool m_recoveryOffered = false;
     void offerRecovery();
@@ -206,6 +194,4 @@ private:
     bool m_recoveryWritten = false;
     bool m_closedWithoutAsking = false;
     void removeRecovery();
-    // Told once, at the first activation: "StartUp.ini" could not be read.
-    QString m_settingsNotice;
 };

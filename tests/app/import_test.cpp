@@ -178,7 +178,7 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
 
     // A named file that is not there, or an archive without a single entry,
     // is an error too, not an empty recipe.
-    const QString leftover = f.scratch.path() + QStringLiteral("/leftover/VeDividi.ini");
+    const QString leftover = f.startup.scratch.path() + QStringLiteral("/leftover/VeDividi.ini");
     QDir().mkpath(QFileInfo(leftover).absolutePath());
     QFile old(leftover);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -225,7 +225,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         s.tmp.write("DATA/202601019999/VeDividi.ini", "TITLE = 鯖の味噌煮\r\n");
         TFormMain &f = s.start({row.argument});
         ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
-        f.intake->webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
+        f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
         if (row.before)
             row.before(s);
         f.FormActivate();
@@ -308,7 +308,7 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QStringLiteral("シンボリックリンク")));
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QDir::toNativeSeparators(s.tmp.folders.TEMP_FOLDER)));
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
-    const QString scratch = f.scratch.path();
+    const QString scratch = f.startup.scratch.path();
     EXPECT_TRUE(scratch.startsWith(QDir::tempPath() + QLatin1Char('/'))) << scratch.toStdString();
     f.FormActivate();
     EXPECT_EQ(s.dialogs.asked.size(), 1);
@@ -346,7 +346,7 @@ TEST(Temp, EachProcessUnpacksIntoAFolderOfItsOwn)
 
     f.FormActivate();
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
-    const QString scratch = f.scratch.path();
+    const QString scratch = f.startup.scratch.path();
     EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(s.tmp.folders.TEMP_FOLDER).absoluteFilePath());
     EXPECT_NE(scratch, tool.path());
     EXPECT_TRUE(QFileInfo(toolFile).isFile());

@@ -98,7 +98,7 @@ TEST(UnreadableStartupSettings, AreMovedAsideOnceAndAGoodFileIsWrittenAtClose)
         TFormMain &g = s.start();
         g.FormActivate();
         EXPECT_EQ(s.dialogs.asked.size(), 1);
-        EXPECT_FALSE(g.STARTUPDLG);
+        EXPECT_FALSE(g.startup.STARTUPDLG);
         g.close();
     }
 }
@@ -179,7 +179,7 @@ TEST(UnwritableData, AFullDiskStillOpensTheNotebook)
     bool shown = false;
     ASSERT_NO_THROW(shown = f.startWindow());
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(f.runLock.held());
+    EXPECT_TRUE(f.startup.runLock.held());
     f.FormActivate();
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 2);
@@ -319,7 +319,7 @@ TEST(SessionEnd, AnAgreementStillOpenCountsAsNotAccepted)
     EXPECT_TRUE(s.iniLines().contains(QStringLiteral("APPMODE = 0")));
     EXPECT_FALSE(s.locked());
     TFormMain &g = s.start();
-    EXPECT_TRUE(g.STARTUPDLG);
+    EXPECT_TRUE(g.startup.STARTUPDLG);
 }
 
 namespace {

@@ -49,7 +49,7 @@ TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
     EXPECT_EQ(f.folders.DATA_FOLDER, base.file("portable/DATA/"));
     EXPECT_EQ(f.folders.INDEXFILENAME, base.file("portable/DATA/VeDividi.idx"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("キッチョラ Ver1.0.2.1"));
-    EXPECT_TRUE(f.STARTUPDLG);
+    EXPECT_TRUE(f.startup.STARTUPDLG);
     EXPECT_EQ(f.settings.APPMODE, 1);
     EXPECT_EQ(f.tabs->SELECTTAB, View::List);
     EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
@@ -82,7 +82,7 @@ TEST(FormCreate, FirstRunPlacement)
             s.tmp.write("StartUp.ini", c.ini);
         TFormMain &f = s.start();
         EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
-        EXPECT_TRUE(f.STARTUPDLG);
+        EXPECT_TRUE(f.startup.STARTUPDLG);
     }
 }
 
@@ -92,7 +92,7 @@ TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     EXPECT_EQ(QRect(f.pos(), f.size()), QRect(100, 10, 800, 900));
-    EXPECT_FALSE(f.STARTUPDLG);
+    EXPECT_FALSE(f.startup.STARTUPDLG);
     EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
 }
 
@@ -128,7 +128,7 @@ TEST(FormCreate, SavedBoundsOnNoScreenArePlacedAsOnAFirstRun)
                         .toLatin1());
         TFormMain &f = s.start();
         EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
-        EXPECT_FALSE(f.STARTUPDLG) << "no agreement: it was accepted";
+        EXPECT_FALSE(f.startup.STARTUPDLG) << "no agreement: it was accepted";
         f.close();
         EXPECT_EQ(s.iniLines().size(), 10);
         EXPECT_EQ(s.iniLines().at(0), QStringLiteral("WIN_LEFT = %1").arg(c.bounds.left()));
@@ -201,14 +201,14 @@ TEST(SecondInstance, ShowsOnlyTheWarningWithNoWindowAndTouchesNothing)
     TFormMain &f = s.make();
     ShowCounter window(&f);
     EXPECT_FALSE(f.startWindow());
-    EXPECT_TRUE(f.DUPLICATIONRUN);
+    EXPECT_TRUE(f.startup.DUPLICATIONRUN);
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning());
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_EQ(window.shows, 0) << "no window behind the warning";
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(s.shown.isEmpty());
-    EXPECT_TRUE(f.RUNFILENAME.isEmpty());
+    EXPECT_TRUE(f.startup.RUNFILENAME.isEmpty());
 
     f.FormActivate();
     f.close();
@@ -245,7 +245,7 @@ TEST(Close, WritesTheTenLinesAndRemovesTheLock)
     // The next run finds the window where this one left it.
     TFormMain &g = s.start();
     EXPECT_EQ(QRect(g.pos(), g.size()), QRect(560, 0, 800, 1040));
-    EXPECT_FALSE(g.STARTUPDLG);
+    EXPECT_FALSE(g.startup.STARTUPDLG);
 }
 
 TEST(Close, CurrentBoundsAreWritten)
@@ -269,7 +269,7 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     f.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
     EXPECT_FALSE(f.FormDlg->DLGCANCEL);
-    EXPECT_FALSE(f.STARTUPDLG);
+    EXPECT_FALSE(f.startup.STARTUPDLG);
     EXPECT_TRUE(s.locked());
 
     // Later activations rebuild, but show nothing again.
@@ -607,7 +607,7 @@ TEST(FormActivate, AgreementRefusedClosesStoresModeZeroAndAsksAgainNextStart)
         EXPECT_TRUE(s.ini().contains(QStringLiteral("ICONDLGVISIBLE = -1\r\nAPPMODE = 0\r\n")));
 
         TFormMain &g = s.start();
-        EXPECT_TRUE(g.STARTUPDLG);
+        EXPECT_TRUE(g.startup.STARTUPDLG);
         s.modal = {Press("agreeButton"), Press("noButton")};
         g.FormActivate();
         EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormDlg", "TFormIcon"}));

@@ -188,7 +188,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         f.page->DRAWRECIPE();
         f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));
         ASSERT_TRUE(f.page->DATACHANGED);
-        f.intake->webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
+        f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
         if (row.cancel)
             s.dialogs.cancelProgressAt(0);
         const QString address = site.server.url(row.path).toString();
