@@ -86,8 +86,8 @@ int main(int argc, char **argv)
     // The agreement is accepted and the shortcut offer declined, as a user
     // who has used the program before would have done.
     dialogs.onModal = [&window](QDialog &dialog) {
-        if (&dialog == window.FormDlg)
-            window.FormDlg->DLGCANCEL = false;
+        if (&dialog == window.agreementDialog)
+            window.agreementDialog->DLGCANCEL = false;
     };
     FirstPaint painted(window.list->listImage);
     // The list from the last run's index, the rebuild behind it.

@@ -64,7 +64,7 @@ void StartUp::readSettings(QSize client)
     try {
         settings.APPMODE = settings.OPENSTARTUPFILE(startupFile);
     } catch (const FileError &e) {
-        settings.APPMODE = 0;
+        settings.APPMODE = AppMode::AgreementPending;
         if (!DUPLICATIONRUN) {
             const QString aside = StartupSettings::moveAside(startupFile);
             settingsNotice =
@@ -83,10 +83,10 @@ void StartUp::readSettings(QSize client)
     settings.ICONDLGSTARTUP = settings.ICONDLGVISIBLE;
 
     // 7. First run, or an agreement never accepted.
-    if (settings.APPMODE == 0) {
+    if (settings.APPMODE == AppMode::AgreementPending) {
         placeFirstRun();
         STARTUPDLG = true;
-        settings.APPMODE = 1;
+        settings.APPMODE = AppMode::Accepted;
     } else if (!boundsOnScreen()) {
         // Saved on a screen that is no longer there: where a first run puts it.
         placeFirstRun();

@@ -117,21 +117,21 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     client->setObjectName(QStringLiteral("Client"));
     client->setAutoFillBackground(true);
     client->onMouseUp = [this](Qt::MouseButton b, QPoint p) { RunUserAction(m_dialogs, [&] { FormMouseUp(b, p); }); };
-    Client = client;
-    ScrollBox->setWidget(Client);
+    clientWidget = client;
+    ScrollBox->setWidget(clientWidget);
     ScrollBox->viewport()->setAutoFillBackground(true);
 
-    tabStrip = new PictureBox(Client);
+    tabStrip = new PictureBox(clientWidget);
     tabStrip->setObjectName(QStringLiteral("tabStrip"));
     tabStrip->setAttribute(Qt::WA_TranslucentBackground);
 
-    searchEdit = new QLineEdit(Client);
+    searchEdit = new QLineEdit(clientWidget);
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
     searchEdit->setFrame(false);
     searchEdit->setFont(ToQFont(FontSpec()));
     searchEdit->hide();
 
-    savedNotice = new QLabel(QStringLiteral("保存しました"), Client);
+    savedNotice = new QLabel(QStringLiteral("保存しました"), clientWidget);
     savedNotice->setObjectName(QStringLiteral("savedNotice"));
     savedNotice->setAutoFillBackground(true);
     {
@@ -165,7 +165,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
     commands.printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
     commands.clientSize = [this] { return clientSize(); };
-    wiring = std::make_unique<WindowWiring>(Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
+    wiring = std::make_unique<WindowWiring>(clientWidget, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
                                             photoBoxTimer, folders, colours, dialogs, desktop, commands);
     page = &wiring->page;
     recipeSettings = &wiring->settings;
@@ -230,7 +230,7 @@ QSize TFormMain::clientSize() const
 
 void TFormMain::applyBackColour()
 {
-    for (QWidget *w : {static_cast<QWidget *>(Client), ScrollBox->viewport()}) {
+    for (QWidget *w : {static_cast<QWidget *>(clientWidget), ScrollBox->viewport()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, ResolveColour(colours.BACKCOLOR));
         w->setPalette(p);
@@ -454,17 +454,17 @@ void TFormMain::FormActivate()
 
     // 3. The agreement, until it is accepted.
     if (startup.STARTUPDLG) {
-        if (!FormDlg) {
-            FormDlg = new TFormDlg(this);
-            FormDlg->hide();
+        if (!agreementDialog) {
+            agreementDialog = new TFormDlg(this);
+            agreementDialog->hide();
         }
-        FormDlg->DLGCANCEL = true;
+        agreementDialog->DLGCANCEL = true;
         // The list drawn in step 2 is on the screen before the dialog.
         if (isVisible())
             repaint();
-        m_dialogs.showModal(*FormDlg);
-        if (FormDlg->DLGCANCEL) {
-            settings.APPMODE = 0;
+        m_dialogs.showModal(*agreementDialog);
+        if (agreementDialog->DLGCANCEL) {
+            settings.APPMODE = AppMode::AgreementPending;
             settings.ICONDLGSTARTUP = true;
             close();
             return;
@@ -505,12 +505,12 @@ void TFormMain::FormActivate()
     // 5. The shortcut offer.
     if (settings.ICONDLGVISIBLE) {
         settings.ICONDLGVISIBLE = false;
-        if (!FormIcon) {
-            FormIcon = new TFormIcon(m_dialogs, m_desktop, m_place.executable, this);
-            FormIcon->hide();
+        if (!shortcutOffer) {
+            shortcutOffer = new TFormIcon(m_dialogs, m_desktop, m_place.executable, this);
+            shortcutOffer->hide();
         }
-        m_dialogs.showModal(*FormIcon);
-        settings.ICONDLGSTARTUP = !FormIcon->dontAskAgainBox->isChecked();
+        m_dialogs.showModal(*shortcutOffer);
+        settings.ICONDLGSTARTUP = !shortcutOffer->dontAskAgainBox->isChecked();
     }
 }
 
@@ -625,10 +625,10 @@ void TFormMain::keepForSessionEnd()
     }
     readBounds();
     // An agreement still open counts as not accepted, as when declined.
-    const qint32 mode = settings.APPMODE;
+    const AppMode mode = settings.APPMODE;
     const bool offer = settings.ICONDLGSTARTUP;
     if (startup.STARTUPDLG) {
-        settings.APPMODE = 0;
+        settings.APPMODE = AppMode::AgreementPending;
         settings.ICONDLGSTARTUP = true;
     }
     try {
@@ -788,7 +788,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         if (watched == ScrollBox->viewport())
             RunUserAction(m_dialogs, [this] { FormResize(); });
-        else if (watched->parent() == Client)
+        else if (watched->parent() == clientWidget)
             scheduleClientExtent();
         break;
     case QEvent::ScreenChangeInternal:
@@ -806,7 +806,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::Hide:
-        if (watched->parent() == Client)
+        if (watched->parent() == clientWidget)
             scheduleClientExtent();
         break;
     default:
@@ -840,12 +840,12 @@ void TFormMain::updateClientExtent()
     // The client covers the visible area and every shown control, so the
     // window scrolls when it is smaller than its content.
     QSize extent = clientSize();
-    for (QObject *o : Client->children()) {
+    for (QObject *o : clientWidget->children()) {
         auto *w = qobject_cast<QWidget *>(o);
         if (!w || w->isHidden())
             continue;
         extent = extent.expandedTo(QSize(w->geometry().right() + 1, w->geometry().bottom() + 1));
     }
-    if (Client->size() != extent)
-        Client->resize(extent);
+    if (clientWidget->size() != extent)
+        clientWidget->resize(extent);
 }

@@ -67,20 +67,19 @@ public:
     // The window's client: a scrolling area holding the content widget that
     // every control lies on.
     QScrollArea *ScrollBox = nullptr;
-    QWidget *Client = nullptr;
+    QWidget *clientWidget = nullptr;
 
     PictureBox *tabStrip = nullptr;  // tab bar, command strip and search box
     QLineEdit *searchEdit = nullptr; // search entry
     QLabel *listPanel = nullptr;     // recipe list container (the list's own)
     QWidget *pagePanel = nullptr;    // recipe page container (the page's own)
-    QFrame *themePanel = nullptr;    // colour-theme chooser pop-up (the chooser's own)
     QLabel *savedNotice = nullptr;   // the "saved" notice
     QTimer *photoBoxTimer = nullptr; // re-enables the photo box
     QTimer *noticeTimer = nullptr;   // hides the notice
 
     // Made when first shown: most starts show neither.
-    TFormIcon *FormIcon = nullptr; // desktop-shortcut offer
-    TFormDlg *FormDlg = nullptr;   // start-up agreement
+    TFormIcon *shortcutOffer = nullptr;  // desktop-shortcut offer
+    TFormDlg *agreementDialog = nullptr; // start-up agreement
 
     // State of the start.
     AppFolders folders;
@@ -90,19 +89,28 @@ public:
     StartUp startup;
 
     // Areas. The wiring holds the page, the store's areas, the output, the
-    // strip, the list and the chooser; the pointers name its parts.
+    // strip, the list and the chooser; the pointers name its parts. They are
+    // declared in the order they are made, and go in the reverse order.
+private:
     std::unique_ptr<WindowWiring> wiring;
-    RecipePage *page = nullptr;
+    QFrame *themePanel = nullptr; // colour-theme chooser pop-up (the chooser's own)
     RecipeSettings *recipeSettings = nullptr;
+
+public:
+    RecipePage *page = nullptr;
     RecipeIndex *index = nullptr;
     // The index rebuild at each activation, on a worker thread.
     std::unique_ptr<BackgroundRebuild> indexRebuild;
     RecipeStore *store = nullptr;
     RecipeArchive *archive = nullptr;
     PageOutput *output = nullptr;
+
+private:
     std::unique_ptr<OnlineHelp> help;
     std::unique_ptr<PageEditor> editor;
     std::unique_ptr<PriceTotal> price;
+
+public:
     TabBar *tabs = nullptr;
     RecipeList *list = nullptr;
     ThemeChooser *chooser = nullptr;

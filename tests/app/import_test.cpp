@@ -125,8 +125,8 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
     EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
     EXPECT_TRUE(f.page->DATACHANGED);
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
-    EXPECT_FALSE(f.listPanel->isVisibleTo(f.Client));
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
+    EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
     EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // Saving gives it a folder of its own under DATA.
@@ -158,8 +158,8 @@ TEST(CommandLineArchive, ACapitalExtensionOpensAsWell)
         EXPECT_TRUE(s.dialogs.asked.isEmpty()) << s.dialogs.messageTexts().join('|').toStdString();
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
         EXPECT_TRUE(f.page->DATACHANGED);
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
-        EXPECT_FALSE(f.listPanel->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
+        EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
     }
 }
 
@@ -235,19 +235,19 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         f.indexRebuild->waitUntilDone();
 
         EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-        EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
-        EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
-        EXPECT_TRUE(f.searchEdit->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
+        EXPECT_FALSE(f.pagePanel->isVisibleTo(f.clientWidget));
+        EXPECT_TRUE(f.searchEdit->isVisibleTo(f.clientWidget));
         ASSERT_EQ(f.list->RECIPEMENU.COUNT, 1);
         EXPECT_EQ(f.list->RECIPEMENU.NAME[0], QStringLiteral("鯖の味噌煮"));
-        EXPECT_TRUE(f.list->listImage->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.list->listImage->isVisibleTo(f.clientWidget));
         EXPECT_FALSE(f.page->DATACHANGED);
 
         // The page tab shows a page, a new recipe.
         const TRect tab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
         EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
     }
 }
@@ -280,7 +280,7 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
         EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
         EXPECT_TRUE(f.page->DATACHANGED);
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
 
         // Saved as a recipe of its own.
         ASSERT_TRUE(f.store->SAVERECIPE(false));
@@ -372,7 +372,7 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
     EXPECT_TRUE(f.page->DATACHANGED);
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
     EXPECT_GT(s.desktop.eventPasses, 0);
 }
 
@@ -570,7 +570,7 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
             EXPECT_TRUE(f.page->DATACHANGED);
         } else {
             EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-            EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
+            EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
             EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
         }
     }
@@ -751,7 +751,7 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         const TRect listTab = f.tabs->MYTAB[ItemIndex(View::List)].BOX;
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(listTab.LEFT + 10, listTab.TOP + 10));
         EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-        EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
         EXPECT_FALSE(f.page->DATACHANGED);
         EXPECT_TRUE(f.close());
     }

@@ -50,7 +50,7 @@ TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
     EXPECT_EQ(f.folders.INDEXFILENAME, base.file("portable/DATA/VeDividi.idx"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("キッチョラ Ver1.0.2.1"));
     EXPECT_TRUE(f.startup.STARTUPDLG);
-    EXPECT_EQ(f.settings.APPMODE, 1);
+    EXPECT_EQ(f.settings.APPMODE, AppMode::Accepted);
     EXPECT_EQ(f.tabs->SELECTTAB, View::List);
     EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
     EXPECT_FALSE(f.savedNotice->isVisibleTo(&f));
@@ -268,7 +268,7 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     s.modal = {Press("agreeButton"), Press("noButton")};
     f.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
-    EXPECT_FALSE(f.FormDlg->DLGCANCEL);
+    EXPECT_FALSE(f.agreementDialog->DLGCANCEL);
     EXPECT_FALSE(f.startup.STARTUPDLG);
     EXPECT_TRUE(s.locked());
 
@@ -602,7 +602,7 @@ TEST(FormActivate, AgreementRefusedClosesStoresModeZeroAndAsksAgainNextStart)
         s.modal = {r.refuse};
         f.FormActivate();
         EXPECT_EQ(s.shown, QStringList({"TFormDlg"}));
-        EXPECT_TRUE(f.FormDlg->DLGCANCEL);
+        EXPECT_TRUE(f.agreementDialog->DLGCANCEL);
         EXPECT_FALSE(s.locked());
         EXPECT_TRUE(s.ini().contains(QStringLiteral("ICONDLGVISIBLE = -1\r\nAPPMODE = 0\r\n")));
 
@@ -637,7 +637,7 @@ TEST(FormActivate, ShortcutOfferAnswerDecidesTheNextStart)
         f.FormActivate();
         EXPECT_EQ(QFileInfo::exists(s.tmp.file("Desktop/Kitchora.desktop")), c.entryWritten);
         if (c.entryWritten) {
-            EXPECT_TRUE(f.FormIcon->dontAskAgainBox->isChecked());
+            EXPECT_TRUE(f.shortcutOffer->dontAskAgainBox->isChecked());
         }
         f.close();
         EXPECT_TRUE(s.ini().contains(c.offeredAgain ? QStringLiteral("ICONDLGVISIBLE = -1\r\n")
@@ -703,14 +703,15 @@ TEST(Background, RightClickChoosesTheWindowColour)
 {
     Shell s;
     TFormMain &f = s.start();
-    f.Client->resize(800, 1080);
+    f.clientWidget->resize(800, 1080);
     const QPoint free(795, 1075);
-    ASSERT_EQ(f.Client->childAt(free), nullptr);
+    ASSERT_EQ(f.clientWidget->childAt(free), nullptr);
     auto click = [&](Qt::MouseButton b, QPoint p) {
-        QMouseEvent press(QEvent::MouseButtonPress, p, f.Client->mapToGlobal(p), b, b, Qt::NoModifier);
-        QApplication::sendEvent(f.Client, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, f.Client->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(f.Client, &release);
+        QMouseEvent press(QEvent::MouseButtonPress, p, f.clientWidget->mapToGlobal(p), b, b, Qt::NoModifier);
+        QApplication::sendEvent(f.clientWidget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, f.clientWidget->mapToGlobal(p), b, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(f.clientWidget, &release);
     };
 
     click(Qt::LeftButton, free);
@@ -723,7 +724,7 @@ TEST(Background, RightClickChoosesTheWindowColour)
     EXPECT_EQ(s.dialogs.asked[0].initialColour, Colours::clWindow);
     EXPECT_EQ(s.dialogs.asked[0].customColours.size(), 20);
     EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
-    EXPECT_EQ(f.Client->palette().color(QPalette::Window), QColor(227, 156, 60));
+    EXPECT_EQ(f.clientWidget->palette().color(QPalette::Window), QColor(227, 156, 60));
     EXPECT_FALSE(f.page->DATACHANGED);
 
     // Cancelled: nothing changes. On a control: no dialog at all.
@@ -751,7 +752,7 @@ TEST(Timers, PhotoBoxComesBackAndNoticeGoes)
     f.savedNotice->show();
     f.noticeTimer->start();
     f.noticeTimeout();
-    EXPECT_FALSE(f.savedNotice->isVisibleTo(f.Client));
+    EXPECT_FALSE(f.savedNotice->isVisibleTo(f.clientWidget));
     EXPECT_FALSE(f.noticeTimer->isActive());
 }
 

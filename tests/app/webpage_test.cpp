@@ -61,7 +61,7 @@ void ExpectImported(Shell &s, const WebSite &site)
 {
     TFormMain &f = *s.form;
     EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("ぶり大根"));
     EXPECT_EQ(f.page->keywordEdit->text(), QStringLiteral("和食"));
     EXPECT_EQ(f.page->methodMemo->lines(),
