@@ -77,7 +77,6 @@ int main(int argc, char **argv)
     KitchoraApplication app(argc, argv);
     bench::YesDialogs dialogs;
     QtDesktop desktop;
-    app.setDialogs(&dialogs);
 
     LaunchPlace place;
     place.appFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -87,13 +86,11 @@ int main(int argc, char **argv)
     // The agreement is accepted and the shortcut offer declined, as a user
     // who has used the program before would have done.
     dialogs.onModal = [&window](QDialog &dialog) {
-        if (&dialog == window.FormDlg)
-            window.FormDlg->DLGCANCEL = false;
+        if (&dialog == window.agreementDialog)
+            window.agreementDialog->DLGCANCEL = false;
     };
     FirstPaint painted(window.list->listImage);
-    // As the program entry: the list from the last run's index, the rebuild
-    // behind it.
-    window.backgroundIndex = true;
+    // The list from the last run's index, the rebuild behind it.
     window.FormCreate();
     window.show();
     window.raise();

@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/font.h"
 #include "common/icons.h"
@@ -26,30 +25,14 @@ KitchoraApplication::KitchoraApplication(int &argc, char **argv) : QApplication(
 
 bool KitchoraApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Every action catches its own errors; what comes here was missed by one
+    // and is logged, never shown from inside Qt's event dispatch.
     try {
         return QApplication::notify(receiver, event);
     } catch (const KitchoraError &e) {
-        reportError(e.message());
-    } catch (const std::bad_alloc &) {
-        reportError(QStringLiteral("メモリが足りません。"));
+        qCritical().noquote() << "An error escaped an event handler:" << e.message();
     } catch (const std::exception &e) {
-        reportError(QString::fromLocal8Bit(e.what()));
+        qCritical().noquote() << "An error escaped an event handler:" << e.what();
     }
     return false;
-}
-
-void KitchoraApplication::reportError(const QString &message)
-{
-    // An error inside the error box itself must not open another one.
-    if (m_reporting || !m_dialogs) {
-        qWarning().noquote() << message;
-        return;
-    }
-    m_reporting = true;
-    try {
-        m_dialogs->message(MessageKind::Error, message, MessageButtons::Ok);
-    } catch (...) {
-        qWarning().noquote() << message;
-    }
-    m_reporting = false;
 }

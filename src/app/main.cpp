@@ -1,4 +1,4 @@
-// The program entry: the application with its error boundary, the real
+// The program entry: the application, the real
 // dialogs and desktop, and the main window.
 #include "application.h"
 #include "common/appfolder.h"
@@ -25,7 +25,6 @@ int main(int argc, char **argv)
         app.installTranslator(&qtJapanese);
     QtDialogs dialogs;
     QtDesktop desktop;
-    app.setDialogs(&dialogs);
 
     // A portable copy keeps its data beside itself; an installed one, whose
     // folder cannot be written, in the user's data folder.
@@ -46,7 +45,6 @@ int main(int argc, char **argv)
     place.arguments = QCoreApplication::arguments().mid(1);
 
     TFormMain window(dialogs, desktop, place);
-    window.backgroundIndex = true;
     // A logout or shutdown ends the window as a close that cannot ask: the
     // page with changes is kept for the next start and the settings are
     // written. A SIGTERM that comes during the start waits in its socket
@@ -73,8 +71,6 @@ int main(int argc, char **argv)
         return 0;
     dialogs.setParentWidget(&window);
     const int result = app.exec();
-    // Errors while the window is taken down go to standard error.
-    app.setDialogs(nullptr);
     dialogs.setParentWidget(nullptr);
     return result;
 }

@@ -27,13 +27,13 @@ bool ParseColour(const QString &text, TColor *value)
 
 } // namespace
 
-qint32 StartupSettings::OPENSTARTUPFILE(const QString &FILENAME)
+AppMode StartupSettings::OPENSTARTUPFILE(const QString &FILENAME)
 {
     if (!QFileInfo(FILENAME).isFile())
-        return 0;
+        return AppMode::AgreementPending;
     const QStringList lines = ReadTextLines(FILENAME);
 
-    APPMODE = 0;
+    APPMODE = AppMode::AgreementPending;
     qint32 left = BOUNDS.left();
     qint32 top = BOUNDS.top();
     qint32 width = BOUNDS.width();
@@ -73,7 +73,7 @@ qint32 StartupSettings::OPENSTARTUPFILE(const QString &FILENAME)
                 ICONDLGVISIBLE = b;
         } else if (key == QLatin1String("APPMODE")) {
             if (ParseNumber(value, &n))
-                APPMODE = n;
+                APPMODE = AppMode(n);
         } else if (key == QLatin1String("BACKCOLOR")) {
             if (ParseColour(value, &c))
                 m_colours.BACKCOLOR = c;
@@ -109,7 +109,7 @@ QStringList StartupSettings::startupLines() const
         QStringLiteral("WIN_WIDTH = %1").arg(BOUNDS.width()),
         QStringLiteral("WIN_HEIGHT = %1").arg(BOUNDS.height()),
         QStringLiteral("ICONDLGVISIBLE = %1").arg(ICONDLGSTARTUP ? -1 : 0),
-        QStringLiteral("APPMODE = %1").arg(APPMODE),
+        QStringLiteral("APPMODE = %1").arg(qint32(APPMODE)),
         QStringLiteral("BACKCOLOR = ") + ColourToText(m_colours.BACKCOLOR),
         QStringLiteral("MENUCOLOR = ") + ColourToText(m_colours.MENUCOLOR),
         QStringLiteral("SELECTCOLOR = ") + ColourToText(m_colours.SELECTCOLOR),

@@ -10,6 +10,10 @@
 
 class Desktop;
 
+// Whether the start-up agreement was accepted, as "StartUp.ini" keeps it:
+// 0 not yet; any other number means accepted and is written back as read.
+enum class AppMode : qint32 { AgreementPending = 0, Accepted = 1 };
+
 class StartupSettings {
 public:
     StartupSettings(AppColours &colours, const Desktop &desktop) : m_colours(colours), m_desktop(desktop) {}
@@ -17,19 +21,18 @@ public:
     // The main window: left and top of the window on the desktop, width and
     // height of its content area.
     QRect BOUNDS = QRect(0, 0, 800, 1080);
-    // 0 = the agreement was not accepted yet; anything else = accepted.
-    qint32 APPMODE = 0;
+    AppMode APPMODE = AppMode::AgreementPending;
     // The shortcut offer is to be shown at the first activation of this run.
     bool ICONDLGVISIBLE = true;
     // The shortcut offer is to be shown at the next start (what is written).
     bool ICONDLGSTARTUP = false;
 
     // Reads the file and applies what it finds to BOUNDS, APPMODE,
-    // ICONDLGVISIBLE, BACKCOLOR and MENUCOLOR. Returns 0 when the file does
-    // not exist (nothing changes then), else APPMODE as read. A value that
+    // ICONDLGVISIBLE, BACKCOLOR and MENUCOLOR. Returns AgreementPending when
+    // the file does not exist (nothing changes then), else APPMODE as read. A value that
     // cannot be read leaves that key as it was; a window key missing from the
     // file keeps the bounds it had, within the same limits.
-    qint32 OPENSTARTUPFILE(const QString &FILENAME);
+    AppMode OPENSTARTUPFILE(const QString &FILENAME);
     // Writes the ten lines of startupLines() through the atomic replace.
     void SAVESTARTUPFILE(const QString &FILENAME) const;
     QStringList startupLines() const;

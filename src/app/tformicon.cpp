@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/font.h"
 #include "common/icons.h"
+#include "common/useraction.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,8 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFormIcon::TFormIcon(Desktop &desktop, const QString &executable, QWidget *parent)
-    : QDialog(parent), m_desktop(desktop), m_executable(executable)
+TFormIcon::TFormIcon(Dialogs &dialogs, Desktop &desktop, const QString &executable, QWidget *parent)
+    : QDialog(parent), m_dialogs(dialogs), m_desktop(desktop), m_executable(executable)
 {
     setWindowTitle(QStringLiteral("キッチョラ"));
     setWindowIcon(QIcon(QPixmap::fromImage(Icons::appIcon(32))));
@@ -59,9 +60,11 @@ TFormIcon::TFormIcon(Desktop &desktop, const QString &executable, QWidget *paren
 
 void TFormIcon::yesButtonClick()
 {
-    CREATEDESKTOPSHORTCUT(m_executable, QStringList(), QStringLiteral("Kitchora"));
-    dontAskAgainBox->setChecked(true);
-    accept();
+    RunUserAction(m_dialogs, [this] {
+        CREATEDESKTOPSHORTCUT(m_executable, QStringList(), QStringLiteral("Kitchora"));
+        dontAskAgainBox->setChecked(true);
+        accept();
+    });
 }
 
 void TFormIcon::noButtonClick()

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Desktop;
+class Dialogs;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -11,8 +12,9 @@ class QPushButton;
 class TFormIcon : public QDialog {
     Q_OBJECT
 public:
-    // `executable` is the program the shortcut starts.
-    TFormIcon(Desktop &desktop, const QString &executable, QWidget *parent = nullptr);
+    // `executable` is the program the shortcut starts; a shortcut that
+    // cannot be made is told through `dialogs`.
+    TFormIcon(Dialogs &dialogs, Desktop &desktop, const QString &executable, QWidget *parent = nullptr);
 
     QLabel *iconImage = nullptr;
     QLabel *questionText = nullptr;
@@ -20,7 +22,8 @@ public:
     QPushButton *yesButton = nullptr;     // "はい"
     QPushButton *noButton = nullptr;      // "いいえ"
 
-    // "はい": makes the shortcut, ticks the box, closes.
+    // "はい": makes the shortcut, ticks the box, closes. A shortcut that
+    // cannot be made is shown as an error and the offer stays open.
     void yesButtonClick();
     // "いいえ": closes; the box stays as the user left it.
     void noButtonClick();
@@ -31,6 +34,7 @@ public:
     void CREATEDESKTOPSHORTCUT(const QString &TARGETPATH, const QStringList &ARGUMENTS, const QString &NAME);
 
 private:
+    Dialogs &m_dialogs;
     Desktop &m_desktop;
     QString m_executable;
 };

@@ -1,6 +1,7 @@
 #include "tformmain.h"
 
 #include "common/appfolder.h"
+#include "fileintake.h"
 #include "onlinehelp.h"
 #include "printpreview.h"
 #include "tformdlg.h"
@@ -13,6 +14,7 @@
 #include "common/font.h"
 #include "common/icons.h"
 #include "common/recipefiles.h"
+#include "common/useraction.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/themechooser.h"
@@ -27,7 +29,6 @@
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
-#include "webimport/webfetch.h"
 #include "widgets/picturebox.h"
 
 #include <QApplication>
@@ -82,34 +83,6 @@ protected:
     }
 };
 
-// The text from the last "." on; empty when there is no ".".
-QString Extension(const QString &path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : path.mid(dot);
-}
-
-// A saved web page (".html", ".htm") or a web address, as the address the
-// web import reads; empty for anything else.
-QUrl WebSource(const QString &text)
-{
-    const QUrl web = WebAddressFromText(text);
-    if (!web.isEmpty())
-        return web;
-    const QString ext = Extension(text).toLower();
-    if (ext == QLatin1String(".html") || ext == QLatin1String(".htm"))
-        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-    return QUrl();
-}
-
-// What a drop of a file that does not open says: every kind that opens.
-QString UnsupportedDropMessage()
-{
-    return QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)、Webページ(*.html, *.htm)、"
-                          "キッチョラのバックアップ(*.zip)です\n"
-                          "写真(*.jpg)は、レシピの写真の上に落として下さい");
-}
-
 // Runs the action when the scope ends, also when an error passes through.
 template <typename F> class AtScopeEnd {
 public:
@@ -125,8 +98,8 @@ private:
 } // namespace
 
 TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &place, QWidget *parent)
-    : QWidget(parent), folders(AppFolders::under(place.appFolder)), settings(colours, desktop), m_dialogs(dialogs),
-      m_desktop(desktop), m_place(place)
+    : QWidget(parent), folders(AppFolders::under(place.appFolder)), settings(colours, desktop),
+      startup(folders, settings, desktop), m_dialogs(dialogs), m_desktop(desktop), m_place(place)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(Caption);
@@ -143,22 +116,22 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     auto *client = new ClientArea;
     client->setObjectName(QStringLiteral("Client"));
     client->setAutoFillBackground(true);
-    client->onMouseUp = [this](Qt::MouseButton b, QPoint p) { FormMouseUp(b, p); };
-    Client = client;
-    ScrollBox->setWidget(Client);
+    client->onMouseUp = [this](Qt::MouseButton b, QPoint p) { RunUserAction(m_dialogs, [&] { FormMouseUp(b, p); }); };
+    clientWidget = client;
+    ScrollBox->setWidget(clientWidget);
     ScrollBox->viewport()->setAutoFillBackground(true);
 
-    tabStrip = new PictureBox(Client);
+    tabStrip = new PictureBox(clientWidget);
     tabStrip->setObjectName(QStringLiteral("tabStrip"));
     tabStrip->setAttribute(Qt::WA_TranslucentBackground);
 
-    searchEdit = new QLineEdit(Client);
+    searchEdit = new QLineEdit(clientWidget);
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
     searchEdit->setFrame(false);
     searchEdit->setFont(ToQFont(FontSpec()));
     searchEdit->hide();
 
-    savedNotice = new QLabel(QStringLiteral("保存しました"), Client);
+    savedNotice = new QLabel(QStringLiteral("保存しました"), clientWidget);
     savedNotice->setObjectName(QStringLiteral("savedNotice"));
     savedNotice->setAutoFillBackground(true);
     {
@@ -186,11 +159,13 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     // The areas, each given the others it calls.
     TabBarHooks commands;
     commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
-    commands.importArchive = [this](const QString &path) { importArchive(path, false); };
+    commands.importArchive = [this](const QString &path) {
+        RunUserAction(m_dialogs, [&] { intake->importArchive(path, false); });
+    };
     commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
-    commands.printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
+    commands.printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
     commands.clientSize = [this] { return clientSize(); };
-    wiring = std::make_unique<WindowWiring>(Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
+    wiring = std::make_unique<WindowWiring>(clientWidget, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
                                             photoBoxTimer, folders, colours, dialogs, desktop, commands);
     page = &wiring->page;
     recipeSettings = &wiring->settings;
@@ -218,8 +193,9 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(editor.get(), &PageEditor::savedNoticeOutdated, savedNotice, &QWidget::hide);
     connect(editor.get(), &PageEditor::scrollRequested, this, &TFormMain::scrollBy);
     price = std::make_unique<PriceTotal>(*page);
+    intake = std::make_unique<FileIntake>(this, *wiring, *editor, folders, startup.scratch, dialogs, desktop);
     shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
-    shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
+    shortcuts->printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
     setMinimumSize(minimumClientSize());
     // The notice lies over everything else.
     savedNotice->raise();
@@ -249,7 +225,7 @@ QSize TFormMain::clientSize() const
 
 void TFormMain::applyBackColour()
 {
-    for (QWidget *w : {static_cast<QWidget *>(Client), ScrollBox->viewport()}) {
+    for (QWidget *w : {static_cast<QWidget *>(clientWidget), ScrollBox->viewport()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, ResolveColour(colours.BACKCOLOR));
         w->setPalette(p);
@@ -267,39 +243,10 @@ void TFormMain::readBounds()
     settings.BOUNDS = QRect(pos(), size());
 }
 
-void TFormMain::placeFirstRun()
-{
-    const QRect area = m_desktop.workArea();
-    const int h = area.height();
-    QRect b = settings.BOUNDS;
-    b.setHeight(h > 1080 ? 1080 : h - 40);
-    b.moveTo(area.left() + (area.width() - b.width()) / 2, area.top());
-    settings.BOUNDS = b;
-}
-
-bool TFormMain::boundsOnScreen() const
-{
-    // Enough of the window to see it and take hold of it.
-    constexpr int UsableWidth = 200;
-    constexpr int UsableHeight = 100;
-    for (const QRect &area : m_desktop.screenAreas()) {
-        const QRect shown = area.intersected(settings.BOUNDS);
-        if (shown.width() >= qMin(UsableWidth, settings.BOUNDS.width()) &&
-            shown.height() >= qMin(UsableHeight, settings.BOUNDS.height()))
-            return true;
-    }
-    return false;
-}
-
 void TFormMain::FormCreate()
 {
     // 1. An archive named on the command line.
-    DROPUPFILENAME.clear();
-    if (!m_place.arguments.isEmpty()) {
-        DROPUPFILENAME = m_place.arguments.first();
-        if (Extension(DROPUPFILENAME) != QLatin1String(".kch") && WebSource(DROPUPFILENAME).isEmpty())
-            DROPUPFILENAME.clear();
-    }
+    intake->DROPUPFILENAME = FileIntake::startArgument(m_place.arguments);
 
     // 2. Colours.
     colours = AppColours();
@@ -319,96 +266,22 @@ void TFormMain::FormCreate()
     noticeTimer->stop();
     savedNotice->hide();
 
-    // 4. Folders. The run-lock is taken before TEMP is emptied, so that a
-    // refused second start leaves the running copy's files alone. A lock
-    // file that no running copy holds is what a run that ended abnormally
-    // left behind: this run takes it over.
-    if (!QDir().mkpath(folders.DATA_FOLDER))
-        throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.DATA_FOLDER));
-    RUNFILENAME = folders.APP_PATH + QStringLiteral("Kitchora.run");
-    DUPLICATIONRUN = !runLock.take(RUNFILENAME);
-    if (!DUPLICATIONRUN) {
-        const QFileInfo temp(folders.TEMP_FOLDER);
-        if (temp.isSymLink()) {
-            // Emptying it would delete whatever the link points to: it stays
-            // as it is, and archives are unpacked elsewhere.
-            scratch.setParent(QDir::tempPath());
-            m_tempNotice =
-                QStringLiteral(
-                    "作業用のフォルダ「%1」がシンボリックリンクになっているため、その中のファイルは削除しません。\n"
-                    "レシピファイルを読み込むときは、代わりに「%2」の中に作業用のフォルダを作って使います。\n"
-                    "「%1」をふつうのフォルダにすると、このメッセージは表示されなくなります。")
-                    .arg(QDir::toNativeSeparators(folders.TEMP_FOLDER), QDir::toNativeSeparators(QDir::tempPath()));
-        } else {
-            // Scratch folders of processes still running (kitchora-tool)
-            // stay.
-            if (temp.isDir())
-                EmptyFolder(folders.TEMP_FOLDER);
-            else if (!QDir().mkpath(folders.TEMP_FOLDER))
-                throw FileError(QStringLiteral("フォルダ「%1」を作成できません。").arg(folders.TEMP_FOLDER));
-            scratch.setParent(folders.TEMP_FOLDER);
-        }
-    }
+    // 4. Folders and the run-lock.
+    startup.takeFolders();
 
-    // 5. Defaults before the settings are read: 800 x 1080, top-centre.
-    STARTUPDLG = false;
-    settings.ICONDLGVISIBLE = true;
-    const QRect area = m_desktop.workArea();
-    settings.BOUNDS = QRect(area.left() + (area.width() - CLIENTWIDTH) / 2, area.top(), CLIENTWIDTH, CLIENTHEIGHT);
-
-    // 6. The start-up settings. A file that cannot be read (too large, no
-    // file, no permission) must not stop every start: it is moved aside
-    // and the start goes on with the defaults; the close writes a good one.
-    // A refused second start leaves it to the running copy.
-    const QString startupFile = folders.APP_PATH + QStringLiteral("StartUp.ini");
-    try {
-        settings.APPMODE = settings.OPENSTARTUPFILE(startupFile);
-    } catch (const FileError &e) {
-        settings.APPMODE = 0;
-        if (!DUPLICATIONRUN) {
-            const QString aside = StartupSettings::moveAside(startupFile);
-            m_settingsNotice =
-                QStringLiteral("起動時の設定ファイルを読めませんでした。\n%1\n").arg(e.message()) +
-                (aside.isEmpty()
-                     ? QStringLiteral("ファイルを別の名前に移すこともできませんでした。「%1」を確かめてください。\n")
-                           .arg(QDir::toNativeSeparators(startupFile))
-                     : QStringLiteral("このファイルは「%1」に移してあります。\n")
-                           .arg(QDir::toNativeSeparators(aside))) +
-                QStringLiteral("今回は最初の設定で起動します。ウィンドウの位置や色は、終了するときに新しい設定ファイル"
-                               "に保存します。");
-        }
-    }
-    // Unless the offer is shown and answered in this run, the next start
-    // does what this one was told.
-    settings.ICONDLGSTARTUP = settings.ICONDLGVISIBLE;
-
-    // 7. First run, or an agreement never accepted.
-    if (settings.APPMODE == 0) {
-        placeFirstRun();
-        STARTUPDLG = true;
-        settings.APPMODE = 1;
-    } else if (!boundsOnScreen()) {
-        // Saved on a screen that is no longer there: where a first run puts it.
-        placeFirstRun();
-    }
+    // 5.-7. The start-up settings, the first run, the window's place.
+    startup.readSettings(QSize(CLIENTWIDTH, CLIENTHEIGHT));
     applyBounds();
 
     // 8. Caption and background.
     setWindowTitle(Caption);
     applyBackColour();
 
-    // 9. The run-lock file's line, written into the file this run holds.
-    // Nobody reads it: the lock is what counts, so a full disk that cannot
-    // take the line still opens the notebook (to delete recipes, say).
-    if (!DUPLICATIONRUN) {
-        try {
-            StartupSettings::SAVERUNNINGFILE(RUNFILENAME);
-        } catch (const FileError &) {
-        }
-    }
+    // 9. The run-lock file's line.
+    startup.writeRunFile();
 
     // 11. The view: the page when an archive is to be opened.
-    tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? View::List : View::Page;
+    tabs->SELECTTAB = intake->DROPUPFILENAME.isEmpty() ? View::List : View::Page;
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
 
@@ -436,8 +309,7 @@ void TFormMain::FormCreate()
     // without reading the whole index; the rest is read behind it on the
     // rebuild's worker, or at once when the list needs a row further down
     // first.
-    if (backgroundIndex && !DUPLICATIONRUN && tabs->SELECTTAB == View::List &&
-        QFileInfo(folders.INDEXFILENAME).isFile()) {
+    if (!startup.DUPLICATIONRUN && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
             if (!index->openFirstRows())
                 index->OPENINDEX(menu.SEARCHTEXT);
@@ -454,7 +326,7 @@ void TFormMain::FormCreate()
 bool TFormMain::startWindow()
 {
     FormCreate();
-    if (DUPLICATIONRUN) {
+    if (startup.DUPLICATIONRUN) {
         // Only the warning: no empty window behind it.
         FormActivate();
         return false;
@@ -472,10 +344,14 @@ void TFormMain::indexRebuilt()
     m_indexErrorShown = false;
     try {
         // An index file the list was read from and the rebuild left as it
-        // was needs no second read.
-        if (tabs->SELECTTAB == View::List && !(m_listShown && index->listingCurrent())) {
-            list->refreshInPlace();
+        // was needs no second read; a list never drawn is drawn whole.
+        if (tabs->SELECTTAB == View::List && !m_listShown) {
+            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
+            list->DESIGNMENU();
+            list->DRAWMENU2();
             m_listShown = true;
+        } else if (tabs->SELECTTAB == View::List && !index->listingCurrent()) {
+            list->refreshInPlace();
         }
     } catch (const KitchoraError &e) {
         indexRebuildFailed(e.message());
@@ -536,81 +412,65 @@ void TFormMain::FormActivate()
     AtScopeEnd done([this] { m_activating = false; });
 
     // 1. A second copy: warn, and leave the running copy's files alone.
-    if (DUPLICATIONRUN) {
+    if (startup.DUPLICATIONRUN) {
         m_dialogs.message(MessageKind::Warning, duplicateRunWarning(), MessageButtons::Ok);
-        RUNFILENAME.clear();
+        startup.RUNFILENAME.clear();
         close();
         return;
     }
 
     // 2. The index from the folders as they are now, and the list from it.
-    // Closing an error box activates the window again: a failure that stays
-    // is shown once, not at every activation, and the start goes on.
-    // With an index to show, the rebuild runs on a worker and the list
-    // shows that index meanwhile (at the start, the last run's); the
-    // result comes in through indexRebuilt().
-    if (backgroundIndex && QFileInfo(folders.INDEXFILENAME).isFile()) {
+    // The rebuild runs on a worker and the list shows the last run's index
+    // meanwhile; the result comes in through indexRebuilt(). With no index
+    // to show (the first start, an index deleted or unreadable) there is
+    // nothing to show meanwhile: the activation takes the rebuild's result
+    // before it goes on, so the list is there before any dialog.
+    if (!m_listShown && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
-            if (!m_listShown && tabs->SELECTTAB == View::List) {
-                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-                list->DESIGNMENU();
-                list->DRAWMENU2();
-                m_listShown = true;
-            }
+            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
+            list->DESIGNMENU();
+            list->DRAWMENU2();
+            m_listShown = true;
         } catch (const KitchoraError &) {
             // An index that cannot be read: the rebuild writes it anew.
         }
-        indexRebuild->start();
-    } else
-        try {
-            index->RESETINDEXFILE(folders.INDEXFILENAME);
-            if (tabs->SELECTTAB == View::List) {
-                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-                list->DESIGNMENU();
-                list->DRAWMENU2();
-                m_listShown = true;
-            }
-            m_indexErrorShown = false;
-            tellIndexState();
-        } catch (const KitchoraError &e) {
-            if (!m_indexErrorShown) {
-                m_indexErrorShown = true;
-                m_dialogs.message(MessageKind::Error, e.message(), MessageButtons::Ok);
-            }
-        }
+    }
+    indexRebuild->start();
+    if (!m_listShown && tabs->SELECTTAB == View::List)
+        indexRebuild->waitUntilDone();
 
     // A settings file that could not be read: said once, before the
     // agreement that its loss brings back.
-    if (!m_settingsNotice.isEmpty()) {
-        const QString notice = m_settingsNotice;
-        m_settingsNotice.clear();
+    if (!startup.settingsNotice.isEmpty()) {
+        const QString notice = startup.settingsNotice;
+        startup.settingsNotice.clear();
         m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
     }
 
     // 3. The agreement, until it is accepted.
-    if (STARTUPDLG) {
-        if (!FormDlg) {
-            FormDlg = new TFormDlg(this);
-            FormDlg->hide();
+    if (startup.STARTUPDLG) {
+        if (!agreementDialog) {
+            agreementDialog = new TFormDlg(this);
+            agreementDialog->hide();
         }
-        FormDlg->DLGCANCEL = true;
+        agreementDialog->DLGCANCEL = true;
         // The list drawn in step 2 is on the screen before the dialog.
         if (isVisible())
             repaint();
-        m_dialogs.showModal(*FormDlg);
-        if (FormDlg->DLGCANCEL) {
-            settings.APPMODE = 0;
+        m_dialogs.showModal(*agreementDialog);
+        if (agreementDialog->DLGCANCEL) {
+            settings.APPMODE = AppMode::AgreementPending;
             settings.ICONDLGSTARTUP = true;
             close();
             return;
         }
-        STARTUPDLG = false;
+        startup.STARTUPDLG = false;
     }
 
     // TEMP is a symbolic link: said once, when the start is through.
-    if (!m_tempNotice.isEmpty()) {
-        const QString notice = m_tempNotice;
-        m_tempNotice.clear();
+    if (!startup.tempNotice.isEmpty()) {
+        const QString notice = startup.tempNotice;
+        startup.tempNotice.clear();
         m_dialogs.message(MessageKind::Warning, notice, MessageButtons::Ok);
     }
 
@@ -624,33 +484,28 @@ void TFormMain::FormActivate()
     // that an archive that cannot be opened is tried once, not at every
     // activation. A page taken back just now is asked about first, as
     // for a dropped archive.
-    if (!DROPUPFILENAME.isEmpty()) {
-        const QString archiveFile = DROPUPFILENAME;
-        DROPUPFILENAME.clear();
+    if (!intake->DROPUPFILENAME.isEmpty()) {
+        const QString archiveFile = intake->DROPUPFILENAME;
+        intake->DROPUPFILENAME.clear();
         // The page view was chosen for the recipe to come; when none came
         // (an error, a cancel, a page without a recipe, a backup), the
         // window goes on as a plain start does, with the list.
-        try {
-            if (page->isChanged())
-                FormDropFiles({archiveFile});
-            else
-                importArchive(archiveFile, false);
-        } catch (const KitchoraError &) {
-            showListInsteadOfBlankPage();
-            throw;
-        }
+        if (page->isChanged())
+            intake->FormDropFiles({archiveFile});
+        else
+            RunUserAction(m_dialogs, [&] { intake->importArchive(archiveFile, false); });
         showListInsteadOfBlankPage();
     }
 
     // 5. The shortcut offer.
     if (settings.ICONDLGVISIBLE) {
         settings.ICONDLGVISIBLE = false;
-        if (!FormIcon) {
-            FormIcon = new TFormIcon(m_desktop, m_place.executable, this);
-            FormIcon->hide();
+        if (!shortcutOffer) {
+            shortcutOffer = new TFormIcon(m_dialogs, m_desktop, m_place.executable, this);
+            shortcutOffer->hide();
         }
-        m_dialogs.showModal(*FormIcon);
-        settings.ICONDLGSTARTUP = !FormIcon->dontAskAgainBox->isChecked();
+        m_dialogs.showModal(*shortcutOffer);
+        settings.ICONDLGSTARTUP = !shortcutOffer->dontAskAgainBox->isChecked();
     }
 }
 
@@ -680,196 +535,15 @@ void TFormMain::FormResize()
     updateClientExtent();
 }
 
-bool TFormMain::importArchive(const QString &FILENAME, bool redrawTabs)
-{
-    if (const QUrl web = WebSource(FILENAME); !web.isEmpty()) {
-        const std::optional<WebImport> got = fetchWebRecipe(web);
-        if (!got)
-            return false;
-        showWebRecipe(*got, redrawTabs);
-        return true;
-    }
-    if (restoreBackup(FILENAME))
-        return true;
-    std::function<void()> beforeDraw;
-    if (redrawTabs)
-        beforeDraw = [this] { tabs->DRAWTAB(); };
-    return !ImportRecipeArchive(FILENAME, scratch.path(), *store, *page, m_desktop, beforeDraw).isEmpty();
-}
-
-namespace {
-
-QString RestoreStageText(RestoreStage stage)
-{
-    switch (stage) {
-    case RestoreStage::Reading:
-        return QStringLiteral("バックアップの目次を読んでいます...");
-    case RestoreStage::Unpacking:
-        return QStringLiteral("バックアップのファイルを展開しています...");
-    case RestoreStage::Adding:
-        return QStringLiteral("バックアップからレシピを追加しています...");
-    case RestoreStage::Removing:
-        return QStringLiteral("中止しています。追加しなかったレシピの展開したファイルを削除しています...");
-    }
-    return QString();
-}
-
-} // namespace
-
-bool TFormMain::restoreBackup(const QString &FILENAME)
-{
-    if (!RecipeBackup::isBackup(FILENAME))
-        return false;
-    const QString question =
-        QStringLiteral("バックアップ「%1」のレシピを追加しますか？\n"
-                       "今あるレシピは書き換えません。同じ ID で内容の違うレシピは新しい ID で追加します。")
-            .arg(QDir::toNativeSeparators(FILENAME));
-    if (m_dialogs.message(MessageKind::Confirmation, question, MessageButtons::YesNo) != MessageResult::Yes)
-        return true;
-    RestoreSummary done;
-    {
-        const std::unique_ptr<ProgressDialog> progress =
-            m_dialogs.progress(QStringLiteral("バックアップからレシピを追加しています..."));
-        // The question goes and the progress shows before the archive's
-        // table of contents is read, which takes seconds for a large one.
-        m_desktop.processEvents();
-        // Each stage says what it does; once a stop is removing what was
-        // unpacked, there is nothing left to cancel.
-        std::optional<RestoreStage> shown;
-        const auto told = [&](RestoreStage stage, qint64 step, qint64 steps) {
-            if (stage != shown) {
-                shown = stage;
-                progress->setText(RestoreStageText(stage), stage != RestoreStage::Removing);
-            }
-            return progress->update(step, steps);
-        };
-        done =
-            RecipeBackup(folders, m_desktop)
-                .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index, told);
-    }
-    // An index that could not be written may not be readable either: the
-    // list stays as it is, and the report says why.
-    if (done.indexError.isEmpty() && tabs->SELECTTAB == View::List) {
-        index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-        list->DESIGNMENU();
-        list->DRAWMENU2();
-    } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->isChanged()) {
-        // Opened from the page's strip: the list shows what came in, as a
-        // click on its tab does; a page with changes stays where it is.
-        const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
-        tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
-    }
-    QString report = QStringLiteral("%1 件のレシピを追加しました (新しい ID で追加 %2 件、同じ内容のため省略 %3 件)。")
-                         .arg(done.added + done.renamed)
-                         .arg(done.renamed)
-                         .arg(done.skipped);
-    if (done.cancelled)
-        report = QStringLiteral("中止しました。それまでに追加したレシピは残っています。\n") + report;
-    if (!done.refused.isEmpty())
-        report += QStringLiteral("\nレシピのフォルダにできない名前のため取り込みませんでした: %1")
-                      .arg(done.refused.join(QStringLiteral(", ")));
-    if (!done.indexError.isEmpty())
-        report +=
-            QStringLiteral("\n一覧を作り直せませんでした。追加したレシピは、次に一覧を作り直すときに表示されます。\n") +
-            done.indexError;
-    m_dialogs.message(done.indexError.isEmpty() ? MessageKind::Information : MessageKind::Warning, report,
-                      MessageButtons::Ok);
-    return true;
-}
-
 void TFormMain::FormDropFiles(const QStringList &FILENAMES)
 {
-    if (FILENAMES.isEmpty())
-        return;
-    DROPUPFILENAME = FILENAMES.first();
-    AtScopeEnd clear([this] { DROPUPFILENAME.clear(); });
-    // The page or view the drop replaces; false when the user keeps the
-    // changed page (a save refused for want of a dish name).
-    auto settlePage = [this] {
-        if (tabs->SELECTTAB == View::List) {
-            tabs->SELECTTAB = View::Page;
-            tabs->DESIGNTAB();
-            tabs->DRAWTAB();
-        } else if (page->isChanged()) {
-            const RecipeStore::SaveOutcome saved = store->saveIfWanted();
-            if (saved == RecipeStore::SaveOutcome::Refused)
-                return false;
-            if (saved == RecipeStore::SaveOutcome::Discarded) {
-                store->DEFAULTRECIPE();
-                tabs->DRAWTAB();
-                page->DRAWRECIPE();
-                index->RECIPEMENU.SELINDEX = -1;
-            }
-            page->setChanged(false);
-        }
-        return true;
-    };
-
-    // A web page: read first, so that a page without a recipe, a cancel or
-    // an error leaves the window as it was.
-    if (const QUrl web = WebSource(DROPUPFILENAME); !web.isEmpty()) {
-        const std::optional<WebImport> got = fetchWebRecipe(web);
-        if (!got || !settlePage())
-            return;
-        showWebRecipe(*got, true);
-        return;
-    }
-    if (restoreBackup(DROPUPFILENAME))
-        return;
-    const QString ext = Extension(DROPUPFILENAME);
-
-    if (ext == QLatin1String(".kch")) {
-        if (!settlePage())
-            return;
-        m_desktop.processEvents();
-        importArchive(DROPUPFILENAME, true);
-        return;
-    }
-    if (ext.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
-        // Only over the photo, whichever view is shown; elsewhere ignored.
-        const QRect photo(page->photoImage->mapToGlobal(QPoint(0, 0)), page->photoImage->size());
-        if (photo.contains(m_desktop.cursorPos()))
-            editor->replacePhoto(DROPUPFILENAME, false);
-        return;
-    }
-    m_dialogs.message(MessageKind::Information, UnsupportedDropMessage(), MessageButtons::Ok);
-}
-
-std::optional<WebImport> TFormMain::fetchWebRecipe(const QUrl &address)
-{
-    WebImport got;
-    {
-        const std::unique_ptr<ProgressDialog> progress = m_dialogs.progress(
-            QStringLiteral("Webページからレシピを読み込んでいます...\n") + address.toDisplayString());
-        got = ImportWebPage(
-            address, [&progress](qint64 done, qint64 total) { return progress->update(done, total); }, webLimits);
-    }
-    if (got.outcome == WebImport::Outcome::Cancelled)
-        return std::nullopt;
-    if (got.outcome == WebImport::Outcome::NoRecipe) {
-        m_dialogs.message(MessageKind::Information, NoRecipeMessage(), MessageButtons::Ok);
-        return std::nullopt;
-    }
-    return got;
-}
-
-void TFormMain::showWebRecipe(const WebImport &got, bool redrawTabs)
-{
-    // As an opened archive shows: a new recipe with unsaved changes, here
-    // in the theme a new recipe takes.
-    store->DEFAULTRECIPE();
-    page->showRecipe(WebRecipeToRecipe(got.recipe, got.photo, page->recipe()));
-    index->RECIPEMENU.SELINDEX = -1;
-    if (redrawTabs)
-        tabs->DRAWTAB();
-    page->DRAWRECIPE();
-    page->setChanged(true);
+    intake->FormDropFiles(FILENAMES);
 }
 
 bool TFormMain::FormCloseQuery()
 {
     // A refused second start saves nothing.
-    if (RUNFILENAME.isEmpty() || !runLock.held())
+    if (startup.RUNFILENAME.isEmpty() || !startup.runLock.held())
         return true;
     if (store->saveIfWanted() == RecipeStore::SaveOutcome::Refused)
         return false;
@@ -911,7 +585,7 @@ void TFormMain::removeRecovery()
 void TFormMain::keepForSessionEnd()
 {
     // A refused second start keeps nothing.
-    if (RUNFILENAME.isEmpty() || !runLock.held() || m_closed)
+    if (startup.RUNFILENAME.isEmpty() || !startup.runLock.held() || m_closed)
         return;
     // Nothing may be asked here: what fails is told on standard error, and
     // the rest is still done.
@@ -946,10 +620,10 @@ void TFormMain::keepForSessionEnd()
     }
     readBounds();
     // An agreement still open counts as not accepted, as when declined.
-    const qint32 mode = settings.APPMODE;
+    const AppMode mode = settings.APPMODE;
     const bool offer = settings.ICONDLGSTARTUP;
-    if (STARTUPDLG) {
-        settings.APPMODE = 0;
+    if (startup.STARTUPDLG) {
+        settings.APPMODE = AppMode::AgreementPending;
         settings.ICONDLGSTARTUP = true;
     }
     try {
@@ -1026,12 +700,7 @@ void TFormMain::FormClose()
     // is now saved or given up.
     if (m_recoveryWritten && !m_closedWithoutAsking)
         removeRecovery();
-    scratch.remove();
-    // Removed while the lock is still held, then the lock goes; the file of
-    // another running copy stays.
-    if (runLock.held() && !RUNFILENAME.isEmpty() && QFileInfo::exists(RUNFILENAME))
-        QFile::remove(RUNFILENAME);
-    runLock.release();
+    startup.end();
 }
 
 void TFormMain::photoBoxTimeout()
@@ -1070,7 +739,7 @@ void TFormMain::changeEvent(QEvent *event)
             this,
             [this] {
             if (isActiveWindow())
-                FormActivate();
+                RunUserAction(m_dialogs, [this] { FormActivate(); });
             },
             Qt::QueuedConnection);
     }
@@ -1082,64 +751,16 @@ void TFormMain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    try {
-        if (!FormCloseQuery()) {
-            event->ignore();
-            return;
-        }
-    } catch (...) {
-        // The recipe could not be saved: keep the window and its changes.
+    bool closes = false;
+    // A recipe that could not be saved keeps the window and its changes.
+    RunUserAction(m_dialogs, [&] { closes = FormCloseQuery(); });
+    if (!closes) {
         event->ignore();
-        throw;
+        return;
     }
     FormClose();
     m_closed = true;
     event->accept();
-}
-
-bool TFormMain::handleFileDrag(QWidget *target, QEvent *event)
-{
-    if (!target || target->window() != this)
-        return false;
-    auto *drag = static_cast<QDropEvent *>(event);
-    const QMimeData *mime = drag->mimeData();
-    if (!mime || (!mime->hasUrls() && !mime->hasFormat(QStringLiteral("text/x-moz-url"))))
-        return false;
-    QStringList files;
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    // A link dragged from a browser: its address.
-    if (files.isEmpty()) {
-        QStringList links;
-        for (const QUrl &url : mime->urls())
-            links << url.toString();
-        if (mime->hasFormat(QStringLiteral("text/x-moz-url"))) {
-            // UTF-16: the address, a line break, the link's title.
-            const QByteArray moz = mime->data(QStringLiteral("text/x-moz-url"));
-            links << QString::fromUtf16(reinterpret_cast<const char16_t *>(moz.constData()), moz.size() / 2)
-                         .section(QLatin1Char('\n'), 0, 0);
-        }
-        for (const QString &link : std::as_const(links))
-            if (!WebAddressFromText(link).isEmpty()) {
-                files << link;
-                break;
-            }
-    }
-    if (files.isEmpty())
-        return false;
-    drag->setDropAction(Qt::CopyAction);
-    drag->accept();
-    if (event->type() == QEvent::Drop) {
-        // A web page is read after the drop has ended: the page it came
-        // from is not kept waiting while it loads.
-        if (!WebSource(files.first()).isEmpty())
-            QMetaObject::invokeMethod(
-                this, [this, files] { FormDropFiles(files); }, Qt::QueuedConnection);
-        else
-            FormDropFiles(files);
-    }
-    return true;
 }
 
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)
@@ -1149,35 +770,38 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragMove:
     case QEvent::Drop:
         if (watched->isWidgetType())
-            return handleFileDrag(static_cast<QWidget *>(watched), event);
+            return intake->handleFileDrag(static_cast<QWidget *>(watched), event);
         break;
     case QEvent::Wheel:
         // The window's own background scrolls as the page does.
         if (watched == ScrollBox->viewport()) {
-            editor->pageWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+            const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            RunUserAction(m_dialogs, [&] { editor->pageWheel(delta); });
             return true;
         }
         break;
     case QEvent::Resize:
         if (watched == ScrollBox->viewport())
-            FormResize();
-        else if (watched->parent() == Client)
+            RunUserAction(m_dialogs, [this] { FormResize(); });
+        else if (watched->parent() == clientWidget)
             scheduleClientExtent();
         break;
     case QEvent::ScreenChangeInternal:
         // On a screen of another pixel ratio every surface is painted anew.
         if (watched == this && m_created) {
-            FormResize();
-            if (tabs->SELECTTAB == View::Page && !pagePanel->isHidden())
-                page->DRAWRECIPE();
-            if (chooser->isOpen())
-                chooser->DRAWTHEMESELBOX();
+            RunUserAction(m_dialogs, [this] {
+                FormResize();
+                if (tabs->SELECTTAB == View::Page && !pagePanel->isHidden())
+                    page->DRAWRECIPE();
+                if (chooser->isOpen())
+                    chooser->DRAWTHEMESELBOX();
+            });
         }
         break;
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::Hide:
-        if (watched->parent() == Client)
+        if (watched->parent() == clientWidget)
             scheduleClientExtent();
         break;
     default:
@@ -1211,12 +835,12 @@ void TFormMain::updateClientExtent()
     // The client covers the visible area and every shown control, so the
     // window scrolls when it is smaller than its content.
     QSize extent = clientSize();
-    for (QObject *o : Client->children()) {
+    for (QObject *o : clientWidget->children()) {
         auto *w = qobject_cast<QWidget *>(o);
         if (!w || w->isHidden())
             continue;
         extent = extent.expandedTo(QSize(w->geometry().right() + 1, w->geometry().bottom() + 1));
     }
-    if (Client->size() != extent)
-        Client->resize(extent);
+    if (clientWidget->size() != extent)
+        clientWidget->resize(extent);
 }

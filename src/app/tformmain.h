@@ -2,17 +2,14 @@
 // The main window and the composition root: it holds the window's controls,
 // builds the areas of the program around them and wires their events, and
 // runs the program's start, activation, file drops and close.
-#include "runlock.h"
+#include "startup.h"
 #include "startupsettings.h"
 
 #include "common/appfolder.h"
 #include "common/appstate.h"
 
-#include "webimport/webfetch.h"
-
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -20,6 +17,7 @@
 
 class Desktop;
 class Dialogs;
+class FileIntake;
 class OnlineHelp;
 class PageEditor;
 class PageOutput;
@@ -69,52 +67,50 @@ public:
     // The window's client: a scrolling area holding the content widget that
     // every control lies on.
     QScrollArea *ScrollBox = nullptr;
-    QWidget *Client = nullptr;
+    QWidget *clientWidget = nullptr;
 
     PictureBox *tabStrip = nullptr;  // tab bar, command strip and search box
     QLineEdit *searchEdit = nullptr; // search entry
     QLabel *listPanel = nullptr;     // recipe list container (the list's own)
     QWidget *pagePanel = nullptr;    // recipe page container (the page's own)
-    QFrame *themePanel = nullptr;    // colour-theme chooser pop-up (the chooser's own)
     QLabel *savedNotice = nullptr;   // the "saved" notice
     QTimer *photoBoxTimer = nullptr; // re-enables the photo box
     QTimer *noticeTimer = nullptr;   // hides the notice
 
     // Made when first shown: most starts show neither.
-    TFormIcon *FormIcon = nullptr; // desktop-shortcut offer
-    TFormDlg *FormDlg = nullptr;   // start-up agreement
+    TFormIcon *shortcutOffer = nullptr;  // desktop-shortcut offer
+    TFormDlg *agreementDialog = nullptr; // start-up agreement
 
     // State of the start.
     AppFolders folders;
     AppColours colours;
     StartupSettings settings;
-    QString RUNFILENAME;
-    // Another running copy holds the run-lock.
-    bool DUPLICATIONRUN = false;
-    RunLock runLock;
-    // This run's own folder for unpacking archives, inside TEMP (or, when
-    // TEMP is a symbolic link, inside the system's temporary folder).
-    ScratchFolder scratch;
-    QString DROPUPFILENAME;
-    // The agreement is still to be shown in this run.
-    bool STARTUPDLG = false;
+    // The folders, the run-lock and the settings of this run's start.
+    StartUp startup;
 
     // Areas. The wiring holds the page, the store's areas, the output, the
-    // strip, the list and the chooser; the pointers name its parts.
+    // strip, the list and the chooser; the pointers name its parts. They are
+    // declared in the order they are made, and go in the reverse order.
+private:
     std::unique_ptr<WindowWiring> wiring;
-    RecipePage *page = nullptr;
+    QFrame *themePanel = nullptr; // colour-theme chooser pop-up (the chooser's own)
     RecipeSettings *recipeSettings = nullptr;
+
+public:
+    RecipePage *page = nullptr;
     RecipeIndex *index = nullptr;
-    // The rebuild at activation, on a worker thread; used when
-    // `backgroundIndex` is set (the program entry sets it).
+    // The index rebuild at each activation, on a worker thread.
     std::unique_ptr<BackgroundRebuild> indexRebuild;
-    bool backgroundIndex = false;
     RecipeStore *store = nullptr;
     RecipeArchive *archive = nullptr;
     PageOutput *output = nullptr;
+
+private:
     std::unique_ptr<OnlineHelp> help;
     std::unique_ptr<PageEditor> editor;
     std::unique_ptr<PriceTotal> price;
+
+public:
     TabBar *tabs = nullptr;
     RecipeList *list = nullptr;
     ThemeChooser *chooser = nullptr;
@@ -127,10 +123,12 @@ public:
     void FormCreate();
     void FormActivate();
     void FormResize();
+    // A drop (FileIntake::FormDropFiles).
     void FormDropFiles(const QStringList &FILENAMES);
     // Saves what the user wants saved and the start-up settings; the close
     // goes on afterwards. Throws when the recipe's save fails, so the changes
-    // are not lost with the window. False keeps the window open: the user
+    // are not lost with the window (the close shows the error and keeps the
+    // window). False keeps the window open: the user
     // asked to save a recipe that has no dish name yet.
     bool FormCloseQuery();
     void FormClose();
@@ -151,25 +149,8 @@ public:
     // A mouse button released on the window's own background.
     void FormMouseUp(Qt::MouseButton Button, QPoint pos);
 
-    // The archive import sequence (ImportRecipeArchive) in this run's scratch
-    // folder; with redrawTabs the tab bar is drawn just before the page.
-    // Throws when the scratch folder cannot be emptied or the file is missing
-    // or cannot be read; false when the unpacked recipe could not be opened.
-    bool importArchive(const QString &FILENAME, bool redrawTabs);
-    // A saved web page or a web address, given where an archive is taken:
-    // its recipe is read with a progress dialog that can cancel it, then
-    // shown as a new recipe with unsaved changes. A page without a recipe
-    // says so and changes nothing. Throws FileError when the page cannot
-    // be read or fetched.
-    std::optional<WebImport> fetchWebRecipe(const QUrl &address);
-    void showWebRecipe(const WebImport &got, bool redrawTabs);
-    // The limits of fetching from the web (tests shorten the time).
-    WebFetchLimits webLimits;
-    // A backup of several recipes, given where an archive is taken, is
-    // restored into the data folder after one question, with a progress
-    // dialog that can cancel it; the list then shows the recipes. False,
-    // doing nothing, when FILENAME is no backup.
-    bool restoreBackup(const QString &FILENAME);
+    // The start argument, the drops and the open command.
+    std::unique_ptr<FileIntake> intake;
 
     // The warning a second start shows.
     QString duplicateRunWarning() const;
@@ -187,19 +168,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeFirstRun();
     // The page view with no page drawn on it (a start argument that gave no
     // recipe) gives way to the list.
     void showListInsteadOfBlankPage();
-    // Whether a usable part of the window's bounds lies on some screen.
-    bool boundsOnScreen() const;
     void applyBounds();
     void readBounds();
     void updateClientExtent();
     // Moves the window's vertical scroll position (positive: down).
     void scrollBy(int dy);
     void scheduleClientExtent();
-    bool handleFileDrag(QWidget *target, QEvent *event);
 
     Dialogs &m_dialogs;
     Desktop &m_desktop;
@@ -217,8 +194,6 @@ private:
     void tellIndexState();
     bool m_closed = false;
     bool m_extentPending = false;
-    // Told once, at the first activation: TEMP is a symbolic link.
-    QString m_tempNotice;
     // The page kept at the last end of a run, offered once at the start.
     bool m_recoveryOffered = false;
     void offerRecovery();
@@ -227,6 +202,4 @@ private:
     bool m_recoveryWritten = false;
     bool m_closedWithoutAsking = false;
     void removeRecovery();
-    // Told once, at the first activation: "StartUp.ini" could not be read.
-    QString m_settingsNotice;
 };

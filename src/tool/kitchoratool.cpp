@@ -7,6 +7,7 @@
 #include "common/appfolder.h"
 #include "common/atomicfile.h"
 #include "common/errors.h"
+#include "common/filekind.h"
 #include "common/picture.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
@@ -354,7 +355,7 @@ void KitchoraTool::importArchives(const QStringList &FILES, const ImportProgress
         const QFileInfo info(file);
         if (!info.isFile())
             throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
-        if (Extension(file) != QLatin1String("kch"))
+        if (FileKindOf(file) != FileKind::RecipeFile)
             throw ArchiveError(QStringLiteral("キッチョラファイル (*.kch) ではありません: %1").arg(file));
 
         // Each archive in an empty folder of its own, onto a new page.

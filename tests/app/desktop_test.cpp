@@ -88,7 +88,7 @@ TEST(DesktopShortcut, YesWritesAnExecutableEntryAndReplacesAnOldOne)
     s.tmp.write("Desktop/Kitchora.desktop", "[Desktop Entry]\nName=old\n");
     QFile::setPermissions(s.tmp.file("Desktop/Kitchora.desktop"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    TFormIcon icon(s.desktop, program);
+    TFormIcon icon(s.dialogs, s.desktop, program);
     icon.show();
     icon.yesButton->click();
     EXPECT_TRUE(icon.dontAskAgainBox->isChecked());
@@ -122,7 +122,7 @@ TEST(DesktopShortcut, UsesTheIconBesideTheProgram)
 {
     Shell s;
     s.tmp.write("bin/kitchora.png", "png");
-    TFormIcon icon(s.desktop, s.tmp.file("bin/kitchora"));
+    TFormIcon icon(s.dialogs, s.desktop, s.tmp.file("bin/kitchora"));
     icon.CREATEDESKTOPSHORTCUT(s.tmp.file("bin/kitchora"), {}, QStringLiteral("Kitchora"));
     EXPECT_TRUE(ReadTextLines(s.tmp.file("Desktop/Kitchora.desktop"))
                     .contains(QStringLiteral("Icon=") + s.tmp.file("bin/kitchora.png")));
@@ -132,8 +132,13 @@ TEST(DesktopShortcut, NoDesktopFolderIsAnErrorAndTheBoxStaysUnticked)
 {
     Shell s;
     s.desktop.desktop = s.tmp.file("no-such-desktop");
-    TFormIcon icon(s.desktop, s.tmp.file("kitchora"));
-    EXPECT_THROW(icon.yesButtonClick(), FileError);
+    TFormIcon icon(s.dialogs, s.desktop, s.tmp.file("kitchora"));
+    icon.show();
+    icon.yesButton->click();
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
+    EXPECT_TRUE(s.dialogs.asked[0].text.startsWith(QStringLiteral("デスクトップのフォルダが見つからない")));
+    EXPECT_TRUE(icon.isVisible()) << "the offer stays, to be answered again";
     EXPECT_FALSE(icon.dontAskAgainBox->isChecked());
     EXPECT_FALSE(QFileInfo::exists(s.desktop.desktop));
 }
@@ -177,7 +182,8 @@ TEST(DesktopShortcut, MenuEntryAndFileTypeOfTheInstallation)
 TEST(Dialogs, SizesAndPlaces)
 {
     FakeDesktop desktop;
-    TFormIcon icon(desktop, QStringLiteral("/x/kitchora"));
+    ScriptedDialogs dialogs;
+    TFormIcon icon(dialogs, desktop, QStringLiteral("/x/kitchora"));
     icon.show();
     EXPECT_EQ(icon.size(), QSize(502, 141));
     EXPECT_EQ(icon.windowTitle(), QStringLiteral("キッチョラ"));

@@ -3,11 +3,13 @@
 #include "shellfixture.h"
 
 #include "app/application.h"
+#include "app/fileintake.h"
 #include "common/errors.h"
 #include "common/picture.h"
 #include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "page/recipepage.h"
+#include "store/backgroundrebuild.h"
 #include "store/recipearchive.h"
 #include "store/recipebackup.h"
 #include "store/recipeindex.h"
@@ -86,13 +88,6 @@ QStringList Below(const QString &folder)
     return out;
 }
 
-// Routes the error box of the application's boundary to these dialogs.
-struct ErrorBox {
-    explicit ErrorBox(Dialogs &d) { app()->setDialogs(&d); }
-    ~ErrorBox() { app()->setDialogs(nullptr); }
-    static KitchoraApplication *app() { return qobject_cast<KitchoraApplication *>(QCoreApplication::instance()); }
-};
-
 // Drops files on a control of the window, as the window system does.
 void Drop(QWidget *target, const QStringList &files)
 {
@@ -130,9 +125,9 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
     EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
     EXPECT_TRUE(f.page->isChanged());
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
-    EXPECT_FALSE(f.listPanel->isVisibleTo(f.Client));
-    EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
+    EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
+    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // Saving gives it a folder of its own under DATA.
     ASSERT_TRUE(f.store->SAVERECIPE(false));
@@ -144,19 +139,28 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_FALSE(f.page->isChanged());
 }
 
-TEST(CommandLineArchive, CapitalExtensionShowsTheList)
+// A file manager hands the name as it is on disk: capitals open as the
+// lower-case name does, as kitchora-tool takes them, from the command line
+// and from a drop.
+TEST(CommandLineArchive, ACapitalExtensionOpensAsWell)
 {
     TempFolder files;
-    MakeArchive(QStringLiteral("肉じゃが"), files.file("nikujaga.kch"));
-    QFile::copy(files.file("nikujaga.kch"), files.file("NIKUJAGA.KCH"));
-    Shell s;
-    s.tmp.write("StartUp.ini", AcceptedIni);
-    TFormMain &f = s.start({files.file("NIKUJAGA.KCH")});
-    f.FormActivate();
-    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-    EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
-    EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
+    MakeArchive(QStringLiteral("肉じゃが"), files.file("NIKUJAGA.KCH"));
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "on the command line");
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        TFormMain &f = s.start(dropped ? QStringList() : QStringList{files.file("NIKUJAGA.KCH")});
+        EXPECT_EQ(f.tabs->SELECTTAB, dropped ? View::List : View::Page);
+        f.FormActivate();
+        if (dropped)
+            Drop(f.listPanel, {files.file("NIKUJAGA.KCH")});
+        EXPECT_TRUE(s.dialogs.asked.isEmpty()) << s.dialogs.messageTexts().join('|').toStdString();
+        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
+        EXPECT_TRUE(f.page->isChanged());
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
+        EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
+    }
 }
 
 TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
@@ -165,24 +169,27 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     s.tmp.write("StartUp.ini", AcceptedIni);
     s.tmp.write("broken.kch", "this is not a zip archive");
     TFormMain &f = s.start({s.tmp.file("broken.kch")});
-    EXPECT_THROW(f.FormActivate(), ArchiveError);
-    EXPECT_NO_THROW(f.FormActivate());
-    EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+    f.FormActivate();
+    ASSERT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
+    f.FormActivate();
+    EXPECT_EQ(s.dialogs.asked.size(), 1);
+    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // A named file that is not there, or an archive without a single entry,
     // is an error too, not an empty recipe.
-    const QString leftover = f.scratch.path() + QStringLiteral("/leftover/VeDividi.ini");
+    const QString leftover = f.startup.scratch.path() + QStringLiteral("/leftover/VeDividi.ini");
     QDir().mkpath(QFileInfo(leftover).absolutePath());
     QFile old(leftover);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("TITLE = 古い\r\n");
     old.close();
-    EXPECT_THROW(f.importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
+    EXPECT_THROW(f.intake->importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
     EXPECT_FALSE(QFileInfo::exists(leftover)) << "the scratch folder is emptied before each import";
     EXPECT_NE(f.page->dishNameEdit->text(), QStringLiteral("古い"));
     // The end record alone: an archive with no entry, as archivers write it.
     s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
-    EXPECT_THROW(f.importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
+    EXPECT_THROW(f.intake->importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
     EXPECT_FALSE(f.page->isChanged());
 }
 
@@ -200,7 +207,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
     struct Row {
         const char *why;
         QString argument;
-        bool throws;
+        bool fails; // with an error box
         std::function<void(Shell &)> before;
     };
     const Row rows[] = {
@@ -218,28 +225,29 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         s.tmp.write("DATA/202601019999/VeDividi.ini", "TITLE = 鯖の味噌煮\r\n");
         TFormMain &f = s.start({row.argument});
         ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
-        f.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
+        f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
         if (row.before)
             row.before(s);
-        if (row.throws)
-            EXPECT_THROW(f.FormActivate(), KitchoraError);
-        else
-            EXPECT_NO_THROW(f.FormActivate());
+        f.FormActivate();
+        const bool errorShown = !s.dialogs.asked.isEmpty() && s.dialogs.asked.last().messageKind == MessageKind::Error;
+        EXPECT_EQ(errorShown, row.fails);
+        // The list of the rebuild that the activation began.
+        f.indexRebuild->waitUntilDone();
 
         EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-        EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
-        EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
-        EXPECT_TRUE(f.searchEdit->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
+        EXPECT_FALSE(f.pagePanel->isVisibleTo(f.clientWidget));
+        EXPECT_TRUE(f.searchEdit->isVisibleTo(f.clientWidget));
         ASSERT_EQ(f.list->RECIPEMENU.COUNT, 1);
         EXPECT_EQ(f.list->RECIPEMENU.NAME[0], QStringLiteral("鯖の味噌煮"));
-        EXPECT_TRUE(f.list->listImage->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.list->listImage->isVisibleTo(f.clientWidget));
         EXPECT_FALSE(f.page->isChanged());
 
         // The page tab shows a page, a new recipe.
         const TRect tab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
         EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
     }
 }
@@ -272,7 +280,7 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
         EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
         EXPECT_TRUE(f.page->isChanged());
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
 
         // Saved as a recipe of its own.
         ASSERT_TRUE(f.store->SAVERECIPE(false));
@@ -300,7 +308,7 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QStringLiteral("シンボリックリンク")));
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QDir::toNativeSeparators(s.tmp.folders.TEMP_FOLDER)));
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
-    const QString scratch = f.scratch.path();
+    const QString scratch = f.startup.scratch.path();
     EXPECT_TRUE(scratch.startsWith(QDir::tempPath() + QLatin1Char('/'))) << scratch.toStdString();
     f.FormActivate();
     EXPECT_EQ(s.dialogs.asked.size(), 1);
@@ -338,7 +346,7 @@ TEST(Temp, EachProcessUnpacksIntoAFolderOfItsOwn)
 
     f.FormActivate();
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
-    const QString scratch = f.scratch.path();
+    const QString scratch = f.startup.scratch.path();
     EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(s.tmp.folders.TEMP_FOLDER).absoluteFilePath());
     EXPECT_NE(scratch, tool.path());
     EXPECT_TRUE(QFileInfo(toolFile).isFile());
@@ -364,7 +372,7 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
     EXPECT_TRUE(f.page->isChanged());
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
     EXPECT_GT(s.desktop.eventPasses, 0);
 }
 
@@ -453,7 +461,7 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
     // The open command takes the same way; the same recipes are skipped.
     s.dialogs.asked.clear();
     s.dialogs.answerMessage(MessageResult::Yes);
-    EXPECT_TRUE(f.importArchive(files.file("notebook.zip"), false));
+    EXPECT_TRUE(f.intake->importArchive(files.file("notebook.zip"), false));
     EXPECT_EQ(s.dialogs.messageTexts().value(1),
               QStringLiteral("0 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 3 件)。"));
 }
@@ -562,7 +570,7 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
             EXPECT_TRUE(f.page->isChanged());
         } else {
             EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-            EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
+            EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
             EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
         }
     }
@@ -618,14 +626,13 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     s.tmp.write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 truncated", 15));
     s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(1, 1));
 
-    ErrorBox box(s.dialogs);
     Drop(f.page->photoImage, {s.tmp.file("broken.jpg")});
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
     EXPECT_EQ(f.page->CURIMAGEFILENAME, nameBefore);
     EXPECT_EQ(f.page->photo(), before);
     EXPECT_FALSE(f.page->isChanged());
-    EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // The program goes on: the next drop is handled as usual.
     Drop(f.page->photoImage, {s.tmp.file("notes.txt")});
@@ -660,7 +667,6 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
     s.tmp.write("DATA", "not a folder");
 
-    ErrorBox box(s.dialogs);
     s.dialogs.answerMessage(MessageResult::Yes);
     EXPECT_FALSE(f.close());
     ASSERT_EQ(s.dialogs.asked.size(), 2);
@@ -676,6 +682,79 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(s.locked());
     EXPECT_FALSE(StoredTitle(s.tmp).isEmpty());
+}
+
+// Where a user's action starts, an error that ends it is shown in the
+// window's error box, and the window goes on: the next click is handled as
+// ever.
+TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
+{
+    TempFolder files;
+    MakeArchive(QStringLiteral("肉じゃが"), files.file("nikujaga.kch"));
+    files.write("broken.kch", "this is not a zip archive");
+    struct Row {
+        const char *why;
+        bool failedSave; // a changed page whose save fails: DATA is a plain file
+        std::function<void(Shell &, TFormMain &)> act;
+    };
+    const Row rows[] =
+        {
+            {"a dropped archive over a page whose save fails", true,
+             [&](Shell &s, TFormMain &f) {
+        s.dialogs.answerMessage(MessageResult::Yes);
+        Drop(f.pagePanel, {files.file("nikujaga.kch")});
+             }},
+            {"a close whose save fails", true,
+             [](Shell &s, TFormMain &f) {
+        s.dialogs.answerMessage(MessageResult::Yes);
+        EXPECT_FALSE(f.close());
+             }},
+              {"the open command with an archive that cannot be read", false,
+               [&](Shell &s, TFormMain &f) {
+        s.dialogs.answerFile(FileChoice{files.file("broken.kch"), 1});
+        const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(open.LEFT + 2, open.TOP + 2));
+               }},
+        };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        Shell s;
+        s.tmp.write("StartUp.ini", AcceptedIni);
+        TFormMain &f = s.start();
+        f.FormActivate();
+        f.show();
+        QCoreApplication::processEvents();
+        const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(pageTab.LEFT + 10, pageTab.TOP + 10));
+        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        if (row.failedSave) {
+            f.page->dishNameEdit->setText(QStringLiteral("カレー"));
+            QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
+            s.tmp.write("DATA", "not a folder");
+        }
+
+        row.act(s, f);
+        ASSERT_FALSE(s.dialogs.asked.isEmpty());
+        EXPECT_EQ(s.dialogs.asked.last().kind, QStringLiteral("message"));
+        EXPECT_EQ(s.dialogs.asked.last().messageKind, MessageKind::Error);
+        EXPECT_FALSE(s.dialogs.asked.last().text.isEmpty());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.page->isChanged(), row.failedSave);
+        if (row.failedSave) {
+            EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("カレー"));
+            QFile::remove(s.tmp.file("DATA"));
+            QDir().mkpath(s.tmp.folders.DATA_FOLDER);
+            s.dialogs.answerMessage(MessageResult::No);
+        }
+
+        // The list's tab shows the list.
+        const TRect listTab = f.tabs->MYTAB[ItemIndex(View::List)].BOX;
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(listTab.LEFT + 10, listTab.TOP + 10));
+        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+        EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
+        EXPECT_FALSE(f.page->isChanged());
+        EXPECT_TRUE(f.close());
+    }
 }
 
 TEST(Close, YesWithoutADishNameKeepsTheWindowAndItsChanges)
@@ -711,6 +790,7 @@ TEST(Activation, RebuildsTheIndexAndTheListFromTheFolders)
     // A recipe folder put there by hand shows at the next activation.
     s.tmp.write("DATA/20260102030405/VeDividi.ini", "TITLE    = 手で置いたレシピ\r\n");
     f.FormActivate();
+    f.indexRebuild->waitUntilDone();
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
     EXPECT_EQ(f.index->RECIPEMENU.NAME.value(0), QStringLiteral("手で置いたレシピ"));
     EXPECT_TRUE(QFileInfo(s.tmp.folders.INDEXFILENAME).isFile());
@@ -741,14 +821,18 @@ TEST(Activation, AnIndexThatCannotBeWrittenIsReportedOnceAndTheStartGoesOn)
     // A warning: the recipes are read all the same.
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
-    f.FormActivate();
-    f.FormActivate();
+    for (int i = 0; i < 2; ++i) {
+        f.FormActivate();
+        f.indexRebuild->waitUntilDone();
+    }
     EXPECT_EQ(s.dialogs.asked.size(), 1);
 
     // Once it can be written again, a later failure is shown again.
     QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
     f.FormActivate();
+    f.indexRebuild->waitUntilDone();
     QDir().mkpath(s.tmp.folders.INDEXFILENAME);
     f.FormActivate();
+    f.indexRebuild->waitUntilDone();
     EXPECT_EQ(s.dialogs.asked.size(), 2);
 }

@@ -98,7 +98,7 @@ TEST(UnreadableStartupSettings, AreMovedAsideOnceAndAGoodFileIsWrittenAtClose)
         TFormMain &g = s.start();
         g.FormActivate();
         EXPECT_EQ(s.dialogs.asked.size(), 1);
-        EXPECT_FALSE(g.STARTUPDLG);
+        EXPECT_FALSE(g.startup.STARTUPDLG);
         g.close();
     }
 }
@@ -122,10 +122,8 @@ TEST(UnwritableData, TheWindowListsTheFoldersAndSaysSoOnce)
     Mounts mounts;
     ASSERT_MOUNTED(mounts.readOnly(s.tmp.folders.DATA_FOLDER));
 
-    for (const bool background : {true, false}) {
-        SCOPED_TRACE(background ? "the rebuild on its worker" : "the rebuild at the activation");
+    {
         TFormMain &f = s.make();
-        f.backgroundIndex = background;
         ASSERT_TRUE(f.startWindow());
         f.FormActivate();
         f.indexRebuild->waitUntilDone();
@@ -178,11 +176,10 @@ TEST(UnwritableData, AFullDiskStillOpensTheNotebook)
     filler.close();
 
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     bool shown = false;
     ASSERT_NO_THROW(shown = f.startWindow());
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(f.runLock.held());
+    EXPECT_TRUE(f.startup.runLock.held());
     f.FormActivate();
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 2);
@@ -322,7 +319,7 @@ TEST(SessionEnd, AnAgreementStillOpenCountsAsNotAccepted)
     EXPECT_TRUE(s.iniLines().contains(QStringLiteral("APPMODE = 0")));
     EXPECT_FALSE(s.locked());
     TFormMain &g = s.start();
-    EXPECT_TRUE(g.STARTUPDLG);
+    EXPECT_TRUE(g.startup.STARTUPDLG);
 }
 
 namespace {

@@ -17,7 +17,7 @@ struct Fixture {
     qint32 read(const QByteArray &text)
     {
         tmp.write("StartUp.ini", text);
-        return settings.OPENSTARTUPFILE(file());
+        return qint32(settings.OPENSTARTUPFILE(file()));
     }
 };
 
@@ -39,11 +39,11 @@ TEST(OpenStartupFile, MissingFileReturnsZeroAndChangesNothing)
 {
     Fixture f;
     f.settings.BOUNDS = QRect(11, 22, 801, 802);
-    f.settings.APPMODE = 5;
+    f.settings.APPMODE = AppMode(5);
     f.settings.ICONDLGVISIBLE = false;
-    EXPECT_EQ(f.settings.OPENSTARTUPFILE(f.file()), 0);
+    EXPECT_EQ(f.settings.OPENSTARTUPFILE(f.file()), AppMode::AgreementPending);
     EXPECT_EQ(f.settings.BOUNDS, QRect(11, 22, 801, 802));
-    EXPECT_EQ(f.settings.APPMODE, 5);
+    EXPECT_EQ(f.settings.APPMODE, AppMode(5));
     EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
     EXPECT_EQ(f.colours.BACKCOLOR, Colours::clWindow);
 }
@@ -152,11 +152,11 @@ TEST(OpenStartupFile, AppModeReturnedAndLaterLineWins)
 {
     Fixture f;
     EXPECT_EQ(f.read("APPMODE = 1\r\nAPPMODE = 7\r\n"), 7);
-    EXPECT_EQ(f.settings.APPMODE, 7);
+    EXPECT_EQ(f.settings.APPMODE, AppMode(7));
     // Without the key the agreement counts as not accepted.
-    f.settings.APPMODE = 1;
+    f.settings.APPMODE = AppMode::Accepted;
     EXPECT_EQ(f.read("WIN_LEFT = 3\r\n"), 0);
-    EXPECT_EQ(f.settings.APPMODE, 0);
+    EXPECT_EQ(f.settings.APPMODE, AppMode::AgreementPending);
 }
 
 TEST(SaveStartupFile, WritesTheTenLinesAndReadsBack)
@@ -164,7 +164,7 @@ TEST(SaveStartupFile, WritesTheTenLinesAndReadsBack)
     Fixture f;
     f.settings.BOUNDS = QRect(-5, 12, 1000, 990);
     f.settings.ICONDLGSTARTUP = true;
-    f.settings.APPMODE = 1;
+    f.settings.APPMODE = AppMode::Accepted;
     f.settings.SAVESTARTUPFILE(f.file());
     EXPECT_EQ(f.tmp.read("StartUp.ini"), QByteArray("WIN_LEFT = -5\r\n"
                                                     "WIN_TOP = 12\r\n"
@@ -184,7 +184,7 @@ TEST(SaveStartupFile, WritesTheTenLinesAndReadsBack)
     f.settings.SAVESTARTUPFILE(f.file());
     Fixture g;
     g.tmp.write("StartUp.ini", f.tmp.read("StartUp.ini"));
-    EXPECT_EQ(g.settings.OPENSTARTUPFILE(g.file()), 1);
+    EXPECT_EQ(g.settings.OPENSTARTUPFILE(g.file()), AppMode::Accepted);
     EXPECT_EQ(g.settings.BOUNDS, QRect(120, 30, 900, 950));
     EXPECT_FALSE(g.settings.ICONDLGVISIBLE);
     EXPECT_EQ(g.colours.BACKCOLOR, Colours::RGB(227, 156, 60));

@@ -1,6 +1,7 @@
 #include "shellfixture.h"
 
 #include "app/application.h"
+#include "app/fileintake.h"
 #include "common/errors.h"
 #include "common/picture.h"
 #include "common/textfile.h"
@@ -48,8 +49,8 @@ TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
     EXPECT_EQ(f.folders.DATA_FOLDER, base.file("portable/DATA/"));
     EXPECT_EQ(f.folders.INDEXFILENAME, base.file("portable/DATA/VeDividi.idx"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("キッチョラ Ver1.0.2.1"));
-    EXPECT_TRUE(f.STARTUPDLG);
-    EXPECT_EQ(f.settings.APPMODE, 1);
+    EXPECT_TRUE(f.startup.STARTUPDLG);
+    EXPECT_EQ(f.settings.APPMODE, AppMode::Accepted);
     EXPECT_EQ(f.tabs->SELECTTAB, View::List);
     EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
     EXPECT_FALSE(f.savedNotice->isVisibleTo(&f));
@@ -81,7 +82,7 @@ TEST(FormCreate, FirstRunPlacement)
             s.tmp.write("StartUp.ini", c.ini);
         TFormMain &f = s.start();
         EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
-        EXPECT_TRUE(f.STARTUPDLG);
+        EXPECT_TRUE(f.startup.STARTUPDLG);
     }
 }
 
@@ -91,7 +92,7 @@ TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     EXPECT_EQ(QRect(f.pos(), f.size()), QRect(100, 10, 800, 900));
-    EXPECT_FALSE(f.STARTUPDLG);
+    EXPECT_FALSE(f.startup.STARTUPDLG);
     EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
 }
 
@@ -127,7 +128,7 @@ TEST(FormCreate, SavedBoundsOnNoScreenArePlacedAsOnAFirstRun)
                         .toLatin1());
         TFormMain &f = s.start();
         EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
-        EXPECT_FALSE(f.STARTUPDLG) << "no agreement: it was accepted";
+        EXPECT_FALSE(f.startup.STARTUPDLG) << "no agreement: it was accepted";
         f.close();
         EXPECT_EQ(s.iniLines().size(), 10);
         EXPECT_EQ(s.iniLines().at(0), QStringLiteral("WIN_LEFT = %1").arg(c.bounds.left()));
@@ -155,7 +156,9 @@ TEST(FormCreate, CommandLine)
     const ArgumentCase rows[] = {
         {"none", {}, {}},
         {"kch taken", {"/home/u/カレー.kch"}, "/home/u/カレー.kch"},
-        {"capitals ignored", {"/home/u/curry.KCH"}, {}},
+        {"kch in capitals taken", {"/home/u/curry.KCH"}, "/home/u/curry.KCH"},
+        {"a saved web page taken", {"/home/u/page.HTM"}, "/home/u/page.HTM"},
+        {"another kind ignored", {"/home/u/notes.txt"}, {}},
         {"zip ignored", {"/home/u/curry.zip"}, {}},
         {"only the first counts", {"/a/x.zip", "/a/y.kch"}, {}},
         {"further arguments ignored", {"/a/y.kch", "/a/x.zip"}, "/a/y.kch"},
@@ -164,7 +167,7 @@ TEST(FormCreate, CommandLine)
         SCOPED_TRACE(c.why);
         Shell s;
         TFormMain &f = s.start(c.arguments);
-        EXPECT_EQ(f.DROPUPFILENAME, c.taken);
+        EXPECT_EQ(f.intake->DROPUPFILENAME, c.taken);
         EXPECT_EQ(f.tabs->SELECTTAB, c.taken.isEmpty() ? View::List : View::Page);
     }
 }
@@ -198,14 +201,14 @@ TEST(SecondInstance, ShowsOnlyTheWarningWithNoWindowAndTouchesNothing)
     TFormMain &f = s.make();
     ShowCounter window(&f);
     EXPECT_FALSE(f.startWindow());
-    EXPECT_TRUE(f.DUPLICATIONRUN);
+    EXPECT_TRUE(f.startup.DUPLICATIONRUN);
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning());
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_EQ(window.shows, 0) << "no window behind the warning";
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(s.shown.isEmpty());
-    EXPECT_TRUE(f.RUNFILENAME.isEmpty());
+    EXPECT_TRUE(f.startup.RUNFILENAME.isEmpty());
 
     f.FormActivate();
     f.close();
@@ -242,7 +245,7 @@ TEST(Close, WritesTheTenLinesAndRemovesTheLock)
     // The next run finds the window where this one left it.
     TFormMain &g = s.start();
     EXPECT_EQ(QRect(g.pos(), g.size()), QRect(560, 0, 800, 1040));
-    EXPECT_FALSE(g.STARTUPDLG);
+    EXPECT_FALSE(g.startup.STARTUPDLG);
 }
 
 TEST(Close, CurrentBoundsAreWritten)
@@ -265,8 +268,8 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     s.modal = {Press("agreeButton"), Press("noButton")};
     f.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
-    EXPECT_FALSE(f.FormDlg->DLGCANCEL);
-    EXPECT_FALSE(f.STARTUPDLG);
+    EXPECT_FALSE(f.agreementDialog->DLGCANCEL);
+    EXPECT_FALSE(f.startup.STARTUPDLG);
     EXPECT_TRUE(s.locked());
 
     // Later activations rebuild, but show nothing again.
@@ -293,7 +296,6 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     }
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(0, 59)); // one recipe came since
     TFormMain &f = s.start();
-    f.backgroundIndex = true;
     f.show();
     f.FormActivate();
     VeDividiMenu &menu = f.index->RECIPEMENU;
@@ -335,7 +337,6 @@ TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
     }
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(1)); // one recipe came since
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     VeDividiMenu &menu = f.index->RECIPEMENU;
     struct FirstPaint : QObject {
         FirstPaint(TFormMain &form) : f(form) { f.list->listPanel->installEventFilter(this); }
@@ -398,7 +399,6 @@ TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
         ASSERT_EQ(lastRun.OPENINDEX(QString()), 200);
     }
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     f.index->setSettleTime(0); // every file old enough to trust
     const VeDividiMenu &menu = f.index->RECIPEMENU;
     const int reads = s.desktop.busyCalls; // a read of the whole index shows the busy pointer
@@ -432,7 +432,6 @@ TEST(Activation, TheStartWithoutAReadableIndexWaitsForTheRebuild)
     s.tmp.write("DATA/1000/VeDividi.ini", "TITLE = 料理\r\n");
     ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME));
     TFormMain &f = s.make();
-    f.backgroundIndex = true;
     ASSERT_TRUE(f.startWindow());
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 0);
     ASSERT_TRUE(QDir(s.tmp.folders.INDEXFILENAME).removeRecursively());
@@ -457,7 +456,6 @@ TFormMain &StartOnFiveRecipes(Shell &s)
     }
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
     TFormMain &f = s.start();
-    f.backgroundIndex = true;
     return f;
 }
 } // namespace
@@ -604,12 +602,12 @@ TEST(FormActivate, AgreementRefusedClosesStoresModeZeroAndAsksAgainNextStart)
         s.modal = {r.refuse};
         f.FormActivate();
         EXPECT_EQ(s.shown, QStringList({"TFormDlg"}));
-        EXPECT_TRUE(f.FormDlg->DLGCANCEL);
+        EXPECT_TRUE(f.agreementDialog->DLGCANCEL);
         EXPECT_FALSE(s.locked());
         EXPECT_TRUE(s.ini().contains(QStringLiteral("ICONDLGVISIBLE = -1\r\nAPPMODE = 0\r\n")));
 
         TFormMain &g = s.start();
-        EXPECT_TRUE(g.STARTUPDLG);
+        EXPECT_TRUE(g.startup.STARTUPDLG);
         s.modal = {Press("agreeButton"), Press("noButton")};
         g.FormActivate();
         EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormDlg", "TFormIcon"}));
@@ -639,7 +637,7 @@ TEST(FormActivate, ShortcutOfferAnswerDecidesTheNextStart)
         f.FormActivate();
         EXPECT_EQ(QFileInfo::exists(s.tmp.file("Desktop/Kitchora.desktop")), c.entryWritten);
         if (c.entryWritten) {
-            EXPECT_TRUE(f.FormIcon->dontAskAgainBox->isChecked());
+            EXPECT_TRUE(f.shortcutOffer->dontAskAgainBox->isChecked());
         }
         f.close();
         EXPECT_TRUE(s.ini().contains(c.offeredAgain ? QStringLiteral("ICONDLGVISIBLE = -1\r\n")
@@ -663,7 +661,6 @@ TEST(DropFiles, AnythingButAnArchiveOrAPhotoIsRefused)
         {{}, false},
         {{"/d/photo.jpeg"}, true},
         {{"/d/photo.bmp"}, true},
-        {{"/d/Curry.KCH"}, true},
         {{"/d/notes"}, true},
         {{"/d/notes.txt", "/d/curry.kch"}, true},
         // A JPEG away from the photo is ignored without a word.
@@ -680,7 +677,7 @@ TEST(DropFiles, AnythingButAnArchiveOrAPhotoIsRefused)
             EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Information);
         }
         EXPECT_EQ(f.tabs->SELECTTAB, View::List);
-        EXPECT_TRUE(f.DROPUPFILENAME.isEmpty());
+        EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
     }
 }
 
@@ -706,14 +703,15 @@ TEST(Background, RightClickChoosesTheWindowColour)
 {
     Shell s;
     TFormMain &f = s.start();
-    f.Client->resize(800, 1080);
+    f.clientWidget->resize(800, 1080);
     const QPoint free(795, 1075);
-    ASSERT_EQ(f.Client->childAt(free), nullptr);
+    ASSERT_EQ(f.clientWidget->childAt(free), nullptr);
     auto click = [&](Qt::MouseButton b, QPoint p) {
-        QMouseEvent press(QEvent::MouseButtonPress, p, f.Client->mapToGlobal(p), b, b, Qt::NoModifier);
-        QApplication::sendEvent(f.Client, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, f.Client->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(f.Client, &release);
+        QMouseEvent press(QEvent::MouseButtonPress, p, f.clientWidget->mapToGlobal(p), b, b, Qt::NoModifier);
+        QApplication::sendEvent(f.clientWidget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, f.clientWidget->mapToGlobal(p), b, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(f.clientWidget, &release);
     };
 
     click(Qt::LeftButton, free);
@@ -726,7 +724,7 @@ TEST(Background, RightClickChoosesTheWindowColour)
     EXPECT_EQ(s.dialogs.asked[0].initialColour, Colours::clWindow);
     EXPECT_EQ(s.dialogs.asked[0].customColours.size(), 20);
     EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
-    EXPECT_EQ(f.Client->palette().color(QPalette::Window), QColor(227, 156, 60));
+    EXPECT_EQ(f.clientWidget->palette().color(QPalette::Window), QColor(227, 156, 60));
     EXPECT_FALSE(f.page->isChanged());
 
     // Cancelled: nothing changes. On a control: no dialog at all.
@@ -754,7 +752,7 @@ TEST(Timers, PhotoBoxComesBackAndNoticeGoes)
     f.savedNotice->show();
     f.noticeTimer->start();
     f.noticeTimeout();
-    EXPECT_FALSE(f.savedNotice->isVisibleTo(f.Client));
+    EXPECT_FALSE(f.savedNotice->isVisibleTo(f.clientWidget));
     EXPECT_FALSE(f.noticeTimer->isActive());
 }
 
@@ -773,22 +771,30 @@ public:
         return QObject::event(e);
     }
 };
+
+QStringList Logged;
+
+void KeepCritical(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg)
+        Logged << message;
+}
 } // namespace
 
-TEST(ErrorBoundary, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
+// An error that no action caught is only logged: nothing is shown from
+// inside the event dispatch, and the next event is handled.
+TEST(ErrorBoundary, AnErrorThatEscapesAHandlerIsLoggedAndTheProgramGoesOn)
 {
-    auto *app = qobject_cast<KitchoraApplication *>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
-    ScriptedDialogs dialogs;
-    app->setDialogs(&dialogs);
+    ASSERT_NE(qobject_cast<KitchoraApplication *>(QCoreApplication::instance()), nullptr);
+    Logged.clear();
     Thrower t;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepCritical);
     QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
     QCoreApplication::postEvent(&t, new QEvent(QEvent::Type(QEvent::User + 1)));
     QCoreApplication::sendPostedEvents(&t);
-    app->setDialogs(nullptr);
-    ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].messageKind, MessageKind::Error);
-    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("「DATA」に書き込めません。"));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(Logged.size(), 1);
+    EXPECT_TRUE(Logged[0].contains(QStringLiteral("「DATA」に書き込めません。"))) << Logged[0].toStdString();
     EXPECT_EQ(t.handled, 1);
 }
 

@@ -3,6 +3,8 @@
 // without a recipe or a cancel changes nothing.
 #include "shellfixture.h"
 
+#include "app/fileintake.h"
+
 #include "common/errors.h"
 #include "common/picture.h"
 #include "navigation/tabbar.h"
@@ -59,7 +61,7 @@ void ExpectImported(Shell &s, const WebSite &site)
 {
     TFormMain &f = *s.form;
     EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
+    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("ぶり大根"));
     EXPECT_EQ(f.page->keywordEdit->text(), QStringLiteral("和食"));
     EXPECT_EQ(f.page->methodMemo->lines(),
@@ -168,7 +170,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         QByteArray path;
         bool cancel;
         QStringList messages;
-        bool throws;
+        bool fails; // an error box after the messages
     };
     const Row rows[] = {
         {"a page without a recipe", "/article", false, {QStringLiteral("このページにレシピが見つかりません")}, false},
@@ -186,15 +188,21 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         f.page->DRAWRECIPE();
         f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));
         ASSERT_TRUE(f.page->isChanged());
-        f.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
+        f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
         if (row.cancel)
             s.dialogs.cancelProgressAt(0);
         const QString address = site.server.url(row.path).toString();
-        if (row.throws)
-            EXPECT_THROW(f.FormDropFiles({address}), FileError);
-        else
-            f.FormDropFiles({address});
-        EXPECT_EQ(s.dialogs.messageTexts(), row.messages);
+        f.FormDropFiles({address});
+        QStringList messages = s.dialogs.messageTexts();
+        if (row.fails) {
+            ASSERT_FALSE(s.dialogs.asked.isEmpty());
+            EXPECT_EQ(s.dialogs.asked.last().kind, QStringLiteral("message"));
+            EXPECT_EQ(s.dialogs.asked.last().messageKind, MessageKind::Error);
+            EXPECT_TRUE(s.dialogs.asked.last().text.contains(QStringLiteral("/missing")))
+                << s.dialogs.asked.last().text.toStdString();
+            messages.removeLast();
+        }
+        EXPECT_EQ(messages, row.messages);
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("わたしの煮物"));
         EXPECT_TRUE(f.page->isChanged());
         EXPECT_TRUE(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());

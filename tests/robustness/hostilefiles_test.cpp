@@ -9,6 +9,7 @@
 #include "common/picture.h"
 #include "common/textfile.h"
 #include "navigation/recipelist.h"
+#include "store/backgroundrebuild.h"
 #include "support/hostilefiles.h"
 #include "support/tempfolder.h"
 
@@ -191,8 +192,10 @@ TEST(HostileFilesWindow, StartsAndListsEveryRecipeItCanRead)
     EXPECT_TRUE(f.list->listImage->isVisibleTo(&f));
 
     // Said once: the next activations keep quiet while nothing changes.
-    f.FormActivate();
-    f.FormActivate();
+    for (int i = 0; i < 2; ++i) {
+        f.FormActivate();
+        f.indexRebuild->waitUntilDone();
+    }
     EXPECT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
 }
