@@ -244,7 +244,7 @@ QSize TFormMain::minimumClientSize() const
     // The strip whole, with its margin on either side, beside the scroll bar
     // the page brings; the page and the list scroll inside.
     const int bar = ScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox);
-    return QSize(TabBar::IMAGE5WIDTH + 2 * 5 + bar, MINCLIENTHEIGHT);
+    return QSize(TabBar::STRIPWIDTH + 2 * 5 + bar, MINCLIENTHEIGHT);
 }
 
 QSize TFormMain::clientSize() const

@@ -30,7 +30,7 @@ using namespace Colours;
 RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, RecipePage &page, RecipeStore &store,
                        RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
                        Desktop &desktop)
-    : QObject(parent), RECIPEMENU(index.RECIPEMENU), m_tabs(tabs), m_timer1(photoBoxTimer), m_page(page),
+    : QObject(parent), RECIPEMENU(index.RECIPEMENU), m_tabs(tabs), m_photoBoxTimer(photoBoxTimer), m_page(page),
       m_store(store), m_index(index), m_colours(colours), m_folders(folders), m_dialogs(dialogs), m_desktop(desktop)
 {
     listPanel = new QLabel(parent);
@@ -334,8 +334,8 @@ void RecipeList::openRow(qint32 row)
     }
     m_tabs.DRAWTAB();
     m_desktop.processEvents();
-    if (m_timer1)
-        m_timer1->start(1000);
+    if (m_photoBoxTimer)
+        m_photoBoxTimer->start(1000);
 }
 
 void RecipeList::backToList()

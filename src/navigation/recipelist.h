@@ -99,7 +99,7 @@ private:
     bool m_drawing = false;
 
     TabBar &m_tabs;
-    QTimer *m_timer1;
+    QTimer *m_photoBoxTimer;
     RecipePage &m_page;
     RecipeStore &m_store;
     RecipeIndex &m_index;

@@ -61,7 +61,7 @@ TabBar::~TabBar()
     m_w.tabStrip->onMouseUp = nullptr;
 }
 
-FontSpec TabBar::image5Font()
+FontSpec TabBar::stripFont()
 {
     FontSpec f;
     f.HEIGHT = -15;
@@ -80,7 +80,7 @@ FontSpec TabBar::hintFont()
 
 void TabBar::designTabs()
 {
-    Measure m(image5Font());
+    Measure m(stripFont());
     const QString caps[2] = {QStringLiteral(" メニュー "), QStringLiteral(" レシピ ")};
     const Icon icons[2] = {Icon::ListSheet, Icon::Pot};
     qint32 left = 5;
@@ -100,7 +100,7 @@ void TabBar::designTabs()
 
 void TabBar::designPageStrip()
 {
-    Measure m(image5Font());
+    Measure m(stripFont());
     SWBOX.COUNT = 9;
     SWBOX.BOX = QVector<TRect>(9);
     SWBOX.CAP = QStringList(9, QString());
@@ -128,7 +128,7 @@ void TabBar::designPageStrip()
         {NewRecipe, Icon::None, u"新しいレシピ", FrameStyle::Switch, 0, 4},
         {Save, Icon::None, u"レシピに保存", FrameStyle::Switch, 0, 0},
     };
-    qint32 x = IMAGE5WIDTH;
+    qint32 x = STRIPWIDTH;
     for (const Item &it : order) {
         const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
         const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + 20;
@@ -145,7 +145,7 @@ void TabBar::designPageStrip()
 
 void TabBar::designSearchBox()
 {
-    Measure m(image5Font());
+    Measure m(stripFont());
     SEARCHBOX.COUNT = 6;
     SEARCHBOX.BOX = QVector<TRect>(6);
     SEARCHBOX.CAP = QStringList(6, QString());
@@ -172,7 +172,7 @@ void TabBar::designSearchBox()
         {ByName, Icon::None, u"名前", FrameStyle::Switch, 0, 10, 3},
         {Caption, Icon::None, u"検索", FrameStyle::None, 0, 5, 0},
     };
-    qint32 x = IMAGE5WIDTH;
+    qint32 x = STRIPWIDTH;
     for (const Item &it : order) {
         const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
         const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + it.extra;
@@ -200,7 +200,7 @@ void TabBar::DESIGNTAB()
     MOVETAB = -1;
 
     const QSize client = m_hooks.clientSize ? m_hooks.clientSize() : QSize(800, 1080);
-    const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - IMAGE5WIDTH) * 0.5));
+    const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - STRIPWIDTH) * 0.5));
     const qint32 top = 5;
 
     if (SELECTTAB == View::Page) {
@@ -208,17 +208,17 @@ void TabBar::DESIGNTAB()
         // which would take it with all its text selected.
         m_w.searchEdit->clearFocus();
         m_w.searchEdit->hide();
-        m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, PAGEVIEWHEIGHT);
+        m_w.tabStrip->setGeometry(left, top, STRIPWIDTH, PAGEVIEWHEIGHT);
         const qint32 panelTop = top + 30;
-        m_page.pagePanel->setGeometry(left + 1, panelTop, IMAGE5WIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
+        m_page.pagePanel->setGeometry(left + 1, panelTop, STRIPWIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
         m_page.pageBackground->setGeometry(0, 0, m_page.pagePanel->width(), m_page.pagePanel->height());
         designPageStrip();
     } else {
         const qint32 height = qMax(0, client.height() - 10);
-        m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, height);
+        m_w.tabStrip->setGeometry(left, top, STRIPWIDTH, height);
         const qint32 panelTop = top + 30;
         if (m_list)
-            m_list->listPanel->setGeometry(left + 2, panelTop, IMAGE5WIDTH - 4, qMax(0, height - panelTop - 5));
+            m_list->listPanel->setGeometry(left + 2, panelTop, STRIPWIDTH - 4, qMax(0, height - panelTop - 5));
         designSearchBox();
         const TRect entry = searchBoxItem(SearchBoxItem::Entry);
         m_w.searchEdit->setGeometry(left + entry.LEFT + 2, top + entry.TOP + 1, entry.width() - 24, entry.height() - 2);
@@ -298,7 +298,7 @@ void TabBar::drawHint(Canvas &c, qint32 ITEM)
     c.rectangle(box, clGray, clCream);
     c.setTextColour(clBlack);
     c.textOut(box.LEFT + 2, box.TOP, hint);
-    c.setFont(image5Font());
+    c.setFont(stripFont());
 }
 
 void TabBar::DRAWTAB()
@@ -310,7 +310,7 @@ void TabBar::DRAWTAB()
     QImage picture = NewSurface(SurfaceRatio(m_w.tabStrip), width, height);
     {
         Canvas c(&picture);
-        c.setFont(image5Font());
+        c.setFont(stripFont());
         c.fillRect({0, 0, width, height}, m_colours.BACKCOLOR);
         c.rectangle({0, TABHEIGHT, width, height - 5}, clGray, clWhite);
         c.setTextColour(clBlack);
@@ -597,21 +597,22 @@ void TabBar::saveToFile()
                           MessageButtons::Ok);
         return;
     }
-    const auto choice = m_dialogs.saveFile(SAVEFILTER, SAVEFILTERINDEX, m_page.CURTITLE);
+    const auto choice = m_dialogs.saveFile(SAVEFILTER, static_cast<int>(lastSaveFilter), m_page.CURTITLE);
     if (!choice)
         return;
-    SAVEFILTERINDEX = choice->filterIndex;
-    switch (choice->filterIndex) {
-    case 1:
+    const auto filter = static_cast<SaveFilter>(choice->filterIndex);
+    if (filter != SaveFilter::Archive && filter != SaveFilter::Bitmap && filter != SaveFilter::Jpeg)
+        return; // not one of the dialog's filters
+    lastSaveFilter = filter;
+    switch (filter) {
+    case SaveFilter::Archive:
         m_archive.SAVERECIPEZIPFILE(m_page.CURRECIPEDIR, choice->path);
         break;
-    case 2:
+    case SaveFilter::Bitmap:
         m_output.RECIPETOBITMAP(choice->path);
         break;
-    case 3:
+    case SaveFilter::Jpeg:
         m_output.RECIPETOJPG(choice->path);
-        break;
-    default:
         break;
     }
 }

@@ -62,6 +62,9 @@ template <typename E> constexpr qint32 ItemIndex(E item)
     return static_cast<qint32>(item);
 }
 
+// The filters of the save-file dialog, by their 1-based index in SAVEFILTER.
+enum class SaveFilter : qint32 { Archive = 1, Bitmap = 2, Jpeg = 3 };
+
 // One tab: its outline, bounding box (also its hit area), caption and icon.
 struct MyTabSet {
     qint32 COUNT = 0;
@@ -93,7 +96,7 @@ struct TabBarHooks {
 
 class TabBar {
 public:
-    static constexpr qint32 IMAGE5WIDTH = 760;
+    static constexpr qint32 STRIPWIDTH = 760;
     static constexpr qint32 TABHEIGHT = 25;
     static constexpr qint32 PAGEVIEWHEIGHT = 1112;
 
@@ -113,12 +116,12 @@ public:
     MyBoxSet SEARCHBOX;
     View SELECTTAB = View::List;
     qint32 MOVETAB = -1; // the hovered tab's index; -1 for none
-    // The filter chosen in the last save-file dialog (1-based); the next one
-    // starts with it.
-    qint32 SAVEFILTERINDEX = 1;
+    // The filter chosen in the last save-file dialog; the next one starts
+    // with it.
+    SaveFilter lastSaveFilter = SaveFilter::Archive;
 
     // Drawing font of tabStrip and of the hint boxes.
-    static FontSpec image5Font();
+    static FontSpec stripFont();
     static FontSpec hintFont();
 
     void DESIGNTAB();

@@ -126,7 +126,7 @@ struct Nav : NavParts, WindowWiring {
     static QColor at(const QImage &img, int x, int y) { return img.pixelColor(x, y); }
     static QColor colour(TColor c) { return ResolveColour(c).toRgb(); }
     static QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
-    const QImage &image5() const { return tabStrip->picture(); }
+    const QImage &stripPicture() const { return tabStrip->picture(); }
 
     // The measuring surface of a font, as the surfaces measure.
     static int textWidth(const FontSpec &font, const QString &text)

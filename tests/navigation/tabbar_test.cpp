@@ -7,7 +7,7 @@
 
 namespace {
 
-const FontSpec F = TabBar::image5Font();
+const FontSpec F = TabBar::stripFont();
 
 QString saveQuestion()
 {
@@ -17,7 +17,7 @@ QString saveQuestion()
 // The pixel (x, y) of tabStrip in its plain colour.
 QColor px(const Nav &n, int x, int y)
 {
-    return n.image5().pixelColor(x, y);
+    return n.stripPicture().pixelColor(x, y);
 }
 
 // A page view holding a recipe with an unsaved change.
@@ -350,9 +350,9 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
     n.start(View::Page);
     const TRect newRecipe = n.tabs.commandBox(PageCommand::NewRecipe);
     const TRect theme = n.tabs.commandBox(PageCommand::ThemeChooser);
-    const QImage untouched = n.image5().copy(newRecipe.toQRect());
+    const QImage untouched = n.stripPicture().copy(newRecipe.toQRect());
     n.tabs.tabStripMouseMove(centre(theme));
-    EXPECT_EQ(n.image5().copy(newRecipe.toQRect()), untouched);
+    EXPECT_EQ(n.stripPicture().copy(newRecipe.toQRect()), untouched);
     const QString hint = NavigationProbe::hintText(n.tabs, ItemIndex(PageCommand::ThemeChooser));
     const TRect box = NavigationProbe::hintBox(n.tabs, ItemIndex(PageCommand::ThemeChooser),
                                                Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
@@ -430,20 +430,20 @@ TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
     };
     for (const Step &st : steps) {
         SCOPED_TRACE(st.why);
-        const qint64 before = n.image5().cacheKey();
+        const qint64 before = n.stripPicture().cacheKey();
         if (st.at.X < 0)
             n.tabs.tabStripMouseLeave();
         else
             n.tabs.tabStripMouseMove(st.at);
-        EXPECT_EQ(n.image5().cacheKey() != before, st.redraw);
+        EXPECT_EQ(n.stripPicture().cacheKey() != before, st.redraw);
         EXPECT_EQ(n.tabs.MOVETAB, st.moveTab);
         EXPECT_EQ(s.MOVEITEM, st.moveItem);
     }
     // The search button shows its hover icon while under the pointer.
     n.tabs.tabStripMouseMove(centre(n.tabs.searchBoxItem(SearchBoxItem::Search)));
-    const QImage hovered = n.image5().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect());
+    const QImage hovered = n.stripPicture().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect());
     n.tabs.tabStripMouseLeave();
-    EXPECT_NE(n.image5().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect()), hovered);
+    EXPECT_NE(n.stripPicture().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect()), hovered);
 }
 
 TEST(TabBarCommands, OnlyTheLeftButtonActs)
@@ -825,8 +825,8 @@ TEST(TabBarHints, NameTheKeyOfTheirCommand)
     n.tabs.tabStripMouseMove(centre(b));
     const int full = Nav::textWidth(TabBar::hintFont(), n.tabs.shownHint(3));
     const int left = b.LEFT - full - 4 - 5;
-    EXPECT_EQ(n.image5().pixelColor(left, b.TOP + 12), Nav::colour(Colours::clGray));
-    EXPECT_EQ(n.image5().pixelColor(left + 1, b.TOP + 12), Nav::colour(Colours::clCream));
+    EXPECT_EQ(n.stripPicture().pixelColor(left, b.TOP + 12), Nav::colour(Colours::clGray));
+    EXPECT_EQ(n.stripPicture().pixelColor(left + 1, b.TOP + 12), Nav::colour(Colours::clCream));
 
     n.start(View::List);
     EXPECT_EQ(n.tabs.shownHint(4), QStringLiteral("ヘルプ (F1)"));
