@@ -557,9 +557,7 @@ void TFormMain::FormActivate()
     if (backgroundIndex && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
             if (!m_listShown && tabs->SELECTTAB == View::List) {
-                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-                list->DESIGNMENU();
-                list->DRAWMENU2();
+                list->refresh();
                 m_listShown = true;
             }
         } catch (const KitchoraError &) {
@@ -570,9 +568,7 @@ void TFormMain::FormActivate()
         try {
             index->RESETINDEXFILE(folders.INDEXFILENAME);
             if (tabs->SELECTTAB == View::List) {
-                index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-                list->DESIGNMENU();
-                list->DRAWMENU2();
+                list->refresh();
                 m_listShown = true;
             }
             m_indexErrorShown = false;
@@ -755,9 +751,7 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
     // An index that could not be written may not be readable either: the
     // list stays as it is, and the report says why.
     if (done.indexError.isEmpty() && tabs->SELECTTAB == View::List) {
-        index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-        list->DESIGNMENU();
-        list->DRAWMENU2();
+        list->refresh();
     } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->DATACHANGED) {
         // Opened from the page's strip: the list shows what came in, as a
         // click on its tab does; a page with changes stays where it is.
@@ -795,19 +789,9 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
             tabs->SELECTTAB = View::Page;
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
-        } else if (page->DATACHANGED) {
-            const RecipeStore::SaveOutcome saved = store->saveIfWanted();
-            if (saved == RecipeStore::SaveOutcome::Refused)
-                return false;
-            if (saved == RecipeStore::SaveOutcome::Discarded) {
-                store->DEFAULTRECIPE();
-                tabs->DRAWTAB();
-                page->DRAWRECIPE();
-                index->RECIPEMENU.SELINDEX = -1;
-            }
-            page->DATACHANGED = false;
+            return true;
         }
-        return true;
+        return tabs->leavePage();
     };
 
     // A web page: read first, so that a page without a recipe, a cancel or

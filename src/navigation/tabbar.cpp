@@ -472,11 +472,27 @@ void TabBar::toolOff()
 
 void TabBar::refreshList()
 {
-    m_index.OPENINDEX(m_index.RECIPEMENU.SEARCHTEXT);
-    if (m_list) {
-        m_list->DESIGNMENU();
-        m_list->DRAWMENU2();
+    if (m_list)
+        m_list->refresh();
+    else
+        m_index.OPENINDEX(m_index.RECIPEMENU.SEARCHTEXT);
+}
+
+bool TabBar::leavePage()
+{
+    if (!m_page.DATACHANGED)
+        return true;
+    const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
+    if (saved == RecipeStore::SaveOutcome::Refused)
+        return false;
+    if (saved == RecipeStore::SaveOutcome::Discarded) {
+        m_store.DEFAULTRECIPE();
+        DRAWTAB();
+        m_page.DRAWRECIPE();
+        m_index.RECIPEMENU.SELINDEX = -1;
     }
+    m_page.DATACHANGED = false;
+    return true;
 }
 
 void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
@@ -488,16 +504,8 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
     if (tab >= 0) {
         toolOff();
         if (tab != ItemIndex(SELECTTAB)) {
-            if (SELECTTAB == View::Page && m_page.DATACHANGED) {
-                const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
-                if (saved == RecipeStore::SaveOutcome::Refused)
-                    return; // stay on the page so the dish name can be typed
-                if (saved == RecipeStore::SaveOutcome::Discarded) {
-                    m_store.DEFAULTRECIPE();
-                    m_index.RECIPEMENU.SELINDEX = -1;
-                }
-                m_page.DATACHANGED = false;
-            }
+            if (SELECTTAB == View::Page && !leavePage())
+                return; // stay on the page so the dish name can be typed
             SELECTTAB = static_cast<View>(tab);
             DESIGNTAB();
             DRAWTAB();
@@ -619,18 +627,8 @@ void TabBar::saveToFile()
 
 void TabBar::openRecipeFile()
 {
-    if (m_page.DATACHANGED) {
-        const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
-        if (saved == RecipeStore::SaveOutcome::Refused)
-            return;
-        if (saved == RecipeStore::SaveOutcome::Discarded) {
-            m_store.DEFAULTRECIPE();
-            DRAWTAB();
-            m_page.DRAWRECIPE();
-            m_index.RECIPEMENU.SELINDEX = -1;
-        }
-        m_page.DATACHANGED = false;
-    }
+    if (!leavePage())
+        return;
     m_desktop.processEvents();
     // A saved web page and a backup of the whole notebook open here too; the
     // first filter shows every kind at once, so that a backup is seen

@@ -151,6 +151,12 @@ public:
     // the command's key.
     QString shownHint(qint32 ITEM) const;
 
+    // The page gives way (to the other view, another recipe or a file):
+    // its changes are saved or given up as the user answers. Given up, a
+    // new recipe takes the page and the list has no row selected. False
+    // when the user keeps the page (a save refused for want of a dish name).
+    bool leavePage();
+
 private:
     friend struct NavigationProbe; // the tests' view of the hint rules
 
