@@ -184,14 +184,9 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(noticeTimer, &QTimer::timeout, this, &TFormMain::noticeTimeout);
 
     // The areas, each given the others it calls.
-    TabBarHooks commands;
-    commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
-    commands.importArchive = [this](const QString &path) { importArchive(path, false); };
-    commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
-    commands.printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
-    commands.clientSize = [this] { return clientSize(); };
-    wiring = std::make_unique<WindowWiring>(Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
-                                            photoBoxTimer, folders, colours, dialogs, desktop, commands);
+    wiring = std::make_unique<WindowWiring>(
+        Client, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer, ScrollBox->viewport()}, photoBoxTimer,
+        folders, colours, dialogs, desktop);
     page = &wiring->page;
     recipeSettings = &wiring->settings;
     index = &wiring->index;
@@ -201,6 +196,10 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     tabs = &wiring->tabs;
     list = &wiring->list;
     chooser = &wiring->chooser;
+    connect(tabs, &TabBar::toolSwitchRequested, this, [this](bool on) { editor->TOOLCOLORSET(on); });
+    connect(tabs, &TabBar::importRequested, this, [this](const QString &path) { importArchive(path, false); });
+    connect(tabs, &TabBar::helpRequested, this, [this] { help->OPENONLINEHELP(); });
+    connect(tabs, &TabBar::printPreviewRequested, this, [this] { ShowPrintPreview(*page, m_dialogs); });
     pagePanel = page->pagePanel;
     listPanel = list->listPanel;
     themePanel = chooser->themePanel;

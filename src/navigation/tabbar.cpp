@@ -20,7 +20,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QTimer>
+#include <QWidget>
 
 using namespace Colours;
 
@@ -44,10 +46,9 @@ struct Measure {
 } // namespace
 
 TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &store, RecipeIndex &index,
-               RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop,
-               TabBarHooks hooks)
+               RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop)
     : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
-      m_colours(colours), m_dialogs(dialogs), m_printer(page, dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
+      m_colours(colours), m_dialogs(dialogs), m_printer(page, dialogs), m_desktop(desktop)
 {
     m_w.tabStrip->onMouseMove = [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); };
     m_w.tabStrip->onMouseLeave = [this] { tabStripMouseLeave(); };
@@ -199,7 +200,7 @@ void TabBar::DESIGNTAB()
     designTabs();
     MOVETAB = -1;
 
-    const QSize client = m_hooks.clientSize ? m_hooks.clientSize() : QSize(800, 1080);
+    const QSize client = m_w.viewArea ? m_w.viewArea->size() : QSize(800, 1080);
     const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - STRIPWIDTH) * 0.5));
     const qint32 top = 5;
 
@@ -466,8 +467,7 @@ void TabBar::tabStripMouseLeave()
 
 void TabBar::toolOff()
 {
-    if (m_hooks.TOOLCOLORSET)
-        m_hooks.TOOLCOLORSET(false);
+    emit toolSwitchRequested(false);
 }
 
 void TabBar::refreshList()
@@ -537,8 +537,7 @@ void TabBar::pageCommand(PageCommand command)
         toolOff();
     switch (command) {
     case PageCommand::Help:
-        if (m_hooks.OPENONLINEHELP)
-            m_hooks.OPENONLINEHELP();
+        emit helpRequested();
         break;
     case PageCommand::SaveToFile:
         saveToFile();
@@ -547,8 +546,9 @@ void TabBar::pageCommand(PageCommand command)
         openRecipeFile();
         break;
     case PageCommand::Print:
-        if ((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && m_hooks.printPreview)
-            m_hooks.printPreview();
+        if ((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
+            isSignalConnected(QMetaMethod::fromSignal(&TabBar::printPreviewRequested)))
+            emit printPreviewRequested();
         else
             m_printer.PRINTRECIPE();
         break;
@@ -582,8 +582,7 @@ void TabBar::pageCommand(PageCommand command)
         }
         break;
     case PageCommand::Tool:
-        if (m_hooks.TOOLCOLORSET)
-            m_hooks.TOOLCOLORSET(!toolOn());
+        emit toolSwitchRequested(!toolOn());
         break;
     case PageCommand::ThemeChooser:
         if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
@@ -639,8 +638,7 @@ void TabBar::openRecipeFile()
         1);
     if (!choice)
         return;
-    if (m_hooks.importArchive)
-        m_hooks.importArchive(choice->path);
+    emit importRequested(choice->path);
 }
 
 void TabBar::listCommand(SearchBoxItem item)
@@ -655,8 +653,7 @@ void TabBar::listCommand(SearchBoxItem item)
         DRAWTAB();
         break;
     case SearchBoxItem::Help:
-        if (m_hooks.OPENONLINEHELP)
-            m_hooks.OPENONLINEHELP();
+        emit helpRequested();
         break;
     case SearchBoxItem::Search:
         m_index.RECIPEMENU.SEARCHTEXT = TrimBlanks(m_w.searchEdit->text(), TrailingFullWidthSpace::Drop);

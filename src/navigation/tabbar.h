@@ -10,10 +10,9 @@
 #include "common/geometry.h"
 #include "widgets/pageprinter.h"
 
-#include <QSize>
+#include <QObject>
 #include <QString>
 #include <QVector>
-#include <functional>
 
 class Desktop;
 class Dialogs;
@@ -22,6 +21,7 @@ class PictureBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
+class QWidget;
 class RecipeArchive;
 class RecipeIndex;
 class RecipeList;
@@ -80,21 +80,13 @@ struct TabBarWidgets {
     QLineEdit *searchEdit = nullptr; // search entry, placed inside the search box
     QLabel *savedNotice = nullptr;   // the "保存しました" notice
     QTimer *noticeTimer = nullptr;   // hides the notice again
+    // The visible area of the window's content: the strip is centred in its
+    // width and the list view takes its height. None: 800 x 1080.
+    QWidget *viewArea = nullptr;
 };
 
-// Routines of the window and of the page editor that the commands run.
-struct TabBarHooks {
-    std::function<void(bool)> TOOLCOLORSET;
-    // The window's archive import sequence on the chosen file.
-    std::function<void(const QString &)> importArchive;
-    std::function<void()> OPENONLINEHELP;
-    // The print preview, which the print button shows with Shift held.
-    std::function<void()> printPreview;
-    // The window's client size; tabStrip and the panels are placed from it.
-    std::function<QSize()> clientSize;
-};
-
-class TabBar {
+class TabBar : public QObject {
+    Q_OBJECT
 public:
     static constexpr qint32 STRIPWIDTH = 760;
     static constexpr qint32 TABHEIGHT = 25;
@@ -105,9 +97,8 @@ public:
     static const QString OPENFILTER;
 
     TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &store, RecipeIndex &index,
-           RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop,
-           TabBarHooks hooks);
-    ~TabBar();
+           RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop);
+    ~TabBar() override;
     TabBar(const TabBar &) = delete;
     TabBar &operator=(const TabBar &) = delete;
 
@@ -157,6 +148,14 @@ public:
     // when the user keeps the page (a save refused for want of a dish name).
     bool leavePage();
 
+signals:
+    // What the commands ask of the window.
+    void toolSwitchRequested(bool on);         // the setting tool on or off
+    void importRequested(const QString &path); // a file chosen to be opened
+    void helpRequested();
+    // The print preview, which the print button shows with Shift held.
+    void printPreviewRequested();
+
 private:
     friend struct NavigationProbe; // the tests' view of the hint rules
 
@@ -191,7 +190,6 @@ private:
     Dialogs &m_dialogs;
     PagePrinter m_printer;
     Desktop &m_desktop;
-    TabBarHooks m_hooks;
     RecipeList *m_list = nullptr;
     ThemeChooser *m_chooser = nullptr;
 };

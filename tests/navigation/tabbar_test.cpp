@@ -87,7 +87,7 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
         Nav n;
-        n.client = QSize(r.clientWidth, 900);
+        n.viewArea.resize(r.clientWidth, 900);
         n.tabs.SELECTTAB = View::List;
         n.tabs.DESIGNTAB();
         n.tabs.DRAWTAB();
