@@ -56,7 +56,7 @@ struct BenchWindow : BenchWindowParts, WindowWiring {
     {
         window.resize(viewArea.size());
         savedNotice->hide();
-        tabs.SELECTTAB = View::List;
+        tabs.setView(View::List);
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
         store.DEFAULTRECIPE();

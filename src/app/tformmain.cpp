@@ -217,7 +217,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     editing.showToolOn = [this](bool on) { tabs->setToolOn(on); };
     editing.DRAWTAB = [this] { tabs->DRAWTAB(); };
     editing.hideSavedNotice = [this] { savedNotice->hide(); };
-    editing.pageViewShown = [this] { return tabs->SELECTTAB == View::Page; };
+    editing.pageViewShown = [this] { return tabs->view() == View::Page; };
     editing.scrollWindowBy = [this](int dy) { scrollBy(dy); };
     editing.processEvents = [this] { m_desktop.processEvents(); };
     editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
@@ -412,7 +412,7 @@ void TFormMain::FormCreate()
     }
 
     // 11. The view: the page when an archive is to be opened.
-    tabs->SELECTTAB = DROPUPFILENAME.isEmpty() ? View::List : View::Page;
+    tabs->setView(DROPUPFILENAME.isEmpty() ? View::List : View::Page);
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
 
@@ -440,8 +440,7 @@ void TFormMain::FormCreate()
     // without reading the whole index; the rest is read behind it on the
     // rebuild's worker, or at once when the list needs a row further down
     // first.
-    if (backgroundIndex && !DUPLICATIONRUN && tabs->SELECTTAB == View::List &&
-        QFileInfo(folders.INDEXFILENAME).isFile()) {
+    if (backgroundIndex && !DUPLICATIONRUN && tabs->view() == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
             if (!index->openFirstRows())
                 index->OPENINDEX(menu.SEARCHTEXT);
@@ -477,7 +476,7 @@ void TFormMain::indexRebuilt()
     try {
         // An index file the list was read from and the rebuild left as it
         // was needs no second read.
-        if (tabs->SELECTTAB == View::List && !(m_listShown && index->listingCurrent())) {
+        if (tabs->view() == View::List && !(m_listShown && index->listingCurrent())) {
             list->refreshInPlace();
             m_listShown = true;
         }
@@ -555,7 +554,7 @@ void TFormMain::FormActivate()
     // result comes in through indexRebuilt().
     if (backgroundIndex && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
-            if (!m_listShown && tabs->SELECTTAB == View::List) {
+            if (!m_listShown && tabs->view() == View::List) {
                 list->refresh();
                 m_listShown = true;
             }
@@ -566,7 +565,7 @@ void TFormMain::FormActivate()
     } else
         try {
             index->RESETINDEXFILE(folders.INDEXFILENAME);
-            if (tabs->SELECTTAB == View::List) {
+            if (tabs->view() == View::List) {
                 list->refresh();
                 m_listShown = true;
             }
@@ -656,7 +655,7 @@ void TFormMain::FormActivate()
 
 void TFormMain::showListInsteadOfBlankPage()
 {
-    if (tabs->SELECTTAB != View::Page || !pagePanel->isHidden())
+    if (tabs->view() != View::Page || !pagePanel->isHidden())
         return;
     // As a click on the list's tab shows it.
     const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
@@ -670,7 +669,7 @@ void TFormMain::FormResize()
         return;
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
-    if (tabs->SELECTTAB == View::List) {
+    if (tabs->view() == View::List) {
         list->DESIGNMENU();
         list->DRAWMENU2();
         // The list read at the start is now drawn.
@@ -749,7 +748,7 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
     }
     // An index that could not be written may not be readable either: the
     // list stays as it is, and the report says why.
-    if (done.indexError.isEmpty() && tabs->SELECTTAB == View::List) {
+    if (done.indexError.isEmpty() && tabs->view() == View::List) {
         list->refresh();
     } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->DATACHANGED) {
         // Opened from the page's strip: the list shows what came in, as a
@@ -784,8 +783,8 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
     // The page or view the drop replaces; false when the user keeps the
     // changed page (a save refused for want of a dish name).
     auto settlePage = [this] {
-        if (tabs->SELECTTAB == View::List) {
-            tabs->SELECTTAB = View::Page;
+        if (tabs->view() == View::List) {
+            tabs->setView(View::Page);
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
             return true;
@@ -998,7 +997,7 @@ void TFormMain::offerRecovery()
                 : QString();
         page->takeStored(shown);
         index->RECIPEMENU.SELINDEX = -1;
-        tabs->SELECTTAB = View::Page;
+        tabs->setView(View::Page);
         tabs->DESIGNTAB();
         tabs->DRAWTAB();
         page->DRAWRECIPE();
@@ -1156,7 +1155,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         // On a screen of another pixel ratio every surface is painted anew.
         if (watched == this && m_created) {
             FormResize();
-            if (tabs->SELECTTAB == View::Page && !pagePanel->isHidden())
+            if (tabs->view() == View::Page && !pagePanel->isHidden())
                 page->DRAWRECIPE();
             if (chooser->isOpen())
                 chooser->DRAWTHEMESELBOX();

@@ -25,7 +25,7 @@ WindowShortcuts::WindowShortcuts(QWidget *window, TabBar &tabs, RecipeList &list
              [this, command] { pageCommand(command, command == PageCommand::OpenFile); });
     bind(CommandKeys::key(View::Page, ItemIndex(PageCommand::NewRecipe)), [this] { newRecipe(); });
     bind(CommandKeys::printPreview(), [this] {
-        if (m_tabs.SELECTTAB == View::Page && printPreview)
+        if (m_tabs.view() == View::Page && printPreview)
             printPreview();
     });
     bind(QKeySequence(Qt::Key_F1), [this] { help(); });
@@ -33,7 +33,7 @@ WindowShortcuts::WindowShortcuts(QWidget *window, TabBar &tabs, RecipeList &list
     bind(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { showView(View::List); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { showView(View::Page); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_Tab),
-         [this] { showView(m_tabs.SELECTTAB == View::Page ? View::List : View::Page); });
+         [this] { showView(m_tabs.view() == View::Page ? View::List : View::Page); });
     bind(QKeySequence(Qt::Key_Escape), [this] { escape(); });
 }
 
@@ -55,20 +55,20 @@ void WindowShortcuts::click(const TRect &box)
 
 void WindowShortcuts::showView(View view)
 {
-    if (view != m_tabs.SELECTTAB)
+    if (view != m_tabs.view())
         click(m_tabs.MYTAB[ItemIndex(view)].BOX);
     // The list takes the keys once it is shown.
-    if (m_tabs.SELECTTAB == View::List && m_list.listImage->isVisible())
+    if (m_tabs.view() == View::List && m_list.listImage->isVisible())
         m_list.listImage->setFocus(Qt::ShortcutFocusReason);
 }
 
 void WindowShortcuts::pageCommand(PageCommand command, bool fromListView)
 {
-    if (m_tabs.SELECTTAB != View::Page) {
+    if (m_tabs.view() != View::Page) {
         if (!fromListView)
             return; // the list view has no such button
         showView(View::Page);
-        if (m_tabs.SELECTTAB != View::Page)
+        if (m_tabs.view() != View::Page)
             return;
     }
     click(m_tabs.commandBox(command));
@@ -77,7 +77,7 @@ void WindowShortcuts::pageCommand(PageCommand command, bool fromListView)
 void WindowShortcuts::newRecipe()
 {
     pageCommand(PageCommand::NewRecipe, true);
-    if (m_tabs.SELECTTAB == View::Page && m_page.dishNameEdit->isVisible()) {
+    if (m_tabs.view() == View::Page && m_page.dishNameEdit->isVisible()) {
         m_page.dishNameEdit->setFocus(Qt::ShortcutFocusReason);
         m_page.dishNameEdit->selectAll();
     }
@@ -86,7 +86,7 @@ void WindowShortcuts::newRecipe()
 void WindowShortcuts::findRecipe()
 {
     showView(View::List);
-    if (m_tabs.SELECTTAB != View::List)
+    if (m_tabs.view() != View::List)
         return;
     QLineEdit *edit = m_tabs.searchEdit();
     edit->setFocus(Qt::ShortcutFocusReason);
@@ -95,7 +95,7 @@ void WindowShortcuts::findRecipe()
 
 void WindowShortcuts::help()
 {
-    if (m_tabs.SELECTTAB == View::Page)
+    if (m_tabs.view() == View::Page)
         click(m_tabs.commandBox(PageCommand::Help));
     else
         click(m_tabs.searchBoxItem(SearchBoxItem::Help));

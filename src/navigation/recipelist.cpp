@@ -280,7 +280,7 @@ void RecipeList::listImageMouseLeave()
     if (RECIPEMENU.MOVINDEX == -1)
         return;
     RECIPEMENU.MOVINDEX = -1;
-    if (m_tabs.SELECTTAB == View::List)
+    if (m_tabs.view() == View::List)
         DRAWMENU2();
 }
 
@@ -305,7 +305,7 @@ void RecipeList::listImageMouseUp(Qt::MouseButton Button, const TPoint &P)
 void RecipeList::openRow(qint32 row)
 {
     m_page.photoImage->setEnabled(false);
-    m_tabs.SELECTTAB = View::Page;
+    m_tabs.setView(View::Page);
     m_tabs.DESIGNTAB();
     RECIPEMENU.SELINDEX = row;
     const QString dir = RECIPEMENU.RECIPEDIR.value(row);
@@ -342,7 +342,7 @@ void RecipeList::backToList()
 {
     m_page.photoImage->setEnabled(true);
     RECIPEMENU.SELINDEX = -1;
-    m_tabs.SELECTTAB = View::List;
+    m_tabs.setView(View::List);
     m_tabs.DESIGNTAB();
     m_tabs.DRAWTAB();
 }

@@ -77,6 +77,14 @@ FontSpec TabBar::hintFont()
     return f;
 }
 
+void TabBar::setView(View view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    emit viewChanged(view);
+}
+
 // ---------------------------------------------------------------- layout
 
 void TabBar::designTabs()
@@ -204,7 +212,7 @@ void TabBar::DESIGNTAB()
     const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - STRIPWIDTH) * 0.5));
     const qint32 top = 5;
 
-    if (SELECTTAB == View::Page) {
+    if (m_view == View::Page) {
         // The focus goes with the entry, rather than on to the dish name,
         // which would take it with all its text selected.
         m_w.searchEdit->clearFocus();
@@ -232,7 +240,7 @@ void TabBar::DESIGNTAB()
 
 QString TabBar::hintText(qint32 ITEM) const
 {
-    if (SELECTTAB == View::Page) {
+    if (m_view == View::Page) {
         switch (static_cast<PageCommand>(ITEM)) {
         case PageCommand::Help:
             return QStringLiteral("オンラインヘルプを開きます");
@@ -271,7 +279,7 @@ QString TabBar::hintText(qint32 ITEM) const
 
 TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
 {
-    const bool page = SELECTTAB == View::Page;
+    const bool page = m_view == View::Page;
     const TRect &b = page ? SWBOX.BOX[ITEM] : SEARCHBOX.BOX[ITEM];
     // The theme drop-down is part of the "新しいレシピ" button: its hint
     // stands left of the whole button rather than over its caption.
@@ -284,7 +292,7 @@ TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
 
 QString TabBar::shownHint(qint32 ITEM) const
 {
-    return CommandKeys::hintWithKey(hintText(ITEM), SELECTTAB, ITEM);
+    return CommandKeys::hintWithKey(hintText(ITEM), m_view, ITEM);
 }
 
 void TabBar::drawHint(Canvas &c, qint32 ITEM)
@@ -316,7 +324,7 @@ void TabBar::DRAWTAB()
         c.rectangle({0, TABHEIGHT, width, height - 5}, clGray, clWhite);
         c.setTextColour(clBlack);
 
-        const qint32 selected = ItemIndex(SELECTTAB);
+        const qint32 selected = ItemIndex(m_view);
         for (int i = 0; i < 2; ++i) {
             const MyTabSet &t = MYTAB[i];
             TColor fill = LIGHTGREY, text = clBlack;
@@ -347,7 +355,7 @@ void TabBar::DRAWTAB()
             c.textOut(x, y, cap);
         };
 
-        if (SELECTTAB == View::Page) {
+        if (m_view == View::Page) {
             for (int i = 0; i < SWBOX.COUNT; ++i) {
                 const TRect &b = SWBOX.BOX[i];
                 const FrameStyle style = SWBOX.STYLE[i];
@@ -435,7 +443,7 @@ void TabBar::tabStripMouseMove(const TPoint &P)
         MOVETAB = tab;
         DRAWTAB();
     }
-    if (SELECTTAB == View::Page) {
+    if (m_view == View::Page) {
         const qint32 item = pageItemAt(P);
         if (item != SWBOX.MOVEITEM) {
             SWBOX.MOVEITEM = item;
@@ -456,7 +464,7 @@ void TabBar::tabStripMouseLeave()
         MOVETAB = -1;
         DRAWTAB();
     }
-    qint32 &item = SELECTTAB == View::Page ? SWBOX.MOVEITEM : SEARCHBOX.MOVEITEM;
+    qint32 &item = m_view == View::Page ? SWBOX.MOVEITEM : SEARCHBOX.MOVEITEM;
     if (item != -1) {
         item = -1;
         DRAWTAB();
@@ -503,13 +511,13 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
     const qint32 tab = tabAt(P);
     if (tab >= 0) {
         toolOff();
-        if (tab != ItemIndex(SELECTTAB)) {
-            if (SELECTTAB == View::Page && !leavePage())
+        if (tab != ItemIndex(m_view)) {
+            if (m_view == View::Page && !leavePage())
                 return; // stay on the page so the dish name can be typed
-            SELECTTAB = static_cast<View>(tab);
+            setView(static_cast<View>(tab));
             DESIGNTAB();
             DRAWTAB();
-            if (SELECTTAB == View::List) {
+            if (m_view == View::List) {
                 refreshList();
             } else {
                 if (m_page.CURRECIPEDIR.isEmpty())
@@ -519,7 +527,7 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
         }
     }
 
-    if (SELECTTAB == View::Page) {
+    if (m_view == View::Page) {
         const qint32 item = pageItemAt(P);
         if (item >= 0)
             pageCommand(static_cast<PageCommand>(item));

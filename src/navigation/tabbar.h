@@ -105,7 +105,6 @@ public:
     MyTabSet MYTAB[2];
     MySwBox SWBOX;
     MyBoxSet SEARCHBOX;
-    View SELECTTAB = View::List;
     qint32 MOVETAB = -1; // the hovered tab's index; -1 for none
     // The filter chosen in the last save-file dialog; the next one starts
     // with it.
@@ -114,6 +113,11 @@ public:
     // Drawing font of tabStrip and of the hint boxes.
     static FontSpec stripFont();
     static FontSpec hintFont();
+
+    // The view shown: the list or the page. Set here alone; viewChanged
+    // tells the others.
+    View view() const { return m_view; }
+    void setView(View view);
 
     void DESIGNTAB();
     void DRAWTAB();
@@ -149,6 +153,7 @@ public:
     bool leavePage();
 
 signals:
+    void viewChanged(View view);
     // What the commands ask of the window.
     void toolSwitchRequested(bool on);         // the setting tool on or off
     void importRequested(const QString &path); // a file chosen to be opened
@@ -180,6 +185,7 @@ private:
     void toolOff();
     void refreshList();
 
+    View m_view = View::List;
     TabBarWidgets m_w;
     RecipePage &m_page;
     RecipeStore &m_store;

@@ -313,7 +313,7 @@ TEST(HelpPages, NameWhatOpensAndEveryKey)
     const QString refusal = s.dialogs.messageTexts().first();
     EXPECT_TRUE(help.contains(refusal)) << refusal.toStdString();
 
-    f.tabs->SELECTTAB = View::Page;
+    f.tabs->setView(View::Page);
     f.tabs->DESIGNTAB();
     s.dialogs.answerFile(std::nullopt);
     const TRect open = f.tabs->commandBox(PageCommand::OpenFile);

@@ -123,7 +123,7 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     Shell s;
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start({files.file("nikujaga.kch")});
-    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.tabs->view(), View::Page);
     f.FormActivate();
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
@@ -153,7 +153,7 @@ TEST(CommandLineArchive, CapitalExtensionShowsTheList)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start({files.file("NIKUJAGA.KCH")});
     f.FormActivate();
-    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+    EXPECT_EQ(f.tabs->view(), View::List);
     EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
     EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
@@ -217,7 +217,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         s.tmp.write("StartUp.ini", AcceptedIni);
         s.tmp.write("DATA/202601019999/VeDividi.ini", "TITLE = 鯖の味噌煮\r\n");
         TFormMain &f = s.start({row.argument});
-        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        ASSERT_EQ(f.tabs->view(), View::Page);
         f.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
         if (row.before)
             row.before(s);
@@ -226,7 +226,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         else
             EXPECT_NO_THROW(f.FormActivate());
 
-        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(f.tabs->view(), View::List);
         EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
         EXPECT_FALSE(f.pagePanel->isVisibleTo(f.Client));
         EXPECT_TRUE(f.searchEdit->isVisibleTo(f.Client));
@@ -238,7 +238,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         // The page tab shows a page, a new recipe.
         const TRect tab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
-        EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+        EXPECT_EQ(f.tabs->view(), View::Page);
         EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
     }
@@ -259,7 +259,7 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         if (wayName == "drop") {
             Drop(f.listPanel, {archive});
         } else if (wayName == "open command") {
-            f.tabs->SELECTTAB = View::Page;
+            f.tabs->setView(View::Page);
             f.tabs->DESIGNTAB();
             f.tabs->DRAWTAB();
             s.dialogs.answerFile(FileChoice{archive, 1});
@@ -357,11 +357,11 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    ASSERT_EQ(f.tabs->SELECTTAB, View::List);
+    ASSERT_EQ(f.tabs->view(), View::List);
 
     Drop(f.listPanel, {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.tabs->view(), View::Page);
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
     EXPECT_TRUE(f.page->DATACHANGED);
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.Client));
@@ -446,7 +446,7 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
     EXPECT_EQ(shown.mid(shown.indexOf(AddingText)),
               (QStringList{AddingText, QStringLiteral("0/3"), QStringLiteral("1/3"), QStringLiteral("2/3"),
                            QStringLiteral("3/3")}));
-    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+    EXPECT_EQ(f.tabs->view(), View::List);
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
     EXPECT_EQ(f.index->RECIPEMENU.NAME.size(), 3);
 
@@ -542,7 +542,7 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         f.FormActivate();
         const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
         f.tabs->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
-        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        ASSERT_EQ(f.tabs->view(), View::Page);
 
         s.dialogs.answerMessage(MessageResult::Yes);
         s.dialogs.answerMessage(MessageResult::Ok);
@@ -557,11 +557,11 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         EXPECT_EQ(s.dialogs.messageTexts().value(1), added);
         EXPECT_TRUE(s.dialogs.allAnswered());
         if (changed) {
-            EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+            EXPECT_EQ(f.tabs->view(), View::Page);
             EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("書きかけ"));
             EXPECT_TRUE(f.page->DATACHANGED);
         } else {
-            EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+            EXPECT_EQ(f.tabs->view(), View::List);
             EXPECT_TRUE(f.listPanel->isVisibleTo(f.Client));
             EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
         }

@@ -82,7 +82,7 @@ struct Nav : NavParts, WindowWiring {
     // The window as it starts: the list view laid out, drawn and filled.
     void start(View view = View::List)
     {
-        tabs.SELECTTAB = view;
+        tabs.setView(view);
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
         store.DEFAULTRECIPE();

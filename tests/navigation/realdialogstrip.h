@@ -22,7 +22,7 @@ struct RealDialogStrip {
                                   n.desktop}
     {
         n.follow(tabs);
-        tabs.SELECTTAB = view;
+        tabs.setView(view);
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
     }

@@ -88,7 +88,7 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
         SCOPED_TRACE(r.why);
         Nav n;
         n.viewArea.resize(r.clientWidth, 900);
-        n.tabs.SELECTTAB = View::List;
+        n.tabs.setView(View::List);
         n.tabs.DESIGNTAB();
         n.tabs.DRAWTAB();
         EXPECT_EQ(n.tabStrip->x(), r.left);
@@ -96,7 +96,7 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
         EXPECT_TRUE(insideFrame(n, n.list.listPanel->geometry()));
         EXPECT_GE(n.list.listPanel->y(), n.tabStrip->y() + TabBar::TABHEIGHT) << "the tabs stay uncovered";
 
-        n.tabs.SELECTTAB = View::Page;
+        n.tabs.setView(View::Page);
         n.tabs.DESIGNTAB();
         n.tabs.DRAWTAB();
         EXPECT_EQ(n.tabStrip->x(), r.left);
@@ -382,7 +382,7 @@ TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndSearchBoxPartsHaveNone
     EXPECT_EQ(NavigationProbe::hintText(n.tabs, ItemIndex(PageCommand::Tool)),
               QStringLiteral("設定ツールをOFFにします"));
 
-    n.tabs.SELECTTAB = View::List;
+    n.tabs.setView(View::List);
     n.tabs.DESIGNTAB();
     for (SearchBoxItem item : {SearchBoxItem::Caption, SearchBoxItem::Entry, SearchBoxItem::Search})
         EXPECT_TRUE(NavigationProbe::hintText(n.tabs, ItemIndex(item)).isEmpty()) << ItemIndex(item);
@@ -459,12 +459,12 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
     }
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_TRUE(n.page.DATACHANGED);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
     EXPECT_TRUE(n.savedNotice->isHidden());
 
-    n.tabs.SELECTTAB = View::List;
+    n.tabs.setView(View::List);
     n.tabs.DESIGNTAB();
     n.tabs.tabStripMouseUp(Qt::RightButton, centre(n.tabs.searchBoxItem(SearchBoxItem::ByKeyword)));
     EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, SearchType::NamePart);
@@ -482,7 +482,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     ASSERT_EQ(n.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(n.dialogs.messageTexts().first(), saveQuestion());
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_FALSE(n.page.DATACHANGED);
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
@@ -493,7 +493,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     // Coming back shows a new empty recipe, without another question.
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.dialogs.messageTexts().size(), 1);
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
     EXPECT_FALSE(n.page.pagePanel->isHidden());
@@ -507,7 +507,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
     editPage(n, QStringLiteral("親子丼"));
     n.dialogs.answerMessage(MessageResult::Yes);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("親子丼"));
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
@@ -524,7 +524,7 @@ TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
 
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false}));
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_TRUE(n.page.DATACHANGED);
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
 
@@ -546,7 +546,7 @@ TEST(TabBarCommands, SwitchingToThePageWithoutAStoredRecipeGivesANewOne)
     n.start();
     n.page.dishNameEdit->setText(QStringLiteral("途中"));
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.pagePanel->isHidden());
     EXPECT_TRUE(n.searchEdit->isHidden());
@@ -749,7 +749,7 @@ TEST(TabBarCommands, HelpPrintAndThemeButtons)
     EXPECT_TRUE(n.chooser.isOpen());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
 
-    n.tabs.SELECTTAB = View::List;
+    n.tabs.setView(View::List);
     n.tabs.DESIGNTAB();
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Help)));
     EXPECT_EQ(n.helpOpened, 2);
@@ -805,7 +805,7 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
                                centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
         EXPECT_EQ(n.dialogs.messageTexts(),
                   (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}));
-        EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+        EXPECT_EQ(n.tabs.view(), View::Page);
         EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る"));
         EXPECT_TRUE(n.page.DATACHANGED);
         EXPECT_TRUE(n.imported.isEmpty());
