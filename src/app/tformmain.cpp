@@ -222,8 +222,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     editing.processEvents = [this] { m_desktop.processEvents(); };
     editor = std::make_unique<PageEditor>(*page, dialogs, folders, editing);
     price = std::make_unique<PriceTotal>(*page);
-    shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
-    shortcuts->printPreview = [this] { ShowPrintPreview(*page, m_dialogs); };
+    shortcuts = new WindowShortcuts(this, *tabs, *list);
     setMinimumSize(minimumClientSize());
     // The notice lies over everything else.
     savedNotice->raise();
@@ -658,8 +657,7 @@ void TFormMain::showListInsteadOfBlankPage()
     if (tabs->view() != View::Page || !pagePanel->isHidden())
         return;
     // As a click on the list's tab shows it.
-    const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
-    tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
+    tabs->commands().click(Command::ShowList);
     m_listShown = true;
 }
 
@@ -753,8 +751,7 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
     } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->DATACHANGED) {
         // Opened from the page's strip: the list shows what came in, as a
         // click on its tab does; a page with changes stays where it is.
-        const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
-        tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
+        tabs->commands().click(Command::ShowList);
     }
     QString report = QStringLiteral("%1 件のレシピを追加しました (新しい ID で追加 %2 件、同じ内容のため省略 %3 件)。")
                          .arg(done.added + done.renamed)

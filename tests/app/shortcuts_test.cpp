@@ -13,6 +13,7 @@
 #include "widgets/pageprinter.h"
 #include "widgets/picturebox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -429,5 +431,42 @@ TEST(CommandHints, TheTextButtonsNameTheirKeys)
         EXPECT_EQ(strip.pixelColor(b.LEFT - 7, midY), cream);
         EXPECT_EQ(strip.pixelColor(left + 1, midY), cream);
         EXPECT_EQ(strip.pixelColor(left, midY), ResolveColour(Colours::clGray));
+    }
+}
+
+TEST(WindowKeys, TheKeyAndTheButtonTriggerOneAction)
+{
+    struct Row {
+        const char *why;
+        View view;
+        Command command;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<TRect(const TabBar &)> box;
+        std::function<void(KeyShell &)> check;
+    };
+    const Row rows[] = {
+        {"F1 and the page's help button", View::Page, Command::Help, Qt::Key_F1, Qt::NoModifier,
+         [](const TabBar &t) { return t.commandBox(PageCommand::Help); },
+         [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 2); }},
+        {"F1 and the search box's help button", View::List, Command::SearchHelp, Qt::Key_F1, Qt::NoModifier,
+         [](const TabBar &t) { return t.searchBoxItem(SearchBoxItem::Help); },
+         [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 2); }},
+        {"Ctrl+2 and the page's tab", View::List, Command::ShowPage, Qt::Key_2, Qt::ControlModifier,
+         [](const TabBar &t) { return t.MYTAB[ItemIndex(View::Page)].BOX; },
+         [](KeyShell &s) { EXPECT_EQ(s.f.tabs->view(), View::Page); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        KeyShell s;
+        if (row.view == View::Page)
+            s.toPage();
+        QSignalSpy triggered(s.f.tabs->commands().action(row.command), &QAction::triggered);
+        const TRect b = row.box(*s.f.tabs);
+        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, {}, QPoint((b.LEFT + b.RIGHT) / 2, (b.TOP + b.BOTTOM) / 2));
+        EXPECT_EQ(triggered.size(), 1);
+        s.key(row.key, row.modifiers);
+        EXPECT_EQ(triggered.size(), 2);
+        row.check(s);
     }
 }

@@ -2,8 +2,10 @@
 // rules by state, hint boxes, hover redraws and the commands of both strips.
 #include "navfixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 namespace {
 
@@ -830,4 +832,52 @@ TEST(TabBarHints, NameTheKeyOfTheirCommand)
 
     n.start(View::List);
     EXPECT_EQ(n.tabs.shownHint(4), QStringLiteral("ヘルプ (F1)"));
+}
+
+TEST(CommandTable, AClickOnATabOrAButtonTriggersItsCommandsAction)
+{
+    struct Row {
+        const char *why;
+        View view;
+        std::function<TRect(const TabBar &)> box;
+        Command command;
+    };
+    const Row rows[] = {
+        {"the page's help button", View::Page, [](const TabBar &t) { return t.commandBox(PageCommand::Help); },
+         Command::Help},
+        {"the setting tool", View::Page, [](const TabBar &t) { return t.commandBox(PageCommand::Tool); },
+         Command::Tool},
+        {"the search box's keyword button", View::List,
+         [](const TabBar &t) { return t.searchBoxItem(SearchBoxItem::ByKeyword); }, Command::SearchByKeyword},
+        {"the list's tab, from the page", View::Page, [](const TabBar &t) { return t.MYTAB[0].BOX; },
+         Command::ShowList},
+        {"the page's tab, from the list", View::List, [](const TabBar &t) { return t.MYTAB[1].BOX; },
+         Command::ShowPage},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        Nav n;
+        n.start(row.view);
+        QSignalSpy triggered(n.tabs.commands().action(row.command), &QAction::triggered);
+        n.tabs.tabStripMouseUp(Qt::LeftButton, centre(row.box(n.tabs)));
+        EXPECT_EQ(triggered.size(), 1);
+    }
+}
+
+TEST(CommandTable, NoTwoCommandsOfAViewShareAKey)
+{
+    // Two enabled actions with one key make the key ambiguous: neither runs.
+    Nav n;
+    for (View view : {View::List, View::Page}) {
+        SCOPED_TRACE(view == View::Page ? "page view" : "list view");
+        n.tabs.setView(view);
+        QStringList keys;
+        for (const QAction *action : n.tabs.commands().actions())
+            if (action->isEnabled() && !action->shortcut().isEmpty())
+                keys << action->shortcut().toString(QKeySequence::PortableText);
+        QStringList unique = keys;
+        unique.removeDuplicates();
+        EXPECT_EQ(unique.size(), keys.size()) << keys.join(u' ').toStdString();
+        EXPECT_TRUE(keys.contains(QStringLiteral("F1"))) << "each view has its help";
+    }
 }
