@@ -28,15 +28,19 @@ namespace bench {
 struct BenchWindowParts {
     static constexpr int LISTHEIGHT = 1040;
 
-    explicit BenchWindowParts(const QString &appFolder) : folders(AppFolders::under(appFolder)) {}
+    explicit BenchWindowParts(const QString &appFolder) : folders(AppFolders::under(appFolder))
+    {
+        viewArea.resize(800, LISTHEIGHT + 50);
+    }
 
     AppFolders folders;
     YesDialogs dialogs;
     QtDesktop desktop;
     AppColours colours;
     QWidget window;
-    // The tab bar above the list takes 50 pixels of the client height.
-    QSize client{800, LISTHEIGHT + 50};
+    // The window's visible content area, never shown: the tab bar above the
+    // list takes 50 pixels of its height.
+    QWidget viewArea;
     PictureBox *tabStrip = new PictureBox(&window);
     QLineEdit *searchEdit = new QLineEdit(&window);
     QLabel *savedNotice = new QLabel(&window);
@@ -46,29 +50,19 @@ struct BenchWindowParts {
 
 struct BenchWindow : BenchWindowParts, WindowWiring {
     explicit BenchWindow(const QString &appFolder)
-        : BenchWindowParts(appFolder), WindowWiring(&window, {tabStrip, searchEdit, savedNotice, &noticeTimer},
-                                                    &photoBoxTimer, folders, colours, dialogs, desktop, hooks(this))
+        : BenchWindowParts(appFolder),
+          WindowWiring(&window, {tabStrip, searchEdit, savedNotice, &noticeTimer, &viewArea}, &photoBoxTimer, folders,
+                       colours, dialogs, desktop)
     {
-        window.resize(client);
+        window.resize(viewArea.size());
         savedNotice->hide();
-        tabs.SELECTTAB = View::List;
+        tabs.setView(View::List);
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
         store.DEFAULTRECIPE();
         window.show();
         // The window is painted only once the platform has exposed it.
         QCoreApplication::processEvents();
-    }
-
-    // Static: the hooks are made before the wiring is, and used after.
-    static TabBarHooks hooks(BenchWindow *w)
-    {
-        TabBarHooks h;
-        h.TOOLCOLORSET = [](bool) {};
-        h.importArchive = [](const QString &) {};
-        h.OPENONLINEHELP = [] {};
-        h.clientSize = [w] { return w->client; };
-        return h;
     }
 
     // What one activation of the window does in the list view: the index

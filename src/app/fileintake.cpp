@@ -96,23 +96,13 @@ void FileIntake::openDroppedFile()
     // The page or view the drop replaces; false when the user keeps the
     // changed page (a save refused for want of a dish name).
     auto settlePage = [this] {
-        if (tabs->SELECTTAB == View::List) {
-            tabs->SELECTTAB = View::Page;
+        if (tabs->view() == View::List) {
+            tabs->setView(View::Page);
             tabs->DESIGNTAB();
             tabs->DRAWTAB();
-        } else if (page->isChanged()) {
-            const RecipeStore::SaveOutcome saved = store->saveIfWanted();
-            if (saved == RecipeStore::SaveOutcome::Refused)
-                return false;
-            if (saved == RecipeStore::SaveOutcome::Discarded) {
-                store->DEFAULTRECIPE();
-                tabs->DRAWTAB();
-                page->DRAWRECIPE();
-                index->RECIPEMENU.SELINDEX = -1;
-            }
-            page->setChanged(false);
+            return true;
         }
-        return true;
+        return tabs->leavePage();
     };
 
     // A web page: read first, so that a page without a recipe, a cancel or

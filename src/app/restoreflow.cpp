@@ -72,15 +72,12 @@ bool RestoreFlow::restoreBackup(const QString &FILENAME)
     }
     // An index that could not be written may not be readable either: the
     // list stays as it is, and the report says why.
-    if (done.indexError.isEmpty() && tabs->SELECTTAB == View::List) {
-        index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-        list->DESIGNMENU();
-        list->DRAWMENU2();
+    if (done.indexError.isEmpty() && tabs->view() == View::List) {
+        list->refresh();
     } else if (done.indexError.isEmpty() && done.added + done.renamed > 0 && !page->isChanged()) {
         // Opened from the page's strip: the list shows what came in, as a
         // click on its tab does; a page with changes stays where it is.
-        const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
-        tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
+        tabs->commands().click(Command::ShowList);
     }
     QString report = QStringLiteral("%1 件のレシピを追加しました (新しい ID で追加 %2 件、同じ内容のため省略 %3 件)。")
                          .arg(done.added + done.renamed)

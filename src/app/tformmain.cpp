@@ -157,16 +157,9 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(noticeTimer, &QTimer::timeout, this, &TFormMain::noticeTimeout);
 
     // The areas, each given the others it calls.
-    TabBarHooks commands;
-    commands.TOOLCOLORSET = [this](bool on) { editor->TOOLCOLORSET(on); };
-    commands.importArchive = [this](const QString &path) {
-        RunUserAction(m_dialogs, [&] { intake->importArchive(path, false); });
-    };
-    commands.OPENONLINEHELP = [this] { help->OPENONLINEHELP(); };
-    commands.printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
-    commands.clientSize = [this] { return clientSize(); };
-    wiring = std::make_unique<WindowWiring>(clientWidget, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer},
-                                            photoBoxTimer, folders, colours, dialogs, desktop, commands);
+    wiring = std::make_unique<WindowWiring>(
+        clientWidget, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer, ScrollBox->viewport()},
+        photoBoxTimer, folders, colours, dialogs, desktop);
     page = &wiring->page;
     recipeSettings = &wiring->settings;
     index = &wiring->index;
@@ -176,6 +169,13 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     tabs = &wiring->tabs;
     list = &wiring->list;
     chooser = &wiring->chooser;
+    connect(tabs, &TabBar::toolSwitchRequested, this, [this](bool on) { editor->TOOLCOLORSET(on); });
+    connect(tabs, &TabBar::importRequested, this, [this](const QString &path) {
+        RunUserAction(m_dialogs, [&] { intake->importArchive(path, false); });
+    });
+    connect(tabs, &TabBar::helpRequested, this, [this] { help->OPENONLINEHELP(); });
+    connect(tabs, &TabBar::printPreviewRequested, this,
+            [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); });
     pagePanel = page->pagePanel;
     listPanel = list->listPanel;
     themePanel = chooser->themePanel;
@@ -194,8 +194,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(editor.get(), &PageEditor::scrollRequested, this, &TFormMain::scrollBy);
     price = std::make_unique<PriceTotal>(*page);
     intake = std::make_unique<FileIntake>(this, *wiring, *editor, folders, startup.scratch, dialogs, desktop);
-    shortcuts = new WindowShortcuts(this, *tabs, *list, *chooser, *page);
-    shortcuts->printPreview = [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); };
+    shortcuts = new WindowShortcuts(this, *tabs, *list);
     setMinimumSize(minimumClientSize());
     // The notice lies over everything else.
     savedNotice->raise();
@@ -215,7 +214,7 @@ QSize TFormMain::minimumClientSize() const
     // The strip whole, with its margin on either side, beside the scroll bar
     // the page brings; the page and the list scroll inside.
     const int bar = ScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox);
-    return QSize(TabBar::IMAGE5WIDTH + 2 * 5 + bar, MINCLIENTHEIGHT);
+    return QSize(TabBar::STRIPWIDTH + 2 * 5 + bar, MINCLIENTHEIGHT);
 }
 
 QSize TFormMain::clientSize() const
@@ -281,7 +280,7 @@ void TFormMain::FormCreate()
     startup.writeRunFile();
 
     // 11. The view: the page when an archive is to be opened.
-    tabs->SELECTTAB = intake->DROPUPFILENAME.isEmpty() ? View::List : View::Page;
+    tabs->setView(intake->DROPUPFILENAME.isEmpty() ? View::List : View::Page);
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
 
@@ -309,7 +308,7 @@ void TFormMain::FormCreate()
     // without reading the whole index; the rest is read behind it on the
     // rebuild's worker, or at once when the list needs a row further down
     // first.
-    if (!startup.DUPLICATIONRUN && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
+    if (!startup.DUPLICATIONRUN && tabs->view() == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
             if (!index->openFirstRows())
                 index->OPENINDEX(menu.SEARCHTEXT);
@@ -345,12 +344,10 @@ void TFormMain::indexRebuilt()
     try {
         // An index file the list was read from and the rebuild left as it
         // was needs no second read; a list never drawn is drawn whole.
-        if (tabs->SELECTTAB == View::List && !m_listShown) {
-            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-            list->DESIGNMENU();
-            list->DRAWMENU2();
+        if (tabs->view() == View::List && !m_listShown) {
+            list->refresh();
             m_listShown = true;
-        } else if (tabs->SELECTTAB == View::List && !index->listingCurrent()) {
+        } else if (tabs->view() == View::List && !index->listingCurrent()) {
             list->refreshInPlace();
         }
     } catch (const KitchoraError &e) {
@@ -425,18 +422,16 @@ void TFormMain::FormActivate()
     // to show (the first start, an index deleted or unreadable) there is
     // nothing to show meanwhile: the activation takes the rebuild's result
     // before it goes on, so the list is there before any dialog.
-    if (!m_listShown && tabs->SELECTTAB == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
+    if (!m_listShown && tabs->view() == View::List && QFileInfo(folders.INDEXFILENAME).isFile()) {
         try {
-            index->OPENINDEX(index->RECIPEMENU.SEARCHTEXT);
-            list->DESIGNMENU();
-            list->DRAWMENU2();
+            list->refresh();
             m_listShown = true;
         } catch (const KitchoraError &) {
             // An index that cannot be read: the rebuild writes it anew.
         }
     }
     indexRebuild->start();
-    if (!m_listShown && tabs->SELECTTAB == View::List)
+    if (!m_listShown && tabs->view() == View::List)
         indexRebuild->waitUntilDone();
 
     // A settings file that could not be read: said once, before the
@@ -511,11 +506,10 @@ void TFormMain::FormActivate()
 
 void TFormMain::showListInsteadOfBlankPage()
 {
-    if (tabs->SELECTTAB != View::Page || !pagePanel->isHidden())
+    if (tabs->view() != View::Page || !pagePanel->isHidden())
         return;
     // As a click on the list's tab shows it.
-    const TRect tab = tabs->MYTAB[ItemIndex(View::List)].BOX;
-    tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
+    tabs->commands().click(Command::ShowList);
     m_listShown = true;
 }
 
@@ -525,7 +519,7 @@ void TFormMain::FormResize()
         return;
     tabs->DESIGNTAB();
     tabs->DRAWTAB();
-    if (tabs->SELECTTAB == View::List) {
+    if (tabs->view() == View::List) {
         list->DESIGNMENU();
         list->DRAWMENU2();
         // The list read at the start is now drawn.
@@ -684,7 +678,7 @@ void TFormMain::offerRecovery()
                 : QString();
         page->takeStored(shown);
         index->RECIPEMENU.SELINDEX = -1;
-        tabs->SELECTTAB = View::Page;
+        tabs->setView(View::Page);
         tabs->DESIGNTAB();
         tabs->DRAWTAB();
         page->DRAWRECIPE();
@@ -791,7 +785,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         if (watched == this && m_created) {
             RunUserAction(m_dialogs, [this] {
                 FormResize();
-                if (tabs->SELECTTAB == View::Page && !pagePanel->isHidden())
+                if (tabs->view() == View::Page && !pagePanel->isHidden())
                     page->DRAWRECIPE();
                 if (chooser->isOpen())
                     chooser->DRAWTHEMESELBOX();

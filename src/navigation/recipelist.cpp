@@ -30,7 +30,7 @@ using namespace Colours;
 RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, RecipePage &page, RecipeStore &store,
                        RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
                        Desktop &desktop)
-    : QObject(parent), RECIPEMENU(index.RECIPEMENU), m_tabs(tabs), m_timer1(photoBoxTimer), m_page(page),
+    : QObject(parent), RECIPEMENU(index.RECIPEMENU), m_tabs(tabs), m_photoBoxTimer(photoBoxTimer), m_page(page),
       m_store(store), m_index(index), m_colours(colours), m_folders(folders), m_dialogs(dialogs), m_desktop(desktop)
 {
     listPanel = new QLabel(parent);
@@ -282,7 +282,7 @@ void RecipeList::listImageMouseLeave()
     if (RECIPEMENU.MOVINDEX == -1)
         return;
     RECIPEMENU.MOVINDEX = -1;
-    if (m_tabs.SELECTTAB == View::List)
+    if (m_tabs.view() == View::List)
         DRAWMENU2();
 }
 
@@ -307,7 +307,7 @@ void RecipeList::listImageMouseUp(Qt::MouseButton Button, const TPoint &P)
 void RecipeList::openRow(qint32 row)
 {
     m_page.photoImage->setEnabled(false);
-    m_tabs.SELECTTAB = View::Page;
+    m_tabs.setView(View::Page);
     m_tabs.DESIGNTAB();
     RECIPEMENU.SELINDEX = row;
     const QString dir = RECIPEMENU.RECIPEDIR.value(row);
@@ -336,15 +336,15 @@ void RecipeList::openRow(qint32 row)
     }
     m_tabs.DRAWTAB();
     m_desktop.processEvents();
-    if (m_timer1)
-        m_timer1->start(1000);
+    if (m_photoBoxTimer)
+        m_photoBoxTimer->start(1000);
 }
 
 void RecipeList::backToList()
 {
     m_page.photoImage->setEnabled(true);
     RECIPEMENU.SELINDEX = -1;
-    m_tabs.SELECTTAB = View::List;
+    m_tabs.setView(View::List);
     m_tabs.DESIGNTAB();
     m_tabs.DRAWTAB();
 }

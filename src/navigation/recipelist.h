@@ -66,6 +66,8 @@ public:
     // draws the list keeping the scroll position and the hovered row.
     // Returns whether the list changed.
     bool refreshInPlace();
+    // Reads the index again for the search text, lays out and draws the list.
+    void refresh();
 
     // The fonts of a row's name and of its description line.
     static QFont nameFont();
@@ -91,7 +93,6 @@ private:
 
     void openRow(qint32 row);
     void backToList();
-    void refresh();
 
     // The list came into view: the next draw that shows a row gives it the
     // keyboard focus, unless the user went to the search entry meanwhile.
@@ -99,7 +100,7 @@ private:
     bool m_drawing = false;
 
     TabBar &m_tabs;
-    QTimer *m_timer1;
+    QTimer *m_photoBoxTimer;
     RecipePage &m_page;
     RecipeStore &m_store;
     RecipeIndex &m_index;

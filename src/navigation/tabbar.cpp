@@ -1,6 +1,5 @@
 #include "tabbar.h"
 
-#include "commandkeys.h"
 #include "recipelist.h"
 #include "themechooser.h"
 
@@ -20,7 +19,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QTimer>
+#include <QWidget>
 
 using namespace Colours;
 
@@ -44,16 +45,18 @@ struct Measure {
 } // namespace
 
 TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &store, RecipeIndex &index,
-               RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop,
-               TabBarHooks hooks)
+               RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop)
     : m_w(widgets), m_page(page), m_store(store), m_index(index), m_archive(archive), m_output(output),
-      m_colours(colours), m_dialogs(dialogs), m_printer(page, dialogs), m_desktop(desktop), m_hooks(std::move(hooks))
+      m_colours(colours), m_dialogs(dialogs), m_printer(page, dialogs), m_desktop(desktop)
 {
     QObject::connect(m_w.tabStrip, &PictureBox::mouseMoved, [this](QPoint p) { tabStripMouseMove({p.x(), p.y()}); });
     QObject::connect(m_w.tabStrip, &PictureBox::mouseLeft, [this] { tabStripMouseLeave(); });
     QObject::connect(m_w.tabStrip, &PictureBox::mouseReleased, [this](Qt::MouseButton b, QPoint p) {
         tabStripMouseUp(b, {p.x(), p.y()});
     });
+    m_commands = new CommandTable(*this);
+    m_commands->setView(m_view);
+    connect(this, &TabBar::viewChanged, m_commands, &CommandTable::setView);
 }
 
 TabBar::~TabBar()
@@ -63,7 +66,7 @@ TabBar::~TabBar()
     QObject::disconnect(m_w.tabStrip, &PictureBox::mouseReleased, nullptr, nullptr);
 }
 
-FontSpec TabBar::image5Font()
+FontSpec TabBar::stripFont()
 {
     FontSpec f;
     f.HEIGHT = -15;
@@ -78,20 +81,33 @@ FontSpec TabBar::hintFont()
     return f;
 }
 
+void TabBar::setToolOn(bool on)
+{
+    SWBOX.SELECTITEM = on ? ItemIndex(PageCommand::Tool) : -1;
+    m_commands->setOn(Command::Tool, on);
+}
+
+void TabBar::setView(View view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    emit viewChanged(view);
+}
+
 // ---------------------------------------------------------------- layout
 
 void TabBar::designTabs()
 {
-    Measure m(image5Font());
-    const QString caps[2] = {QStringLiteral(" メニュー "), QStringLiteral(" レシピ ")};
-    const Icon icons[2] = {Icon::ListSheet, Icon::Pot};
+    Measure m(stripFont());
     qint32 left = 5;
     for (int i = 0; i < 2; ++i) {
+        const CommandRow &command = CommandTable::row(*CommandTable::at(Place::Tab, i));
         MyTabSet &t = MYTAB[i];
-        t.CAP = caps[i];
+        t.CAP = QString::fromUtf16(command.text);
         const qint32 w = m.canvas.textWidth(t.CAP) + 25;
         t.BOX = {left, 0, left + 8 + w + 8, TABHEIGHT};
-        t.IMAGEID = icons[i];
+        t.IMAGEID = command.icon;
         const qint32 L = t.BOX.LEFT, T = t.BOX.TOP, R = t.BOX.RIGHT, B = t.BOX.BOTTOM;
         t.POINTS = {{L, B},     {L + 4, T + 4}, {L + 5, T + 2}, {L + 6, T + 1}, {L + 8, T},
                     {R - 8, T}, {R - 6, T + 1}, {R - 5, T + 2}, {R - 4, T + 4}, {R, B}};
@@ -102,7 +118,7 @@ void TabBar::designTabs()
 
 void TabBar::designPageStrip()
 {
-    Measure m(image5Font());
+    Measure m(stripFont());
     SWBOX.COUNT = 9;
     SWBOX.BOX = QVector<TRect>(9);
     SWBOX.CAP = QStringList(9, QString());
@@ -110,34 +126,35 @@ void TabBar::designPageStrip()
     SWBOX.IMAGEID = QVector<Icon>(9, Icon::None);
     SWBOX.STYLE = QVector<FrameStyle>(9, FrameStyle::None);
 
+    // The buttons from the right edge; each shows its command's icon, or
+    // its text in a frame.
     struct Item {
-        PageCommand command;
-        Icon icon;
-        const char16_t *caption;
+        Command command;
         FrameStyle style;
         int fixedWidth; // 0: the caption's width + 20
         int gap;        // added to the width when stepping left
     };
-    using enum PageCommand;
+    using enum Command;
     static const Item order[] = {
-        {Help, Icon::Book, nullptr, FrameStyle::NoneSwitch, 24, 5},
-        {Tool, Icon::Wrench, nullptr, FrameStyle::NoneSwitch, 24, 5},
-        {SaveToFile, Icon::Folder, nullptr, FrameStyle::NoneSwitch, 24, 5},
-        {OpenFile, Icon::OpenFolder, nullptr, FrameStyle::NoneSwitch, 24, 5},
-        {Print, Icon::Printer, nullptr, FrameStyle::NoneSwitch, 24, 10},
-        {Delete, Icon::None, u"削除", FrameStyle::Switch, 0, 4},
-        {ThemeChooser, Icon::DownTriangle, nullptr, FrameStyle::Switch, 22, 1},
-        {NewRecipe, Icon::None, u"新しいレシピ", FrameStyle::Switch, 0, 4},
-        {Save, Icon::None, u"レシピに保存", FrameStyle::Switch, 0, 0},
+        {Help, FrameStyle::NoneSwitch, 24, 5},
+        {Tool, FrameStyle::NoneSwitch, 24, 5},
+        {SaveToFile, FrameStyle::NoneSwitch, 24, 5},
+        {OpenFile, FrameStyle::NoneSwitch, 24, 5},
+        {Print, FrameStyle::NoneSwitch, 24, 10},
+        {Delete, FrameStyle::Switch, 0, 4},
+        {ThemeChooser, FrameStyle::Switch, 22, 1},
+        {NewRecipe, FrameStyle::Switch, 0, 4},
+        {Save, FrameStyle::Switch, 0, 0},
     };
-    qint32 x = IMAGE5WIDTH;
+    qint32 x = STRIPWIDTH;
     for (const Item &it : order) {
-        const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
+        const CommandRow &command = CommandTable::row(it.command);
+        const QString cap = command.captioned ? QString::fromUtf16(command.text) : QString();
         const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + 20;
-        const qint32 index = ItemIndex(it.command);
+        const qint32 index = command.item;
         SWBOX.BOX[index] = {x - w, 0, x, 22};
         SWBOX.CAP[index] = cap;
-        SWBOX.IMAGEID[index] = it.icon;
+        SWBOX.IMAGEID[index] = command.icon;
         SWBOX.STYLE[index] = it.style;
         x -= w + it.gap;
     }
@@ -147,7 +164,7 @@ void TabBar::designPageStrip()
 
 void TabBar::designSearchBox()
 {
-    Measure m(image5Font());
+    Measure m(stripFont());
     SEARCHBOX.COUNT = 6;
     SEARCHBOX.BOX = QVector<TRect>(6);
     SEARCHBOX.CAP = QStringList(6, QString());
@@ -157,10 +174,10 @@ void TabBar::designSearchBox()
     SEARCHBOX.COLOR.clear();
     SEARCHBOX.FONTCOLOR.clear();
 
+    // The items from the right edge; a command's item shows its icon or its
+    // text, as the command has it.
     struct Item {
         SearchBoxItem item;
-        Icon icon;
-        const char16_t *caption;
         FrameStyle style;
         int fixedWidth; // 0: the caption's width + extra
         int extra;
@@ -168,20 +185,26 @@ void TabBar::designSearchBox()
     };
     using enum SearchBoxItem;
     static const Item order[] = {
-        {Help, Icon::Book, nullptr, FrameStyle::NoneSwitch, 22, 0, 30},
-        {Entry, Icon::None, nullptr, FrameStyle::RoundBox, 200, 0, 3},
-        {ByKeyword, Icon::None, u"キーワード", FrameStyle::Switch, 0, 10, 3},
-        {ByName, Icon::None, u"名前", FrameStyle::Switch, 0, 10, 3},
-        {Caption, Icon::None, u"検索", FrameStyle::None, 0, 5, 0},
+        {Help, FrameStyle::NoneSwitch, 22, 0, 30}, {Entry, FrameStyle::RoundBox, 200, 0, 3},
+        {ByKeyword, FrameStyle::Switch, 0, 10, 3}, {ByName, FrameStyle::Switch, 0, 10, 3},
+        {Caption, FrameStyle::None, 0, 5, 0},
     };
-    qint32 x = IMAGE5WIDTH;
+    qint32 x = STRIPWIDTH;
     for (const Item &it : order) {
-        const QString cap = it.caption ? QString::fromUtf16(it.caption) : QString();
-        const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + it.extra;
         const qint32 index = ItemIndex(it.item);
+        QString cap;
+        Icon icon = Icon::None;
+        if (const std::optional<Command> command = CommandTable::at(Place::SearchBox, index)) {
+            const CommandRow &row = CommandTable::row(*command);
+            cap = row.captioned ? QString::fromUtf16(row.text) : QString();
+            icon = row.icon;
+        } else if (it.item == Caption) {
+            cap = QStringLiteral("検索");
+        }
+        const qint32 w = it.fixedWidth ? it.fixedWidth : m.canvas.textWidth(cap) + it.extra;
         SEARCHBOX.BOX[index] = {x - w, 0, x, 22};
         SEARCHBOX.CAP[index] = cap;
-        SEARCHBOX.IMAGEID[index] = it.icon;
+        SEARCHBOX.IMAGEID[index] = icon;
         SEARCHBOX.STYLE[index] = it.style;
         x -= w + it.gap;
     }
@@ -190,7 +213,7 @@ void TabBar::designSearchBox()
     const qint32 search = ItemIndex(SearchBoxItem::Search);
     SEARCHBOX.BOX[search] = {entry.RIGHT - 24, 1, entry.RIGHT, 21};
     SEARCHBOX.STYLE[search] = FrameStyle::InnerSwitch;
-    SEARCHBOX.IMAGEID[search] = Icon::MagnifierGrey;
+    SEARCHBOX.IMAGEID[search] = CommandTable::row(Command::Search).icon;
     SEARCHBOX.MOVEID[search] = Icon::MagnifierBold;
     SEARCHBOX.MOVEITEM = -1;
     SEARCHBOX.SELECTITEM = -1;
@@ -201,26 +224,26 @@ void TabBar::DESIGNTAB()
     designTabs();
     MOVETAB = -1;
 
-    const QSize client = m_hooks.clientSize ? m_hooks.clientSize() : QSize(800, 1080);
-    const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - IMAGE5WIDTH) * 0.5));
+    const QSize client = m_w.viewArea ? m_w.viewArea->size() : QSize(800, 1080);
+    const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - STRIPWIDTH) * 0.5));
     const qint32 top = 5;
 
-    if (SELECTTAB == View::Page) {
+    if (m_view == View::Page) {
         // The focus goes with the entry, rather than on to the dish name,
         // which would take it with all its text selected.
         m_w.searchEdit->clearFocus();
         m_w.searchEdit->hide();
-        m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, PAGEVIEWHEIGHT);
+        m_w.tabStrip->setGeometry(left, top, STRIPWIDTH, PAGEVIEWHEIGHT);
         const qint32 panelTop = top + 30;
-        m_page.pagePanel->setGeometry(left + 1, panelTop, IMAGE5WIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
+        m_page.pagePanel->setGeometry(left + 1, panelTop, STRIPWIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
         m_page.pageBackground->setGeometry(0, 0, m_page.pagePanel->width(), m_page.pagePanel->height());
         designPageStrip();
     } else {
         const qint32 height = qMax(0, client.height() - 10);
-        m_w.tabStrip->setGeometry(left, top, IMAGE5WIDTH, height);
+        m_w.tabStrip->setGeometry(left, top, STRIPWIDTH, height);
         const qint32 panelTop = top + 30;
         if (m_list)
-            m_list->listPanel->setGeometry(left + 2, panelTop, IMAGE5WIDTH - 4, qMax(0, height - panelTop - 5));
+            m_list->listPanel->setGeometry(left + 2, panelTop, STRIPWIDTH - 4, qMax(0, height - panelTop - 5));
         designSearchBox();
         const TRect entry = searchBoxItem(SearchBoxItem::Entry);
         m_w.searchEdit->setGeometry(left + entry.LEFT + 2, top + entry.TOP + 1, entry.width() - 24, entry.height() - 2);
@@ -231,48 +254,20 @@ void TabBar::DESIGNTAB()
 
 // ---------------------------------------------------------------- drawing
 
+std::optional<Command> TabBar::commandAt(qint32 ITEM) const
+{
+    return CommandTable::at(m_view == View::Page ? Place::PageStrip : Place::SearchBox, ITEM);
+}
+
 QString TabBar::hintText(qint32 ITEM) const
 {
-    if (SELECTTAB == View::Page) {
-        switch (static_cast<PageCommand>(ITEM)) {
-        case PageCommand::Help:
-            return QStringLiteral("オンラインヘルプを開きます");
-        case PageCommand::SaveToFile:
-            return QStringLiteral("レシピをファイルに保存します");
-        case PageCommand::OpenFile:
-            return QStringLiteral("レシピファイルを開きます");
-        case PageCommand::Print:
-            return QStringLiteral("レシピを印刷します");
-        case PageCommand::Tool:
-            return toolOn() ? QStringLiteral("設定ツールをOFFにします")
-                            : QStringLiteral("設定ツールをONにして文字や色を設定します");
-        case PageCommand::ThemeChooser:
-            return QStringLiteral("新しいレシピの配色を選択します");
-        case PageCommand::Delete:
-            return QStringLiteral("表示中のレシピを削除します");
-        case PageCommand::NewRecipe:
-            return QStringLiteral("新しいレシピのページを出します");
-        case PageCommand::Save:
-            return QStringLiteral("表示中のレシピを保存します");
-        default:
-            return QString();
-        }
-    }
-    switch (static_cast<SearchBoxItem>(ITEM)) {
-    case SearchBoxItem::ByName:
-        return QStringLiteral("名前の一部で検索します");
-    case SearchBoxItem::ByKeyword:
-        return QStringLiteral("キーワードで検索します");
-    case SearchBoxItem::Help:
-        return QStringLiteral("ヘルプ");
-    default:
-        return QString();
-    }
+    const std::optional<Command> command = commandAt(ITEM);
+    return command ? CommandTable::hint(*command, *command == Command::Tool && toolOn()) : QString();
 }
 
 TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
 {
-    const bool page = SELECTTAB == View::Page;
+    const bool page = m_view == View::Page;
     const TRect &b = page ? SWBOX.BOX[ITEM] : SEARCHBOX.BOX[ITEM];
     // The theme drop-down is part of the "新しいレシピ" button: its hint
     // stands left of the whole button rather than over its caption.
@@ -285,7 +280,8 @@ TRect TabBar::hintBox(qint32 ITEM, qint32 textWidth, qint32 textHeight) const
 
 QString TabBar::shownHint(qint32 ITEM) const
 {
-    return CommandKeys::hintWithKey(hintText(ITEM), SELECTTAB, ITEM);
+    const std::optional<Command> command = commandAt(ITEM);
+    return command ? CommandTable::shownHint(*command, *command == Command::Tool && toolOn()) : QString();
 }
 
 void TabBar::drawHint(Canvas &c, qint32 ITEM)
@@ -300,7 +296,7 @@ void TabBar::drawHint(Canvas &c, qint32 ITEM)
     c.rectangle(box, clGray, clCream);
     c.setTextColour(clBlack);
     c.textOut(box.LEFT + 2, box.TOP, hint);
-    c.setFont(image5Font());
+    c.setFont(stripFont());
 }
 
 void TabBar::DRAWTAB()
@@ -312,12 +308,12 @@ void TabBar::DRAWTAB()
     QImage picture = NewSurface(SurfaceRatio(m_w.tabStrip), width, height);
     {
         Canvas c(&picture);
-        c.setFont(image5Font());
+        c.setFont(stripFont());
         c.fillRect({0, 0, width, height}, m_colours.BACKCOLOR);
         c.rectangle({0, TABHEIGHT, width, height - 5}, clGray, clWhite);
         c.setTextColour(clBlack);
 
-        const qint32 selected = ItemIndex(SELECTTAB);
+        const qint32 selected = ItemIndex(m_view);
         for (int i = 0; i < 2; ++i) {
             const MyTabSet &t = MYTAB[i];
             TColor fill = LIGHTGREY, text = clBlack;
@@ -348,7 +344,7 @@ void TabBar::DRAWTAB()
             c.textOut(x, y, cap);
         };
 
-        if (SELECTTAB == View::Page) {
+        if (m_view == View::Page) {
             for (int i = 0; i < SWBOX.COUNT; ++i) {
                 const TRect &b = SWBOX.BOX[i];
                 const FrameStyle style = SWBOX.STYLE[i];
@@ -436,7 +432,7 @@ void TabBar::tabStripMouseMove(const TPoint &P)
         MOVETAB = tab;
         DRAWTAB();
     }
-    if (SELECTTAB == View::Page) {
+    if (m_view == View::Page) {
         const qint32 item = pageItemAt(P);
         if (item != SWBOX.MOVEITEM) {
             SWBOX.MOVEITEM = item;
@@ -457,7 +453,7 @@ void TabBar::tabStripMouseLeave()
         MOVETAB = -1;
         DRAWTAB();
     }
-    qint32 &item = SELECTTAB == View::Page ? SWBOX.MOVEITEM : SEARCHBOX.MOVEITEM;
+    qint32 &item = m_view == View::Page ? SWBOX.MOVEITEM : SEARCHBOX.MOVEITEM;
     if (item != -1) {
         item = -1;
         DRAWTAB();
@@ -468,17 +464,32 @@ void TabBar::tabStripMouseLeave()
 
 void TabBar::toolOff()
 {
-    if (m_hooks.TOOLCOLORSET)
-        m_hooks.TOOLCOLORSET(false);
+    emit toolSwitchRequested(false);
 }
 
 void TabBar::refreshList()
 {
-    m_index.OPENINDEX(m_index.RECIPEMENU.SEARCHTEXT);
-    if (m_list) {
-        m_list->DESIGNMENU();
-        m_list->DRAWMENU2();
+    if (m_list)
+        m_list->refresh();
+    else
+        m_index.OPENINDEX(m_index.RECIPEMENU.SEARCHTEXT);
+}
+
+bool TabBar::leavePage()
+{
+    if (!m_page.isChanged())
+        return true;
+    const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
+    if (saved == RecipeStore::SaveOutcome::Refused)
+        return false;
+    if (saved == RecipeStore::SaveOutcome::Discarded) {
+        m_store.DEFAULTRECIPE();
+        DRAWTAB();
+        m_page.DRAWRECIPE();
+        m_index.RECIPEMENU.SELINDEX = -1;
     }
+    m_page.setChanged(false);
+    return true;
 }
 
 void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
@@ -488,150 +499,171 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
 
     const qint32 tab = tabAt(P);
     if (tab >= 0) {
-        toolOff();
-        if (tab != ItemIndex(SELECTTAB)) {
-            if (SELECTTAB == View::Page && m_page.isChanged()) {
-                const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
-                if (saved == RecipeStore::SaveOutcome::Refused)
-                    return; // stay on the page so the dish name can be typed
-                if (saved == RecipeStore::SaveOutcome::Discarded) {
-                    m_store.DEFAULTRECIPE();
-                    m_index.RECIPEMENU.SELINDEX = -1;
-                }
-                m_page.setChanged(false);
-            }
-            SELECTTAB = static_cast<View>(tab);
-            DESIGNTAB();
-            DRAWTAB();
-            if (SELECTTAB == View::List) {
-                refreshList();
-            } else {
-                if (m_page.CURRECIPEDIR.isEmpty())
-                    m_store.DEFAULTRECIPE();
-                m_page.DRAWRECIPE();
-            }
-        }
+        m_commands->click(tab == ItemIndex(View::List) ? Command::ShowList : Command::ShowPage);
+        if (tab != ItemIndex(m_view))
+            return; // the page stays, so that the dish name can be typed
     }
-
-    if (SELECTTAB == View::Page) {
-        const qint32 item = pageItemAt(P);
-        if (item >= 0)
-            pageCommand(static_cast<PageCommand>(item));
-    } else {
-        const qint32 item = searchItemAt(P, true);
-        if (item >= 0)
-            listCommand(static_cast<SearchBoxItem>(item));
-    }
+    const qint32 item = m_view == View::Page ? pageItemAt(P) : searchItemAt(P, true);
+    if (item < 0)
+        return;
+    if (const std::optional<Command> command = commandAt(item))
+        m_commands->click(*command);
 }
 
-void TabBar::pageCommand(PageCommand command)
+void TabBar::showView(View view)
 {
-    // Every command but the tool and the theme drop-down ends the tool.
-    if (command != PageCommand::Tool && command != PageCommand::ThemeChooser)
+    const bool clicked = m_commands->clicked();
+    // A click on a tab ends the setting tool, even on the tab shown.
+    if (clicked || view != m_view)
         toolOff();
-    switch (command) {
-    case PageCommand::Help:
-        if (m_hooks.OPENONLINEHELP)
-            m_hooks.OPENONLINEHELP();
-        break;
-    case PageCommand::SaveToFile:
-        saveToFile();
-        break;
-    case PageCommand::OpenFile:
-        openRecipeFile();
-        break;
-    case PageCommand::Print:
-        if ((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && m_hooks.printPreview)
-            m_hooks.printPreview();
-        else
-            m_printer.PRINTRECIPE();
-        break;
-    case PageCommand::Delete:
-        if (m_store.DELETERECIPE()) {
-            m_store.DEFAULTRECIPE();
-            DRAWTAB();
+    if (view != m_view) {
+        if (m_view == View::Page && !leavePage())
+            return;
+        setView(view);
+        DESIGNTAB();
+        DRAWTAB();
+        if (m_view == View::List) {
+            refreshList();
+        } else {
+            if (m_page.CURRECIPEDIR.isEmpty())
+                m_store.DEFAULTRECIPE();
             m_page.DRAWRECIPE();
-            m_index.RECIPEMENU.SELINDEX = -1;
         }
-        break;
-    case PageCommand::NewRecipe:
-        if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
-            break;
+    }
+    // By a key, the list takes the keys once it is shown.
+    if (!clicked && m_view == View::List && m_list && m_list->listImage->isVisible())
+        m_list->listImage->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool TabBar::showPageFirst()
+{
+    if (m_view != View::Page)
+        showView(View::Page);
+    return m_view == View::Page;
+}
+
+// The routines of the commands. Every command of the page's strip but the
+// tool and the theme drop-down ends the tool.
+
+void TabBar::openHelp()
+{
+    if (m_view == View::Page)
+        toolOff();
+    emit helpRequested();
+}
+
+void TabBar::printRecipe()
+{
+    toolOff();
+    if ((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
+        isSignalConnected(QMetaMethod::fromSignal(&TabBar::printPreviewRequested)))
+        emit printPreviewRequested();
+    else
+        m_printer.PRINTRECIPE();
+}
+
+void TabBar::showPrintPreview()
+{
+    emit printPreviewRequested();
+}
+
+void TabBar::deleteRecipe()
+{
+    toolOff();
+    if (m_store.DELETERECIPE()) {
         m_store.DEFAULTRECIPE();
         DRAWTAB();
         m_page.DRAWRECIPE();
         m_index.RECIPEMENU.SELINDEX = -1;
-        break;
-    case PageCommand::Save:
-        if (m_store.SAVERECIPE(false)) {
-            // The title strip shows the new ID and update date at once.
-            m_page.DRAWRECIPE();
-            QLabel *label = m_w.savedNotice;
-            label->setText(QStringLiteral("保存しました"));
-            label->adjustSize();
-            label->move(m_w.tabStrip->x() + commandBox(PageCommand::Save).LEFT - label->width() - 10, 5);
-            label->show();
-            label->raise();
-            m_w.noticeTimer->start(1000);
-        }
-        break;
-    case PageCommand::Tool:
-        if (m_hooks.TOOLCOLORSET)
-            m_hooks.TOOLCOLORSET(!toolOn());
-        break;
-    case PageCommand::ThemeChooser:
-        if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
-            break;
-        if (m_chooser) {
-            m_chooser->DESIGNTHEMESELBOX();
-            m_chooser->DRAWTHEMESELBOX();
-            DRAWTAB(); // without the hint, now that the chooser is open
-        }
-        m_index.RECIPEMENU.SELINDEX = -1;
-        break;
     }
+}
+
+void TabBar::newRecipe()
+{
+    if (!showPageFirst())
+        return;
+    toolOff();
+    if (m_store.saveIfWanted() != RecipeStore::SaveOutcome::Refused) {
+        m_store.DEFAULTRECIPE();
+        DRAWTAB();
+        m_page.DRAWRECIPE();
+        m_index.RECIPEMENU.SELINDEX = -1;
+    }
+    // By its key, the cursor goes to the dish name, so that what is typed names the recipe.
+    if (!m_commands->clicked() && m_view == View::Page && m_page.dishNameEdit->isVisible()) {
+        m_page.dishNameEdit->setFocus(Qt::ShortcutFocusReason);
+        m_page.dishNameEdit->selectAll();
+    }
+}
+
+void TabBar::saveRecipe()
+{
+    toolOff();
+    if (!m_store.SAVERECIPE(false))
+        return;
+    // The title strip shows the new ID and update date at once.
+    m_page.DRAWRECIPE();
+    QLabel *label = m_w.savedNotice;
+    label->setText(QStringLiteral("保存しました"));
+    label->adjustSize();
+    label->move(m_w.tabStrip->x() + commandBox(PageCommand::Save).LEFT - label->width() - 10, 5);
+    label->show();
+    label->raise();
+    m_w.noticeTimer->start(1000);
+}
+
+void TabBar::switchTool()
+{
+    emit toolSwitchRequested(!toolOn());
+}
+
+void TabBar::openThemeChooser()
+{
+    if (m_store.saveIfWanted() == RecipeStore::SaveOutcome::Refused)
+        return;
+    if (m_chooser) {
+        m_chooser->DESIGNTHEMESELBOX();
+        m_chooser->DRAWTHEMESELBOX();
+        DRAWTAB(); // without the hint, now that the chooser is open
+    }
+    m_index.RECIPEMENU.SELINDEX = -1;
 }
 
 void TabBar::saveToFile()
 {
+    toolOff();
     if (m_page.CURRECIPEDIR.isEmpty() || m_page.isChanged()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから実行して下さい"),
                           MessageButtons::Ok);
         return;
     }
-    const auto choice = m_dialogs.saveFile(SAVEFILTER, SAVEFILTERINDEX, m_page.CURTITLE);
+    const auto choice = m_dialogs.saveFile(SAVEFILTER, static_cast<int>(lastSaveFilter), m_page.CURTITLE);
     if (!choice)
         return;
-    SAVEFILTERINDEX = choice->filterIndex;
-    switch (choice->filterIndex) {
-    case 1:
+    const auto filter = static_cast<SaveFilter>(choice->filterIndex);
+    if (filter != SaveFilter::Archive && filter != SaveFilter::Bitmap && filter != SaveFilter::Jpeg)
+        return; // not one of the dialog's filters
+    lastSaveFilter = filter;
+    switch (filter) {
+    case SaveFilter::Archive:
         m_archive.SAVERECIPEZIPFILE(m_page.CURRECIPEDIR, choice->path);
         break;
-    case 2:
+    case SaveFilter::Bitmap:
         m_output.RECIPETOBITMAP(choice->path);
         break;
-    case 3:
+    case SaveFilter::Jpeg:
         m_output.RECIPETOJPG(choice->path);
-        break;
-    default:
         break;
     }
 }
 
 void TabBar::openRecipeFile()
 {
-    if (m_page.isChanged()) {
-        const RecipeStore::SaveOutcome saved = m_store.saveIfWanted();
-        if (saved == RecipeStore::SaveOutcome::Refused)
-            return;
-        if (saved == RecipeStore::SaveOutcome::Discarded) {
-            m_store.DEFAULTRECIPE();
-            DRAWTAB();
-            m_page.DRAWRECIPE();
-            m_index.RECIPEMENU.SELINDEX = -1;
-        }
-        m_page.setChanged(false);
-    }
+    if (!showPageFirst())
+        return;
+    toolOff();
+    if (!leavePage())
+        return;
     m_desktop.processEvents();
     // A saved web page and a backup of the whole notebook open here too; the
     // first filter shows every kind at once, so that a backup is seen
@@ -642,30 +674,40 @@ void TabBar::openRecipeFile()
         1);
     if (!choice)
         return;
-    if (m_hooks.importArchive)
-        m_hooks.importArchive(choice->path);
+    emit importRequested(choice->path);
 }
 
-void TabBar::listCommand(SearchBoxItem item)
+void TabBar::searchByName()
 {
-    switch (item) {
-    case SearchBoxItem::ByName:
-        m_index.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
-        DRAWTAB();
-        break;
-    case SearchBoxItem::ByKeyword:
-        m_index.RECIPEMENU.SEARCHTYPE = SearchType::Keyword;
-        DRAWTAB();
-        break;
-    case SearchBoxItem::Help:
-        if (m_hooks.OPENONLINEHELP)
-            m_hooks.OPENONLINEHELP();
-        break;
-    case SearchBoxItem::Search:
-        m_index.RECIPEMENU.SEARCHTEXT = TrimBlanks(m_w.searchEdit->text(), TrailingFullWidthSpace::Drop);
-        refreshList();
-        break;
-    default:
-        break;
-    }
+    m_index.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
+    DRAWTAB();
+}
+
+void TabBar::searchByKeyword()
+{
+    m_index.RECIPEMENU.SEARCHTYPE = SearchType::Keyword;
+    DRAWTAB();
+}
+
+void TabBar::search()
+{
+    m_index.RECIPEMENU.SEARCHTEXT = TrimBlanks(m_w.searchEdit->text(), TrailingFullWidthSpace::Drop);
+    refreshList();
+}
+
+void TabBar::findRecipe()
+{
+    showView(View::List);
+    if (m_view != View::List)
+        return;
+    m_w.searchEdit->setFocus(Qt::ShortcutFocusReason);
+    m_w.searchEdit->selectAll();
+}
+
+void TabBar::dismiss()
+{
+    if (m_chooser && m_chooser->isOpen())
+        m_chooser->close();
+    // The hint boxes go with the hover state.
+    tabStripMouseLeave();
 }

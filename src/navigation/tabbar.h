@@ -3,17 +3,19 @@
 // " レシピ ", the search box of the list view and the command strip of the page
 // view. DESIGNTAB lays it out and places the panel of the shown view below it;
 // DRAWTAB paints it off screen and hands the picture over in one step; the
-// tabStrip handlers track the hover and run the commands.
+// tabStrip handlers track the hover, and a click on a tab or a button
+// triggers its command's action (CommandTable), as its key does.
+#include "commands.h"
+
 #include "common/boxsets.h"
 #include "common/colour.h"
 #include "common/font.h"
 #include "common/geometry.h"
 #include "widgets/pageprinter.h"
 
-#include <QSize>
+#include <QObject>
 #include <QString>
 #include <QVector>
-#include <functional>
 
 class Desktop;
 class Dialogs;
@@ -22,6 +24,7 @@ class PictureBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
+class QWidget;
 class RecipeArchive;
 class RecipeIndex;
 class RecipeList;
@@ -30,37 +33,8 @@ class RecipeStore;
 class ThemeChooser;
 struct AppColours;
 
-// The two views, in the order of their tabs: the recipe list and the recipe page.
-enum class View : qint32 { List = 0, Page = 1 };
-
-// The commands of the page view's strip (SWBOX), by their item index.
-enum class PageCommand : qint32 {
-    Help = 0,       // the online help
-    SaveToFile = 1, // archive, bitmap or JPEG
-    OpenFile = 2,   // import an archive
-    Print = 3,
-    Delete = 4,       // "削除"
-    NewRecipe = 5,    // "新しいレシピ"
-    Save = 6,         // "レシピに保存"
-    Tool = 7,         // the setting tool on or off
-    ThemeChooser = 8, // the theme drop-down beside "新しいレシピ"
-};
-
-// The items of the list view's search box (SEARCHBOX), by their item index.
-enum class SearchBoxItem : qint32 {
-    Caption = 0,   // "検索"
-    ByName = 1,    // "名前": search by part of the name
-    ByKeyword = 2, // "キーワード": search by keyword
-    Entry = 3,     // the frame of the search entry
-    Help = 4,
-    Search = 5, // the search button inside the entry's frame
-};
-
-// The item index of a strip item or tab, as MOVEITEM, SELECTITEM and the box arrays count.
-template <typename E> constexpr qint32 ItemIndex(E item)
-{
-    return static_cast<qint32>(item);
-}
+// The filters of the save-file dialog, by their 1-based index in SAVEFILTER.
+enum class SaveFilter : qint32 { Archive = 1, Bitmap = 2, Jpeg = 3 };
 
 // One tab: its outline, bounding box (also its hit area), caption and icon.
 struct MyTabSet {
@@ -77,23 +51,15 @@ struct TabBarWidgets {
     QLineEdit *searchEdit = nullptr; // search entry, placed inside the search box
     QLabel *savedNotice = nullptr;   // the "保存しました" notice
     QTimer *noticeTimer = nullptr;   // hides the notice again
+    // The visible area of the window's content: the strip is centred in its
+    // width and the list view takes its height. None: 800 x 1080.
+    QWidget *viewArea = nullptr;
 };
 
-// Routines of the window and of the page editor that the commands run.
-struct TabBarHooks {
-    std::function<void(bool)> TOOLCOLORSET;
-    // The window's archive import sequence on the chosen file.
-    std::function<void(const QString &)> importArchive;
-    std::function<void()> OPENONLINEHELP;
-    // The print preview, which the print button shows with Shift held.
-    std::function<void()> printPreview;
-    // The window's client size; tabStrip and the panels are placed from it.
-    std::function<QSize()> clientSize;
-};
-
-class TabBar {
+class TabBar : public QObject {
+    Q_OBJECT
 public:
-    static constexpr qint32 IMAGE5WIDTH = 760;
+    static constexpr qint32 STRIPWIDTH = 760;
     static constexpr qint32 TABHEIGHT = 25;
     static constexpr qint32 PAGEVIEWHEIGHT = 1112;
 
@@ -102,24 +68,27 @@ public:
     static const QString OPENFILTER;
 
     TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &store, RecipeIndex &index,
-           RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop,
-           TabBarHooks hooks);
-    ~TabBar();
+           RecipeArchive &archive, PageOutput &output, AppColours &colours, Dialogs &dialogs, Desktop &desktop);
+    ~TabBar() override;
     TabBar(const TabBar &) = delete;
     TabBar &operator=(const TabBar &) = delete;
 
     MyTabSet MYTAB[2];
     MySwBox SWBOX;
     MyBoxSet SEARCHBOX;
-    View SELECTTAB = View::List;
     qint32 MOVETAB = -1; // the hovered tab's index; -1 for none
-    // The filter chosen in the last save-file dialog (1-based); the next one
-    // starts with it.
-    qint32 SAVEFILTERINDEX = 1;
+    // The filter chosen in the last save-file dialog; the next one starts
+    // with it.
+    SaveFilter lastSaveFilter = SaveFilter::Archive;
 
     // Drawing font of tabStrip and of the hint boxes.
-    static FontSpec image5Font();
+    static FontSpec stripFont();
     static FontSpec hintFont();
+
+    // The view shown: the list or the page. Set here alone; viewChanged
+    // tells the others.
+    View view() const { return m_view; }
+    void setView(View view);
 
     void DESIGNTAB();
     void DRAWTAB();
@@ -132,7 +101,7 @@ public:
     QLineEdit *searchEdit() const { return m_w.searchEdit; }
 
     // The setting tool's button stays selected while the tool is on.
-    void setToolOn(bool on) { SWBOX.SELECTITEM = on ? ItemIndex(PageCommand::Tool) : -1; }
+    void setToolOn(bool on);
     bool toolOn() const { return SWBOX.SELECTITEM == ItemIndex(PageCommand::Tool); }
     // Where a command or a search box item stands, in tabStrip's coordinates
     // (the theme chooser opens below its drop-down); empty before the strip
@@ -148,6 +117,47 @@ public:
     // the command's key.
     QString shownHint(qint32 ITEM) const;
 
+    // The window's commands, one action each; the window takes their keys.
+    CommandTable &commands() const { return *m_commands; }
+
+    // The routines of the commands (see CommandTable::rows()). A routine run
+    // by its key also does what a click cannot: a page command from the
+    // list view shows the page first, and the keyboard focus goes where
+    // typing goes on.
+    void openHelp();
+    void saveToFile();
+    void openRecipeFile();
+    void printRecipe();
+    void showPrintPreview();
+    void deleteRecipe();
+    void newRecipe();
+    void saveRecipe();
+    void switchTool();
+    void openThemeChooser();
+    void searchByName();
+    void searchByKeyword();
+    void search();
+    void showList() { showView(View::List); }
+    void showPage() { showView(View::Page); }
+    void showOtherView() { showView(m_view == View::Page ? View::List : View::Page); }
+    void findRecipe();
+    void dismiss(); // the theme chooser and the hint boxes close
+
+    // The page gives way (to the other view, another recipe or a file):
+    // its changes are saved or given up as the user answers. Given up, a
+    // new recipe takes the page and the list has no row selected. False
+    // when the user keeps the page (a save refused for want of a dish name).
+    bool leavePage();
+
+signals:
+    void viewChanged(View view);
+    // What the commands ask of the window.
+    void toolSwitchRequested(bool on);         // the setting tool on or off
+    void importRequested(const QString &path); // a file chosen to be opened
+    void helpRequested();
+    // The print preview, which the print button shows with Shift held.
+    void printPreviewRequested();
+
 private:
     friend struct NavigationProbe; // the tests' view of the hint rules
 
@@ -162,16 +172,20 @@ private:
     void designPageStrip();
     void designSearchBox();
     void drawHint(class Canvas &c, qint32 ITEM);
-    void pageCommand(PageCommand command);
-    void listCommand(SearchBoxItem item);
-    void saveToFile();
-    void openRecipeFile();
+    // The command of strip item ITEM of the shown view; none for an item without one.
+    std::optional<Command> commandAt(qint32 ITEM) const;
+    // Another view: the page's changes asked about, the view laid out and drawn.
+    void showView(View view);
+    // A page command run from the list view by its key shows the page first;
+    // false when the page stays hidden.
+    bool showPageFirst();
     qint32 tabAt(const TPoint &P) const;
     qint32 pageItemAt(const TPoint &P) const;
     qint32 searchItemAt(const TPoint &P, bool clickable) const;
     void toolOff();
     void refreshList();
 
+    View m_view = View::List;
     TabBarWidgets m_w;
     RecipePage &m_page;
     RecipeStore &m_store;
@@ -182,7 +196,7 @@ private:
     Dialogs &m_dialogs;
     PagePrinter m_printer;
     Desktop &m_desktop;
-    TabBarHooks m_hooks;
     RecipeList *m_list = nullptr;
     ThemeChooser *m_chooser = nullptr;
+    CommandTable *m_commands = nullptr; // a child
 };

@@ -78,7 +78,7 @@ QString ThemeChooser::themeName(qint32 index)
     return QString::fromUtf16(THEMES[index].name);
 }
 
-FontSpec ThemeChooser::image3Font()
+FontSpec ThemeChooser::entryFont()
 {
     return FontSpec(); // "メイリオ", -15
 }
@@ -89,14 +89,14 @@ void ThemeChooser::DESIGNTHEMESELBOX()
     qint32 width = 0;
     {
         Canvas c(&probe);
-        c.setFont(image3Font());
+        c.setFont(entryFont());
         // The longest caption without its closing bracket.
         width = c.textWidth(QStringLiteral("グリーン系（背景白")) + 20;
     }
     const TRect anchor = m_tabs.commandBox(PageCommand::ThemeChooser);
-    const PictureBox *image5 = m_tabs.tabStrip();
+    const PictureBox *strip = m_tabs.tabStrip();
     THEMESELBOX.COUNT = THEMECOUNT;
-    themePanel->setGeometry(image5->x() + anchor.RIGHT - width, image5->y() + anchor.BOTTOM, width,
+    themePanel->setGeometry(strip->x() + anchor.RIGHT - width, strip->y() + anchor.BOTTOM, width,
                             THEMESELBOX.COUNT * ENTRYHEIGHT);
     themeImage->setGeometry(themePanel->contentsRect());
 
@@ -125,7 +125,7 @@ void ThemeChooser::DRAWTHEMESELBOX()
     QImage picture = NewSurface(SurfaceRatio(themeImage), qMax(1, themeImage->width()), qMax(1, themeImage->height()));
     {
         Canvas c(&picture);
-        c.setFont(image3Font());
+        c.setFont(entryFont());
         for (qint32 i = 0; i < THEMESELBOX.COUNT; ++i) {
             const TRect &b = THEMESELBOX.BOX[i];
             if (i == THEMESELBOX.MOVEITEM) {

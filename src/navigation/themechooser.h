@@ -35,7 +35,7 @@ public:
 
     // The theme names in the order of the theme index.
     static QString themeName(qint32 index);
-    static FontSpec image3Font();
+    static FontSpec entryFont();
 
     void DESIGNTHEMESELBOX();
     void DRAWTHEMESELBOX();

@@ -7,11 +7,11 @@
 #include "common/textfile.h"
 #include "navigation/tabbar.h"
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -319,7 +319,7 @@ TEST(HelpPages, NameWhatOpensAndEveryKey)
     const QString refusal = s.dialogs.messageTexts().first();
     EXPECT_TRUE(help.contains(refusal)) << refusal.toStdString();
 
-    f.tabs->SELECTTAB = View::Page;
+    f.tabs->setView(View::Page);
     f.tabs->DESIGNTAB();
     s.dialogs.answerFile(std::nullopt);
     const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
@@ -336,8 +336,8 @@ TEST(HelpPages, NameWhatOpensAndEveryKey)
         EXPECT_TRUE(refusal.contains(kind)) << kind.toStdString();
     }
 
-    for (const QShortcut *key : f.shortcuts->shortcuts()) {
-        const QString text = key->key().toString(QKeySequence::PortableText);
+    for (const QAction *key : f.shortcuts->shortcuts()) {
+        const QString text = key->shortcut().toString(QKeySequence::PortableText);
         EXPECT_TRUE(help.contains(QStringLiteral("<td>") + text) || help.contains(text + QStringLiteral(" / ")) ||
                     help.contains(QStringLiteral("/ ") + text + QStringLiteral("</td>")))
             << text.toStdString();

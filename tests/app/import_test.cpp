@@ -118,7 +118,7 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     Shell s;
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start({files.file("nikujaga.kch")});
-    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.tabs->view(), View::Page);
     f.FormActivate();
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
@@ -151,7 +151,7 @@ TEST(CommandLineArchive, ACapitalExtensionOpensAsWell)
         Shell s;
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start(dropped ? QStringList() : QStringList{files.file("NIKUJAGA.KCH")});
-        EXPECT_EQ(f.tabs->SELECTTAB, dropped ? View::List : View::Page);
+        EXPECT_EQ(f.tabs->view(), dropped ? View::List : View::Page);
         f.FormActivate();
         if (dropped)
             Drop(f.listPanel, {files.file("NIKUJAGA.KCH")});
@@ -224,7 +224,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         s.tmp.write("StartUp.ini", AcceptedIni);
         s.tmp.write("DATA/202601019999/VeDividi.ini", "TITLE = 鯖の味噌煮\r\n");
         TFormMain &f = s.start({row.argument});
-        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        ASSERT_EQ(f.tabs->view(), View::Page);
         f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
         if (row.before)
             row.before(s);
@@ -234,7 +234,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         // The list of the rebuild that the activation began.
         f.indexRebuild->waitUntilDone();
 
-        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(f.tabs->view(), View::List);
         EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
         EXPECT_FALSE(f.pagePanel->isVisibleTo(f.clientWidget));
         EXPECT_TRUE(f.searchEdit->isVisibleTo(f.clientWidget));
@@ -246,7 +246,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         // The page tab shows a page, a new recipe.
         const TRect tab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
-        EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+        EXPECT_EQ(f.tabs->view(), View::Page);
         EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
         EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
     }
@@ -267,7 +267,7 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         if (wayName == "drop") {
             Drop(f.listPanel, {archive});
         } else if (wayName == "open command") {
-            f.tabs->SELECTTAB = View::Page;
+            f.tabs->setView(View::Page);
             f.tabs->DESIGNTAB();
             f.tabs->DRAWTAB();
             s.dialogs.answerFile(FileChoice{archive, 1});
@@ -365,11 +365,11 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    ASSERT_EQ(f.tabs->SELECTTAB, View::List);
+    ASSERT_EQ(f.tabs->view(), View::List);
 
     Drop(f.listPanel, {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.tabs->view(), View::Page);
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
     EXPECT_TRUE(f.page->isChanged());
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
@@ -454,7 +454,7 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
     EXPECT_EQ(shown.mid(shown.indexOf(AddingText)),
               (QStringList{AddingText, QStringLiteral("0/3"), QStringLiteral("1/3"), QStringLiteral("2/3"),
                            QStringLiteral("3/3")}));
-    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+    EXPECT_EQ(f.tabs->view(), View::List);
     EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
     EXPECT_EQ(f.index->RECIPEMENU.NAME.size(), 3);
 
@@ -550,7 +550,7 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         f.FormActivate();
         const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
         f.tabs->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
-        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        ASSERT_EQ(f.tabs->view(), View::Page);
 
         s.dialogs.answerMessage(MessageResult::Yes);
         s.dialogs.answerMessage(MessageResult::Ok);
@@ -565,11 +565,11 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         EXPECT_EQ(s.dialogs.messageTexts().value(1), added);
         EXPECT_TRUE(s.dialogs.allAnswered());
         if (changed) {
-            EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+            EXPECT_EQ(f.tabs->view(), View::Page);
             EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("書きかけ"));
             EXPECT_TRUE(f.page->isChanged());
         } else {
-            EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+            EXPECT_EQ(f.tabs->view(), View::List);
             EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
             EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
         }
@@ -726,7 +726,7 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         QCoreApplication::processEvents();
         const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(pageTab.LEFT + 10, pageTab.TOP + 10));
-        ASSERT_EQ(f.tabs->SELECTTAB, View::Page);
+        ASSERT_EQ(f.tabs->view(), View::Page);
         if (row.failedSave) {
             f.page->dishNameEdit->setText(QStringLiteral("カレー"));
             QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
@@ -750,7 +750,7 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         // The list's tab shows the list.
         const TRect listTab = f.tabs->MYTAB[ItemIndex(View::List)].BOX;
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(listTab.LEFT + 10, listTab.TOP + 10));
-        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(f.tabs->view(), View::List);
         EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
         EXPECT_FALSE(f.page->isChanged());
         EXPECT_TRUE(f.close());

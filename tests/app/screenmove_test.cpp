@@ -53,7 +53,7 @@ struct ScreenShell : Shell {
     {
         const TRect tab = f.tabs->MYTAB[ItemIndex(view)].BOX;
         f.tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
-        ASSERT_EQ(f.tabs->SELECTTAB, view);
+        ASSERT_EQ(f.tabs->view(), view);
     }
 
     // The window put on the screen as the window system does when the user

@@ -13,6 +13,7 @@
 #include "widgets/pageprinter.h"
 #include "widgets/picturebox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -116,7 +118,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
                   {"Ctrl+O from the list opens the recipe file dialog on the page", Qt::Key_O, Qt::ControlModifier,
                    [](KeyShell &s) { s.dialogs.answerFile(std::nullopt); },
                    [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+        EXPECT_EQ(s.f.tabs->view(), View::Page);
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("open"));
         EXPECT_TRUE(s.dialogs.asked[0].text.contains(TabBar::OPENFILTER)) << qPrintable(s.dialogs.asked[0].text);
@@ -155,7 +157,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         {"Ctrl+P in the list view does nothing", Qt::Key_P, Qt::ControlModifier, nullptr,
          [](KeyShell &s) {
         EXPECT_TRUE(s.dialogs.asked.isEmpty());
-        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(s.f.tabs->view(), View::List);
          }},
         {"F1 on the page opens help", Qt::Key_F1, Qt::NoModifier, [](KeyShell &s) { s.toPage(); },
          [](KeyShell &s) {
@@ -167,12 +169,12 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         {"Ctrl+F from the page goes to the search entry", Qt::Key_F, Qt::ControlModifier,
          [](KeyShell &s) { s.toPage(); },
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(s.f.tabs->view(), View::List);
         EXPECT_EQ(QApplication::focusWidget(), s.f.searchEdit);
          }},
         {"Ctrl+2 shows the page", Qt::Key_2, Qt::ControlModifier, nullptr,
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+        EXPECT_EQ(s.f.tabs->view(), View::Page);
         EXPECT_TRUE(s.f.pagePanel->isVisible());
          }},
         {"Ctrl+1 with changes asks as the tab does", Qt::Key_1, Qt::ControlModifier,
@@ -183,7 +185,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
          },
          [](KeyShell &s) {
         EXPECT_EQ(s.dialogs.asked.size(), 1);
-        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(s.f.tabs->view(), View::List);
         EXPECT_TRUE(s.f.listPanel->isVisible());
         EXPECT_FALSE(s.f.pagePanel->isVisible());
         }},
@@ -193,7 +195,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         s.f.page->methodMemo->setFocus();
          },
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(s.f.tabs->view(), View::List);
         EXPECT_TRUE(s.f.page->methodMemo->toPlainText().isEmpty());
         }},
         {"Escape closes the theme chooser", Qt::Key_Escape, Qt::NoModifier,
@@ -259,7 +261,7 @@ TEST(MinimumSize, TheWholeStripOfEitherViewStaysInView)
         SCOPED_TRACE(view == View::Page ? "page view" : "list view");
         s.key(view == View::Page ? Qt::Key_2 : Qt::Key_1, Qt::ControlModifier);
         QCoreApplication::processEvents();
-        ASSERT_EQ(s.f.tabs->SELECTTAB, view);
+        ASSERT_EQ(s.f.tabs->view(), view);
         const QVector<TRect> &boxes = view == View::Page ? s.f.tabs->SWBOX.BOX : s.f.tabs->SEARCHBOX.BOX;
         ASSERT_FALSE(boxes.isEmpty());
         for (const TRect &b : boxes) {
@@ -368,7 +370,7 @@ TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
     s.key(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), list.listImage);
     s.key(Qt::Key_Return);
-    EXPECT_EQ(s.f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(s.f.tabs->view(), View::Page);
     EXPECT_EQ(s.f.page->dishNameEdit->text(), QStringLiteral("料理03"));
 }
 
@@ -429,5 +431,42 @@ TEST(CommandHints, TheTextButtonsNameTheirKeys)
         EXPECT_EQ(strip.pixelColor(b.LEFT - 7, midY), cream);
         EXPECT_EQ(strip.pixelColor(left + 1, midY), cream);
         EXPECT_EQ(strip.pixelColor(left, midY), ResolveColour(Colours::clGray));
+    }
+}
+
+TEST(WindowKeys, TheKeyAndTheButtonTriggerOneAction)
+{
+    struct Row {
+        const char *why;
+        View view;
+        Command command;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<TRect(const TabBar &)> box;
+        std::function<void(KeyShell &)> check;
+    };
+    const Row rows[] = {
+        {"F1 and the page's help button", View::Page, Command::Help, Qt::Key_F1, Qt::NoModifier,
+         [](const TabBar &t) { return t.commandBox(PageCommand::Help); },
+         [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 2); }},
+        {"F1 and the search box's help button", View::List, Command::SearchHelp, Qt::Key_F1, Qt::NoModifier,
+         [](const TabBar &t) { return t.searchBoxItem(SearchBoxItem::Help); },
+         [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 2); }},
+        {"Ctrl+2 and the page's tab", View::List, Command::ShowPage, Qt::Key_2, Qt::ControlModifier,
+         [](const TabBar &t) { return t.MYTAB[ItemIndex(View::Page)].BOX; },
+         [](KeyShell &s) { EXPECT_EQ(s.f.tabs->view(), View::Page); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        KeyShell s;
+        if (row.view == View::Page)
+            s.toPage();
+        QSignalSpy triggered(s.f.tabs->commands().action(row.command), &QAction::triggered);
+        const TRect b = row.box(*s.f.tabs);
+        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, {}, QPoint((b.LEFT + b.RIGHT) / 2, (b.TOP + b.BOTTOM) / 2));
+        EXPECT_EQ(triggered.size(), 1);
+        s.key(row.key, row.modifiers);
+        EXPECT_EQ(triggered.size(), 2);
+        row.check(s);
     }
 }

@@ -241,7 +241,7 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
                                                                 : QStringLiteral("料理の名前なし")));
         EXPECT_FALSE(QFileInfo::exists(g.recoveryFolder())) << "offered once";
         if (row.takeBack) {
-            EXPECT_EQ(g.tabs->SELECTTAB, View::Page);
+            EXPECT_EQ(g.tabs->view(), View::Page);
             EXPECT_TRUE(g.page->isChanged());
             EXPECT_EQ(g.page->CURRECIPEDIR, id);
             EXPECT_EQ(g.page->dishNameEdit->text(), row.stored ? QStringLiteral("辛いカレー") : QString());
@@ -253,7 +253,7 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
             }
         } else {
             EXPECT_FALSE(g.page->isChanged());
-            EXPECT_EQ(g.tabs->SELECTTAB, View::List);
+            EXPECT_EQ(g.tabs->view(), View::List);
         }
         g.page->setChanged(false);
         g.close();

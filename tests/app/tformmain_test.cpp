@@ -51,7 +51,7 @@ TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("キッチョラ Ver1.0.2.1"));
     EXPECT_TRUE(f.startup.STARTUPDLG);
     EXPECT_EQ(f.settings.APPMODE, AppMode::Accepted);
-    EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+    EXPECT_EQ(f.tabs->view(), View::List);
     EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
     EXPECT_FALSE(f.savedNotice->isVisibleTo(&f));
     EXPECT_FALSE(f.noticeTimer->isActive());
@@ -168,7 +168,7 @@ TEST(FormCreate, CommandLine)
         Shell s;
         TFormMain &f = s.start(c.arguments);
         EXPECT_EQ(f.intake->DROPUPFILENAME, c.taken);
-        EXPECT_EQ(f.tabs->SELECTTAB, c.taken.isEmpty() ? View::List : View::Page);
+        EXPECT_EQ(f.tabs->view(), c.taken.isEmpty() ? View::List : View::Page);
     }
 }
 
@@ -527,7 +527,7 @@ TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
     QTest::mouseMove(f.list->listImage, middle);
     EXPECT_EQ(menu.MOVINDEX, 1);
     QTest::mouseClick(f.list->listImage, Qt::LeftButton, {}, middle);
-    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.tabs->view(), View::Page);
     EXPECT_EQ(f.page->CURRECIPEDIR, QStringLiteral("101"));
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
@@ -676,7 +676,7 @@ TEST(DropFiles, AnythingButAnArchiveOrAPhotoIsRefused)
         if (r.message) {
             EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Information);
         }
-        EXPECT_EQ(f.tabs->SELECTTAB, View::List);
+        EXPECT_EQ(f.tabs->view(), View::List);
         EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
     }
 }
@@ -816,7 +816,7 @@ TEST(Resize, TheStripFollowsTheClientAndTheWheelScrollsByTen)
     EXPECT_EQ(f.searchEdit->isVisible(), true);
 
     // The page is taller than the window: it scrolls, 10 pixels a wheel step.
-    f.tabs->SELECTTAB = View::Page;
+    f.tabs->setView(View::Page);
     f.tabs->DESIGNTAB();
     f.tabs->DRAWTAB();
     f.page->DRAWRECIPE();

@@ -60,7 +60,7 @@ void DropMime(QWidget *target, QMimeData &data)
 void ExpectImported(Shell &s, const WebSite &site)
 {
     TFormMain &f = *s.form;
-    EXPECT_EQ(f.tabs->SELECTTAB, View::Page);
+    EXPECT_EQ(f.tabs->view(), View::Page);
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
     EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("ぶり大根"));
     EXPECT_EQ(f.page->keywordEdit->text(), QStringLiteral("和食"));
@@ -110,7 +110,7 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
              {},
              [&](Shell &s) {
         s.form->FormActivate();
-        s.form->tabs->SELECTTAB = View::Page;
+        s.form->tabs->setView(View::Page);
         s.form->tabs->DESIGNTAB();
         s.dialogs.answerFile(FileChoice{files.file("buri.html"), 2});
         const TRect box = s.form->tabs->commandBox(PageCommand::OpenFile);
@@ -183,7 +183,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start();
         f.FormActivate();
-        f.tabs->SELECTTAB = View::Page;
+        f.tabs->setView(View::Page);
         f.tabs->DESIGNTAB();
         f.page->DRAWRECIPE();
         f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));
@@ -218,7 +218,7 @@ TEST(WebPage, OnAChangedPageAsksFirst)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.tabs->SELECTTAB = View::Page;
+    f.tabs->setView(View::Page);
     f.tabs->DESIGNTAB();
     f.page->DRAWRECIPE();
     f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));

@@ -67,7 +67,7 @@ TEST_F(HiDpi, EverySurfaceIsPaintedAtTheScreensRatio)
     n.start(View::List);
     expectSharp(n.tabStrip, "tab strip with the search box");
     expectSharp(n.list.listImage, "recipe list");
-    EXPECT_EQ(n.tabStrip->width(), TabBar::IMAGE5WIDTH) << "the layout stays in logical pixels";
+    EXPECT_EQ(n.tabStrip->width(), TabBar::STRIPWIDTH) << "the layout stays in logical pixels";
 
     n.start(View::Page);
     n.page.DRAWRECIPE();

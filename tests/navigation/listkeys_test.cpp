@@ -71,7 +71,7 @@ TEST(RecipeListKeys, EnterOpensTheHighlightedRecipeAsAClickDoes)
     n.list.listScrollBar->setValue(0);
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
 
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010029"));
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("料理29"));
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 28);
@@ -86,7 +86,7 @@ TEST(RecipeListKeys, WithoutAHighlightEnterOpensNothing)
     n.start();
     RecipeListKeys keys(n.list);
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
 }
 
@@ -145,10 +145,10 @@ TEST(RecipeListFocus, TheListTakesTheKeysWhenItComesIntoViewAndFramesTheirRow)
     // Back from the page, the list has the keys again, also from an entry
     // of the page.
     n.list.listImageMouseUp(Qt::LeftButton, {200, 10});
-    ASSERT_EQ(n.tabs.SELECTTAB, View::Page);
+    ASSERT_EQ(n.tabs.view(), View::Page);
     n.page.keywordEdit->setFocus(Qt::MouseFocusReason);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[ItemIndex(View::List)].BOX));
-    ASSERT_EQ(n.tabs.SELECTTAB, View::List);
+    ASSERT_EQ(n.tabs.view(), View::List);
     EXPECT_EQ(QApplication::focusWidget(), n.list.listImage);
     EXPECT_EQ(n.markEdge(n.list.RECIPEMENU.SELINDEX), n.highlight());
 }
@@ -214,7 +214,7 @@ TEST(RecipeListKeys, AnOpenedRecipeShowsEveryTextFromItsBeginning)
     // The first recipe read to its end, then the second opened.
     QTest::keyClick(n.list.listImage, Qt::Key_Down);
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
-    ASSERT_EQ(n.tabs.SELECTTAB, View::Page);
+    ASSERT_EQ(n.tabs.view(), View::Page);
     const QString first = n.page.CURRECIPEDIR;
     QCoreApplication::processEvents();
     QScrollBar *stepsBar = n.page.methodMemo->verticalScrollBar();

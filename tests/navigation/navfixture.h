@@ -1,8 +1,8 @@
 #pragma once
 // The navigation surfaces with their real collaborators: the page, the store
 // with its index and archive, the output, over a temporary installation
-// folder, scripted dialogs and a fake desktop. The window's routines that are
-// not part of navigation are recorded hooks.
+// folder, scripted dialogs and a fake desktop. What the strip asks of the
+// window, outside navigation, is recorded.
 #include "common/appstate.h"
 #include "common/canvas.h"
 #include "common/icons.h"
@@ -36,14 +36,17 @@ struct NavParts {
     FakeDesktop desktop;
     AppColours colours;
     QWidget window;
-    QSize client{800, 1080};
+    // The window's visible content area, never shown.
+    QWidget viewArea;
     PictureBox *tabStrip = new PictureBox(&window);
     QLineEdit *searchEdit = new QLineEdit(&window);
     QLabel *savedNotice = new QLabel(&window);
     QTimer photoBoxTimer;
     QTimer noticeTimer;
 
-    // What the hooks were asked.
+    NavParts() { viewArea.resize(800, 1080); }
+
+    // What the strip asked of the window.
     QList<bool> toolSwitches;
     bool toolOn = false;
     QStringList imported;
@@ -52,36 +55,34 @@ struct NavParts {
 
 struct Nav : NavParts, WindowWiring {
     Nav()
-        : WindowWiring(&window, {tabStrip, searchEdit, savedNotice, &noticeTimer}, &photoBoxTimer, tmp.folders, colours,
-                       dialogs, desktop, hooks(this))
+        : WindowWiring(&window, {tabStrip, searchEdit, savedNotice, &noticeTimer, &viewArea}, &photoBoxTimer,
+                       tmp.folders, colours, dialogs, desktop)
     {
         // A tinted window, so that an unframed button is told from a white one.
         colours.BACKCOLOR = Colours::RGB(250, 235, 215);
-        window.resize(client);
+        window.resize(viewArea.size());
         savedNotice->hide();
         searchEdit->hide();
+        follow(tabs);
     }
 
-    // Static: the hooks are made before the wiring is, and used after.
-    static TabBarHooks hooks(Nav *nav)
+    // Records what a strip asks of the window.
+    void follow(TabBar &strip)
     {
-        TabBarHooks h;
-        h.TOOLCOLORSET = [nav](bool on) {
-            nav->toolSwitches << on;
-            nav->toolOn = on;
-            nav->tabs.setToolOn(on);
-            nav->tabs.DRAWTAB();
-        };
-        h.importArchive = [nav](const QString &path) { nav->imported << path; };
-        h.OPENONLINEHELP = [nav] { ++nav->helpOpened; };
-        h.clientSize = [nav] { return nav->client; };
-        return h;
+        QObject::connect(&strip, &TabBar::toolSwitchRequested, &strip, [this](bool on) {
+            toolSwitches << on;
+            toolOn = on;
+            tabs.setToolOn(on);
+            tabs.DRAWTAB();
+        });
+        QObject::connect(&strip, &TabBar::importRequested, &strip, [this](const QString &path) { imported << path; });
+        QObject::connect(&strip, &TabBar::helpRequested, &strip, [this] { ++helpOpened; });
     }
 
     // The window as it starts: the list view laid out, drawn and filled.
     void start(View view = View::List)
     {
-        tabs.SELECTTAB = view;
+        tabs.setView(view);
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
         store.DEFAULTRECIPE();
@@ -121,12 +122,12 @@ struct Nav : NavParts, WindowWiring {
     }
 
     // Client size giving a list panel of this height.
-    void listPanelHeight(int h) { client = QSize(800, h + 50); }
+    void listPanelHeight(int h) { viewArea.resize(800, h + 50); }
 
     static QColor at(const QImage &img, int x, int y) { return img.pixelColor(x, y); }
     static QColor colour(TColor c) { return ResolveColour(c).toRgb(); }
     static QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
-    const QImage &image5() const { return tabStrip->picture(); }
+    const QImage &stripPicture() const { return tabStrip->picture(); }
 
     // The measuring surface of a font, as the surfaces measure.
     static int textWidth(const FontSpec &font, const QString &text)

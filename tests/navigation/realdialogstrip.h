@@ -11,7 +11,7 @@
 struct RealDialogStrip {
     RealDialogStrip(Nav &n, View view)
         : real(&n.window), strip(&n.window), search(&n.window),
-          notice(&n.window), tabs{{&strip, &search, &notice, &n.noticeTimer},
+          notice(&n.window), tabs{{&strip, &search, &notice, &n.noticeTimer, &n.viewArea},
                                   n.page,
                                   n.store,
                                   n.index,
@@ -19,10 +19,10 @@ struct RealDialogStrip {
                                   n.output,
                                   n.colours,
                                   real,
-                                  n.desktop,
-                                  Nav::hooks(&n)}
+                                  n.desktop}
     {
-        tabs.SELECTTAB = view;
+        n.follow(tabs);
+        tabs.setView(view);
         tabs.DESIGNTAB();
         tabs.DRAWTAB();
     }

@@ -256,7 +256,7 @@ TEST(RecipeListHover, OneRedrawPerChangeOfRow)
 
     // Leaving while the page tab is selected clears the hover without a draw.
     n.list.listImageMouseMove({100, 10});
-    n.tabs.SELECTTAB = View::Page;
+    n.tabs.setView(View::Page);
     const qint64 before = picture(n).cacheKey();
     n.list.listImageMouseLeave();
     EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, -1);
@@ -272,7 +272,7 @@ TEST(RecipeListClick, LeftClickOpensTheRecipeOnThePage)
     n.list.listImageMouseUp(Qt::LeftButton, {200, 2 * 52 + 10});
 
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.tabs.SWBOX.COUNT, 9);
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 2);
     EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010003"));
@@ -296,7 +296,7 @@ TEST(RecipeListClick, ARecipeWhoseFolderHasGoneKeepsTheListAndRefreshesIt)
     ASSERT_TRUE(QDir(n.tmp.folders.DATA_FOLDER + QStringLiteral("202601010002")).removeRecursively());
     n.list.listImageMouseUp(Qt::LeftButton, {200, 52 + 10});
 
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_FALSE(n.searchEdit->isHidden());
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 4);
@@ -316,7 +316,7 @@ TEST(RecipeListClick, ARecipeThatCannotBeReadKeepsTheListAndThePhotoBoxUsable)
     WriteTextLines(ini, {QStringLiteral("TITLE    = 料理02"), QStringLiteral("SECTION2_TOP")});
     EXPECT_THROW(n.list.listImageMouseUp(Qt::LeftButton, {200, 52 + 10}), KitchoraError);
 
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_FALSE(n.searchEdit->isHidden());
     EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
     EXPECT_FALSE(n.list.listPanel->isHidden());
@@ -342,13 +342,13 @@ TEST(RecipeListClick, RightClickChoosesTheRowColour)
     n.list.listImageMouseUp(Qt::RightButton, {200, 60});
     EXPECT_EQ(n.colours.MENUCOLOR, Colours::RGB(255, 200, 200));
     EXPECT_EQ(rowFill(n, 0), Nav::rgb(255, 200, 200));
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
 
     // No row under the pointer, or another button: nothing.
     n.list.listImageMouseUp(Qt::RightButton, {200, 3 * 52 + 30});
     n.list.listImageMouseUp(Qt::MiddleButton, {200, 10});
     EXPECT_EQ(n.dialogs.asked.size(), 2);
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
 }
 
 TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
@@ -419,7 +419,7 @@ TEST(RecipeListScrolling, PastTheFirstRowsHeldAtTheStartTheWholeListIsRead)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
-        n.tabs.SELECTTAB = View::List;
+        n.tabs.setView(View::List);
         n.tabs.DESIGNTAB();
         ASSERT_TRUE(n.index.openFirstRows());
         ASSERT_EQ(n.list.RECIPEMENU.COUNT, 200);

@@ -2,12 +2,14 @@
 // rules by state, hint boxes, hover redraws and the commands of both strips.
 #include "navfixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 namespace {
 
-const FontSpec F = TabBar::image5Font();
+const FontSpec F = TabBar::stripFont();
 
 QString saveQuestion()
 {
@@ -17,7 +19,7 @@ QString saveQuestion()
 // The pixel (x, y) of tabStrip in its plain colour.
 QColor px(const Nav &n, int x, int y)
 {
-    return n.image5().pixelColor(x, y);
+    return n.stripPicture().pixelColor(x, y);
 }
 
 // A page view holding a recipe with an unsaved change.
@@ -87,8 +89,8 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
         Nav n;
-        n.client = QSize(r.clientWidth, 900);
-        n.tabs.SELECTTAB = View::List;
+        n.viewArea.resize(r.clientWidth, 900);
+        n.tabs.setView(View::List);
         n.tabs.DESIGNTAB();
         n.tabs.DRAWTAB();
         EXPECT_EQ(n.tabStrip->x(), r.left);
@@ -96,7 +98,7 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
         EXPECT_TRUE(insideFrame(n, n.list.listPanel->geometry()));
         EXPECT_GE(n.list.listPanel->y(), n.tabStrip->y() + TabBar::TABHEIGHT) << "the tabs stay uncovered";
 
-        n.tabs.SELECTTAB = View::Page;
+        n.tabs.setView(View::Page);
         n.tabs.DESIGNTAB();
         n.tabs.DRAWTAB();
         EXPECT_EQ(n.tabStrip->x(), r.left);
@@ -350,9 +352,9 @@ TEST(TabBarDrawing, HintBoxesCoverNeitherTheirButtonNorTheOpenChooser)
     n.start(View::Page);
     const TRect newRecipe = n.tabs.commandBox(PageCommand::NewRecipe);
     const TRect theme = n.tabs.commandBox(PageCommand::ThemeChooser);
-    const QImage untouched = n.image5().copy(newRecipe.toQRect());
+    const QImage untouched = n.stripPicture().copy(newRecipe.toQRect());
     n.tabs.tabStripMouseMove(centre(theme));
-    EXPECT_EQ(n.image5().copy(newRecipe.toQRect()), untouched);
+    EXPECT_EQ(n.stripPicture().copy(newRecipe.toQRect()), untouched);
     const QString hint = NavigationProbe::hintText(n.tabs, ItemIndex(PageCommand::ThemeChooser));
     const TRect box = NavigationProbe::hintBox(n.tabs, ItemIndex(PageCommand::ThemeChooser),
                                                Nav::textWidth(hintFont, hint), Nav::textHeight(hintFont));
@@ -382,7 +384,7 @@ TEST(TabBarDrawing, HintOfTheSettingToolFollowsItsStateAndSearchBoxPartsHaveNone
     EXPECT_EQ(NavigationProbe::hintText(n.tabs, ItemIndex(PageCommand::Tool)),
               QStringLiteral("設定ツールをOFFにします"));
 
-    n.tabs.SELECTTAB = View::List;
+    n.tabs.setView(View::List);
     n.tabs.DESIGNTAB();
     for (SearchBoxItem item : {SearchBoxItem::Caption, SearchBoxItem::Entry, SearchBoxItem::Search})
         EXPECT_TRUE(NavigationProbe::hintText(n.tabs, ItemIndex(item)).isEmpty()) << ItemIndex(item);
@@ -430,20 +432,20 @@ TEST(TabBarHover, RedrawsOnlyWhenTheHoveredTabOrItemChanges)
     };
     for (const Step &st : steps) {
         SCOPED_TRACE(st.why);
-        const qint64 before = n.image5().cacheKey();
+        const qint64 before = n.stripPicture().cacheKey();
         if (st.at.X < 0)
             n.tabs.tabStripMouseLeave();
         else
             n.tabs.tabStripMouseMove(st.at);
-        EXPECT_EQ(n.image5().cacheKey() != before, st.redraw);
+        EXPECT_EQ(n.stripPicture().cacheKey() != before, st.redraw);
         EXPECT_EQ(n.tabs.MOVETAB, st.moveTab);
         EXPECT_EQ(s.MOVEITEM, st.moveItem);
     }
     // The search button shows its hover icon while under the pointer.
     n.tabs.tabStripMouseMove(centre(n.tabs.searchBoxItem(SearchBoxItem::Search)));
-    const QImage hovered = n.image5().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect());
+    const QImage hovered = n.stripPicture().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect());
     n.tabs.tabStripMouseLeave();
-    EXPECT_NE(n.image5().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect()), hovered);
+    EXPECT_NE(n.stripPicture().copy(n.tabs.searchBoxItem(SearchBoxItem::Search).toQRect()), hovered);
 }
 
 TEST(TabBarCommands, OnlyTheLeftButtonActs)
@@ -459,12 +461,12 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
     }
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_TRUE(n.toolSwitches.isEmpty());
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_TRUE(n.page.isChanged());
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
     EXPECT_TRUE(n.savedNotice->isHidden());
 
-    n.tabs.SELECTTAB = View::List;
+    n.tabs.setView(View::List);
     n.tabs.DESIGNTAB();
     n.tabs.tabStripMouseUp(Qt::RightButton, centre(n.tabs.searchBoxItem(SearchBoxItem::ByKeyword)));
     EXPECT_EQ(n.index.RECIPEMENU.SEARCHTYPE, SearchType::NamePart);
@@ -482,7 +484,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     ASSERT_EQ(n.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(n.dialogs.messageTexts().first(), saveQuestion());
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_FALSE(n.page.isChanged());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
@@ -493,7 +495,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     // Coming back shows a new empty recipe, without another question.
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.dialogs.messageTexts().size(), 1);
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
     EXPECT_FALSE(n.page.pagePanel->isHidden());
@@ -507,7 +509,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
     editPage(n, QStringLiteral("親子丼"));
     n.dialogs.answerMessage(MessageResult::Yes);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[0].BOX));
-    EXPECT_EQ(n.tabs.SELECTTAB, View::List);
+    EXPECT_EQ(n.tabs.view(), View::List);
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("親子丼"));
     EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
@@ -524,7 +526,7 @@ TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
 
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.toolSwitches, (QList<bool>{true, false}));
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_TRUE(n.page.isChanged());
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
 
@@ -546,7 +548,7 @@ TEST(TabBarCommands, SwitchingToThePageWithoutAStoredRecipeGivesANewOne)
     n.start();
     n.page.dishNameEdit->setText(QStringLiteral("途中"));
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
-    EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+    EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.pagePanel->isHidden());
     EXPECT_TRUE(n.searchEdit->isHidden());
@@ -749,7 +751,7 @@ TEST(TabBarCommands, HelpPrintAndThemeButtons)
     EXPECT_TRUE(n.chooser.isOpen());
     EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
 
-    n.tabs.SELECTTAB = View::List;
+    n.tabs.setView(View::List);
     n.tabs.DESIGNTAB();
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Help)));
     EXPECT_EQ(n.helpOpened, 2);
@@ -805,7 +807,7 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
                                centre(row.tab ? n.tabs.MYTAB[row.item].BOX : n.tabs.SWBOX.BOX[row.item]));
         EXPECT_EQ(n.dialogs.messageTexts(),
                   (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}));
-        EXPECT_EQ(n.tabs.SELECTTAB, View::Page);
+        EXPECT_EQ(n.tabs.view(), View::Page);
         EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る"));
         EXPECT_TRUE(n.page.isChanged());
         EXPECT_TRUE(n.imported.isEmpty());
@@ -825,9 +827,57 @@ TEST(TabBarHints, NameTheKeyOfTheirCommand)
     n.tabs.tabStripMouseMove(centre(b));
     const int full = Nav::textWidth(TabBar::hintFont(), n.tabs.shownHint(3));
     const int left = b.LEFT - full - 4 - 5;
-    EXPECT_EQ(n.image5().pixelColor(left, b.TOP + 12), Nav::colour(Colours::clGray));
-    EXPECT_EQ(n.image5().pixelColor(left + 1, b.TOP + 12), Nav::colour(Colours::clCream));
+    EXPECT_EQ(n.stripPicture().pixelColor(left, b.TOP + 12), Nav::colour(Colours::clGray));
+    EXPECT_EQ(n.stripPicture().pixelColor(left + 1, b.TOP + 12), Nav::colour(Colours::clCream));
 
     n.start(View::List);
     EXPECT_EQ(n.tabs.shownHint(4), QStringLiteral("ヘルプ (F1)"));
+}
+
+TEST(CommandTable, AClickOnATabOrAButtonTriggersItsCommandsAction)
+{
+    struct Row {
+        const char *why;
+        View view;
+        std::function<TRect(const TabBar &)> box;
+        Command command;
+    };
+    const Row rows[] = {
+        {"the page's help button", View::Page, [](const TabBar &t) { return t.commandBox(PageCommand::Help); },
+         Command::Help},
+        {"the setting tool", View::Page, [](const TabBar &t) { return t.commandBox(PageCommand::Tool); },
+         Command::Tool},
+        {"the search box's keyword button", View::List,
+         [](const TabBar &t) { return t.searchBoxItem(SearchBoxItem::ByKeyword); }, Command::SearchByKeyword},
+        {"the list's tab, from the page", View::Page, [](const TabBar &t) { return t.MYTAB[0].BOX; },
+         Command::ShowList},
+        {"the page's tab, from the list", View::List, [](const TabBar &t) { return t.MYTAB[1].BOX; },
+         Command::ShowPage},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        Nav n;
+        n.start(row.view);
+        QSignalSpy triggered(n.tabs.commands().action(row.command), &QAction::triggered);
+        n.tabs.tabStripMouseUp(Qt::LeftButton, centre(row.box(n.tabs)));
+        EXPECT_EQ(triggered.size(), 1);
+    }
+}
+
+TEST(CommandTable, NoTwoCommandsOfAViewShareAKey)
+{
+    // Two enabled actions with one key make the key ambiguous: neither runs.
+    Nav n;
+    for (View view : {View::List, View::Page}) {
+        SCOPED_TRACE(view == View::Page ? "page view" : "list view");
+        n.tabs.setView(view);
+        QStringList keys;
+        for (const QAction *action : n.tabs.commands().actions())
+            if (action->isEnabled() && !action->shortcut().isEmpty())
+                keys << action->shortcut().toString(QKeySequence::PortableText);
+        QStringList unique = keys;
+        unique.removeDuplicates();
+        EXPECT_EQ(unique.size(), keys.size()) << keys.join(u' ').toStdString();
+        EXPECT_TRUE(keys.contains(QStringLiteral("F1"))) << "each view has its help";
+    }
 }

@@ -35,7 +35,7 @@ TEST(ThemeChooser, OpensUnderTheThemeButtonWithTenWhiteEntries)
     Nav n;
     open(n);
     const TRect button = n.tabs.commandBox(PageCommand::ThemeChooser);
-    const int width = Nav::textWidth(ThemeChooser::image3Font(), QStringLiteral("グリーン系（背景白")) + 20;
+    const int width = Nav::textWidth(ThemeChooser::entryFont(), QStringLiteral("グリーン系（背景白")) + 20;
     QFrame *panel = n.chooser.themePanel;
     EXPECT_EQ(panel->geometry(), QRect(n.tabStrip->x() + button.RIGHT - width, n.tabStrip->y() + 22, width, 220));
     EXPECT_EQ(n.chooser.themeImage->geometry(), panel->contentsRect());
