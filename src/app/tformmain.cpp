@@ -1,5 +1,6 @@
 #include "tformmain.h"
 
+#include "backgroundwork.h"
 #include "common/appfolder.h"
 #include "onlinehelp.h"
 #include "printpreview.h"
@@ -732,6 +733,8 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
     if (m_dialogs.message(MessageKind::Confirmation, question, MessageButtons::YesNo) != MessageResult::Yes)
         return true;
     RestoreSummary done;
+    RecipeBackup backup(folders, m_desktop);
+    std::exception_ptr failed;
     {
         const std::unique_ptr<ProgressDialog> progress =
             m_dialogs.progress(QStringLiteral("バックアップからレシピを追加しています..."));
@@ -739,19 +742,30 @@ bool TFormMain::restoreBackup(const QString &FILENAME)
         // table of contents is read, which takes seconds for a large one.
         m_desktop.processEvents();
         // Each stage says what it does; once a stop is removing what was
-        // unpacked, there is nothing left to cancel.
+        // unpacked, there is nothing left to cancel. The restore runs on a
+        // worker; each step is shown here before it goes on.
         std::optional<RestoreStage> shown;
+        WorkerJob worker;
         const auto told = [&](RestoreStage stage, qint64 step, qint64 steps) {
-            if (stage != shown) {
-                shown = stage;
-                progress->setText(RestoreStageText(stage), stage != RestoreStage::Removing);
-            }
-            return progress->update(step, steps);
+            return worker.ask([&] {
+                if (stage != shown) {
+                    shown = stage;
+                    progress->setText(RestoreStageText(stage), stage != RestoreStage::Removing);
+                }
+                return progress->update(step, steps);
+            });
         };
-        done =
-            RecipeBackup(folders, m_desktop)
-                .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index, told);
+        const QString scratchParent = scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent();
+        try {
+            worker.run([&] { backup.restoreFolders(FILENAME, scratchParent, done, told); });
+        } catch (...) {
+            failed = std::current_exception();
+        }
     }
+    // The index is rebuilt for the recipes added before an error, too.
+    backup.rebuildIndexAfter(done, *index);
+    if (failed)
+        std::rethrow_exception(failed);
     // An index that could not be written may not be readable either: the
     // list stays as it is, and the report says why.
     if (done.indexError.isEmpty() && tabs->SELECTTAB == View::List) {
@@ -846,8 +860,10 @@ std::optional<WebImport> TFormMain::fetchWebRecipe(const QUrl &address)
     {
         const std::unique_ptr<ProgressDialog> progress = m_dialogs.progress(
             QStringLiteral("Webページからレシピを読み込んでいます...\n") + address.toDisplayString());
-        got = ImportWebPage(
-            address, [&progress](qint64 done, qint64 total) { return progress->update(done, total); }, webLimits);
+        const std::optional<WebImport> read = ImportShowingProgress(address, webLimits, *progress);
+        if (!read)
+            return std::nullopt;
+        got = *read;
     }
     if (got.outcome == WebImport::Outcome::Cancelled)
         return std::nullopt;
