@@ -894,13 +894,13 @@ TEST_F(IncrementalTest, ARebuildOnTheWorkerGivesWayToTheWindowsThread)
     {
         IndexCache cache;
         const IndexClaim claim(cache);
-        const IndexRebuild given =
-            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs, true);
+        const IndexRebuild given = RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache,
+                                                    {.settleNs = kSettleNs, .yields = true});
         EXPECT_TRUE(given.abandoned);
         EXPECT_FALSE(QFileInfo::exists(tmp.folders.INDEXFILENAME));
         // The window's own rebuild does not yield to itself.
         const IndexRebuild own =
-            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs);
+            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, {.settleNs = kSettleNs});
         EXPECT_FALSE(own.abandoned);
         EXPECT_EQ(own.folders, 50);
     }
