@@ -427,8 +427,7 @@ void TFormMain::FormCreate()
     VeDividiMenu &menu = index->RECIPEMENU;
     menu.SEARCHTYPE = SearchType::NamePart;
     menu.SEARCHTEXT.clear();
-    menu.MOVINDEX = -1;
-    menu.SELINDEX = -1;
+    list->clearRowMarks();
 
     // 14. Dragging the lower headings moves the dividers.
     for (PictureBox *img : {page->SectionImage2, page->SectionImage3, page->SectionImage4})
@@ -817,7 +816,7 @@ void TFormMain::FormDropFiles(const QStringList &FILENAMES)
                 store->DEFAULTRECIPE();
                 tabs->DRAWTAB();
                 page->DRAWRECIPE();
-                index->RECIPEMENU.SELINDEX = -1;
+                list->selectRow(-1);
             }
             page->DATACHANGED = false;
         }
@@ -880,7 +879,7 @@ void TFormMain::showWebRecipe(const WebImport &got, bool redrawTabs)
     // in the theme a new recipe takes.
     store->DEFAULTRECIPE();
     page->showRecipe(WebRecipeToRecipe(got.recipe, got.photo, page->recipe()));
-    index->RECIPEMENU.SELINDEX = -1;
+    list->selectRow(-1);
     if (redrawTabs)
         tabs->DRAWTAB();
     page->DRAWRECIPE();
@@ -1030,7 +1029,7 @@ void TFormMain::offerRecovery()
                 ? id
                 : QString();
         page->takeStored(shown);
-        index->RECIPEMENU.SELINDEX = -1;
+        list->selectRow(-1);
         tabs->SELECTTAB = View::Page;
         tabs->DESIGNTAB();
         tabs->DRAWTAB();

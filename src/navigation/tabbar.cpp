@@ -494,7 +494,8 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
                     return; // stay on the page so the dish name can be typed
                 if (saved == RecipeStore::SaveOutcome::Discarded) {
                     m_store.DEFAULTRECIPE();
-                    m_index.RECIPEMENU.SELINDEX = -1;
+                    if (m_list)
+                        m_list->selectRow(-1);
                 }
                 m_page.DATACHANGED = false;
             }
@@ -549,7 +550,8 @@ void TabBar::pageCommand(PageCommand command)
             m_store.DEFAULTRECIPE();
             DRAWTAB();
             m_page.DRAWRECIPE();
-            m_index.RECIPEMENU.SELINDEX = -1;
+            if (m_list)
+                m_list->selectRow(-1);
         }
         break;
     case PageCommand::NewRecipe:
@@ -558,7 +560,8 @@ void TabBar::pageCommand(PageCommand command)
         m_store.DEFAULTRECIPE();
         DRAWTAB();
         m_page.DRAWRECIPE();
-        m_index.RECIPEMENU.SELINDEX = -1;
+        if (m_list)
+            m_list->selectRow(-1);
         break;
     case PageCommand::Save:
         if (m_store.SAVERECIPE(false)) {
@@ -585,7 +588,8 @@ void TabBar::pageCommand(PageCommand command)
             m_chooser->DRAWTHEMESELBOX();
             DRAWTAB(); // without the hint, now that the chooser is open
         }
-        m_index.RECIPEMENU.SELINDEX = -1;
+        if (m_list)
+            m_list->selectRow(-1);
         break;
     }
 }
@@ -626,7 +630,8 @@ void TabBar::openRecipeFile()
             m_store.DEFAULTRECIPE();
             DRAWTAB();
             m_page.DRAWRECIPE();
-            m_index.RECIPEMENU.SELINDEX = -1;
+            if (m_list)
+                m_list->selectRow(-1);
         }
         m_page.DATACHANGED = false;
     }
