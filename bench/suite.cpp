@@ -391,7 +391,7 @@ void Suite::addHover(size_t wi)
                                       w.paintList();
                                   }
                               }));
-                    if (w.list.RECIPEMENU.MOVINDEX != row)
+                    if (w.list.view().MOVINDEX != row)
                         throw std::runtime_error("the hover did not reach the row");
                     FlushEvents();
                 }

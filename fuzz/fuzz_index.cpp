@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const VeDividiMenu &menu = index.RECIPEMENU;
     FUZZ_CHECK(found == menu.COUNT && found <= all);
     FUZZ_CHECK(menu.NAME.size() >= found && menu.RECIPEDIR.size() >= found && menu.KEYWORD.size() >= found &&
-               menu.BOX.size() >= found && menu.COMMENT.size() >= found && menu.ROWDATA.size() >= found);
+               menu.COMMENT.size() >= found && menu.ROWDATA.size() >= found);
     for (qint32 i = 0; i < found && !search.isEmpty(); ++i) {
         if (searchType == SearchType::NamePart)
             FUZZ_CHECK(menu.NAME.at(i).contains(search));

@@ -36,7 +36,7 @@ const QByteArray &ReferenceIndex()
         const AppFolders &folders = Folders();
         fuzz::WriteIndexFilesRecipes(folders.DATA_FOLDER);
         IndexCache cache;
-        RebuildIndexFile(folders.DATA_FOLDER, folders.INDEXFILENAME, cache, false, 0);
+        RebuildIndexFile(folders.DATA_FOLDER, folders.INDEXFILENAME, cache, {.useCache = false, .settleNs = 0});
         QFile f(folders.INDEXFILENAME);
         if (!f.open(QIODevice::ReadOnly))
             std::abort();
@@ -162,12 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString cacheFile = IndexCache::fileFor(folders.INDEXFILENAME);
         WriteFile(cacheFile, bytes);
         IndexCache cache;
-        RebuildIndexFile(folders.DATA_FOLDER, folders.INDEXFILENAME, cache, true, 0);
+        RebuildIndexFile(folders.DATA_FOLDER, folders.INDEXFILENAME, cache, {.settleNs = 0});
         QFile f(folders.INDEXFILENAME);
         FUZZ_CHECK(f.open(QIODevice::ReadOnly) && f.readAll() == reference);
         // And again from the cache that rebuild kept.
         IndexCache again;
-        RebuildIndexFile(folders.DATA_FOLDER, folders.INDEXFILENAME, again, true, 0);
+        RebuildIndexFile(folders.DATA_FOLDER, folders.INDEXFILENAME, again, {.settleNs = 0});
         QFile g(folders.INDEXFILENAME);
         FUZZ_CHECK(g.open(QIODevice::ReadOnly) && g.readAll() == reference);
     }

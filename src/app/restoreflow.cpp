@@ -1,5 +1,7 @@
 #include "restoreflow.h"
 
+#include "backgroundwork.h"
+
 #include "common/appfolder.h"
 #include "common/desktop.h"
 #include "common/dialogs.h"
@@ -11,6 +13,7 @@
 #include "store/recipeindex.h"
 
 #include <QDir>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -50,6 +53,8 @@ bool RestoreFlow::restoreBackup(const QString &FILENAME)
     if (m_dialogs.message(MessageKind::Confirmation, question, MessageButtons::YesNo) != MessageResult::Yes)
         return true;
     RestoreSummary done;
+    RecipeBackup backup(folders, m_desktop);
+    std::exception_ptr failed;
     {
         const std::unique_ptr<ProgressDialog> progress =
             m_dialogs.progress(QStringLiteral("バックアップからレシピを追加しています..."));
@@ -57,19 +62,30 @@ bool RestoreFlow::restoreBackup(const QString &FILENAME)
         // table of contents is read, which takes seconds for a large one.
         m_desktop.processEvents();
         // Each stage says what it does; once a stop is removing what was
-        // unpacked, there is nothing left to cancel.
+        // unpacked, there is nothing left to cancel. The restore runs on a
+        // worker; each step is shown here before it goes on.
         std::optional<RestoreStage> shown;
+        WorkerJob worker;
         const auto told = [&](RestoreStage stage, qint64 step, qint64 steps) {
-            if (stage != shown) {
-                shown = stage;
-                progress->setText(RestoreStageText(stage), stage != RestoreStage::Removing);
-            }
-            return progress->update(step, steps);
+            return worker.ask([&] {
+                if (stage != shown) {
+                    shown = stage;
+                    progress->setText(RestoreStageText(stage), stage != RestoreStage::Removing);
+                }
+                return progress->update(step, steps);
+            });
         };
-        done =
-            RecipeBackup(folders, m_desktop)
-                .restore(FILENAME, scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent(), *index, told);
+        const QString scratchParent = scratch.parent().isEmpty() ? folders.TEMP_FOLDER : scratch.parent();
+        try {
+            worker.run([&] { backup.restoreFolders(FILENAME, scratchParent, done, told); });
+        } catch (...) {
+            failed = std::current_exception();
+        }
     }
+    // The index is rebuilt for the recipes added before an error, too.
+    backup.rebuildIndexAfter(done, *index);
+    if (failed)
+        std::rethrow_exception(failed);
     // An index that could not be written may not be readable either: the
     // list stays as it is, and the report says why.
     if (done.indexError.isEmpty() && tabs->view() == View::List) {

@@ -1,5 +1,6 @@
 #include "tformmain.h"
 
+#include "backgroundwork.h"
 #include "common/appfolder.h"
 #include "fileintake.h"
 #include "onlinehelp.h"
@@ -293,8 +294,7 @@ void TFormMain::FormCreate()
     VeDividiMenu &menu = index->RECIPEMENU;
     menu.SEARCHTYPE = SearchType::NamePart;
     menu.SEARCHTEXT.clear();
-    menu.MOVINDEX = -1;
-    menu.SELINDEX = -1;
+    list->clearRowMarks();
 
     // 14. Dragging the lower headings moves the dividers.
     for (PictureBox *img : {page->SectionImage2, page->SectionImage3, page->SectionImage4})
@@ -677,7 +677,7 @@ void TFormMain::offerRecovery()
                 ? id
                 : QString();
         page->takeStored(shown);
-        index->RECIPEMENU.SELINDEX = -1;
+        list->selectRow(-1);
         tabs->setView(View::Page);
         tabs->DESIGNTAB();
         tabs->DRAWTAB();

@@ -1,15 +1,17 @@
 #include "webimportflow.h"
 
+#include "backgroundwork.h"
+
 #include "common/dialogs.h"
+#include "navigation/recipelist.h"
 #include "navigation/tabbar.h"
 #include "navigation/windowwiring.h"
 #include "page/recipepage.h"
-#include "store/recipeindex.h"
 #include "store/recipestore.h"
 #include "webimport/webrecipe.h"
 
 WebImportFlow::WebImportFlow(WindowWiring &wiring, Dialogs &dialogs)
-    : page(&wiring.page), store(&wiring.store), index(&wiring.index), tabs(&wiring.tabs), m_dialogs(dialogs)
+    : page(&wiring.page), store(&wiring.store), list(&wiring.list), tabs(&wiring.tabs), m_dialogs(dialogs)
 {
 }
 
@@ -19,8 +21,10 @@ std::optional<WebImport> WebImportFlow::fetchWebRecipe(const QUrl &address)
     {
         const std::unique_ptr<ProgressDialog> progress = m_dialogs.progress(
             QStringLiteral("Webページからレシピを読み込んでいます...\n") + address.toDisplayString());
-        got = ImportWebPage(
-            address, [&progress](qint64 done, qint64 total) { return progress->update(done, total); }, webLimits);
+        const std::optional<WebImport> read = ImportShowingProgress(address, webLimits, *progress);
+        if (!read)
+            return std::nullopt;
+        got = *read;
     }
     if (got.outcome == WebImport::Outcome::Cancelled)
         return std::nullopt;
@@ -37,7 +41,7 @@ void WebImportFlow::showWebRecipe(const WebImport &got, bool redrawTabs)
     // in the theme a new recipe takes.
     store->DEFAULTRECIPE();
     page->showRecipe(WebRecipeToRecipe(got.recipe, got.photo, page->recipe()));
-    index->RECIPEMENU.SELINDEX = -1;
+    list->selectRow(-1);
     if (redrawTabs)
         tabs->DRAWTAB();
     page->DRAWRECIPE();

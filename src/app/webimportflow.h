@@ -8,7 +8,7 @@
 #include <optional>
 
 class Dialogs;
-class RecipeIndex;
+class RecipeList;
 class RecipePage;
 class RecipeStore;
 class TabBar;
@@ -32,7 +32,7 @@ public:
 private:
     RecipePage *page;
     RecipeStore *store;
-    RecipeIndex *index;
+    RecipeList *list;
     TabBar *tabs;
     Dialogs &m_dialogs;
 };

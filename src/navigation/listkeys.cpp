@@ -31,7 +31,7 @@ void RecipeListKeys::scrollIntoView(qint32 row)
     QScrollBar *bar = m_list.listScrollBar;
     if (bar->isHidden())
         return;
-    const qint32 top = m_list.RECIPEMENU.TOPROW;
+    const qint32 top = m_list.view().TOPROW;
     if (row < top)
         bar->setValue(row);
     else if (row >= top + wholeRows())
@@ -40,35 +40,35 @@ void RecipeListKeys::scrollIntoView(qint32 row)
 
 void RecipeListKeys::highlight(qint32 row)
 {
-    VeDividiMenu &menu = m_list.RECIPEMENU;
-    row = qBound<qint32>(0, row, menu.COUNT - 1);
-    menu.SELINDEX = row;
-    const qint32 top = menu.TOPROW;
+    row = qBound<qint32>(0, row, m_list.RECIPEMENU.COUNT - 1);
+    m_list.selectRow(row);
+    const qint32 top = m_list.view().TOPROW;
     scrollIntoView(row);
     // A scroll draws the list; otherwise the new highlight needs a draw.
-    if (menu.TOPROW == top)
+    if (m_list.view().TOPROW == top)
         m_list.DRAWMENU2();
 }
 
 bool RecipeListKeys::keyPress(int key)
 {
-    VeDividiMenu &menu = m_list.RECIPEMENU;
+    const VeDividiMenu &menu = m_list.RECIPEMENU;
+    const MenuView &view = m_list.view();
     if (menu.COUNT < 1)
         return false;
-    const qint32 sel = menu.SELINDEX;
+    const qint32 sel = view.SELINDEX;
     const bool none = sel < 0 || sel >= menu.COUNT;
     switch (key) {
     case Qt::Key_Down:
-        highlight(none ? menu.TOPROW : sel + 1);
+        highlight(none ? view.TOPROW : sel + 1);
         return true;
     case Qt::Key_Up:
-        highlight(none ? menu.TOPROW : sel - 1);
+        highlight(none ? view.TOPROW : sel - 1);
         return true;
     case Qt::Key_PageDown:
-        highlight(none ? menu.TOPROW : sel + wholeRows());
+        highlight(none ? view.TOPROW : sel + wholeRows());
         return true;
     case Qt::Key_PageUp:
-        highlight(none ? menu.TOPROW : sel - wholeRows());
+        highlight(none ? view.TOPROW : sel - wholeRows());
         return true;
     case Qt::Key_Home:
         highlight(0);
@@ -82,9 +82,9 @@ bool RecipeListKeys::keyPress(int key)
             return true;
         // Opened as a click on the row opens it, with the row in view.
         scrollIntoView(sel);
-        if (sel < menu.TOPROW || sel > menu.BOTTOMROW || sel >= menu.BOX.size())
+        if (sel < view.TOPROW || sel > view.BOTTOMROW || sel >= view.BOX.size())
             return true;
-        const TRect &box = menu.BOX[sel];
+        const TRect &box = view.BOX[sel];
         m_list.listImageMouseUp(Qt::LeftButton, {box.LEFT + box.width() / 2, box.TOP + box.height() / 2});
         return true;
     }
@@ -98,14 +98,15 @@ bool RecipeListKeys::eventFilter(QObject *watched, QEvent *event)
     if (m_searchEdit && watched == m_searchEdit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const VeDividiMenu &menu = m_list.RECIPEMENU;
+        const MenuView &view = m_list.view();
         if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
             menu.COUNT > 0 && m_list.listImage->isVisible()) {
             // Focus first, so that the highlight is drawn with the mark.
             m_list.listImage->setFocus(Qt::TabFocusReason);
-            if (menu.SELINDEX < 0 || menu.SELINDEX >= menu.COUNT)
-                highlight(menu.TOPROW);
+            if (view.SELINDEX < 0 || view.SELINDEX >= menu.COUNT)
+                highlight(view.TOPROW);
             else
-                scrollIntoView(menu.SELINDEX);
+                scrollIntoView(view.SELINDEX);
             key->accept();
             return true;
         }

@@ -118,8 +118,10 @@ void RecipeList::DESIGNMENU()
                 listScrollBar->setRange(0, RECIPEMENU.COUNT - N + 1);
                 listScrollBar->show();
             }
-            RECIPEMENU.TOPROW = 0;
+            m_view.TOPROW = 0;
         }
+        // Rows of another result: no row is hit before the draw.
+        m_view.BOX.fill(TRect(), RECIPEMENU.COUNT);
         const qint32 width = listScrollBar->isHidden() ? W - 10 : W - sbw - 10;
         listImage->setGeometry(5, 0, qMax(0, width), N * ROWPITCH);
     }
@@ -136,7 +138,7 @@ void RecipeList::DRAWMENU2()
 {
     // At the start the list may hold only its first rows (see
     // RecipeIndex::openFirstRows): rows further down need the whole list.
-    const qint32 lastShown = RECIPEMENU.TOPROW + listImage->height() / ROWPITCH;
+    const qint32 lastShown = m_view.TOPROW + listImage->height() / ROWPITCH;
     if (RECIPEMENU.COUNT > RECIPEMENU.NAME.size() && lastShown >= RECIPEMENU.NAME.size()) {
         const qint32 count = RECIPEMENU.COUNT;
         m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
@@ -160,8 +162,8 @@ void RecipeList::DRAWMENU2()
     // or the first shown one when none is.
     qint32 focusRow = -1;
     if (listImage->hasFocus()) {
-        const bool none = RECIPEMENU.SELINDEX < 0 || RECIPEMENU.SELINDEX >= RECIPEMENU.COUNT;
-        focusRow = none ? RECIPEMENU.TOPROW : RECIPEMENU.SELINDEX;
+        const bool none = m_view.SELINDEX < 0 || m_view.SELINDEX >= RECIPEMENU.COUNT;
+        focusRow = none ? m_view.TOPROW : m_view.SELINDEX;
     }
     const QColor markColour = listImage->palette().color(QPalette::Highlight);
     const TColor mark = RGB(markColour.red(), markColour.green(), markColour.blue());
@@ -173,25 +175,25 @@ void RecipeList::DRAWMENU2()
     QImage picture(SurfaceSize(ratio, qMax(1, width), qMax(1, height)), QImage::Format_RGB32);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);
-    if (RECIPEMENU.BOX.size() < RECIPEMENU.COUNT)
-        RECIPEMENU.BOX.resize(RECIPEMENU.COUNT);
+    if (m_view.BOX.size() < RECIPEMENU.COUNT)
+        m_view.BOX.resize(RECIPEMENU.COUNT);
     if (m_texts.size() > TEXTCACHELIMIT)
         m_texts.clear();
     {
         Canvas c(&picture);
         qint32 T = 0;
-        for (qint32 I = RECIPEMENU.TOPROW; I < RECIPEMENU.COUNT; ++I) {
+        for (qint32 I = m_view.TOPROW; I < RECIPEMENU.COUNT; ++I) {
             if (height < T)
                 break;
-            RECIPEMENU.BOX[I] = {0, T, width, T + ROWPITCH};
-            RECIPEMENU.BOTTOMROW = I;
+            m_view.BOX[I] = {0, T, width, T + ROWPITCH};
+            m_view.BOTTOMROW = I;
             // The row that starts on the bottom edge is laid out but not seen:
             // its files are not read.
             if (T < height) {
                 TColor colour = m_colours.MENUCOLOR;
-                if (I == RECIPEMENU.MOVINDEX)
+                if (I == m_view.MOVINDEX)
                     colour = m_colours.MOVECOLOR;
-                else if (I == RECIPEMENU.SELINDEX)
+                else if (I == m_view.SELINDEX)
                     colour = m_colours.SELECTCOLOR;
                 // The row box, 50 high with 6 x 6 rounded corners, drawn in
                 // solid lines: the rounding takes two pixels off each end of
@@ -215,7 +217,7 @@ void RecipeList::DRAWMENU2()
                 }
                 drawText(c, 52, T + 1, RECIPEMENU.NAME.value(I), true, clBlack);
                 const QString line = RecipeStore::OPENRECIPECAP(folder + RecipeFiles::memo(1));
-                drawText(c, 52, T + 21, line, false, I == RECIPEMENU.MOVINDEX ? clBlack : clGray);
+                drawText(c, 52, T + 21, line, false, I == m_view.MOVINDEX ? clBlack : clGray);
                 if (I == focusRow) {
                     // Two pixels round the row's box, inside it.
                     c.fillRect({2, T, width - 2, T + 2}, mark);
@@ -262,8 +264,8 @@ void RecipeList::drawText(Canvas &c, int x, int y, const QString &text, bool isN
 
 qint32 RecipeList::rowAt(const TPoint &P) const
 {
-    for (qint32 I = RECIPEMENU.TOPROW; I <= RECIPEMENU.BOTTOMROW && I < RECIPEMENU.BOX.size(); ++I)
-        if (PTINRECT(RECIPEMENU.BOX[I], P))
+    for (qint32 I = m_view.TOPROW; I <= m_view.BOTTOMROW && I < m_view.BOX.size(); ++I)
+        if (PTINRECT(m_view.BOX[I], P))
             return I;
     return -1;
 }
@@ -271,17 +273,17 @@ qint32 RecipeList::rowAt(const TPoint &P) const
 void RecipeList::listImageMouseMove(const TPoint &P)
 {
     const qint32 row = rowAt(P);
-    if (row != RECIPEMENU.MOVINDEX) {
-        RECIPEMENU.MOVINDEX = row;
+    if (row != m_view.MOVINDEX) {
+        m_view.MOVINDEX = row;
         DRAWMENU2();
     }
 }
 
 void RecipeList::listImageMouseLeave()
 {
-    if (RECIPEMENU.MOVINDEX == -1)
+    if (m_view.MOVINDEX == -1)
         return;
-    RECIPEMENU.MOVINDEX = -1;
+    m_view.MOVINDEX = -1;
     if (m_tabs.view() == View::List)
         DRAWMENU2();
 }
@@ -309,7 +311,7 @@ void RecipeList::openRow(qint32 row)
     m_page.photoImage->setEnabled(false);
     m_tabs.setView(View::Page);
     m_tabs.DESIGNTAB();
-    RECIPEMENU.SELINDEX = row;
+    m_view.SELINDEX = row;
     const QString dir = RECIPEMENU.RECIPEDIR.value(row);
     bool opened = false;
     try {
@@ -343,7 +345,7 @@ void RecipeList::openRow(qint32 row)
 void RecipeList::backToList()
 {
     m_page.photoImage->setEnabled(true);
-    RECIPEMENU.SELINDEX = -1;
+    m_view.SELINDEX = -1;
     m_tabs.setView(View::List);
     m_tabs.DESIGNTAB();
     m_tabs.DRAWTAB();
@@ -365,25 +367,21 @@ bool RecipeList::refreshInPlace()
     const QStringList dirs = RECIPEMENU.RECIPEDIR.mid(0, count);
     const QStringList keywords = RECIPEMENU.KEYWORD.mid(0, count);
     const qsizetype held = names.size();
-    const qint32 top = RECIPEMENU.TOPROW;
-    const qint32 hover = RECIPEMENU.MOVINDEX;
-    // The rows' boxes of the last drawing, which the pointer is matched
-    // against; the search clears them.
-    const QVector<TRect> boxes = RECIPEMENU.BOX;
+    const qint32 top = m_view.TOPROW;
+    const qint32 hover = m_view.MOVINDEX;
     m_index.OPENINDEX(RECIPEMENU.SEARCHTEXT);
     if (RECIPEMENU.COUNT == count && RECIPEMENU.NAME.mid(0, held) == names &&
         RECIPEMENU.RECIPEDIR.mid(0, held) == dirs && RECIPEMENU.KEYWORD.mid(0, held) == keywords) {
         // The list on the screen is still right: so is what was drawn.
-        RECIPEMENU.BOX = boxes;
         return false;
     }
     DESIGNMENU();
     if (!listScrollBar->isHidden()) {
         const QSignalBlocker quiet(listScrollBar);
         listScrollBar->setValue(qBound(listScrollBar->minimum(), top, listScrollBar->maximum()));
-        RECIPEMENU.TOPROW = listScrollBar->value();
+        m_view.TOPROW = listScrollBar->value();
     }
-    RECIPEMENU.MOVINDEX = hover < RECIPEMENU.COUNT ? hover : -1;
+    m_view.MOVINDEX = hover < RECIPEMENU.COUNT ? hover : -1;
     DRAWMENU2();
     return true;
 }
@@ -401,7 +399,7 @@ bool RecipeList::listImageMouseWheel(int WheelDelta)
 
 void RecipeList::listScrolled()
 {
-    RECIPEMENU.TOPROW = listScrollBar->value();
+    m_view.TOPROW = listScrollBar->value();
     DRAWMENU2();
 }
 

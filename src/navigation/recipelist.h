@@ -2,8 +2,9 @@
 // The recipe list of the list view: listPanel holds the list picture listImage and
 // the scroll bar listScrollBar. DESIGNMENU lays them out for the number of
 // recipes; DRAWMENU2 paints the rows from TOPROW down to the picture's height
-// (only those rows' thumbnails and first memo lines are read) and records
-// their hit rectangles in RECIPEMENU, the model the index search fills.
+// (only those rows' thumbnails and first memo lines are read) from
+// RECIPEMENU, the index's search result, and records their hit rectangles in
+// the list's own view state (MenuView).
 // The list picture takes the keyboard focus each time the list comes into
 // view; while it has it, the row the keys act on is framed in the
 // highlight colour.
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class Canvas;
 class Desktop;
@@ -32,6 +34,18 @@ class TabBar;
 struct AppColours;
 struct AppFolders;
 struct VeDividiMenu;
+
+// What the list shows of the search result: each drawn row's hit rectangle
+// (by row), the first row shown, the last row drawn, the selected row (the
+// highlighted one, drawn in the selection colour) and the row under the
+// pointer; -1 for none.
+struct MenuView {
+    QVector<TRect> BOX;
+    qint32 TOPROW = 0;
+    qint32 BOTTOMROW = 0;
+    qint32 SELINDEX = -1;
+    qint32 MOVINDEX = -1;
+};
 
 class RecipeList : public QObject {
     Q_OBJECT
@@ -50,7 +64,18 @@ public:
     QLabel *listPanel = nullptr; // its text is the empty-list message
     QScrollBar *listScrollBar = nullptr;
     PictureBox *listImage = nullptr;
+    // The index's search result, which the list shows.
     VeDividiMenu &RECIPEMENU;
+
+    const MenuView &view() const { return m_view; }
+    // Selects ROW (-1: none), shown at the next DRAWMENU2.
+    void selectRow(qint32 row) { m_view.SELINDEX = row; }
+    // No row selected and none under the pointer.
+    void clearRowMarks()
+    {
+        m_view.SELINDEX = -1;
+        m_view.MOVINDEX = -1;
+    }
 
     void DESIGNMENU();
     void DRAWMENU2();
@@ -99,6 +124,7 @@ private:
     bool m_focusOnDraw = false;
     bool m_drawing = false;
 
+    MenuView m_view;
     TabBar &m_tabs;
     QTimer *m_photoBoxTimer;
     RecipePage &m_page;

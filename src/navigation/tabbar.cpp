@@ -486,7 +486,8 @@ bool TabBar::leavePage()
         m_store.DEFAULTRECIPE();
         DRAWTAB();
         m_page.DRAWRECIPE();
-        m_index.RECIPEMENU.SELINDEX = -1;
+        if (m_list)
+            m_list->selectRow(-1);
     }
     m_page.setChanged(false);
     return true;
@@ -574,7 +575,8 @@ void TabBar::deleteRecipe()
         m_store.DEFAULTRECIPE();
         DRAWTAB();
         m_page.DRAWRECIPE();
-        m_index.RECIPEMENU.SELINDEX = -1;
+        if (m_list)
+            m_list->selectRow(-1);
     }
 }
 
@@ -587,7 +589,8 @@ void TabBar::newRecipe()
         m_store.DEFAULTRECIPE();
         DRAWTAB();
         m_page.DRAWRECIPE();
-        m_index.RECIPEMENU.SELINDEX = -1;
+        if (m_list)
+            m_list->selectRow(-1);
     }
     // By its key, the cursor goes to the dish name, so that what is typed names the recipe.
     if (!m_commands->clicked() && m_view == View::Page && m_page.dishNameEdit->isVisible()) {
@@ -626,7 +629,8 @@ void TabBar::openThemeChooser()
         m_chooser->DRAWTHEMESELBOX();
         DRAWTAB(); // without the hint, now that the chooser is open
     }
-    m_index.RECIPEMENU.SELINDEX = -1;
+    if (m_list)
+        m_list->selectRow(-1);
 }
 
 void TabBar::saveToFile()

@@ -47,7 +47,7 @@ void BackgroundRebuild::launch()
                      settle = m_index.settleTime(), readList = m_index.wholeListJob()] {
             auto outcome = std::make_shared<Outcome>();
             try {
-                outcome->result = RebuildIndexFile(data, file, *cache, true, settle, true);
+                outcome->result = RebuildIndexFile(data, file, *cache, {.settleNs = settle, .yields = true});
                 // The list shows only its first rows (the start): the whole list
                 // is read here too, from the index as the rebuild left it, so
                 // that the window's thread need not. A failure is left to the

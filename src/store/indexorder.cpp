@@ -220,7 +220,6 @@ bool RecipeIndex::openFirstRows()
         menu.NAME = std::move(fields[0]);
         menu.RECIPEDIR = std::move(fields[1]);
         menu.KEYWORD = std::move(fields[2]);
-        menu.BOX.fill(TRect(), rows);
         menu.COMMENT.fill(QString(), rows);
         menu.ROWDATA.fill(0, rows);
         menu.COUNT = qint32(h.listCount);

@@ -450,9 +450,12 @@ void RemoveIndex(const QString &indexFile, IndexCache &cache)
 
 } // namespace
 
-IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache, bool useCache,
-                              qint64 settleNs, bool yields)
+IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache,
+                              const RebuildOptions &options)
 {
+    const bool useCache = options.useCache;
+    const qint64 settleNs = options.settleNs;
+    const bool yields = options.yields;
     IndexRebuild result;
     // The window's thread waiting to change the index goes first.
     auto giveWay = [&] {

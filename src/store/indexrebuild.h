@@ -162,14 +162,22 @@ private:
     IndexCache &m_cache;
 };
 
+struct RebuildOptions {
+    // False: every settings file is read and the cache starts anew.
+    bool useCache = true;
+    // A settings file whose stamp is younger than this at the start is read
+    // again at the next rebuild.
+    qint64 settleNs = qint64(2000) * 1000 * 1000;
+    // The rebuild gives up (abandoned, nothing written) as soon as an
+    // IndexClaim on the cache is held.
+    bool yields = false;
+};
+
 // Rebuilds the index INDEXFILE from the folders in DATAFOLDER, under the
 // lock between processes. Takes unchanged settings files from CACHE (which
-// it locks); with USECACHE false reads every one and starts the cache anew.
-// A settings file whose stamp is younger than SETTLENS at the start is read
-// again at the next rebuild. The index file is only written when its bytes
-// change. Safe on any thread. With YIELDS, the rebuild gives up (abandoned,
-// nothing written) as soon as an IndexClaim on CACHE is held. An index
-// that cannot be written or removed (a read-only data folder, a full disk)
-// does not stop it: see IndexRebuild::writeError.
+// it locks), as OPTIONS say. The index file is only written when its bytes
+// change. Safe on any thread. An index that cannot be written or removed (a
+// read-only data folder, a full disk) does not stop it: see
+// IndexRebuild::writeError.
 IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache,
-                              bool useCache = true, qint64 settleNs = qint64(2000) * 1000 * 1000, bool yields = false);
+                              const RebuildOptions &options = {});

@@ -342,7 +342,6 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
         menu.NAME.resize(count);
         menu.RECIPEDIR.resize(count);
         menu.KEYWORD.resize(count);
-        menu.BOX.fill(TRect(), count);
         menu.COMMENT.fill(QString(), count);
         menu.ROWDATA.fill(0, count);
     }

@@ -138,8 +138,6 @@ QString RecipeArchive::OPENRECIPEZIPFILE(const QString &FILENAME)
         extractEntry(zip.get(), FILENAME, entry, target);
     }
 
-    m_desktop.processEvents();
-
     const QStringList folders = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     if (!folders.isEmpty())
         result = folders.first();

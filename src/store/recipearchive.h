@@ -18,7 +18,8 @@ class RecipeStore;
 
 class RecipeArchive {
 public:
-    RecipeArchive(const AppFolders &folders, Desktop &desktop) : m_folders(folders), m_desktop(desktop) {}
+    // Works without the desktop; the argument stays for the callers that pass one.
+    RecipeArchive(const AppFolders &folders, Desktop &) : m_folders(folders) {}
 
     // Writes the recipe folder DATA_FOLDER + RECIPEDIR as an archive at
     // OUTFILENAME, replacing that file in one step: a failed export leaves
@@ -40,7 +41,6 @@ public:
 
 private:
     const AppFolders &m_folders;
-    Desktop &m_desktop;
 };
 
 // The archive import that every import runs: the window's command line, a

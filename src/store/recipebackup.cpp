@@ -27,10 +27,8 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <exception>
-#include <future>
 #include <vector>
 
 #include <dirent.h>
@@ -310,11 +308,11 @@ private:
 // Held by one restore at a time on a data folder (a lock on the folder
 // itself, between processes and threads), from choosing where each recipe
 // goes until the last one is in: two restores at once never both find a
-// recipe missing and add it twice. While another restore holds it, the
-// window keeps handling its events and WAITING may give up the wait.
+// recipe missing and add it twice. While another restore holds it, WAITING
+// is asked every few moments and may give up the wait.
 class RestoreLock {
 public:
-    RestoreLock(const QString &data, Desktop &desktop, const std::function<bool()> &waiting)
+    RestoreLock(const QString &data, const std::function<bool()> &waiting)
     {
         m_fd = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
@@ -328,7 +326,6 @@ public:
                 m_fd = -1;
                 return;
             }
-            desktop.processEvents();
             QThread::msleep(30);
         }
     }
@@ -464,9 +461,10 @@ QString RecipeBackup::moveToNewId(const QString &FROM)
     }
 }
 
-RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
-                                     const RestoreProgress &progress)
+void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATCHPARENT, RestoreSummary &summary,
+                                  const RestoreProgress &progress)
 {
+    summary = RestoreSummary();
     if (!QFileInfo::exists(FILENAME))
         throw ArchiveError(importError(FILENAME, QStringLiteral("ファイルがありません。")));
     if (!QFileInfo(FILENAME).isFile())
@@ -486,7 +484,6 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
     ScratchFolder scratch(parent);
     const QString root = QDir(scratch.path()).absolutePath();
 
-    RestoreSummary summary;
     UnzipHandle zip(FILENAME);
     unz_global_info64 global{};
     if (!zip.get() || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK)
@@ -498,7 +495,7 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
     const qint64 listed = qint64(global.number_entry);
     if (!told(RestoreStage::Reading, 0, listed)) {
         summary.cancelled = true;
-        return summary;
+        return;
     }
     struct PlannedRecipe {
         QString id;
@@ -520,7 +517,7 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
         step = unzGoToNextFile(zip.get());
         if (!told(RestoreStage::Reading, ++read, listed)) {
             summary.cancelled = true;
-            return summary;
+            return;
         }
         // A file beside the recipe folders is no recipe of its own.
         if (entry.parts.isEmpty() || (entry.parts.size() == 1 && !entry.folder))
@@ -585,7 +582,7 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
     qint64 unpacked = 0;
     if (!told(RestoreStage::Unpacking, 0, fileEntries)) {
         summary.cancelled = true;
-        return summary;
+        return;
     }
     QString made; // the folder the last file went into
     for (qsizetype r = 0; r < qsizetype(count); ++r) {
@@ -600,81 +597,85 @@ RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCR
             extractEntry(zip.get(), FILENAME, entry, target);
             if (!told(RestoreStage::Unpacking, ++unpacked, fileEntries)) {
                 removeFrom(0);
-                return summary;
+                return;
             }
         }
     }
     if (!told(RestoreStage::Adding, 0, count)) {
         removeFrom(0);
-        return summary;
+        return;
     }
-    // On the disk before any of it shows in DATA. The sync can take seconds
-    // on a busy disk: it runs beside, and the window handles its events
-    // (draws, takes a stop for the next step) meanwhile.
-    {
-        std::future<void> synced = std::async(std::launch::async, [&root] { syncFolder(root, true); });
-        do
-            m_desktop.processEvents();
-        while (synced.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready);
-        synced.get();
-    }
+    // On the disk before any of it shows in DATA.
+    syncFolder(root, true);
 
     // Each recipe goes in whole, or not at all. An error stops the adding;
-    // the index is rebuilt for what came in before it all the same.
+    // what came in before it stays, and SUMMARY says what that was.
+    const RestoreLock lock(data, [&] { return told(RestoreStage::Adding, 0, count); });
+    if (lock.givenUp()) {
+        removeFrom(0);
+        return;
+    }
+    RecipeMatcher matcher(data + QLatin1Char('/'), [this](const QString &name) { return isRecipeFolderName(name); });
+    for (qsizetype r = 0; r < qsizetype(count); ++r) {
+        if (r > 0 && !told(RestoreStage::Adding, r, count)) {
+            removeFrom(r);
+            break;
+        }
+        const PlannedRecipe &recipe = recipes[size_t(r)];
+        const QString from = root + QLatin1Char('/') + recipe.id;
+        const QString to = data + QLatin1Char('/') + recipe.id;
+        if (!matcher.find(from, recipe.id).isEmpty()) {
+            // Removed now rather than all at once at the end.
+            RemoveTree(from);
+            ++summary.skipped;
+            continue;
+        }
+        if (moveNoReplace(from, to)) {
+            ++summary.added;
+            matcher.add(recipe.id);
+            continue;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            cannotMove(from, to);
+        const QString id = moveToNewId(from);
+        ++summary.renamed;
+        summary.newIds << id;
+        matcher.add(id);
+    }
+    if (!summary.cancelled)
+        told(RestoreStage::Adding, count, count);
+}
+
+void RecipeBackup::rebuildIndexAfter(RestoreSummary &summary, RecipeIndex &index)
+{
+    if (summary.added + summary.renamed == 0)
+        return;
+    syncFolder(QDir(m_folders.DATA_FOLDER).absolutePath(), false);
+    try {
+        index.RESETINDEXFILE(m_folders.INDEXFILENAME);
+        // A rebuild that lists the recipes without writing the index
+        // (read-only folder, full disk) says so without throwing.
+        summary.indexError = index.indexWriteError();
+    } catch (const KitchoraError &e) {
+        // The recipes are in; the next rebuild lists them.
+        summary.indexError = e.message();
+    }
+}
+
+RestoreSummary RecipeBackup::restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
+                                     const RestoreProgress &progress)
+{
+    RestoreSummary summary;
     std::exception_ptr failed;
     try {
-        const RestoreLock lock(data, m_desktop, [&] { return told(RestoreStage::Adding, 0, count); });
-        if (lock.givenUp()) {
-            removeFrom(0);
-            return summary;
-        }
-        RecipeMatcher matcher(data + QLatin1Char('/'),
-                              [this](const QString &name) { return isRecipeFolderName(name); });
-        for (qsizetype r = 0; r < qsizetype(count); ++r) {
-            if (r > 0 && !told(RestoreStage::Adding, r, count)) {
-                removeFrom(r);
-                break;
-            }
-            const PlannedRecipe &recipe = recipes[size_t(r)];
-            const QString from = root + QLatin1Char('/') + recipe.id;
-            const QString to = data + QLatin1Char('/') + recipe.id;
-            if (!matcher.find(from, recipe.id).isEmpty()) {
-                // Removed now rather than all at once at the end.
-                RemoveTree(from);
-                ++summary.skipped;
-                continue;
-            }
-            if (moveNoReplace(from, to)) {
-                ++summary.added;
-                matcher.add(recipe.id);
-                continue;
-            }
-            if (errno != EEXIST && errno != ENOTEMPTY)
-                cannotMove(from, to);
-            const QString id = moveToNewId(from);
-            ++summary.renamed;
-            summary.newIds << id;
-            matcher.add(id);
-        }
+        restoreFolders(FILENAME, SCRATCHPARENT, summary, progress);
     } catch (...) {
         failed = std::current_exception();
     }
-    if (summary.added + summary.renamed > 0) {
-        try {
-            syncFolder(data, false);
-            index.RESETINDEXFILE(m_folders.INDEXFILENAME);
-            // A rebuild that lists the recipes without writing the index
-            // (read-only folder, full disk) says so without throwing.
-            summary.indexError = index.indexWriteError();
-        } catch (const KitchoraError &e) {
-            // The recipes are in; the next rebuild lists them.
-            summary.indexError = e.message();
-        }
-    }
+    // The index is rebuilt for the recipes added before an error, too.
+    rebuildIndexAfter(summary, index);
     if (failed)
         std::rethrow_exception(failed);
-    if (!summary.cancelled)
-        told(RestoreStage::Adding, count, count);
     return summary;
 }
 

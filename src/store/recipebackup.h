@@ -88,6 +88,15 @@ public:
     // index was rebuilt for the recipes added before it.
     RestoreSummary restore(const QString &FILENAME, const QString &SCRATCHPARENT, RecipeIndex &index,
                            const RestoreProgress &progress = {});
+    // The restore in its two parts, for a caller that runs the first on a
+    // worker thread: restoreFolders does all but the index and may run on
+    // any thread (PROGRESS is asked there); SUMMARY says what was added,
+    // also when it throws. rebuildIndexAfter then rebuilds the index on the
+    // index's thread when anything was added, telling a failure in
+    // `indexError`.
+    void restoreFolders(const QString &FILENAME, const QString &SCRATCHPARENT, RestoreSummary &summary,
+                        const RestoreProgress &progress = {});
+    void rebuildIndexAfter(RestoreSummary &summary, RecipeIndex &index);
 
     // Whether FILENAME is a backup rather than a single recipe: a ZIP whose
     // entries lie in two or more top folders. False for anything else, a

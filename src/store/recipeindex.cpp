@@ -20,7 +20,8 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
         m_waiting.clear(); // their folders are listed
     ++m_changes;
     const IndexClaim claim(*m_cache);
-    takeRebuild(RebuildIndexFile(m_folders.DATA_FOLDER, INDEXFILENAME, *m_cache, m_useCache, m_settleNs));
+    takeRebuild(RebuildIndexFile(m_folders.DATA_FOLDER, INDEXFILENAME, *m_cache,
+                                 {.useCache = m_useCache, .settleNs = m_settleNs}));
 }
 
 void RecipeIndex::takeRebuild(const IndexRebuild &result)

@@ -17,8 +17,8 @@
 
 class Desktop;
 
-// The recipe list model: the search fills the data fields, the list lays out
-// and draws from them.
+// The search result: the recipes OPENINDEX found, in list order. What the
+// list shows of them (row boxes, top row, hover, selection) is the list's.
 // What the search text of the list is matched against.
 enum class SearchType : qint32 {
     NamePart = 0, // part of the dish name (exact: case, kana and width count)
@@ -26,19 +26,14 @@ enum class SearchType : qint32 {
 };
 
 struct VeDividiMenu {
-    QVector<TRect> BOX;
     QStringList NAME;
     QStringList COMMENT;
     QStringList RECIPEDIR;
     QVector<qint32> ROWDATA;
     QStringList KEYWORD;
     qint32 COUNT = 0;
-    qint32 TOPROW = 0;
-    qint32 BOTTOMROW = 0;
     SearchType SEARCHTYPE = SearchType::NamePart;
     QString SEARCHTEXT;
-    qint32 SELINDEX = -1;
-    qint32 MOVINDEX = -1;
 };
 
 // SAVEINDEX, RENEWINDEX and RESETINDEXFILE each hold a lock between

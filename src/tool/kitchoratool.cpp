@@ -18,6 +18,7 @@
 #include "store/zipformat.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -127,6 +128,20 @@ void PutInPlace(const QString &made, const QString &target)
                 return false;
         }
     });
+}
+
+// The recipe of a web page, read before the command goes on. The tool
+// runs no event loop of its own around its commands: this one, made
+// while nothing else waits on it, is the only one.
+WebImport ReadWebPage(const QUrl &address)
+{
+    WebPageImport reading;
+    QEventLoop loop;
+    QObject::connect(&reading, &WebPageImport::finished, &loop, &QEventLoop::quit);
+    reading.start(address);
+    if (!reading.done())
+        loop.exec();
+    return reading.result();
 }
 
 } // namespace
@@ -343,7 +358,7 @@ void KitchoraTool::importArchives(const QStringList &FILES, const ImportProgress
             const QUrl address = web.isEmpty() ? QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()) : web;
             if (web.isEmpty() && !QFileInfo(file).isFile())
                 throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
-            const WebImport got = ImportWebPage(address, {});
+            const WebImport got = ReadWebPage(address);
             if (got.outcome != WebImport::Outcome::Found)
                 throw ArchiveError(QStringLiteral("%1: %2").arg(NoRecipeMessage(), file));
             if (TrimBlanks(got.recipe.name).isEmpty())

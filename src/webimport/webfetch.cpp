@@ -4,7 +4,6 @@
 #include "common/textfile.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -187,120 +186,197 @@ void WebFetch::fail(const QString &error)
 
 namespace {
 
-// Runs the event loop until `fetch` is done, telling `progress` as it goes
-// and cancelling the fetch when it says so.
-void Wait(WebFetch &fetch, const WebProgress &progress, qint64 &received, qint64 &total)
-{
-    QEventLoop loop;
-    QObject::connect(&fetch, &WebFetch::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&fetch, &WebFetch::progress, &loop, [&](qint64 r, qint64 t) {
-        received = r;
-        total = t;
-        if (progress && !progress(received, total))
-            fetch.cancel();
-    });
-    // The user's cancel is seen while nothing arrives, too.
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (progress && !progress(received, total))
-            fetch.cancel();
-    });
-    poll.start();
-    if (!fetch.done())
-        loop.exec();
-    // The loop also ends when the program quits (its window closed): the
-    // fetch ends with it.
-    if (!fetch.done())
-        fetch.cancel();
-}
-
 // The photo addresses of a page tried at most, all within one fetch's time.
 constexpr int kPhotosTried = 3;
 
 } // namespace
 
-WebImport ImportWebPage(const QUrl &address, const WebProgress &progress, const WebFetchLimits &limits)
-{
-    WebImport result;
-    qint64 received = 0, total = 0;
-    QByteArray html;
-    QByteArray charset;
-    if (address.isLocalFile()) {
-        html = ReadRegularFile(address.toLocalFile(), WebLimit::Page);
-    } else {
-        WebFetch page(limits);
-        page.start(address, WebLimit::Page);
-        Wait(page, progress, received, total);
-        if (page.cancelled()) {
-            result.outcome = WebImport::Outcome::Cancelled;
-            return result;
-        }
-        if (!page.error().isEmpty())
-            throw FileError(QStringLiteral("ページを読み込めません。%1\n%2").arg(page.error(), address.toString()));
-        html = page.body();
-        charset = page.charset();
-    }
-    // Parsed on a worker thread while the event loop runs: a large page
-    // takes seconds, and the window goes on painting meanwhile. A cancel,
-    // or the program quitting, stops the parse within moments.
+// The page parsed on a worker thread: a large page takes seconds, and the
+// thread that started the import goes on with its events meanwhile.
+struct WebPageImport::Parse {
     std::atomic<bool> stop = false;
-    std::future<WebRead> parsed = std::async(std::launch::async, [html, address, charset, &stop] {
-        return ReadWebRecipe(html, address, charset, [&stop] { return stop.load(); });
-    });
-    {
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!stop && progress && !progress(received, total))
-                stop = true;
-            if (parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-                loop.quit();
-        });
-        poll.start();
-        if (parsed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            loop.exec();
-        // Left early when the program quits.
-        if (parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            stop = true;
+    std::future<WebRead> read;
+};
+
+WebPageImport::WebPageImport(const WebFetchLimits &limits, QObject *parent) : QObject(parent), m_limits(limits)
+{
+    m_poll = new QTimer(this);
+    connect(m_poll, &QTimer::timeout, this, &WebPageImport::poll);
+}
+
+WebPageImport::~WebPageImport()
+{
+    // The parse stops within moments; its thread is waited for here.
+    if (m_parse) {
+        m_parse->stop = true;
+        if (m_parse->read.valid())
+            m_parse->read.wait();
     }
-    const WebRead read = parsed.get();
-    if (stop || read.outcome == WebRead::Outcome::Cancelled) {
-        result.outcome = WebImport::Outcome::Cancelled;
-        return result;
+}
+
+void WebPageImport::start(const QUrl &address, const WebProgress &progress)
+{
+    m_address = address;
+    m_progress = progress;
+    if (address.isLocalFile()) {
+        QByteArray html;
+        try {
+            html = ReadRegularFile(address.toLocalFile(), WebLimit::Page);
+        } catch (...) {
+            // Told from the event loop, as any other end of an import.
+            m_stage = Stage::Parse;
+            QTimer::singleShot(0, this, [this, error = std::current_exception()] { fail(error); });
+            return;
+        }
+        startParse(html, QByteArray());
+        return;
+    }
+    m_stage = Stage::Page;
+    m_fetch = std::make_unique<WebFetch>(m_limits);
+    connect(m_fetch.get(), &WebFetch::progress, this, &WebPageImport::told);
+    // After the fetch's own signal has returned: the fetch goes in the slot.
+    connect(m_fetch.get(), &WebFetch::finished, this, &WebPageImport::pageFetched, Qt::QueuedConnection);
+    // The user's cancel is seen while nothing arrives, too.
+    m_poll->start(100);
+    m_fetch->start(address, WebLimit::Page);
+}
+
+void WebPageImport::cancel()
+{
+    if (m_done || m_cancelled)
+        return;
+    m_cancelled = true;
+    if (m_fetch)
+        m_fetch->cancel();
+    if (m_parse)
+        m_parse->stop = true;
+}
+
+WebImport WebPageImport::result() const
+{
+    if (m_error)
+        std::rethrow_exception(m_error);
+    return m_result;
+}
+
+void WebPageImport::told(qint64 received, qint64 total)
+{
+    m_received = received;
+    m_total = total;
+    if (!m_cancelled && m_progress && !m_progress(received, total))
+        cancel();
+}
+
+void WebPageImport::poll()
+{
+    if (!m_cancelled && m_progress && !m_progress(m_received, m_total))
+        cancel();
+    if (m_stage == Stage::Parse && m_parse && m_parse->read.valid() &&
+        m_parse->read.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        parsed();
+}
+
+void WebPageImport::pageFetched()
+{
+    const std::unique_ptr<WebFetch> page = std::move(m_fetch);
+    if (page->cancelled() || m_cancelled) {
+        m_result.outcome = WebImport::Outcome::Cancelled;
+        return finish();
+    }
+    if (!page->error().isEmpty())
+        return fail(std::make_exception_ptr(
+            FileError(QStringLiteral("ページを読み込めません。%1\n%2").arg(page->error(), m_address.toString()))));
+    startParse(page->body(), page->charset());
+}
+
+void WebPageImport::startParse(const QByteArray &html, const QByteArray &charset)
+{
+    m_stage = Stage::Parse;
+    m_parse = std::make_unique<Parse>();
+    m_parse->stop = m_cancelled;
+    std::atomic<bool> *stop = &m_parse->stop;
+    m_parse->read = std::async(std::launch::async, [html, address = m_address, charset, stop] {
+        return ReadWebRecipe(html, address, charset, [stop] { return stop->load(); });
+    });
+    m_poll->start(20);
+}
+
+void WebPageImport::parsed()
+{
+    m_poll->stop();
+    WebRead read;
+    try {
+        read = m_parse->read.get();
+    } catch (...) {
+        return fail(std::current_exception());
+    }
+    if (m_cancelled || m_parse->stop || read.outcome == WebRead::Outcome::Cancelled) {
+        m_result.outcome = WebImport::Outcome::Cancelled;
+        return finish();
     }
     if (read.outcome == WebRead::Outcome::NoRecipe)
-        return result;
-    CheckWebRecipeStorable(read.recipe);
-    result.outcome = WebImport::Outcome::Found;
-    result.recipe = read.recipe;
-
+        return finish();
+    try {
+        CheckWebRecipeStorable(read.recipe);
+    } catch (...) {
+        return fail(std::current_exception());
+    }
+    m_result.outcome = WebImport::Outcome::Found;
+    m_result.recipe = read.recipe;
     // The first few photos, the first that is a picture the program can
     // show; all of them within the time of one fetch.
-    const QDeadlineTimer deadline(limits.timeout);
-    for (const QUrl &image : result.recipe.images.mid(0, kPhotosTried)) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
-            break;
-        WebFetchLimits photoLimits = limits;
-        photoLimits.timeout = std::chrono::milliseconds(left);
-        WebFetch photo(photoLimits);
-        received = total = 0;
-        photo.start(image, WebLimit::Image);
-        Wait(photo, progress, received, total);
-        if (photo.cancelled()) {
-            result.outcome = WebImport::Outcome::Cancelled;
-            return result;
-        }
-        if (!photo.error().isEmpty())
-            continue;
+    m_photoDeadline = std::make_unique<QDeadlineTimer>(m_limits.timeout);
+    m_photo = 0;
+    m_stage = Stage::Photo;
+    nextPhoto();
+}
+
+void WebPageImport::nextPhoto()
+{
+    if (m_photo >= qMin<qsizetype>(kPhotosTried, m_result.recipe.images.size()))
+        return finish();
+    const qint64 left = m_photoDeadline->remainingTime();
+    if (left <= 0)
+        return finish();
+    WebFetchLimits photoLimits = m_limits;
+    photoLimits.timeout = std::chrono::milliseconds(left);
+    m_fetch = std::make_unique<WebFetch>(photoLimits);
+    connect(m_fetch.get(), &WebFetch::progress, this, &WebPageImport::told);
+    connect(m_fetch.get(), &WebFetch::finished, this, &WebPageImport::photoFetched, Qt::QueuedConnection);
+    m_received = m_total = 0;
+    m_poll->start(100);
+    m_fetch->start(m_result.recipe.images.at(m_photo++), WebLimit::Image);
+}
+
+void WebPageImport::photoFetched()
+{
+    const std::unique_ptr<WebFetch> photo = std::move(m_fetch);
+    if (photo->cancelled() || m_cancelled) {
+        m_result = WebImport();
+        m_result.outcome = WebImport::Outcome::Cancelled;
+        return finish();
+    }
+    if (photo->error().isEmpty()) {
         try {
-            result.photo = DecodeWebPhoto(photo.body());
-            break;
+            m_result.photo = DecodeWebPhoto(photo->body());
+            return finish();
         } catch (const PictureError &) {
             // Not a picture the program can show: the next one, if any.
         }
     }
-    return result;
+    nextPhoto();
+}
+
+void WebPageImport::finish()
+{
+    m_poll->stop();
+    m_stage = Stage::Done;
+    m_done = true;
+    emit finished();
+}
+
+void WebPageImport::fail(std::exception_ptr error)
+{
+    m_error = error;
+    finish();
 }

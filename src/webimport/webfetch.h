@@ -12,9 +12,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
+class QDeadlineTimer;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -87,16 +89,64 @@ struct WebImport {
 // Reports progress (bytes done, bytes expected or 0); false cancels.
 using WebProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Reads the recipe of the page at `address` (http, https, or a saved page's
-// file URL), then fetches its first few photos in order, all within the
-// time limit of one fetch, until one is a picture the program can show;
-// offline, or when none is, the photo stays empty. Runs Qt's event loop
-// until it is done: the window stays live. A cancel, or the program
-// quitting meanwhile, ends it at once, the page's parse too. Throws
-// FileError when the page cannot be read or fetched, or when its recipe
-// would be too large to read back once saved; a photo that fails is passed
-// over.
-WebImport ImportWebPage(const QUrl &address, const WebProgress &progress, const WebFetchLimits &limits = {});
+// Reads the recipe of the page at an address (http, https, or a saved
+// page's file URL), then fetches its first few photos in order, all within
+// the time limit of one fetch, until one is a picture the program can show;
+// offline, or when none is, the photo stays empty. Works on the event loop
+// of its thread and parses on a worker thread; whoever started it waits
+// for `finished`. A cancel, or the object's end, stops it at once, the
+// page's parse too.
+class WebPageImport : public QObject {
+    Q_OBJECT
+public:
+    explicit WebPageImport(const WebFetchLimits &limits = {}, QObject *parent = nullptr);
+    ~WebPageImport() override;
+
+    // Starts the import of `address`. PROGRESS is told as bytes arrive and
+    // also while nothing does; false from it cancels. `finished` follows,
+    // also for an import that fails at once.
+    void start(const QUrl &address, const WebProgress &progress = {});
+    // Stops the import; `finished` follows with the outcome Cancelled.
+    void cancel();
+
+    bool done() const { return m_done; }
+    // What the import gave, once done. Throws FileError when the page could
+    // not be read or fetched, or when its recipe would be too large to read
+    // back once saved; a photo that fails is passed over.
+    WebImport result() const;
+
+signals:
+    void finished();
+
+private:
+    enum class Stage { Idle, Page, Parse, Photo, Done };
+    void told(qint64 received, qint64 total);
+    void poll();
+    void pageFetched();
+    void startParse(const QByteArray &html, const QByteArray &charset);
+    void parsed();
+    void nextPhoto();
+    void photoFetched();
+    void finish();
+    void fail(std::exception_ptr error);
+
+    WebFetchLimits m_limits;
+    WebProgress m_progress;
+    QUrl m_address;
+    Stage m_stage = Stage::Idle;
+    bool m_done = false;
+    bool m_cancelled = false;
+    qint64 m_received = 0;
+    qint64 m_total = 0;
+    std::unique_ptr<WebFetch> m_fetch;
+    QTimer *m_poll = nullptr;
+    struct Parse;
+    std::unique_ptr<Parse> m_parse;
+    std::unique_ptr<QDeadlineTimer> m_photoDeadline;
+    qsizetype m_photo = 0;
+    WebImport m_result;
+    std::exception_ptr m_error;
+};
 
 // The address given on the command line or dropped as text: an http or
 // https URL; empty for anything else.

@@ -349,7 +349,7 @@ TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
     EXPECT_EQ(QApplication::focusWidget(), list.listImage);
     EXPECT_TRUE(markOn(0));
     s.key(Qt::Key_Down);
-    EXPECT_EQ(list.RECIPEMENU.SELINDEX, 0);
+    EXPECT_EQ(list.view().SELINDEX, 0);
 
     // Ctrl+1 from the search entry and from the page.
     s.key(Qt::Key_F, Qt::ControlModifier);
@@ -358,11 +358,11 @@ TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
     s.key(Qt::Key_1, Qt::ControlModifier);
     EXPECT_TRUE(markOn(0));
     s.key(Qt::Key_Down);
-    EXPECT_EQ(list.RECIPEMENU.SELINDEX, 1);
+    EXPECT_EQ(list.view().SELINDEX, 1);
     s.toPage();
     s.key(Qt::Key_1, Qt::ControlModifier);
     s.key(Qt::Key_Down);
-    EXPECT_EQ(list.RECIPEMENU.SELINDEX, 2);
+    EXPECT_EQ(list.view().SELINDEX, 2);
     EXPECT_TRUE(markOn(2));
 
     // Down in the search entry goes on into the list; Enter opens the row.

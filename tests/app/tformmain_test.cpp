@@ -307,14 +307,14 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
 
     // Scrolled down and searching: a later activation keeps both.
     f.list->listScrollBar->setValue(10);
-    ASSERT_EQ(menu.TOPROW, 10);
+    ASSERT_EQ(f.list->view().TOPROW, 10);
     s.tmp.write("DATA/2000/VeDividi.ini", "TITLE = 料理0999\r\n");
     f.FormActivate();
     EXPECT_EQ(menu.COUNT, 60); // until the rebuild is done
     f.indexRebuild->waitUntilDone();
     EXPECT_EQ(menu.COUNT, 61);
     EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理0999"));
-    EXPECT_EQ(menu.TOPROW, 10);
+    EXPECT_EQ(f.list->view().TOPROW, 10);
     EXPECT_EQ(f.list->listScrollBar->value(), 10);
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
@@ -418,7 +418,7 @@ TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
     EXPECT_EQ(s.desktop.busyCalls, reads);
     EXPECT_EQ(f.grab().toImage(), shown) << "the same rows, drawn the same";
     f.list->listImageMouseMove({10, 60});
-    EXPECT_EQ(menu.MOVINDEX, 1);
+    EXPECT_EQ(f.list->view().MOVINDEX, 1);
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
@@ -518,14 +518,14 @@ TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
     f.FormActivate();
     VeDividiMenu &menu = f.index->RECIPEMENU;
     ASSERT_EQ(menu.COUNT, 5);
-    const TRect row = menu.BOX.at(1);
+    const TRect row = f.list->view().BOX.at(1);
     f.indexRebuild->waitUntilDone();
     ASSERT_FALSE(f.index->listingCurrent());
     ASSERT_EQ(menu.COUNT, 5);
 
     const QPoint middle((row.LEFT + row.RIGHT) / 2, (row.TOP + row.BOTTOM) / 2);
     QTest::mouseMove(f.list->listImage, middle);
-    EXPECT_EQ(menu.MOVINDEX, 1);
+    EXPECT_EQ(f.list->view().MOVINDEX, 1);
     QTest::mouseClick(f.list->listImage, Qt::LeftButton, {}, middle);
     EXPECT_EQ(f.tabs->view(), View::Page);
     EXPECT_EQ(f.page->CURRECIPEDIR, QStringLiteral("101"));

@@ -20,7 +20,7 @@ struct Step {
 // The fill of row `row` in the shown picture, at the right end of its box.
 QColor RowFill(Nav &n, qint32 row)
 {
-    const qint32 y = (row - n.list.RECIPEMENU.TOPROW) * RecipeList::ROWPITCH + 25;
+    const qint32 y = (row - n.list.view().TOPROW) * RecipeList::ROWPITCH + 25;
     return n.list.listImage->picture().pixelColor(n.list.listImage->width() - 5, y);
 }
 
@@ -34,7 +34,7 @@ TEST(RecipeListKeys, MovesTheHighlightAndScrollsItIntoView)
     n.start();
     RecipeListKeys keys(n.list);
     ASSERT_EQ(keys.wholeRows(), 10);
-    ASSERT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
+    ASSERT_EQ(n.list.view().SELINDEX, -1);
 
     const Step steps[] = {
         {"Down with no highlight takes the first shown row", Qt::Key_Down, 0, 0},
@@ -50,8 +50,8 @@ TEST(RecipeListKeys, MovesTheHighlightAndScrollsItIntoView)
     };
     for (const Step &s : steps) {
         QTest::keyClick(n.list.listImage, Qt::Key(s.key));
-        EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, s.selected) << s.why;
-        EXPECT_EQ(n.list.RECIPEMENU.TOPROW, s.top) << s.why;
+        EXPECT_EQ(n.list.view().SELINDEX, s.selected) << s.why;
+        EXPECT_EQ(n.list.view().TOPROW, s.top) << s.why;
         EXPECT_EQ(n.list.listScrollBar->value(), s.top) << s.why;
         EXPECT_EQ(RowFill(n, s.selected), Nav::colour(n.colours.SELECTCOLOR)) << s.why;
     }
@@ -74,7 +74,7 @@ TEST(RecipeListKeys, EnterOpensTheHighlightedRecipeAsAClickDoes)
     EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010029"));
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("料理29"));
-    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 28);
+    EXPECT_EQ(n.list.view().SELINDEX, 28);
     EXPECT_FALSE(n.page.pagePanel->isHidden());
     EXPECT_TRUE(n.photoBoxTimer.isActive());
 }
@@ -108,7 +108,7 @@ struct ShownNav : Nav {
     // The pixel of the mark's top edge over row `row`, right of its texts.
     QColor markEdge(qint32 row) const
     {
-        const int y = (row - list.RECIPEMENU.TOPROW) * RecipeList::ROWPITCH;
+        const int y = (row - list.view().TOPROW) * RecipeList::ROWPITCH;
         return list.listImage->picture().pixelColor(list.listImage->width() - 40, y);
     }
     QColor highlight() const { return list.listImage->palette().color(QPalette::Highlight).toRgb(); }
@@ -126,7 +126,7 @@ TEST(RecipeListFocus, TheListTakesTheKeysWhenItComesIntoViewAndFramesTheirRow)
     EXPECT_NE(n.markEdge(1), n.highlight());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 1);
+    EXPECT_EQ(n.list.view().SELINDEX, 1);
     EXPECT_NE(n.markEdge(0), n.highlight());
     EXPECT_EQ(n.markEdge(1), n.highlight());
     EXPECT_EQ(RowFill(n, 1), Nav::colour(n.colours.SELECTCOLOR));
@@ -150,7 +150,7 @@ TEST(RecipeListFocus, TheListTakesTheKeysWhenItComesIntoViewAndFramesTheirRow)
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[ItemIndex(View::List)].BOX));
     ASSERT_EQ(n.tabs.view(), View::List);
     EXPECT_EQ(QApplication::focusWidget(), n.list.listImage);
-    EXPECT_EQ(n.markEdge(n.list.RECIPEMENU.SELINDEX), n.highlight());
+    EXPECT_EQ(n.markEdge(n.list.view().SELINDEX), n.highlight());
 }
 
 TEST(RecipeListFocus, DownInTheSearchEntryGoesOnIntoTheList)
@@ -171,12 +171,12 @@ TEST(RecipeListFocus, DownInTheSearchEntryGoesOnIntoTheList)
         SCOPED_TRACE(row.why);
         ShownNav n(30);
         n.list.listScrollBar->setValue(row.top);
-        n.list.RECIPEMENU.SELINDEX = row.highlighted;
+        n.list.selectRow(row.highlighted);
         n.searchEdit->setFocus();
         n.list.DRAWMENU2();
         QTest::keyClick(n.searchEdit, Qt::Key_Down);
         EXPECT_EQ(QApplication::focusWidget(), n.list.listImage);
-        EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, row.expected);
+        EXPECT_EQ(n.list.view().SELINDEX, row.expected);
         EXPECT_TRUE(n.searchEdit->text().isEmpty());
         EXPECT_EQ(n.markEdge(row.expected), n.highlight());
         EXPECT_EQ(RowFill(n, row.expected), Nav::colour(n.colours.SELECTCOLOR));

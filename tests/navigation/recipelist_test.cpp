@@ -67,15 +67,15 @@ TEST(RecipeListLayout, ThirtyRecipesOnA520PixelPanel)
 
     // Eleven rows fill the picture; the one starting on its bottom edge is
     // laid out too.
-    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 0);
-    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 11);
-    EXPECT_EQ(n.list.RECIPEMENU.BOX[11], (TRect{0, 572, width, 624}));
+    EXPECT_EQ(n.list.view().TOPROW, 0);
+    EXPECT_EQ(n.list.view().BOTTOMROW, 11);
+    EXPECT_EQ(n.list.view().BOX[11], (TRect{0, 572, width, 624}));
 
     bar->setValue(20);
-    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 20);
-    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 29);
-    EXPECT_EQ(n.list.RECIPEMENU.BOX[20], (TRect{0, 0, width, 52}));
-    EXPECT_EQ(n.list.RECIPEMENU.BOX[29], (TRect{0, 468, width, 520}));
+    EXPECT_EQ(n.list.view().TOPROW, 20);
+    EXPECT_EQ(n.list.view().BOTTOMROW, 29);
+    EXPECT_EQ(n.list.view().BOX[20], (TRect{0, 0, width, 52}));
+    EXPECT_EQ(n.list.view().BOX[29], (TRect{0, 468, width, 520}));
     EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 519}), 29);
     EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 530}), -1);
     EXPECT_EQ(rowFill(n, 9), Nav::colour(n.colours.MENUCOLOR));
@@ -90,7 +90,7 @@ TEST(RecipeListLayout, AListThatFitsHasNoScrollBar)
     n.start();
     EXPECT_TRUE(n.list.listScrollBar->isHidden());
     EXPECT_EQ(n.list.listImage->geometry(), QRect(5, 0, 746, 572));
-    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 9);
+    EXPECT_EQ(n.list.view().BOTTOMROW, 9);
 }
 
 TEST(RecipeListLayout, ASearchAfterScrollingShowsItsResultFromTheTop)
@@ -102,13 +102,13 @@ TEST(RecipeListLayout, ASearchAfterScrollingShowsItsResultFromTheTop)
     n.listPanelHeight(520);
     n.start();
     n.list.listScrollBar->setValue(n.list.listScrollBar->maximum());
-    ASSERT_EQ(n.list.RECIPEMENU.TOPROW, 23);
+    ASSERT_EQ(n.list.view().TOPROW, 23);
 
     n.searchEdit->setText(QStringLiteral("汁"));
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.searchBoxItem(SearchBoxItem::Search)));
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
-    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 0);
-    EXPECT_EQ(n.list.RECIPEMENU.BOTTOMROW, 2);
+    EXPECT_EQ(n.list.view().TOPROW, 0);
+    EXPECT_EQ(n.list.view().BOTTOMROW, 2);
     EXPECT_TRUE(n.list.listScrollBar->isHidden());
     EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 10}), 0);
     EXPECT_EQ(NavigationProbe::rowAt(n.list, {10, 200}), -1);
@@ -145,7 +145,7 @@ TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
     n.addRecipe(QStringLiteral("300"), QStringLiteral("料理C"), QStringLiteral("三つ目の説明も少し長めにします"),
                 QColor(30, 30, 200));
     n.start();
-    n.list.RECIPEMENU.SELINDEX = 1;
+    n.list.selectRow(1);
     n.list.DRAWMENU2();
     const QColor menu = Nav::rgb(255, 250, 205);
     const QColor selected = Nav::colour(n.colours.SELECTCOLOR);
@@ -169,7 +169,7 @@ TEST(RecipeListDrawing, RowColoursThumbnailsAndTheHoveredDescription)
 
     // Over the selected row, hover wins.
     n.list.listImageMouseMove({300, 52 + 30});
-    EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, 1);
+    EXPECT_EQ(n.list.view().MOVINDEX, 1);
     EXPECT_EQ(rowFill(n, 1), moving);
     EXPECT_LT(darkest(picture(n), descriptionBand(1)), 60);
     EXPECT_GE(darkest(picture(n), descriptionBand(2)), 120);
@@ -251,7 +251,7 @@ TEST(RecipeListHover, OneRedrawPerChangeOfRow)
         else
             n.list.listImageMouseMove(st.at);
         EXPECT_EQ(picture(n).cacheKey() != before, st.redraw);
-        EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, st.row);
+        EXPECT_EQ(n.list.view().MOVINDEX, st.row);
     }
 
     // Leaving while the page tab is selected clears the hover without a draw.
@@ -259,7 +259,7 @@ TEST(RecipeListHover, OneRedrawPerChangeOfRow)
     n.tabs.setView(View::Page);
     const qint64 before = picture(n).cacheKey();
     n.list.listImageMouseLeave();
-    EXPECT_EQ(n.list.RECIPEMENU.MOVINDEX, -1);
+    EXPECT_EQ(n.list.view().MOVINDEX, -1);
     EXPECT_EQ(picture(n).cacheKey(), before);
 }
 
@@ -274,7 +274,7 @@ TEST(RecipeListClick, LeftClickOpensTheRecipeOnThePage)
     EXPECT_TRUE(n.dialogs.asked.isEmpty());
     EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.tabs.SWBOX.COUNT, 9);
-    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, 2);
+    EXPECT_EQ(n.list.view().SELINDEX, 2);
     EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010003"));
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("料理03"));
     EXPECT_FALSE(n.page.isChanged());
@@ -298,7 +298,7 @@ TEST(RecipeListClick, ARecipeWhoseFolderHasGoneKeepsTheListAndRefreshesIt)
 
     EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_FALSE(n.searchEdit->isHidden());
-    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 4);
     EXPECT_FALSE(n.list.RECIPEMENU.RECIPEDIR.mid(0, 4).contains(QStringLiteral("202601010002")));
     EXPECT_FALSE(n.list.listPanel->isHidden());
@@ -318,7 +318,7 @@ TEST(RecipeListClick, ARecipeThatCannotBeReadKeepsTheListAndThePhotoBoxUsable)
 
     EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_FALSE(n.searchEdit->isHidden());
-    EXPECT_EQ(n.list.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_FALSE(n.list.listPanel->isHidden());
     EXPECT_TRUE(n.page.photoImage->isEnabled());
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
@@ -369,11 +369,11 @@ TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
         SCOPED_TRACE(st.why);
         EXPECT_TRUE(n.list.listImageMouseWheel(st.delta));
         EXPECT_EQ(n.list.listScrollBar->value(), st.top);
-        EXPECT_EQ(n.list.RECIPEMENU.TOPROW, st.top);
+        EXPECT_EQ(n.list.view().TOPROW, st.top);
     }
     n.list.listScrollBar->setValue(20);
     EXPECT_TRUE(n.list.listImageMouseWheel(-120));
-    EXPECT_EQ(n.list.RECIPEMENU.TOPROW, 20);
+    EXPECT_EQ(n.list.view().TOPROW, 20);
 
     Nav small;
     small.addRecipes(3);
@@ -381,7 +381,7 @@ TEST(RecipeListScrolling, WheelMovesOneRowPerNotchOnlyWithAScrollBar)
     ASSERT_TRUE(small.list.listScrollBar->isHidden());
     const qint64 before = small.list.listImage->picture().cacheKey();
     EXPECT_TRUE(small.list.listImageMouseWheel(-120)) << "handled, so the window does not scroll";
-    EXPECT_EQ(small.list.RECIPEMENU.TOPROW, 0);
+    EXPECT_EQ(small.list.view().TOPROW, 0);
     EXPECT_EQ(small.list.listImage->picture().cacheKey(), before);
 }
 

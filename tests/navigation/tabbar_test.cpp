@@ -486,7 +486,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
     EXPECT_EQ(n.tabs.view(), View::List);
     EXPECT_FALSE(n.page.isChanged());
-    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
     EXPECT_FALSE(n.list.listPanel->isHidden());
     EXPECT_TRUE(n.page.pagePanel->isHidden());
@@ -669,13 +669,13 @@ TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
     Nav n;
     n.start(View::Page);
     editPage(n);
-    n.index.RECIPEMENU.SELINDEX = 4;
+    n.list.selectRow(4);
     n.dialogs.answerMessage(MessageResult::No);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::NewRecipe)));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{saveQuestion()});
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.isChanged());
-    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
 }
 
@@ -686,18 +686,18 @@ TEST(TabBarCommands, DeleteRemovesTheStoredRecipeAfterConfirmation)
     editPage(n, QStringLiteral("煮物"));
     ASSERT_TRUE(n.store.SAVERECIPE(false));
     const QString folder = n.tmp.folders.DATA_FOLDER + n.page.CURRECIPEDIR;
-    n.index.RECIPEMENU.SELINDEX = 2;
+    n.list.selectRow(2);
 
     n.dialogs.answerMessage(MessageResult::No);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Delete)));
     EXPECT_TRUE(QFileInfo::exists(folder));
-    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, 2);
+    EXPECT_EQ(n.list.view().SELINDEX, 2);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("煮物"));
 
     n.dialogs.answerMessage(MessageResult::Yes);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Delete)));
     EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
     EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
 }
@@ -745,11 +745,11 @@ TEST(TabBarCommands, HelpPrintAndThemeButtons)
     n.toolSwitches.clear();
 
     // The theme button leaves the tool alone and opens the chooser.
-    n.index.RECIPEMENU.SELINDEX = 3;
+    n.list.selectRow(3);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::ThemeChooser)));
     EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_TRUE(n.chooser.isOpen());
-    EXPECT_EQ(n.index.RECIPEMENU.SELINDEX, -1);
+    EXPECT_EQ(n.list.view().SELINDEX, -1);
 
     n.tabs.setView(View::List);
     n.tabs.DESIGNTAB();

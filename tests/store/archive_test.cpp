@@ -377,7 +377,7 @@ TEST(ArchiveImport, RoundTripIntoASecondInstallationKeepsEveryByte)
     EXPECT_EQ(unpacked.keys(), original.keys());
     EXPECT_TRUE(unpacked == original) << "title, keyword, texts, photo and extra files come back byte for byte";
     EXPECT_EQ(entriesOf(b.tmp.folders.DATA_FOLDER), QStringList()) << "import touches only the scratch folder";
-    EXPECT_EQ(b.desktop.eventPasses, 1);
+    EXPECT_EQ(b.desktop.eventPasses, 0) << "the window, not the import, handles the events meanwhile";
 
     // Importing it again overwrites what lies there.
     b.tmp.write("TEMP/" + kId + "/Memo1.txt", "changed");

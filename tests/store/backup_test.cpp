@@ -9,9 +9,12 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QMap>
+#include <QSemaphore>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -585,42 +588,60 @@ TEST(Backup, RestoreTellsEachStageFromItsStartAndAStopRemovesWhatWasNotAdded)
     }
 }
 
-// The unpacked files are synced to the disk before any recipe shows in
-// DATA, which can take seconds on a busy disk: the window handles its events
-// meanwhile instead of standing still.
-TEST(Backup, TheWindowHandlesItsEventsWhileTheUnpackedFilesAreSynced)
+// The window runs the restore but its index on a worker thread and goes on
+// with its events meanwhile: while the worker waits at the start of the
+// adding (the unpacked files synced, which can take seconds on a busy disk),
+// the window's thread runs and DATA holds no recipe yet; the index is
+// rebuilt on the window's thread afterwards.
+TEST(Backup, RestoresOnAWorkerWhileTheCallersThreadGoesOn)
 {
     Notebook from;
     from.recipe("20260101000000", QStringLiteral("one"));
     from.recipe("20260102000000", QStringLiteral("two"));
     from.backup.backup(from.tmp.file("all.zip"));
 
-    struct WatchedDesktop : FakeDesktop {
-        std::function<void()> passed;
-        void processEvents() override
-        {
-            FakeDesktop::processEvents();
-            if (passed)
-                passed();
-        }
-    };
     TempFolder tmp;
-    WatchedDesktop desktop;
+    FakeDesktop desktop;
     RecipeIndex index(tmp.folders, desktop);
     RecipeBackup backup(tmp.folders, desktop);
-    bool unpacked = false;
+    std::atomic<bool> adding = false;
+    QSemaphore seen;
     int passesBeforeAnyRecipe = 0;
-    desktop.passed = [&] {
-        if (unpacked && QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (adding && QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
             ++passesBeforeAnyRecipe;
-    };
-    const RestoreSummary s = backup.restore(from.tmp.file("all.zip"), tmp.folders.TEMP_FOLDER, index,
-                                            [&](RestoreStage stage, qint64, qint64) {
-        unpacked = unpacked || stage == RestoreStage::Adding;
-        return true;
+            seen.release();
+        }
     });
-    EXPECT_EQ(s.added, 2);
+    RestoreSummary s;
+    QString failed;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            backup.restoreFolders(from.tmp.file("all.zip"), tmp.folders.TEMP_FOLDER, s,
+                                  [&](RestoreStage stage, qint64 done, qint64) {
+                if (stage == RestoreStage::Adding && done == 0 && !adding) {
+                    adding = true;
+                    seen.acquire(); // until the caller's thread has looked
+                }
+                return true;
+            });
+        } catch (const KitchoraError &e) {
+            failed = e.message();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    timer.start(1);
+    worker->start();
+    loop.exec();
+    ASSERT_EQ(failed, QString());
     EXPECT_GT(passesBeforeAnyRecipe, 0);
+    EXPECT_EQ(s.added, 2);
+    EXPECT_EQ(index.OPENINDEX(QString()), 0); // not yet rebuilt
+    backup.rebuildIndexAfter(s, index);
+    EXPECT_TRUE(s.indexError.isEmpty());
+    EXPECT_EQ(index.OPENINDEX(QString()), 2);
 }
 
 TEST(Backup, TellsABackupFromARecipeArchive)

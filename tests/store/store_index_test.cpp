@@ -190,7 +190,6 @@ TEST_F(IndexTest, OpenIndexSortsIgnoringCaseAndDropsEqualLines)
     EXPECT_EQ(index.RECIPEMENU.KEYWORD.size(), 5);
     EXPECT_EQ(index.RECIPEMENU.COMMENT.size(), 5);
     EXPECT_EQ(index.RECIPEMENU.ROWDATA.size(), 5);
-    EXPECT_EQ(index.RECIPEMENU.BOX.size(), 5);
     // The busy pointer came and went.
     EXPECT_EQ(desktop.busyCalls, 1);
     EXPECT_EQ(desktop.busyDepth, 0);
@@ -267,7 +266,6 @@ TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
             // The list lays out and marks the rows it shows.
             VeDividiMenu &menu = index.RECIPEMENU;
             for (qint32 i = 0; i < menu.COUNT; ++i) {
-                menu.BOX[i] = {0, i, 10, i + 1};
                 menu.COMMENT[i] = QStringLiteral("shown");
                 menu.ROWDATA[i] = 1;
             }
@@ -279,7 +277,6 @@ TEST_F(IndexTest, SearchesInARowAgreeWithAFirstSearch)
             EXPECT_EQ(menu.KEYWORD, fresh.RECIPEMENU.KEYWORD);
             EXPECT_EQ(menu.COMMENT, fresh.RECIPEMENU.COMMENT);
             EXPECT_EQ(menu.ROWDATA, fresh.RECIPEMENU.ROWDATA);
-            EXPECT_EQ(menu.BOX, fresh.RECIPEMENU.BOX);
         }
     }
 }
@@ -894,13 +891,13 @@ TEST_F(IncrementalTest, ARebuildOnTheWorkerGivesWayToTheWindowsThread)
     {
         IndexCache cache;
         const IndexClaim claim(cache);
-        const IndexRebuild given =
-            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs, true);
+        const IndexRebuild given = RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache,
+                                                    {.settleNs = kSettleNs, .yields = true});
         EXPECT_TRUE(given.abandoned);
         EXPECT_FALSE(QFileInfo::exists(tmp.folders.INDEXFILENAME));
         // The window's own rebuild does not yield to itself.
         const IndexRebuild own =
-            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, true, kSettleNs);
+            RebuildIndexFile(tmp.folders.DATA_FOLDER, tmp.folders.INDEXFILENAME, cache, {.settleNs = kSettleNs});
         EXPECT_FALSE(own.abandoned);
         EXPECT_EQ(own.folders, 50);
     }
@@ -1026,7 +1023,7 @@ TEST_F(IndexTest, TheStartsFirstRowsAreTheWholeListsFirstRows)
     EXPECT_EQ(first.NAME, whole.NAME.mid(0, 128));
     EXPECT_EQ(first.RECIPEDIR, whole.RECIPEDIR.mid(0, 128));
     EXPECT_EQ(first.KEYWORD, whole.KEYWORD.mid(0, 128));
-    EXPECT_EQ(first.BOX.size(), 128);
+    EXPECT_EQ(first.COMMENT.size(), 128);
     ASSERT_EQ(start.OPENINDEX(QString()), 301);
     EXPECT_EQ(first.NAME, whole.NAME);
     EXPECT_EQ(first.RECIPEDIR, whole.RECIPEDIR);

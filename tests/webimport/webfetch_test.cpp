@@ -35,6 +35,18 @@ Fetched Fetch(const QUrl &url, qint64 limit = 1000, const WebFetchLimits &limits
     return {fetch.error(), fetch.body(), fetch.url()};
 }
 
+// An import run to its end, as the window and kitchora-tool wait for one.
+WebImport RunImport(const QUrl &address, const WebProgress &progress, const WebFetchLimits &limits)
+{
+    WebPageImport reading(limits);
+    QEventLoop loop;
+    QObject::connect(&reading, &WebPageImport::finished, &loop, &QEventLoop::quit);
+    reading.start(address, progress);
+    if (!reading.done())
+        loop.exec();
+    return reading.result();
+}
+
 QByteArray PageWithJson(const QByteArray &json)
 {
     return "<html><head><script type=\"application/ld+json\">" + json + "</script></head><body></body></html>";
@@ -135,7 +147,7 @@ TEST(WebImportPage, PhotoIsTheFirstUsableOne)
     server.serve("/recipe",
                  RecipePage(R"("/huge.jpg","file:///etc/passwd","/not-a-picture.jpg","/photo.jpg","/second.jpg")"),
                  "Content-Type: text/html; charset=utf-8\r\n");
-    const WebImport got = ImportWebPage(server.url("/recipe"), {}, kQuick);
+    const WebImport got = RunImport(server.url("/recipe"), {}, kQuick);
     ASSERT_EQ(got.outcome, WebImport::Outcome::Found);
     EXPECT_EQ(got.recipe.name, QStringLiteral("Web curry"));
     EXPECT_EQ(got.photo.fileBytes, jpeg);
@@ -153,10 +165,10 @@ TEST(WebImportPage, PhotoIsTheFirstUsableOne)
     // of one fetch: a photo that never comes takes it all.
     server.route("/silent.jpg", [] { return QByteArray(); });
     server.serve("/many", RecipePage(R"("/missing.jpg","/a.jpg","/b.jpg","/photo.jpg")"));
-    EXPECT_TRUE(ImportWebPage(server.url("/many"), {}, kQuick).photo.picture.isNull());
+    EXPECT_TRUE(RunImport(server.url("/many"), {}, kQuick).photo.picture.isNull());
     EXPECT_EQ(asked(), (QList<QByteArray>{"/many", "/missing.jpg", "/a.jpg", "/b.jpg"}));
     server.serve("/slow", RecipePage(R"("/silent.jpg","/photo.jpg")"));
-    EXPECT_TRUE(ImportWebPage(server.url("/slow"), {}, kQuick).photo.picture.isNull());
+    EXPECT_TRUE(RunImport(server.url("/slow"), {}, kQuick).photo.picture.isNull());
     EXPECT_EQ(asked(), (QList<QByteArray>{"/slow", "/silent.jpg"}));
 
     // Photos on a server that is gone: the recipe all the same, no photo.
@@ -165,7 +177,7 @@ TEST(WebImportPage, PhotoIsTheFirstUsableOne)
     const QByteArray gone = QStringLiteral("\"http://127.0.0.1:%1/p.jpg\"").arg(closed.serverPort()).toLatin1();
     closed.close();
     server.serve("/offline", RecipePage(gone));
-    const WebImport offline = ImportWebPage(server.url("/offline"), {}, kQuick);
+    const WebImport offline = RunImport(server.url("/offline"), {}, kQuick);
     ASSERT_EQ(offline.outcome, WebImport::Outcome::Found);
     EXPECT_TRUE(offline.photo.picture.isNull());
 }
@@ -177,19 +189,19 @@ TEST(WebImportPage, NoRecipeFailuresAndCancel)
     server.route("/silent", [] { return QByteArray(); });
     server.serve("/slow-photo", RecipePage("\"/silent\""));
 
-    EXPECT_EQ(ImportWebPage(server.url("/article"), {}, kQuick).outcome, WebImport::Outcome::NoRecipe);
-    EXPECT_THROW(ImportWebPage(server.url("/missing"), {}, kQuick), FileError);
-    EXPECT_THROW(ImportWebPage(server.url("/silent"), {}, kQuick), FileError);
+    EXPECT_EQ(RunImport(server.url("/article"), {}, kQuick).outcome, WebImport::Outcome::NoRecipe);
+    EXPECT_THROW(RunImport(server.url("/missing"), {}, kQuick), FileError);
+    EXPECT_THROW(RunImport(server.url("/silent"), {}, kQuick), FileError);
 
     // The user cancels while the server says nothing: the page, then the
     // photo. Progress is told while waiting.
     const WebFetchLimits patient{60s, 5};
     int calls = 0;
     const WebProgress cancelSoon = [&](qint64, qint64) { return ++calls < 3; };
-    EXPECT_EQ(ImportWebPage(server.url("/silent"), cancelSoon, patient).outcome, WebImport::Outcome::Cancelled);
+    EXPECT_EQ(RunImport(server.url("/silent"), cancelSoon, patient).outcome, WebImport::Outcome::Cancelled);
     EXPECT_EQ(calls, 3);
     calls = 0;
-    EXPECT_EQ(ImportWebPage(server.url("/slow-photo"), cancelSoon, patient).outcome, WebImport::Outcome::Cancelled);
+    EXPECT_EQ(RunImport(server.url("/slow-photo"), cancelSoon, patient).outcome, WebImport::Outcome::Cancelled);
 }
 
 // A cancel while a large page is parsed ends the import with the parse:
@@ -217,7 +229,7 @@ TEST(WebImportPage, CancelDuringTheParse)
         ++calls;
         return false;
     };
-    const WebImport got = ImportWebPage(QUrl::fromLocalFile(path), cancel, WebFetchLimits{60s, 5});
+    const WebImport got = RunImport(QUrl::fromLocalFile(path), cancel, WebFetchLimits{60s, 5});
     EXPECT_EQ(got.outcome, WebImport::Outcome::Cancelled);
     EXPECT_EQ(calls, 1);
     for (const LocalServer::Request &r : std::as_const(server.requests))
@@ -235,7 +247,7 @@ TEST(WebImportPage, SavedPageFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(RecipePage('"' + server.url("/photo.jpg").toEncoded() + "\",\"relative.jpg\""));
     file.close();
-    const WebImport got = ImportWebPage(QUrl::fromLocalFile(path), {}, kQuick);
+    const WebImport got = RunImport(QUrl::fromLocalFile(path), {}, kQuick);
     ASSERT_EQ(got.outcome, WebImport::Outcome::Found);
     EXPECT_EQ(got.photo.picture.size(), QSize(40, 40));
     EXPECT_EQ(got.recipe.notes.last(), QStringLiteral("出典: ") + path);
@@ -244,7 +256,7 @@ TEST(WebImportPage, SavedPageFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
     file.write(QByteArray(WebLimit::Page, ' '));
     file.close();
-    EXPECT_THROW(ImportWebPage(QUrl::fromLocalFile(path), {}, kQuick), FileError);
+    EXPECT_THROW(RunImport(QUrl::fromLocalFile(path), {}, kQuick), FileError);
 }
 
 TEST(WebImportPage, AddressFromText)
