@@ -171,9 +171,8 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     list = &wiring->list;
     chooser = &wiring->chooser;
     connect(tabs, &TabBar::toolSwitchRequested, this, [this](bool on) { editor->TOOLCOLORSET(on); });
-    connect(tabs, &TabBar::importRequested, this, [this](const QString &path) {
-        RunUserAction(m_dialogs, [&] { intake->importArchive(path, false); });
-    });
+    connect(tabs, &TabBar::importRequested, this,
+            [this](const QString &path) { RunUserAction(m_dialogs, [&] { intake->importArchive(path, false); }); });
     connect(tabs, &TabBar::helpRequested, this, [this] { help->OPENONLINEHELP(); });
     connect(tabs, &TabBar::printPreviewRequested, this,
             [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); });

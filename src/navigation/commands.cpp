@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "common/useraction.h"
+
 #include "tabbar.h"
 
 #include <QAction>
@@ -121,7 +123,10 @@ CommandTable::CommandTable(TabBar &tabs) : QObject(&tabs)
         a->setShortcut(r.key);
         a->setShortcutContext(Qt::WindowShortcut);
         a->setAutoRepeat(false);
-        connect(a, &QAction::triggered, &tabs, r.run);
+        // A command is where a user's action starts: an error ends it in an
+        // error box, and the window goes on.
+        connect(a, &QAction::triggered, &tabs,
+                [&tabs, run = r.run] { RunUserAction(tabs.dialogs(), [&] { (tabs.*run)(); }); });
         m_actions << a;
     }
 }

@@ -1,5 +1,7 @@
 #include "listkeys.h"
 
+#include "common/useraction.h"
+
 #include "recipelist.h"
 
 #include "store/recipeindex.h"
@@ -85,7 +87,9 @@ bool RecipeListKeys::keyPress(int key)
         if (sel < view.TOPROW || sel > view.BOTTOMROW || sel >= view.BOX.size())
             return true;
         const TRect &box = view.BOX[sel];
-        m_list.listImageMouseUp(Qt::LeftButton, {box.LEFT + box.width() / 2, box.TOP + box.height() / 2});
+        RunUserAction(m_list.dialogs(), [&] {
+            m_list.listImageMouseUp(Qt::LeftButton, {box.LEFT + box.width() / 2, box.TOP + box.height() / 2});
+        });
         return true;
     }
     default:

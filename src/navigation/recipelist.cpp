@@ -10,6 +10,7 @@
 #include "common/picture.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
+#include "common/useraction.h"
 #include "page/recipepage.h"
 #include "store/recipeindex.h"
 #include "store/recipestore.h"
@@ -51,17 +52,21 @@ RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, Rec
     listScrollBar->setPageStep(1);
     listScrollBar->resize(SCROLLBARWIDTH, 100);
     listScrollBar->hide();
-    connect(listScrollBar, &QScrollBar::valueChanged, this, [this] { listScrolled(); });
+    connect(listScrollBar, &QScrollBar::valueChanged, this,
+            [this] { RunUserAction(m_dialogs, [this] { listScrolled(); }); });
 
     listImage = new PictureBox(listPanel);
     listImage->setObjectName(QStringLiteral("listImage"));
     listImage->hide();
     connect(listImage, &PictureBox::mouseMoved, this, [this](QPoint p) { listImageMouseMove({p.x(), p.y()}); });
     connect(listImage, &PictureBox::mouseLeft, this, [this] { listImageMouseLeave(); });
+    // A click on a row (or Enter on it) and the wheel are where a user's
+    // action starts: an error ends it in an error box.
     connect(listImage, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, QPoint p) {
-        listImageMouseUp(b, {p.x(), p.y()});
+        RunUserAction(m_dialogs, [&] { listImageMouseUp(b, {p.x(), p.y()}); });
     });
-    connect(listImage, &PictureBox::wheelTurned, this, [this](int delta) { listImageMouseWheel(delta); });
+    connect(listImage, &PictureBox::wheelTurned, this,
+            [this](int delta) { RunUserAction(m_dialogs, [&] { listImageMouseWheel(delta); }); });
 
     // The focus mark follows the keyboard focus.
     listImage->installEventFilter(this);

@@ -83,6 +83,8 @@ public:
     void listImageMouseMove(const TPoint &P);
     void listImageMouseLeave();
     void listImageMouseUp(Qt::MouseButton Button, const TPoint &P);
+    // Where opening a row shows its questions and errors.
+    Dialogs &dialogs() const { return m_dialogs; }
     // Always handled, so the wheel never scrolls the window under the list.
     bool listImageMouseWheel(int WheelDelta);
     void listScrolled();

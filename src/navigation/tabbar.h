@@ -98,6 +98,8 @@ public:
     void tabStripMouseUp(Qt::MouseButton Button, const TPoint &P);
 
     PictureBox *tabStrip() const { return m_w.tabStrip; }
+    // Where the commands show their questions and errors.
+    Dialogs &dialogs() const { return m_dialogs; }
     QLineEdit *searchEdit() const { return m_w.searchEdit; }
 
     // The setting tool's button stays selected while the tool is on.

@@ -4,6 +4,7 @@
 
 #include "common/canvas.h"
 #include "common/picture.h"
+#include "common/useraction.h"
 #include "page/recipepage.h"
 #include "store/recipestore.h"
 #include "widgets/picturebox.h"
@@ -57,7 +58,7 @@ ThemeChooser::ThemeChooser(TabBar &tabs, QWidget *parent, RecipePage &page, Reci
     connect(themeImage, &PictureBox::mouseMoved, this, [this](QPoint p) { themeImageMouseMove({p.x(), p.y()}); });
     connect(themeImage, &PictureBox::mouseLeft, this, [this] { themeImageMouseLeave(); });
     connect(themeImage, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, QPoint p) {
-        themeImageMouseUp(b, {p.x(), p.y()});
+        RunUserAction(m_tabs.dialogs(), [&] { themeImageMouseUp(b, {p.x(), p.y()}); });
     });
     connect(themeImage, &PictureBox::wheelTurned, this, [this] { themeImageMouseWheel(); });
 

@@ -1,6 +1,7 @@
 #include "pageediting.h"
 
 #include "common/recipefiles.h"
+#include "common/useraction.h"
 #include "store/recipestore.h"
 #include "widgets/colourdialog.h"
 
@@ -27,18 +28,21 @@ PageEditor::PageEditor(RecipePage &page, RecipeStore &store, Dialogs &dialogs, c
 {
     for (int n = 0; n < 5; ++n) {
         PictureBox *img = m_page.sectionImage(n);
-        connect(img, &PictureBox::mousePressed, this,
-                [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseDown(n, b, p); });
+        connect(img, &PictureBox::mousePressed, this, [this, n](Qt::MouseButton b, QPoint p) {
+            RunUserAction(m_dialogs, [&] { SectionImageMouseDown(n, b, p); });
+        });
         connect(img, &PictureBox::mouseMoved, this, [this, n](QPoint p) { SectionImageMouseMove(n, p); });
-        connect(img, &PictureBox::mouseReleased, this,
-                [this, n](Qt::MouseButton b, QPoint p) { SectionImageMouseUp(n, b, p); });
+        connect(img, &PictureBox::mouseReleased, this, [this, n](Qt::MouseButton b, QPoint p) {
+            RunUserAction(m_dialogs, [&] { SectionImageMouseUp(n, b, p); });
+        });
     }
     // The tool starts off: the dividers show their cursor and hint.
     for (int n = 2; n <= 4; ++n) {
         m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
         m_page.sectionImage(n)->setToolTip(kDividerHint);
     }
-    connect(m_page.photoImage, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b) { photoImageMouseUp(b); });
+    connect(m_page.photoImage, &PictureBox::mouseReleased, this,
+            [this](Qt::MouseButton b) { RunUserAction(m_dialogs, [&] { photoImageMouseUp(b); }); });
 
     // The wheel anywhere on the page scrolls the window, never a block's text.
     for (int n = 0; n < 5; ++n)
@@ -397,12 +401,14 @@ bool PageEditor::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonRelease: {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-        if (entry == kDishNameEntry)
-            dishNameEditMouseUp(button);
-        else if (entry == kKeywordEntry)
-            keywordEditMouseUp(button);
-        else if (watched == m_page.memo(entry)->viewport())
-            MemoMouseUp(entry, button);
+        RunUserAction(m_dialogs, [&] {
+            if (entry == kDishNameEntry)
+                dishNameEditMouseUp(button);
+            else if (entry == kKeywordEntry)
+                keywordEditMouseUp(button);
+            else if (watched == m_page.memo(entry)->viewport())
+                MemoMouseUp(entry, button);
+        });
         break;
     }
     default:

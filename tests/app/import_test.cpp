@@ -709,12 +709,17 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         s.dialogs.answerMessage(MessageResult::Yes);
         EXPECT_FALSE(f.close());
              }},
-              {"the open command with an archive that cannot be read", false,
-               [&](Shell &s, TFormMain &f) {
+              {"the save button whose save fails", true,
+               [](Shell &, TFormMain &f) {
+        const TRect save = f.tabs->commandBox(PageCommand::Save);
+        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(save.LEFT + 2, save.TOP + 2));
+               }},
+        {"the open command with an archive that cannot be read", false,
+         [&](Shell &s, TFormMain &f) {
         s.dialogs.answerFile(FileChoice{files.file("broken.kch"), 1});
         const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(open.LEFT + 2, open.TOP + 2));
-               }},
+         }},
         };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);

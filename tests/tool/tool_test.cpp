@@ -817,7 +817,7 @@ TEST_F(ToolTest, EveryFailureGivesOneLineOnStandardErrorAndAStatus)
          {QStringLiteral("list"), QStringLiteral("--name"), QStringLiteral("a"), QStringLiteral("--keyword"),
           QStringLiteral("b")},
          2,
-         QStringLiteral("--name と --keyword は一つだけ"),
+         QStringLiteral("--name、--keyword、--text は一つだけ"),
          {}},
         {"an operand missing",
          {QStringLiteral("export"), id},
@@ -1145,9 +1145,10 @@ TEST_F(ToolTest, HelpNamesEveryCommand)
     const ToolResult r = RunTool({QStringLiteral("--help")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, QString());
-    for (const char *word :
-         {"list [--name TEXT | --keyword WORD]", "export ID FILE", "import FILE.kch|PAGE.html|URL...", "total ID",
-          "check", "backup FILE.zip", "restore FILE.zip", "--data DIR"})
+    for (const char *word : {"list [--name TEXT | --keyword WORD | --text WORDS]", "export ID FILE",
+                             "import FILE.kch|PAGE.html|URL...", "total ID", "check", "backup FILE.zip",
+                             "restore FILE.zip", "plan add DATE MEAL ID [--times N]", "plan remove DATE MEAL ID",
+                             "plan show [--from DATE] [--to DATE]", "shop [--from DATE] [--to DATE]", "--data DIR"})
         EXPECT_TRUE(r.out.contains(QLatin1String(word))) << word;
 }
 
