@@ -5,20 +5,6 @@
 #include "common/errors.h"
 #include "webimport/mealmaster.h"
 
-namespace {
-
-bool CleanLine(const QString &line)
-{
-    if (line.isEmpty() || line.front().unicode() <= 32 || line.back().unicode() <= 32)
-        return false;
-    for (const QChar c : line)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            return false;
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::StartQt(argc, argv);
@@ -32,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const MealMasterRead read = ReadMealMaster(bytes);
         for (const WebRecipe &r : read.recipes) {
-            FUZZ_CHECK(CleanLine(r.name));
+            FUZZ_CHECK(fuzz::CleanLine(r.name));
             FUZZ_CHECK(!r.method.isEmpty());
             for (const QStringList *block : {&r.feature, &r.method, &r.ingredients, &r.notes})
                 for (const QString &line : *block)
-                    FUZZ_CHECK(CleanLine(line));
+                    FUZZ_CHECK(fuzz::CleanLine(line));
         }
     } catch (const FileError &) {
     }

@@ -5,20 +5,6 @@
 
 #include "webimport/webrecipe.h"
 
-namespace {
-
-bool CleanLine(const QString &line)
-{
-    if (line.isEmpty() || line.front().unicode() <= 32 || line.back().unicode() <= 32)
-        return false;
-    for (const QChar c : line)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            return false;
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::StartQt(argc, argv);
@@ -36,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         for (const QStringList *block : {&r->feature, &r->method, &r->ingredients, &r->notes})
             for (const QString &line : *block)
-                FUZZ_CHECK(CleanLine(line));
+                FUZZ_CHECK(fuzz::CleanLine(line));
         FUZZ_CHECK(!r->name.contains(QLatin1Char('\n')));
         for (const QUrl &image : r->images) {
             const QString scheme = image.scheme();
@@ -51,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // The text cleaner alone, on the bytes as a JSON string would carry them.
     for (const QString &line : CleanHtmlText(QString::fromUtf8(bytes)))
-        FUZZ_CHECK(CleanLine(line));
+        FUZZ_CHECK(fuzz::CleanLine(line));
     (void)DurationText(QString::fromUtf8(bytes.left(64)));
     return 0;
 }

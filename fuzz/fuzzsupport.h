@@ -34,6 +34,18 @@ inline const QString &Scratch()
     return path;
 }
 
+// A line of a recipe's text as the readers promise it: not empty, no blank
+// or control character at either end, no line break inside.
+inline bool CleanLine(const QString &line)
+{
+    if (line.isEmpty() || line.front().unicode() <= 32 || line.back().unicode() <= 32)
+        return false;
+    for (const QChar c : line)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    return true;
+}
+
 inline QByteArray Bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

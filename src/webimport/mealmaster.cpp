@@ -1,6 +1,7 @@
 #include "webimport/mealmaster.h"
 
 #include "common/errors.h"
+#include "common/textfile.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -54,17 +55,6 @@ bool IsBlank(const QString &line)
     return true;
 }
 
-QString Trimmed(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 // The marker lines of the format: a recipe's header ("MMMMM----- Recipe
 // via Meal-Master (tm) v8.05", "---------- Recipe via ..."), a section
 // inside it ("MMMMM-----SAUCE-----", "-----SAUCE-----", a bare rule) and
@@ -76,7 +66,7 @@ struct Marker {
 
 Marker ReadMarker(const QString &line)
 {
-    const QString t = Trimmed(line);
+    const QString t = TrimBlanks(line);
     if (t.compare(QStringLiteral("MMMMM"), Qt::CaseInsensitive) == 0 || t == QStringLiteral("-----"))
         return {Marker::End, {}};
     static const QRegularExpression rule(QStringLiteral("^(MMMMM-{3,}|-{5,})(.*)$"),
@@ -85,13 +75,13 @@ Marker ReadMarker(const QString &line)
     if (!m.hasMatch())
         return {};
     const bool mmmmm = m.captured(1).startsWith(QLatin1Char('M'), Qt::CaseInsensitive);
-    QString rest = Trimmed(m.captured(2));
+    QString rest = TrimBlanks(m.captured(2));
     if (rest.isEmpty())
         return {Marker::Section, {}};
     if (rest.endsWith(QStringLiteral("---"))) {
         while (rest.endsWith(QLatin1Char('-')))
             rest.chop(1);
-        return {Marker::Section, Trimmed(rest)};
+        return {Marker::Section, TrimBlanks(rest)};
     }
     if (mmmmm || rest.contains(QStringLiteral("meal-master"), Qt::CaseInsensitive) ||
         rest.contains(QStringLiteral("recipe"), Qt::CaseInsensitive))
@@ -109,16 +99,16 @@ std::optional<Ingredient> ReadIngredient(const QString &line)
 {
     if (line.size() < 12 || line.at(7) != QLatin1Char(' ') || line.at(10) != QLatin1Char(' '))
         return std::nullopt;
-    const QString quantity = Trimmed(line.left(7));
+    const QString quantity = TrimBlanks(line.left(7));
     for (QChar c : quantity) {
         if (!c.isDigit() && c != QLatin1Char('/') && c != QLatin1Char('.') && c != QLatin1Char(' ') &&
             c != QLatin1Char('-'))
             return std::nullopt;
     }
-    const QString unit = Trimmed(line.mid(8, 2));
+    const QString unit = TrimBlanks(line.mid(8, 2));
     if (!Units().contains(unit) && !unit.isEmpty())
         return std::nullopt;
-    const QString text = Trimmed(line.mid(11));
+    const QString text = TrimBlanks(line.mid(11));
     if (text.isEmpty() && quantity.isEmpty())
         return std::nullopt;
     return Ingredient{quantity, unit, text};
@@ -145,7 +135,7 @@ QString ContinuationText(const QString &text)
     qsizetype n = 0;
     while (n < text.size() && text.at(n) == QLatin1Char('-'))
         ++n;
-    return Trimmed(text.mid(n));
+    return TrimBlanks(text.mid(n));
 }
 
 bool IsWide(QChar c)
@@ -220,12 +210,12 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
         if (!m.hasMatch())
             break;
         const QString name = m.captured(1).toLower();
-        const QString value = Trimmed(m.captured(2));
+        const QString value = TrimBlanks(m.captured(2));
         if (name == QLatin1String("title"))
             r.name = value;
         else if (name == QLatin1String("categories")) {
             for (const QString &c : value.split(QLatin1Char(','))) {
-                const QString t = Trimmed(c);
+                const QString t = TrimBlanks(c);
                 if (!t.isEmpty() && t.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
                     categories << t;
             }
@@ -289,9 +279,9 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
             continue;
         }
         // A numbered line starts a step of its own.
-        if (StartsNumbered(Trimmed(line)))
+        if (StartsNumbered(TrimBlanks(line)))
             endParagraph();
-        JoinWrapped(paragraph, Trimmed(line));
+        JoinWrapped(paragraph, TrimBlanks(line));
     }
     endParagraph();
     int step = 0;
@@ -311,24 +301,6 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
     if (!yield.isEmpty())
         r.notes << QStringLiteral("分量: ") + yield;
     return r;
-}
-
-QStringList SplitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            lines << text.mid(start, i - start);
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "webimport/paprika.h"
 
 #include "common/errors.h"
+#include "common/textfile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,24 +12,13 @@
 
 namespace {
 
-QString Trimmed(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 // The non-empty lines of a text field, each trimmed.
 QStringList Lines(const QJsonValue &value)
 {
     QStringList lines;
     const QString text = value.toString();
     for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString t = Trimmed(line);
+        const QString t = TrimBlanks(line);
         if (!t.isEmpty())
             lines << t;
     }
@@ -40,7 +30,7 @@ QString Field(const QJsonObject &o, const char *name)
     const QJsonValue v = o.value(QLatin1String(name));
     if (v.isDouble())
         return QString::number(v.toDouble());
-    return Trimmed(v.toString())
+    return TrimBlanks(v.toString())
         .replace(QLatin1Char('\n'), QLatin1Char(' '))
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
@@ -105,7 +95,7 @@ PaprikaRecipe ReadPaprikaRecipe(const QByteArray &bytes)
         throw FileError(QStringLiteral("料理名がありません"));
     QStringList categories;
     for (const QJsonValue &c : o.value(QLatin1String("categories")).toArray()) {
-        const QString t = Trimmed(c.toString());
+        const QString t = TrimBlanks(c.toString());
         if (!t.isEmpty())
             categories << t;
     }
