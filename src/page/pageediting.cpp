@@ -331,11 +331,11 @@ void PageEditor::photoImageMouseUp(Qt::MouseButton button)
     if (!m_page.photoImage->isEnabled())
         return;
     if (button == Qt::LeftButton) {
-        const std::optional<FileChoice> choice = m_dialogs.openPicture(pictureFilter(), 1);
+        const std::optional<FileChoice> choice = m_dialogs.openPicture(pictureFilter(), int(PictureFilter::Jpeg));
         if (!choice)
             return;
         // The filter the user picked, not the file's extension, names the format.
-        replacePhoto(choice->path, choice->filterIndex == 2);
+        replacePhoto(choice->path, choice->filterIndex == int(PictureFilter::Bitmap));
     } else if (button == Qt::RightButton) {
         if (m_dialogs.message(MessageKind::Confirmation, QStringLiteral("画像を削除します。 よろしいですか？"),
                               MessageButtons::YesNo) != MessageResult::Yes)

@@ -27,6 +27,8 @@ public:
     // The custom colours the colour dialog offers.
     static const QList<TColor> &customColours();
     static const QString &pictureFilter();
+    // The entries of pictureFilter(), as the dialog counts them.
+    enum class PictureFilter { Jpeg = 1, Bitmap = 2 };
 
     // Switches the setting tool on or off.
     void TOOLCOLORSET(bool COLORSETON);

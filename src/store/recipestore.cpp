@@ -367,7 +367,7 @@ void RecipeStore::DEFAULTRECIPE()
     p.EDIT1FONT.COLOR = theme.NAME;
     for (int n = 1; n <= 4; ++n) {
         MySectionBox &s = p.SECTIONSET[static_cast<size_t>(n)];
-        s.COLOR = CURDEFAULTTHEME == 1 ? colourfulHeading(n) : theme.SECTION;
+        s.COLOR = CURDEFAULTTHEME == COLOURFULTHEME ? colourfulHeading(n) : theme.SECTION;
         s.FONT.COLOR = Colours::clBlack;
     }
     p.SECTIONSET[0].COLOR = theme.BACKGROUND;

@@ -91,7 +91,9 @@ public:
     static QString dateText(const QDateTime &when);
     // The palette row of a theme (rows outside 2..9 give row 0's colours).
     static ThemeColours themeColours(qint32 theme);
-    // Fill of heading n (1..4) under theme 1.
+    // The theme whose headings each have a colour of their own.
+    static constexpr qint32 COLOURFULTHEME = 1;
+    // Fill of heading n (1..4) under COLOURFULTHEME.
     static TColor colourfulHeading(int n);
 
     // True for a plain name of an entry inside a folder: not empty, no path
