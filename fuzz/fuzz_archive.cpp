@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rig->store.DEFAULTRECIPE();
     try {
         const QString folder = ImportRecipeArchive(archive, folders.TEMP_FOLDER, rig->store, rig->page, desktop);
-        FUZZ_CHECK(desktop.eventPasses == 1);
+        // The store never turns the event loop.
+        FUZZ_CHECK(desktop.eventPasses == 0);
         if (!folder.isEmpty()) {
             FUZZ_CHECK(folder == folders.TEMP_FOLDER || folder.startsWith(folders.TEMP_FOLDER + QLatin1Char('/')));
             FUZZ_CHECK(QFileInfo(folder).isDir());

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StartupSettings settings(colours, desktop);
     const QString path = fuzz::WriteInput(QStringLiteral("StartUp.ini"), data, size);
 
-    const qint32 result = settings.OPENSTARTUPFILE(path);
+    const AppMode result = settings.OPENSTARTUPFILE(path);
     FUZZ_CHECK(result == settings.APPMODE);
     const QRect b = settings.BOUNDS;
     const QRect area = desktop.workArea();
