@@ -341,6 +341,18 @@ QString AmountText(const IngredientLine &first, const std::optional<Fraction> &t
 
 } // namespace
 
+std::optional<Fraction> PlannedTotal(const QList<PlannedDish> &dishes)
+{
+    std::optional<Fraction> total = Fraction{0, 1};
+    for (const PlannedDish &d : dishes) {
+        bool ok = false;
+        const qint64 yen = IngredientPrices::TOTAL(d.ingredients).toLongLong(&ok);
+        const auto times = ok ? Multiply(Fraction{yen, 1}, d.times) : std::nullopt;
+        total = times && total ? Add(*total, *times) : std::nullopt;
+    }
+    return total;
+}
+
 QString FractionText(const Fraction &f)
 {
     const QString decimal = DecimalText(f);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // An exact non-negative number: numerator / denominator, kept reduced.
 struct Fraction {
     qint64 num = 0;
@@ -58,6 +60,11 @@ struct ShoppingItem {
 
 // The list for the dishes, in the order each item is first met.
 QList<ShoppingItem> MakeShoppingList(const QList<PlannedDish> &dishes);
+
+// What the dishes cost: each dish's own price total (the "@合計" rule)
+// times its multiplier, exactly; nothing when it is past what the list can
+// count.
+std::optional<Fraction> PlannedTotal(const QList<PlannedDish> &dishes);
 
 // A fraction as the list writes it: "3", "1.5", "1/3", "1と1/3".
 QString FractionText(const Fraction &f);

@@ -560,7 +560,10 @@ void KitchoraTool::planAdd(const QString &DATE, const QString &MEAL, const QStri
     if (!TIMES.isEmpty()) {
         bool ok = false;
         const double x = TIMES.toDouble(&ok);
-        times = Fraction{qint64(x * 2 + 0.5), 2};
+        // Checked before it is counted in halves: a number out of range
+        // would not fit.
+        ok = ok && x >= 0.5 && x <= 20;
+        times = Fraction{ok ? qint64(x * 2 + 0.5) : 0, 2};
         if (!ok || x * 2 != double(times.num) || !MealPlanStore::validTimes(times))
             throw FileError(QStringLiteral("倍数は 0.5 から 20 までの 0.5 刻みです: %1").arg(TIMES));
     }
@@ -622,19 +625,14 @@ void KitchoraTool::shop(const QString &FROM, const QString &TO)
         dishes << PlannedDish{r.id, FileToRead(memo) ? ReadTextLines(memo) : QStringList(), r.times};
     }
     const QList<ShoppingItem> items = MakeShoppingList(dishes);
-    // The total is each dish's own price total times its multiplier.
-    Fraction total{0, 1};
-    for (const PlannedDish &d : std::as_const(dishes)) {
-        const qint64 yen = IngredientPrices::TOTAL(d.ingredients).toLongLong();
-        total = Fraction{total.num * d.times.den + yen * d.times.num * total.den, total.den * d.times.den};
-        const qint64 g = std::gcd(total.num, total.den);
-        total = Fraction{total.num / g, total.den / g};
-    }
+    const std::optional<Fraction> total = PlannedTotal(dishes);
+    if (!total)
+        throw FileError(QStringLiteral("値段の合計が大きすぎて計算できません。"));
     for (const ShoppingItem &item : items)
         m_output(
             QStringList{Column(item.name), Column(item.amount), item.price, item.dishes.join(QLatin1Char(','))}.join(
                 QLatin1Char('\t')));
-    m_output(QStringLiteral("@合計=") + FractionText(total));
+    m_output(QStringLiteral("@合計=") + FractionText(*total));
 }
 
 QStringList KitchoraTool::problemsOf(const QString &name)

@@ -156,12 +156,6 @@ void JoinWrapped(QString &paragraph, const QString &line)
     paragraph += line;
 }
 
-bool StartsNumbered(const QString &text)
-{
-    static const QRegularExpression numbered(QStringLiteral("^\\d+[.)] "));
-    return numbered.match(text).hasMatch();
-}
-
 struct Block {
     QStringList lines;
     int number = 0; // the recipe's place in the file, 1-based
@@ -284,15 +278,7 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
         JoinWrapped(paragraph, TrimBlanks(line));
     }
     endParagraph();
-    int step = 0;
-    for (QString &p : r.method) {
-        if (!StartsNumbered(p))
-            p = QStringLiteral("%1. ").arg(++step) + p;
-        else
-            ++step;
-    }
-    if (r.method.isEmpty())
-        r.method << QStringLiteral("作り方が見つかりません");
+    r.method = NumberedSteps(r.method);
 
     if (!categories.isEmpty()) {
         r.keyword = categories.first();

@@ -35,12 +35,6 @@ QString Field(const QJsonObject &o, const char *name)
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
-bool StartsNumbered(const QString &text)
-{
-    static const QRegularExpression numbered(QStringLiteral("^\\d+[.)] "));
-    return numbered.match(text).hasMatch();
-}
-
 } // namespace
 
 QByteArray Gunzip(const QByteArray &bytes, qint64 limit)
@@ -103,12 +97,7 @@ PaprikaRecipe ReadPaprikaRecipe(const QByteArray &bytes)
     r.feature = Lines(o.value(QLatin1String("description")));
     r.ingredients = Lines(o.value(QLatin1String("ingredients")));
     // A line of the directions is a step.
-    for (const QString &line : Lines(o.value(QLatin1String("directions")))) {
-        const qsizetype step = r.method.size() + 1;
-        r.method << (StartsNumbered(line) ? line : QStringLiteral("%1. ").arg(step) + line);
-    }
-    if (r.method.isEmpty())
-        r.method << QStringLiteral("作り方が見つかりません");
+    r.method = NumberedSteps(Lines(o.value(QLatin1String("directions"))));
 
     auto note = [&](const QString &caption, const QString &value) {
         if (!value.isEmpty())

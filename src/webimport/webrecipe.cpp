@@ -1673,6 +1673,23 @@ std::optional<WebRecipe> ReadSchemaRecipe(const QByteArray &json)
     return RecipeOfFields(f, f.url);
 }
 
+bool StartsNumbered(const QString &text)
+{
+    static const QRegularExpression numbered(QStringLiteral("^\\d+[.)] "));
+    return numbered.match(text).hasMatch();
+}
+
+QStringList NumberedSteps(const QStringList &steps)
+{
+    QStringList out;
+    out.reserve(steps.size());
+    for (const QString &step : steps)
+        out << (StartsNumbered(step) ? step : QStringLiteral("%1. ").arg(out.size() + 1) + step);
+    if (out.isEmpty())
+        out << QStringLiteral("作り方が見つかりません");
+    return out;
+}
+
 QString NoRecipeMessage()
 {
     return QStringLiteral("このページにレシピが見つかりません");

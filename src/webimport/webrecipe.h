@@ -92,5 +92,11 @@ WebPhoto DecodeWebPhoto(const QByteArray &bytes);
 // result has no ID: it is a new recipe.
 Recipe WebRecipeToRecipe(const WebRecipe &web, const WebPhoto &photo, Recipe base);
 
+// Whether a step's text already starts with its number ("1. ", "2) ").
+bool StartsNumbered(const QString &text);
+// The steps numbered "1. ", "2. ", ... by their place, a step that already
+// starts with a number kept as it is; "作り方が見つかりません" for none.
+QStringList NumberedSteps(const QStringList &steps);
+
 // The message shown when a page holds no recipe.
 QString NoRecipeMessage();

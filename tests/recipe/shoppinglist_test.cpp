@@ -151,6 +151,13 @@ TEST(ShoppingList, ThePricesAddUpToEachDishsTotalTimesItsMultiplier)
         sum = Fraction{sum.num * 2 + qint64(yen * 2) * sum.den, sum.den * 2};
     }
     EXPECT_EQ(double(sum.num) / double(sum.den), double(expected.num) / double(expected.den));
+    const std::optional<Fraction> total = PlannedTotal(dishes);
+    ASSERT_TRUE(total);
+    EXPECT_EQ(double(total->num) / double(total->den), double(expected.num) / double(expected.den));
+    // A total past what can be counted is said to be so, never a wrong sum.
+    EXPECT_FALSE(PlannedTotal({{u"C"_s, {u"金 1g @999999999999999999999999"_s}, {1, 1}}}));
+    EXPECT_FALSE(PlannedTotal(
+        {{u"C"_s, {u"金 1g @9000000000000000000"_s}, {1, 1}}, {u"D"_s, {u"@9000000000000000000"_s}, {1, 1}}}));
     EXPECT_EQ(FractionText({7, 2}), u"3.5"_s);
     EXPECT_EQ(FractionText({4, 3}), u"1と1/3"_s);
     EXPECT_EQ(FractionText({1, 3}), u"1/3"_s);
