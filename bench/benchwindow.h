@@ -77,10 +77,10 @@ struct BenchWindow : BenchWindowParts, WindowWiring {
 
     // Paint the list view or the page now, as the screen would show them.
     void paintList() { list.listPanel->repaint(); }
-    void paintPage() { page.pagePanel->repaint(); }
+    void paintPage() { page.pagePanel()->repaint(); }
 
     PaintCounter listPaints{list.listPanel};
-    PaintCounter pagePaints{page.pagePanel};
+    PaintCounter pagePaints{page.pagePanel()};
 };
 
 } // namespace bench

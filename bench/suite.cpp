@@ -64,7 +64,7 @@ void OpenOnPage(BenchWindow &w, const DataSet &set, const QString &id)
 {
     if (!w.store.OPENRECIPE(DataFolder(set) + id))
         throw std::runtime_error("cannot open recipe " + id.toStdString());
-    w.page.CURRECIPEDIR = id;
+    w.page.setRecipeId(id);
     w.page.DRAWRECIPE();
     w.page.setChanged(false);
 }
@@ -158,14 +158,14 @@ bool Suite::checkData() const
         // A recipe opens with the texts it was written with.
         const datagen::GeneratedRecipe &r = recipes[recipes.size() / 2];
         OpenOnPage(w, set, r.id);
-        const int photoWidth = w.page.photoBox.width(), photoHeight = w.page.photoBox.height();
-        const bool ok = w.page.dishNameEdit->text() == r.title && w.page.keywordEdit->text() == r.keyword &&
-                        w.page.ingredientsMemo->lines() == r.memo[2] && w.page.DATERENEW == r.dateRenew &&
-                        w.page.CURIMAGEFILENAME == r.photoFileName() && photoWidth == (r.portrait ? 255 : 340) &&
+        const int photoWidth = w.page.held().photoBox.width(), photoHeight = w.page.held().photoBox.height();
+        const bool ok = w.page.dishNameEdit()->text() == r.title && w.page.keywordEdit()->text() == r.keyword &&
+                        w.page.ingredientsMemo()->lines() == r.memo[2] && w.page.held().DATERENEW == r.dateRenew &&
+                        w.page.held().CURIMAGEFILENAME == r.photoFileName() && photoWidth == (r.portrait ? 255 : 340) &&
                         photoHeight == (r.portrait ? 340 : 255);
         if (!ok) {
             std::fprintf(stderr, "check: recipe %s does not open as it was written (title \"%s\", photo %dx%d)\n",
-                         qPrintable(r.id), qPrintable(w.page.dishNameEdit->text()), photoWidth, photoHeight);
+                         qPrintable(r.id), qPrintable(w.page.dishNameEdit()->text()), photoWidth, photoHeight);
             return false;
         }
     }
@@ -470,15 +470,18 @@ void Suite::addSaveRecipe(const DataSet &set, bool encode)
             auto prepare = [&] {
                 w.store.OPENIMAGEJPG(photoFile);
                 if (encode) {
-                    w.page.setPhoto(picture);
-                    w.page.PHOTOFILEBYTES.clear();
+                    // A picture of no file: the save encodes it.
+                    Recipe shown = w.page.held();
+                    shown.PHOTO = picture;
+                    shown.PHOTOFILEBYTES.clear();
+                    w.page.showPhoto(shown);
                 }
                 w.page.setChanged(true);
             };
             prepare();
             if (!w.store.SAVERECIPE(false))
                 throw std::runtime_error("SAVERECIPE did not save");
-            if (w.page.photoBox.width() != 340 || w.page.photoBox.height() != 255)
+            if (w.page.held().photoBox.width() != 340 || w.page.held().photoBox.height() != 255)
                 throw std::runtime_error("the photo box is not 340 x 255");
             f->subject.clear();
             f->floor.clear();

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StoreRig &rig = TheRig();
     RecipePage &page = rig.page;
     Recipe values = rig.settings.current();
-    values.EDIT1FONT = font;
+    values.dishNameFont = font;
     for (MySectionBox &s : values.SECTIONSET)
         s.FONT = font;
     for (RecipeText &m : values.TEXTS)
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     WriteTextLines(path, RecipeSettings::iniLines(values, AppColours().BACKCOLOR));
     Recipe back;
     FUZZ_CHECK(RecipeSettings::readFile(path, back));
-    FUZZ_CHECK(back.EDIT1FONT.HEIGHT == font.HEIGHT && back.TEXTS[3].FONT.HEIGHT == font.HEIGHT &&
+    FUZZ_CHECK(back.dishNameFont.HEIGHT == font.HEIGHT && back.TEXTS[3].FONT.HEIGHT == font.HEIGHT &&
                back.SECTIONSET[4].FONT.HEIGHT == font.HEIGHT);
 
     // Laying out and drawing the page is slow, so one input in eight (by
@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size % 8 != 0)
         return 0;
     rig.settings.apply(values);
-    page.dishNameEdit->setText(QStringLiteral("大きな字の料理"));
-    page.ingredientsMemo->setLines({QStringLiteral("卵 @30"), QStringLiteral("牛乳 @150")});
+    page.dishNameEdit()->setText(QStringLiteral("大きな字の料理"));
+    page.ingredientsMemo()->setLines({QStringLiteral("卵 @30"), QStringLiteral("牛乳 @150")});
     page.DRAWRECIPE();
     // The sheet, drawn with the output's mapping onto a page-sized picture
     // (what falls outside is cut off).

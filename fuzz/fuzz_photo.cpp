@@ -65,17 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rig.store.DEFAULTRECIPE();
     const int notices = rig.dialogs.notices;
     FUZZ_CHECK(rig.store.OPENRECIPE(folder));
-    page.CURRECIPEDIR = kId;
+    page.setRecipeId(kId);
     page.setChanged(true);
 
-    const TRect box = page.photoBox;
+    const TRect box = page.held().photoBox;
     FUZZ_CHECK(box.width() >= 0 && box.height() >= 0 && qMax(box.width(), box.height()) == 340);
     const QImage &picture = page.photo();
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     FUZZ_CHECK(qint64(picture.width()) * picture.height() * 4 <= limit);
     // Told at most once, and only about a photo that is not shown.
-    FUZZ_CHECK(rig.dialogs.notices - notices <= (page.PHOTONOTSHOWN ? 1 : 0));
-    FUZZ_CHECK(!page.PHOTONOTSHOWN || page.PHOTOFILEBYTES == photo);
+    FUZZ_CHECK(rig.dialogs.notices - notices <= (page.held().PHOTONOTSHOWN ? 1 : 0));
+    FUZZ_CHECK(!page.held().PHOTONOTSHOWN || page.held().PHOTOFILEBYTES == photo);
 
     FUZZ_CHECK(rig.store.SAVERECIPE(false));
     // An empty file holds no photo: the placeholder takes its place.

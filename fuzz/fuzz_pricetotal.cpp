@@ -137,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (data[0] % 32 >= 2)
         return 0;
     Rig *rig = &TheRig();
-    rig->page.ingredientsMemo->setLines(lines);
+    rig->page.ingredientsMemo()->setLines(lines);
     rig->total.TotalLabelClick();
-    FUZZ_CHECK(rig->page.TotalLabel->text() ==
-               QStringLiteral("@合計=") + IngredientPrices::TOTAL(rig->page.ingredientsMemo->lines()));
+    FUZZ_CHECK(rig->page.totalLabel()->text() ==
+               QStringLiteral("@合計=") + IngredientPrices::TOTAL(rig->page.ingredientsMemo()->lines()));
     return 0;
 }

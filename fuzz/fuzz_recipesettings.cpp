@@ -23,7 +23,7 @@ bool sameSection(const MySectionBox &a, const MySectionBox &b)
 bool sameValues(const Recipe &a, const Recipe &b)
 {
     if (a.CURTITLE != b.CURTITLE || a.CURKEYWORD != b.CURKEYWORD || a.CURIMAGEFILENAME != b.CURIMAGEFILENAME ||
-        a.DATENEW != b.DATENEW || a.DATERENEW != b.DATERENEW || !(a.EDIT1FONT == b.EDIT1FONT))
+        a.DATENEW != b.DATENEW || a.DATERENEW != b.DATERENEW || !(a.dishNameFont == b.dishNameFont))
         return false;
     for (int n = 0; n < 5; ++n)
         if (!sameSection(a.SECTIONSET[n], b.SECTIONSET[n]))

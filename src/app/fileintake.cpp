@@ -127,7 +127,7 @@ void FileIntake::openDroppedFile()
     }
     if (kind == FileKind::Photo) {
         // Only over the photo, whichever view is shown; elsewhere ignored.
-        const QRect photo(page->photoImage->mapToGlobal(QPoint(0, 0)), page->photoImage->size());
+        const QRect photo(page->photoImage()->mapToGlobal(QPoint(0, 0)), page->photoImage()->size());
         if (photo.contains(m_desktop.cursorPos()))
             editor->replacePhoto(DROPUPFILENAME, false);
         return;

@@ -176,7 +176,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(tabs, &TabBar::helpRequested, this, [this] { help->OPENONLINEHELP(); });
     connect(tabs, &TabBar::printPreviewRequested, this,
             [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); });
-    pagePanel = page->pagePanel;
+    pagePanel = page->pagePanel();
     listPanel = list->listPanel;
     themePanel = chooser->themePanel;
     FontSpec pageFont;
@@ -256,7 +256,7 @@ void TFormMain::FormCreate()
     drawFont.HEIGHT = -15;
     drawFont.BOLD = false;
     tabStrip->setFont(ToQFont(drawFont));
-    page->pageBackground->setFont(ToQFont(drawFont));
+    page->pageBackground()->setFont(ToQFont(drawFont));
     list->listImage->setFont(ToQFont(drawFont));
     chooser->themeImage->setFont(ToQFont(drawFont));
     listPanel->hide();
@@ -296,7 +296,7 @@ void TFormMain::FormCreate()
     list->clearRowMarks();
 
     // 14. Dragging the lower headings moves the dividers.
-    for (PictureBox *img : {page->SectionImage2, page->SectionImage3, page->SectionImage4})
+    for (PictureBox *img : {page->sectionImage(2), page->sectionImage(3), page->sectionImage(4)})
         img->setCursor(Qt::SplitVCursor);
 
     // 15. With the rebuild behind the list, the list of the last run's
@@ -590,7 +590,7 @@ void TFormMain::keepForSessionEnd()
             // Written beside the copy kept before, which goes only once
             // the new one is whole: a write that fails (a full disk at
             // logout) leaves the earlier copy.
-            const QString id = page->CURRECIPEDIR;
+            const QString id = page->held().CURRECIPEDIR;
             const QString name = RecipeStore::isPlainName(id) ? id : QStringLiteral("new");
             const QString staged = recoveryFolder() + QStringLiteral(".new");
             RemoveCopies(staged);
@@ -698,8 +698,8 @@ void TFormMain::FormClose()
 
 void TFormMain::photoBoxTimeout()
 {
-    if (!page->photoImage->isEnabled()) {
-        page->photoImage->setEnabled(true);
+    if (!page->photoImage()->isEnabled()) {
+        page->photoImage()->setEnabled(true);
         photoBoxTimer->stop();
     }
 }

@@ -131,7 +131,7 @@ void RecipeList::DESIGNMENU()
         listImage->setGeometry(5, 0, qMax(0, width), N * ROWPITCH);
     }
     listPanel->show();
-    m_page.pagePanel->hide();
+    m_page.pagePanel()->hide();
     // The list takes the keys when it comes into view (not when a search
     // lays it out again under the search entry), as soon as it has a row;
     // asked after the page has handed its focus on as it hid.
@@ -313,7 +313,7 @@ void RecipeList::listImageMouseUp(Qt::MouseButton Button, const TPoint &P)
 
 void RecipeList::openRow(qint32 row)
 {
-    m_page.photoImage->setEnabled(false);
+    m_page.photoImage()->setEnabled(false);
     m_tabs.setView(View::Page);
     m_tabs.DESIGNTAB();
     m_view.SELINDEX = row;
@@ -322,7 +322,7 @@ void RecipeList::openRow(qint32 row)
     try {
         opened = m_store.OPENRECIPE(m_folders.DATA_FOLDER + dir);
         if (opened) {
-            m_page.CURRECIPEDIR = dir;
+            m_page.setRecipeId(dir);
             m_page.DRAWRECIPE();
             m_page.setChanged(false);
         }
@@ -349,7 +349,7 @@ void RecipeList::openRow(qint32 row)
 
 void RecipeList::backToList()
 {
-    m_page.photoImage->setEnabled(true);
+    m_page.photoImage()->setEnabled(true);
     m_view.SELINDEX = -1;
     m_tabs.setView(View::List);
     m_tabs.DESIGNTAB();

@@ -235,8 +235,8 @@ void TabBar::DESIGNTAB()
         m_w.searchEdit->hide();
         m_w.tabStrip->setGeometry(left, top, STRIPWIDTH, PAGEVIEWHEIGHT);
         const qint32 panelTop = top + 30;
-        m_page.pagePanel->setGeometry(left + 1, panelTop, STRIPWIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
-        m_page.pageBackground->setGeometry(0, 0, m_page.pagePanel->width(), m_page.pagePanel->height());
+        m_page.pagePanel()->setGeometry(left + 1, panelTop, STRIPWIDTH - 2, top + PAGEVIEWHEIGHT - panelTop - 6);
+        m_page.pageBackground()->setGeometry(0, 0, m_page.pagePanel()->width(), m_page.pagePanel()->height());
         designPageStrip();
     } else {
         const qint32 height = qMax(0, client.height() - 10);
@@ -526,7 +526,7 @@ void TabBar::showView(View view)
         if (m_view == View::List) {
             refreshList();
         } else {
-            if (m_page.CURRECIPEDIR.isEmpty())
+            if (m_page.held().CURRECIPEDIR.isEmpty())
                 m_store.DEFAULTRECIPE();
             m_page.DRAWRECIPE();
         }
@@ -593,9 +593,9 @@ void TabBar::newRecipe()
             m_list->selectRow(-1);
     }
     // By its key, the cursor goes to the dish name, so that what is typed names the recipe.
-    if (!m_commands->clicked() && m_view == View::Page && m_page.dishNameEdit->isVisible()) {
-        m_page.dishNameEdit->setFocus(Qt::ShortcutFocusReason);
-        m_page.dishNameEdit->selectAll();
+    if (!m_commands->clicked() && m_view == View::Page && m_page.dishNameEdit()->isVisible()) {
+        m_page.dishNameEdit()->setFocus(Qt::ShortcutFocusReason);
+        m_page.dishNameEdit()->selectAll();
     }
 }
 
@@ -636,12 +636,12 @@ void TabBar::openThemeChooser()
 void TabBar::saveToFile()
 {
     toolOff();
-    if (m_page.CURRECIPEDIR.isEmpty() || m_page.isChanged()) {
+    if (m_page.held().CURRECIPEDIR.isEmpty() || m_page.isChanged()) {
         m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから実行して下さい"),
                           MessageButtons::Ok);
         return;
     }
-    const auto choice = m_dialogs.saveFile(SAVEFILTER, static_cast<int>(lastSaveFilter), m_page.CURTITLE);
+    const auto choice = m_dialogs.saveFile(SAVEFILTER, static_cast<int>(lastSaveFilter), m_page.held().CURTITLE);
     if (!choice)
         return;
     const auto filter = static_cast<SaveFilter>(choice->filterIndex);
@@ -650,7 +650,7 @@ void TabBar::saveToFile()
     lastSaveFilter = filter;
     switch (filter) {
     case SaveFilter::Archive:
-        m_archive.SAVERECIPEZIPFILE(m_page.CURRECIPEDIR, choice->path);
+        m_archive.SAVERECIPEZIPFILE(m_page.held().CURRECIPEDIR, choice->path);
         break;
     case SaveFilter::Bitmap:
         m_output.RECIPETOBITMAP(choice->path);

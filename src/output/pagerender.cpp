@@ -68,7 +68,7 @@ void DRAWRECIPEPAGE(Canvas &canvas, const Recipe &recipe, const PageMapping &m, 
     const TRect title = recipe.SECTIONSET[0].BOX;
     canvas.fillRect(m.mapRect(title), recipe.SECTIONSET[0].COLOR);
     const TRect name = recipe.dishNameBox;
-    setScaledFont(canvas, recipe.EDIT1FONT, m);
+    setScaledFont(canvas, recipe.dishNameFont, m);
     canvas.textOut(m.mapX(title.LEFT + 2 + name.LEFT), m.mapY(title.TOP + name.TOP), recipe.DISHNAME);
 
     if (order == PhotoOrder::AfterTitle)

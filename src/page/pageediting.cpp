@@ -41,16 +41,16 @@ PageEditor::PageEditor(RecipePage &page, RecipeStore &store, Dialogs &dialogs, c
         m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
         m_page.sectionImage(n)->setToolTip(kDividerHint);
     }
-    connect(m_page.photoImage, &PictureBox::mouseReleased, this,
+    connect(m_page.photoImage(), &PictureBox::mouseReleased, this,
             [this](Qt::MouseButton b) { RunUserAction(m_dialogs, [&] { photoImageMouseUp(b); }); });
 
     // The wheel anywhere on the page scrolls the window, never a block's text.
     for (int n = 0; n < 5; ++n)
         connect(m_page.sectionImage(n), &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
-    connect(m_page.photoImage, &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
-    connect(m_page.pageBackground, &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
+    connect(m_page.photoImage(), &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
+    connect(m_page.pageBackground(), &PictureBox::wheelTurned, this, &PageEditor::pageWheel);
 
-    QList<QObject *> watched{m_page.dishNameEdit, m_page.keywordEdit};
+    QList<QObject *> watched{m_page.dishNameEdit(), m_page.keywordEdit()};
     for (int n = 1; n <= 4; ++n)
         watched << m_page.memo(n) << m_page.memo(n)->viewport() << m_page.memo(n)->verticalScrollBar();
     for (QObject *o : watched)
@@ -72,18 +72,18 @@ qint32 &PageEditor::splitAnchor(int n)
 {
     switch (n) {
     case 2:
-        return m_page.SPLITY2;
+        return m_page.m_recipe.SPLITY2;
     case 3:
-        return m_page.SPLITY3;
+        return m_page.m_recipe.SPLITY3;
     default:
-        return m_page.SPLITY4;
+        return m_page.m_recipe.SPLITY4;
     }
 }
 
 void PageEditor::TOOLCOLORSET(bool COLORSETON)
 {
-    QWidget *const entries[] = {m_page.dishNameEdit, m_page.keywordEdit,     m_page.featuresMemo,
-                                m_page.methodMemo,   m_page.ingredientsMemo, m_page.notesMemo};
+    QWidget *const entries[] = {m_page.dishNameEdit(), m_page.keywordEdit(),     m_page.featuresMemo(),
+                                m_page.methodMemo(),   m_page.ingredientsMemo(), m_page.notesMemo()};
     const auto setEntryCursor = [](QWidget *w, Qt::CursorShape shape) {
         if (auto *memo = qobject_cast<PageMemo *>(w))
             memo->viewport()->setCursor(shape);
@@ -92,7 +92,7 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
     };
     if (COLORSETON) {
         emit toolSwitched(true);
-        m_page.focusSink->setFocus();
+        m_page.focusSink()->setFocus();
         for (QWidget *w : entries) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
                 e->setReadOnly(true);
@@ -104,8 +104,8 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
             m_page.sectionImage(n)->setCursor(Qt::ArrowCursor);
             m_page.sectionImage(n)->setToolTip(kToolHint);
         }
-        m_page.TotalLabel->setEnabled(false);
-        m_page.pagePanel->setToolTip(kToolHint);
+        m_page.totalLabel()->setEnabled(false);
+        m_page.pagePanel()->setToolTip(kToolHint);
     } else {
         emit toolSwitched(false);
         for (QWidget *w : entries) {
@@ -116,21 +116,21 @@ void PageEditor::TOOLCOLORSET(bool COLORSETON)
             setEntryCursor(w, Qt::IBeamCursor);
         }
         emit savedNoticeOutdated();
-        m_page.SectionImage1->setCursor(Qt::ArrowCursor);
+        m_page.sectionImage(1)->setCursor(Qt::ArrowCursor);
         for (int n = 2; n <= 4; ++n)
             m_page.sectionImage(n)->setCursor(Qt::SplitVCursor);
-        m_page.SectionImage1->setToolTip(QString());
+        m_page.sectionImage(1)->setToolTip(QString());
         for (int n = 2; n <= 4; ++n)
             m_page.sectionImage(n)->setToolTip(kDividerHint);
-        m_page.TotalLabel->setEnabled(true);
-        m_page.pagePanel->setToolTip(QString());
+        m_page.totalLabel()->setEnabled(true);
+        m_page.pagePanel()->setToolTip(QString());
     }
     emit tabStripChanged();
 }
 
 void PageEditor::mark()
 {
-    if (!m_page.CURTITLE.isEmpty())
+    if (!m_page.held().CURTITLE.isEmpty())
         m_page.setChanged(true);
 }
 
@@ -161,11 +161,11 @@ void PageEditor::chooseColour(TColor &colour, const std::function<void()> &alsoA
 
 void PageEditor::heading0Colour()
 {
-    chooseColour(m_page.SECTIONSET0.COLOR, [this] {
-        m_page.dishNameEdit->COLOR = m_page.SECTIONSET0.COLOR;
-        m_page.keywordEdit->COLOR = m_page.SECTIONSET0.COLOR;
-        m_page.dishNameEdit->applyLook();
-        m_page.keywordEdit->applyLook();
+    chooseColour(m_page.section(0).COLOR, [this] {
+        m_page.dishNameEdit()->COLOR = m_page.section(0).COLOR;
+        m_page.keywordEdit()->COLOR = m_page.section(0).COLOR;
+        m_page.dishNameEdit()->applyLook();
+        m_page.keywordEdit()->applyLook();
     });
 }
 
@@ -174,7 +174,7 @@ void PageEditor::SectionImageMouseDown(int n, Qt::MouseButton button, QPoint pos
     if (n < 2 || n > 4 || m_page.sectionImage(n)->cursor().shape() != Qt::SplitVCursor)
         return;
     // Only on the page in view: a page that gave way to the list takes no drag.
-    const bool pageShown = m_page.pagePanel->isVisible();
+    const bool pageShown = m_page.pagePanel()->isVisible();
     splitAnchor(n) = (pageShown && button == Qt::LeftButton) ? pos.y() : 0;
 }
 
@@ -198,7 +198,7 @@ void PageEditor::SectionImageMouseUp(int n, Qt::MouseButton button, QPoint)
     if (n < 0 || n > 4)
         return;
     // Heading 0 follows the dish name's state, the others their text block's.
-    const bool tool = n == 0 ? m_page.dishNameEdit->isReadOnly() : m_page.memo(n)->isReadOnly();
+    const bool tool = n == 0 ? m_page.dishNameEdit()->isReadOnly() : m_page.memo(n)->isReadOnly();
     if (!tool) {
         if (n >= 2)
             releaseDivider(n);
@@ -224,11 +224,11 @@ void PageEditor::releaseDivider(int n)
     int highest = 0;
     switch (n) {
     case 2:
-        lowest = m_page.SECTIONSET1.BOX.TOP + 60;
+        lowest = m_page.section(1).BOX.TOP + 60;
         highest = RecipeLayout::kHighestDivider2;
         break;
     case 3:
-        lowest = m_page.photoBox.TOP + m_page.photoBox.height() + 5;
+        lowest = m_page.held().photoBox.TOP + m_page.held().photoBox.height() + 5;
         highest = RecipeLayout::kHighestDivider3;
         break;
     default:
@@ -251,20 +251,20 @@ void PageEditor::releaseDivider(int n)
 
 void PageEditor::dishNameEditMouseUp(Qt::MouseButton button)
 {
-    if (!m_page.dishNameEdit->isReadOnly())
+    if (!m_page.dishNameEdit()->isReadOnly())
         return;
     if (button == Qt::LeftButton)
-        chooseFont(m_page.dishNameEdit->FONT, true, [this] { m_page.dishNameEdit->applyLook(); });
+        chooseFont(m_page.dishNameEdit()->FONT, true, [this] { m_page.dishNameEdit()->applyLook(); });
     else if (button == Qt::RightButton)
         heading0Colour();
 }
 
 void PageEditor::keywordEditMouseUp(Qt::MouseButton button)
 {
-    if (!m_page.keywordEdit->isReadOnly())
+    if (!m_page.keywordEdit()->isReadOnly())
         return;
     if (button == Qt::LeftButton)
-        chooseFont(m_page.SECTIONSET0.FONT, true);
+        chooseFont(m_page.section(0).FONT, true);
     else if (button == Qt::RightButton)
         heading0Colour();
 }
@@ -282,26 +282,27 @@ void PageEditor::MemoMouseUp(int n, Qt::MouseButton button)
 
 QString PageEditor::photoFileName() const
 {
-    return RecipeFiles::photoFileName(m_page.CURIMAGEFILENAME);
+    return RecipeFiles::photoFileName(m_page.held().CURIMAGEFILENAME);
 }
 
 void PageEditor::retirePhotoFile(const QString &name)
 {
-    if (!m_page.OBSOLETEPHOTOFILES.contains(name))
-        m_page.OBSOLETEPHOTOFILES << name;
+    if (!m_page.held().OBSOLETEPHOTOFILES.contains(name))
+        m_page.m_recipe.OBSOLETEPHOTOFILES << name;
 }
 
 void PageEditor::replacePhoto(const QString &path, bool bitmap)
 {
-    const QString oldName = m_page.CURIMAGEFILENAME;
+    const QString oldName = m_page.held().CURIMAGEFILENAME;
     const QString oldFile = photoFileName();
-    const bool oldOnDisk = !m_page.CURRECIPEDIR.isEmpty() && !oldName.isEmpty() &&
-                           QFileInfo::exists(m_folders.DATA_FOLDER + m_page.CURRECIPEDIR + QLatin1Char('/') + oldFile);
+    const bool oldOnDisk =
+        !m_page.held().CURRECIPEDIR.isEmpty() && !oldName.isEmpty() &&
+        QFileInfo::exists(m_folders.DATA_FOLDER + m_page.held().CURRECIPEDIR + QLatin1Char('/') + oldFile);
 
     // Everything the loader may touch, put back when the file cannot be read.
     const QImage oldPhoto = m_page.photo();
-    const TRect oldBox = m_page.photoBox;
-    const QByteArray oldBytes = m_page.PHOTOFILEBYTES;
+    const TRect oldBox = m_page.held().photoBox;
+    const QByteArray oldBytes = m_page.held().PHOTOFILEBYTES;
     const bool oldChanged = m_page.isChanged();
     try {
         if (bitmap)
@@ -309,10 +310,10 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
         else
             m_store.OPENIMAGEJPG(path);
     } catch (...) {
-        m_page.CURIMAGEFILENAME = oldName;
+        m_page.m_recipe.CURIMAGEFILENAME = oldName;
         m_page.setPhoto(oldPhoto);
         m_page.setPhotoBoxSize(oldBox.width(), oldBox.height());
-        m_page.PHOTOFILEBYTES = oldBytes;
+        m_page.m_recipe.PHOTOFILEBYTES = oldBytes;
         m_page.setChanged(oldChanged);
         throw;
     }
@@ -321,14 +322,14 @@ void PageEditor::replacePhoto(const QString &path, bool bitmap)
     // new photo under the same name simply replaces it then.
     if (oldOnDisk && oldFile != photoFileName())
         retirePhotoFile(oldFile);
-    m_page.OBSOLETEPHOTOFILES.removeAll(photoFileName());
+    m_page.m_recipe.OBSOLETEPHOTOFILES.removeAll(photoFileName());
     m_page.DRAWRECIPE();
     m_page.setChanged(true);
 }
 
 void PageEditor::photoImageMouseUp(Qt::MouseButton button)
 {
-    if (!m_page.photoImage->isEnabled())
+    if (!m_page.photoImage()->isEnabled())
         return;
     if (button == Qt::LeftButton) {
         const std::optional<FileChoice> choice = m_dialogs.openPicture(pictureFilter(), int(PictureFilter::Jpeg));
@@ -340,11 +341,11 @@ void PageEditor::photoImageMouseUp(Qt::MouseButton button)
         if (m_dialogs.message(MessageKind::Confirmation, QStringLiteral("画像を削除します。 よろしいですか？"),
                               MessageButtons::YesNo) != MessageResult::Yes)
             return;
-        if (!m_page.CURRECIPEDIR.isEmpty() && !m_page.CURIMAGEFILENAME.isEmpty()) {
+        if (!m_page.held().CURRECIPEDIR.isEmpty() && !m_page.held().CURIMAGEFILENAME.isEmpty()) {
             const QString name = photoFileName();
-            if (QFileInfo::exists(m_folders.DATA_FOLDER + m_page.CURRECIPEDIR + QLatin1Char('/') + name)) {
+            if (QFileInfo::exists(m_folders.DATA_FOLDER + m_page.held().CURRECIPEDIR + QLatin1Char('/') + name)) {
                 retirePhotoFile(name);
-                m_page.CURIMAGEFILENAME.clear();
+                m_page.m_recipe.CURIMAGEFILENAME.clear();
             }
         }
         m_page.INITIALIZEIMAGE(Colours::clBtnFace);
@@ -362,9 +363,9 @@ void PageEditor::pageWheel(int delta)
 
 int PageEditor::entryIndex(QObject *watched) const
 {
-    if (watched == m_page.dishNameEdit)
+    if (watched == m_page.dishNameEdit())
         return kDishNameEntry;
-    if (watched == m_page.keywordEdit)
+    if (watched == m_page.keywordEdit())
         return kKeywordEntry;
     for (int n = 1; n <= 4; ++n) {
         PageMemo *memo = m_page.memo(n);
@@ -390,7 +391,7 @@ bool PageEditor::eventFilter(QObject *watched, QEvent *event)
         // the focus, and once the tool is off show a caret there while the
         // keys go to focusSink.
         if (toolOn()) {
-            m_page.focusSink->setFocus();
+            m_page.focusSink()->setFocus();
             return true;
         }
         break;

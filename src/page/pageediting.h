@@ -33,7 +33,7 @@ public:
     // Switches the setting tool on or off.
     void TOOLCOLORSET(bool COLORSETON);
     // The tool is on exactly while the page's entries are read-only.
-    bool toolOn() const { return m_page.dishNameEdit->isReadOnly(); }
+    bool toolOn() const { return m_page.dishNameEdit()->isReadOnly(); }
 
     // Mouse on heading picture n (0..4), in the picture's own coordinates.
     void SectionImageMouseDown(int n, Qt::MouseButton button, QPoint pos);

@@ -70,82 +70,79 @@ void PageMemo::setLines(const QStringList &lines, const QByteArray &fileBytes)
 
 RecipePage::RecipePage(QWidget *parent) : QObject(parent)
 {
-    pagePanel = new QWidget(parent);
-    pagePanel->setObjectName(QStringLiteral("pagePanel"));
-    pagePanel->setAutoFillBackground(true);
-    QPalette white = pagePanel->palette();
+    m_pagePanel = new QWidget(parent);
+    m_pagePanel->setObjectName(QStringLiteral("pagePanel"));
+    m_pagePanel->setAutoFillBackground(true);
+    QPalette white = m_pagePanel->palette();
     white.setColor(QPalette::Window, Qt::white);
-    pagePanel->setPalette(white);
-    pagePanel->resize(PAGEWIDTH, PAGEHEIGHT);
-    pagePanel->hide();
+    m_pagePanel->setPalette(white);
+    m_pagePanel->resize(PAGEWIDTH, PAGEHEIGHT);
+    m_pagePanel->hide();
 
-    pageBackground = new PictureBox(pagePanel);
-    pageBackground->setGeometry(0, 0, PAGEWIDTH, PAGEHEIGHT);
+    m_pageBackground = new PictureBox(m_pagePanel);
+    m_pageBackground->setGeometry(0, 0, PAGEWIDTH, PAGEHEIGHT);
 
-    auto strip = [this](const char *name) {
-        auto *w = new QWidget(pagePanel);
-        w->setObjectName(QLatin1String(name));
-        auto *img = new PictureBox(w);
-        return std::make_pair(w, img);
-    };
-    std::tie(secPanel0, SectionImage0) = strip("secPanel0");
-    std::tie(secPanel1, SectionImage1) = strip("secPanel1");
-    std::tie(secPanel2, SectionImage2) = strip("secPanel2");
-    std::tie(secPanel3, SectionImage3) = strip("secPanel3");
-    std::tie(secPanel4, SectionImage4) = strip("secPanel4");
+    const QString stripNames[5] = {QStringLiteral("dishNameHeading"), QStringLiteral("featuresHeading"),
+                                   QStringLiteral("methodHeading"), QStringLiteral("ingredientsHeading"),
+                                   QStringLiteral("notesHeading")};
+    for (size_t n = 0; n < 5; ++n) {
+        m_sectionPanels[n] = new QWidget(m_pagePanel);
+        m_sectionPanels[n]->setObjectName(stripNames[n]);
+        m_sectionImages[n] = new PictureBox(m_sectionPanels[n]);
+    }
 
-    focusSink = new QLineEdit(pagePanel);
-    focusSink->setGeometry(0, 0, 1, 1);
-    focusSink->lower();
+    m_focusSink = new QLineEdit(m_pagePanel);
+    m_focusSink->setGeometry(0, 0, 1, 1);
+    m_focusSink->lower();
 
-    dishNameEdit = new PageLineEdit(secPanel0);
-    dishNameEdit->setObjectName(QStringLiteral("dishNameEdit"));
-    keywordEdit = new PageLineEdit(secPanel0);
-    keywordEdit->setObjectName(QStringLiteral("keywordEdit"));
-    keywordEdit->setFixedHeight(20);
+    m_dishNameEdit = new PageLineEdit(sectionPanel(0));
+    m_dishNameEdit->setObjectName(QStringLiteral("dishNameEdit"));
+    m_keywordEdit = new PageLineEdit(sectionPanel(0));
+    m_keywordEdit->setObjectName(QStringLiteral("keywordEdit"));
+    m_keywordEdit->setFixedHeight(20);
 
-    featuresMemo = new PageMemo(pagePanel);
-    methodMemo = new PageMemo(pagePanel);
-    ingredientsMemo = new PageMemo(pagePanel);
-    notesMemo = new PageMemo(pagePanel);
-    featuresMemo->setObjectName(QStringLiteral("featuresMemo"));
-    methodMemo->setObjectName(QStringLiteral("methodMemo"));
-    ingredientsMemo->setObjectName(QStringLiteral("ingredientsMemo"));
-    notesMemo->setObjectName(QStringLiteral("notesMemo"));
+    m_featuresMemo = new PageMemo(m_pagePanel);
+    m_methodMemo = new PageMemo(m_pagePanel);
+    m_ingredientsMemo = new PageMemo(m_pagePanel);
+    m_notesMemo = new PageMemo(m_pagePanel);
+    m_featuresMemo->setObjectName(QStringLiteral("featuresMemo"));
+    m_methodMemo->setObjectName(QStringLiteral("methodMemo"));
+    m_ingredientsMemo->setObjectName(QStringLiteral("ingredientsMemo"));
+    m_notesMemo->setObjectName(QStringLiteral("notesMemo"));
 
-    photoImage = new PictureBox(pagePanel);
-    photoImage->setObjectName(QStringLiteral("photoImage"));
-    photoImage->setStretch(true);
-    photoImage->setCursor(Qt::PointingHandCursor);
+    m_photoImage = new PictureBox(m_pagePanel);
+    m_photoImage->setObjectName(QStringLiteral("photoImage"));
+    m_photoImage->setStretch(true);
+    m_photoImage->setCursor(Qt::PointingHandCursor);
 
-    TotalLabel = new QLabel(QStringLiteral("@合計"), secPanel3);
-    TotalLabel->setObjectName(QStringLiteral("TotalLabel"));
-    TotalLabel->setCursor(Qt::PointingHandCursor);
-    TotalLabel->setToolTip(QStringLiteral("材料@単価の合計を計算します"));
-    TotalLabel->setAutoFillBackground(true);
+    m_totalLabel = new QLabel(QStringLiteral("@合計"), sectionPanel(3));
+    m_totalLabel->setObjectName(QStringLiteral("totalLabel"));
+    m_totalLabel->setCursor(Qt::PointingHandCursor);
+    m_totalLabel->setToolTip(QStringLiteral("材料@単価の合計を計算します"));
+    m_totalLabel->setAutoFillBackground(true);
     FontSpec labelFont;
     labelFont.HEIGHT = -13;
-    TotalLabel->setFont(ToQFont(labelFont));
-    TotalLabel->adjustSize();
+    m_totalLabel->setFont(ToQFont(labelFont));
+    m_totalLabel->adjustSize();
 
     // Typing marks the recipe changed, whatever its title.
     auto changed = [this] {
         setChanged(true);
         emit textEdited();
     };
-    connect(dishNameEdit, &QLineEdit::textChanged, this, changed);
-    connect(keywordEdit, &QLineEdit::textChanged, this, changed);
-    for (PageMemo *m : {featuresMemo, methodMemo, ingredientsMemo, notesMemo})
+    connect(m_dishNameEdit, &QLineEdit::textChanged, this, changed);
+    connect(m_keywordEdit, &QLineEdit::textChanged, this, changed);
+    for (PageMemo *m : {m_featuresMemo, m_methodMemo, m_ingredientsMemo, m_notesMemo})
         connect(m, &QPlainTextEdit::textChanged, this, changed);
 
     // Tab goes through the entries in reading order: dish name, keyword,
     // then the four text blocks as they read on the sheet. The hidden entry
     // that holds the focus while the setting tool is on is left out.
-    focusSink->setFocusPolicy(Qt::NoFocus);
-    QWidget *order[] = {dishNameEdit, keywordEdit, featuresMemo, methodMemo, ingredientsMemo, notesMemo};
+    m_focusSink->setFocusPolicy(Qt::NoFocus);
+    QWidget *order[] = {m_dishNameEdit, m_keywordEdit, m_featuresMemo, m_methodMemo, m_ingredientsMemo, m_notesMemo};
     for (QWidget *w : order)
         w->setFocusPolicy(Qt::StrongFocus);
-    for (PageMemo *m : {featuresMemo, methodMemo, ingredientsMemo, notesMemo})
+    for (PageMemo *m : {m_featuresMemo, m_methodMemo, m_ingredientsMemo, m_notesMemo})
         m->setTabChangesFocus(true);
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
@@ -173,31 +170,34 @@ const MySectionBox &RecipePage::section(int n) const
 
 QWidget *RecipePage::sectionPanel(int n) const
 {
-    QWidget *const panels[5] = {secPanel0, secPanel1, secPanel2, secPanel3, secPanel4};
-    return (n >= 0 && n < 5) ? panels[n] : nullptr;
+    return (n >= 0 && n < 5) ? m_sectionPanels[static_cast<size_t>(n)] : nullptr;
 }
 
 PictureBox *RecipePage::sectionImage(int n) const
 {
-    PictureBox *const images[5] = {SectionImage0, SectionImage1, SectionImage2, SectionImage3, SectionImage4};
-    return (n >= 0 && n < 5) ? images[n] : nullptr;
+    return (n >= 0 && n < 5) ? m_sectionImages[static_cast<size_t>(n)] : nullptr;
 }
 
 PageMemo *RecipePage::memo(int n) const
 {
-    PageMemo *const memos[4] = {featuresMemo, methodMemo, ingredientsMemo, notesMemo};
+    PageMemo *const memos[4] = {m_featuresMemo, m_methodMemo, m_ingredientsMemo, m_notesMemo};
     return (n >= 1 && n <= 4) ? memos[n - 1] : nullptr;
+}
+
+void RecipePage::setRecipeId(const QString &id)
+{
+    m_recipe.CURRECIPEDIR = id;
 }
 
 const QImage &RecipePage::photo() const
 {
-    return photoImage->picture();
+    return m_photoImage->picture();
 }
 
 void RecipePage::setPhoto(const QImage &picture)
 {
     m_recipe.PHOTO = picture;
-    photoImage->setPicture(picture);
+    m_photoImage->setPicture(picture);
 }
 
 QImage RecipePage::headingPicture(int n) const
@@ -213,31 +213,33 @@ TRect &RecipePage::memoBox(int n)
 
 void RecipePage::setPhotoBoxSize(int width, int height)
 {
-    photoBox.RIGHT = photoBox.LEFT + width;
-    photoBox.BOTTOM = photoBox.TOP + height;
-    photoImage->setGeometry(photoBox.toQRect());
+    m_recipe.photoBox.RIGHT = m_recipe.photoBox.LEFT + width;
+    m_recipe.photoBox.BOTTOM = m_recipe.photoBox.TOP + height;
+    m_photoImage->setGeometry(m_recipe.photoBox.toQRect());
 }
 
 QString RecipePage::idCaption() const
 {
-    return Recipe::idCaption(CURRECIPEDIR, DATERENEW);
+    return Recipe::idCaption(m_recipe.CURRECIPEDIR, m_recipe.DATERENEW);
 }
 
 void RecipePage::RESIZERECIPE()
 {
-    dishNameBox = RecipeLayout::RESIZERECIPE({&SECTIONSET0, &SECTIONSET1, &SECTIONSET2, &SECTIONSET3, &SECTIONSET4},
-                                             photoBox, IMAGESIZE, dishNameEdit->FONT, dishNameEdit->text());
+    m_recipe.dishNameBox =
+        RecipeLayout::RESIZERECIPE({&m_recipe.SECTIONSET[0], &m_recipe.SECTIONSET[1], &m_recipe.SECTIONSET[2],
+                                    &m_recipe.SECTIONSET[3], &m_recipe.SECTIONSET[4]},
+                                   m_recipe.photoBox, m_recipe.IMAGESIZE, m_dishNameEdit->FONT, m_dishNameEdit->text());
     placeWidgets();
 }
 
 void RecipePage::INITIALIZEIMAGE(TColor BOXCOLOR)
 {
-    IMAGESIZE = 340;
+    m_recipe.IMAGESIZE = 340;
     setPhotoBoxSize(340, 340);
     setPhoto(PlaceholderPhoto(BOXCOLOR));
     // The box no longer shows the picture of a loaded file.
-    PHOTOFILEBYTES.clear();
-    PHOTONOTSHOWN = false;
+    m_recipe.PHOTOFILEBYTES.clear();
+    m_recipe.PHOTONOTSHOWN = false;
 }
 
 QImage RecipePage::paintHeading(int n) const
@@ -254,13 +256,13 @@ QImage RecipePage::paintHeading(int n) const
 QImage RecipePage::paintHeading0()
 {
     const QString CAP = idCaption();
-    const RecipeLayout::TitleTexts at = RecipeLayout::titleTexts(SECTIONSET0, CAP);
-    keywordLabelX = at.keywordLabelX;
-    idCaptionX = at.idCaptionX;
-    keywordBox = at.keywordBox;
+    const RecipeLayout::TitleTexts at = RecipeLayout::titleTexts(m_recipe.SECTIONSET[0], CAP);
+    m_keywordLabelX = at.keywordLabelX;
+    m_idCaptionX = at.idCaptionX;
+    m_keywordBox = at.keywordBox;
     QImage picture = paintHeading(0);
     Canvas c(&picture);
-    c.setFont(SECTIONSET0.FONT);
+    c.setFont(m_recipe.SECTIONSET[0].FONT);
     c.textOut(at.keywordLabelX, 0, RecipeLayout::keywordLabel());
     c.textOut(at.idCaptionX, 0, CAP);
     return picture;
@@ -268,10 +270,11 @@ QImage RecipePage::paintHeading0()
 
 void RecipePage::placeTotalLabel(int margin)
 {
-    TotalLabel->adjustSize();
-    const QSize size = TotalLabel->size();
-    totalLabelBox = TRect::bounds(SECTIONSET3.BOX.width() - size.width() - margin, 0, size.width(), size.height());
-    TotalLabel->setGeometry(totalLabelBox.toQRect());
+    m_totalLabel->adjustSize();
+    const QSize size = m_totalLabel->size();
+    m_totalLabelBox =
+        TRect::bounds(m_recipe.SECTIONSET[3].BOX.width() - size.width() - margin, 0, size.width(), size.height());
+    m_totalLabel->setGeometry(m_totalLabelBox.toQRect());
 }
 
 void RecipePage::placeWidgets()
@@ -281,9 +284,9 @@ void RecipePage::placeWidgets()
         sectionPanel(n)->setGeometry(box.toQRect());
         sectionImage(n)->setGeometry(0, 0, box.width(), box.height());
     }
-    dishNameEdit->setGeometry(dishNameBox.toQRect());
-    keywordEdit->setGeometry(keywordBox.toQRect());
-    photoImage->setGeometry(photoBox.toQRect());
+    m_dishNameEdit->setGeometry(m_recipe.dishNameBox.toQRect());
+    m_keywordEdit->setGeometry(m_keywordBox.toQRect());
+    m_photoImage->setGeometry(m_recipe.photoBox.toQRect());
     for (int n = 1; n <= 4; ++n)
         memo(n)->setGeometry(memoBox(n).toQRect());
 }
@@ -292,44 +295,45 @@ void RecipePage::DRAWRECIPE()
 {
     RESIZERECIPE();
 
-    dishNameEdit->COLOR = SECTIONSET0.COLOR;
-    keywordEdit->COLOR = SECTIONSET0.COLOR;
-    keywordEdit->FONT = SECTIONSET0.FONT;
-    dishNameEdit->applyLook();
-    keywordEdit->applyLook();
+    m_dishNameEdit->COLOR = m_recipe.SECTIONSET[0].COLOR;
+    m_keywordEdit->COLOR = m_recipe.SECTIONSET[0].COLOR;
+    m_keywordEdit->FONT = m_recipe.SECTIONSET[0].FONT;
+    m_dishNameEdit->applyLook();
+    m_keywordEdit->applyLook();
 
-    SectionImage0->setPicture(paintHeading0());
-    keywordEdit->setGeometry(keywordBox.toQRect());
+    sectionImage(0)->setPicture(paintHeading0());
+    m_keywordEdit->setGeometry(m_keywordBox.toQRect());
 
     for (int n = 1; n <= 3; ++n)
         sectionImage(n)->setPicture(paintHeading(n));
 
-    QPalette p = TotalLabel->palette();
-    p.setColor(QPalette::Window, ResolveColour(SECTIONSET3.COLOR));
-    TotalLabel->setPalette(p);
+    QPalette p = m_totalLabel->palette();
+    p.setColor(QPalette::Window, ResolveColour(m_recipe.SECTIONSET[3].COLOR));
+    m_totalLabel->setPalette(p);
     placeTotalLabel(5);
-    TotalLabel->raise();
+    m_totalLabel->raise();
 
-    SectionImage4->setPicture(paintHeading(4));
+    sectionImage(4)->setPicture(paintHeading(4));
 
     const std::array<TRect, 4> boxes =
-        RecipeLayout::textBlockBoxes({&SECTIONSET0, &SECTIONSET1, &SECTIONSET2, &SECTIONSET3, &SECTIONSET4});
+        RecipeLayout::textBlockBoxes({&m_recipe.SECTIONSET[0], &m_recipe.SECTIONSET[1], &m_recipe.SECTIONSET[2],
+                                      &m_recipe.SECTIONSET[3], &m_recipe.SECTIONSET[4]});
     for (int n = 1; n <= 4; ++n) {
         memoBox(n) = boxes[static_cast<size_t>(n - 1)];
         memo(n)->setGeometry(memoBox(n).toQRect());
         memo(n)->applyLook();
     }
 
-    pagePanel->show();
+    m_pagePanel->show();
     emit pageShown();
 }
 
 Recipe RecipePage::recipe() const
 {
     Recipe r = m_recipe;
-    r.DISHNAME = dishNameEdit->text();
-    r.KEYWORD = keywordEdit->text();
-    r.EDIT1FONT = dishNameEdit->FONT;
+    r.DISHNAME = m_dishNameEdit->text();
+    r.KEYWORD = m_keywordEdit->text();
+    r.dishNameFont = m_dishNameEdit->FONT;
     for (int n = 1; n <= 4; ++n) {
         const PageMemo *m = memo(n);
         RecipeText &t = r.text(n);
@@ -343,8 +347,8 @@ Recipe RecipePage::recipe() const
 
 void RecipePage::loadLooks()
 {
-    dishNameEdit->FONT = m_recipe.EDIT1FONT;
-    dishNameEdit->applyLook();
+    m_dishNameEdit->FONT = m_recipe.dishNameFont;
+    m_dishNameEdit->applyLook();
     for (int n = 1; n <= 4; ++n) {
         PageMemo *m = memo(n);
         m->FONT = m_recipe.text(n).FONT;
@@ -368,41 +372,41 @@ void RecipePage::showPhoto(const Recipe &r)
 {
     m_recipe.takePhoto(r);
     setPhoto(r.photo());
-    photoImage->setGeometry(photoBox.toQRect());
+    m_photoImage->setGeometry(m_recipe.photoBox.toQRect());
 }
 
 void RecipePage::showRecipe(const Recipe &r)
 {
     // The layout of the last drawing stays until the next DRAWRECIPE.
-    const TRect laidOutPhoto = photoBox;
-    const TRect laidOutName = dishNameBox;
+    const TRect laidOutPhoto = m_recipe.photoBox;
+    const TRect laidOutName = m_recipe.dishNameBox;
     const std::array<TRect, 4> laidOutTexts = m_recipe.textBoxes;
     m_recipe = r;
-    photoBox = TRect::bounds(laidOutPhoto.LEFT, laidOutPhoto.TOP, r.photoBox.width(), r.photoBox.height());
-    dishNameBox = laidOutName;
+    m_recipe.photoBox = TRect::bounds(laidOutPhoto.LEFT, laidOutPhoto.TOP, r.photoBox.width(), r.photoBox.height());
+    m_recipe.dishNameBox = laidOutName;
     m_recipe.textBoxes = laidOutTexts;
     setPhoto(r.photo());
-    photoImage->setGeometry(photoBox.toQRect());
+    m_photoImage->setGeometry(m_recipe.photoBox.toQRect());
 
     loadLooks();
-    dishNameEdit->COLOR = SECTIONSET0.COLOR;
-    keywordEdit->COLOR = SECTIONSET0.COLOR;
-    dishNameEdit->applyLook();
-    keywordEdit->applyLook();
-    dishNameEdit->setText(r.DISHNAME);
-    keywordEdit->setText(r.KEYWORD);
-    TotalLabel->setText(QStringLiteral("@合計"));
-    TotalLabel->adjustSize();
-    QPalette label = TotalLabel->palette();
-    label.setColor(QPalette::Window, ResolveColour(SECTIONSET3.COLOR));
-    TotalLabel->setPalette(label);
+    m_dishNameEdit->COLOR = m_recipe.SECTIONSET[0].COLOR;
+    m_keywordEdit->COLOR = m_recipe.SECTIONSET[0].COLOR;
+    m_dishNameEdit->applyLook();
+    m_keywordEdit->applyLook();
+    m_dishNameEdit->setText(r.DISHNAME);
+    m_keywordEdit->setText(r.KEYWORD);
+    m_totalLabel->setText(QStringLiteral("@合計"));
+    m_totalLabel->adjustSize();
+    QPalette label = m_totalLabel->palette();
+    label.setColor(QPalette::Window, ResolveColour(m_recipe.SECTIONSET[3].COLOR));
+    m_totalLabel->setPalette(label);
     for (int n = 1; n <= 4; ++n)
         memo(n)->setLines(r.text(n).LINES, r.text(n).FILEBYTES);
     // Every text reads from its beginning: setText leaves the cursor at the
     // end, which scrolls a name wider than its entry to its last words, and
     // a block keeps the scroll position of the recipe shown before.
-    dishNameEdit->setCursorPosition(0);
-    keywordEdit->setCursorPosition(0);
+    m_dishNameEdit->setCursorPosition(0);
+    m_keywordEdit->setCursorPosition(0);
     for (int n = 1; n <= 4; ++n) {
         memo(n)->moveCursor(QTextCursor::Start);
         memo(n)->verticalScrollBar()->setValue(0);

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 
 // A single-line entry of the page with its own font and background colour.
 class PageLineEdit : public QLineEdit {
@@ -64,8 +65,7 @@ class RecipePage : public QObject, public RecipeEditor {
 
     // The shown recipe. The widgets hold what the user edits (the dish name,
     // the keyword, the four texts and the entries' fonts and colours);
-    // everything else of the recipe lives here. Declared first: the names
-    // below refer into it.
+    // everything else of the recipe lives here.
     Recipe m_recipe;
 
 public:
@@ -77,66 +77,37 @@ public:
     ~RecipePage() override;
 
     // Controls. pagePanel is the page; everything else lies on it.
-    QWidget *pagePanel = nullptr;
-    PictureBox *pageBackground = nullptr; // the page's background, filling pagePanel
-    QWidget *secPanel0 = nullptr;
-    QWidget *secPanel1 = nullptr;
-    QWidget *secPanel2 = nullptr;
-    QWidget *secPanel3 = nullptr;
-    QWidget *secPanel4 = nullptr;
-    PictureBox *SectionImage0 = nullptr;
-    PictureBox *SectionImage1 = nullptr;
-    PictureBox *SectionImage2 = nullptr;
-    PictureBox *SectionImage3 = nullptr;
-    PictureBox *SectionImage4 = nullptr;
-    PageLineEdit *dishNameEdit = nullptr; // dish name
-    QLineEdit *focusSink = nullptr;       // hidden, takes the focus while the setting tool is on
-    PageLineEdit *keywordEdit = nullptr;  // keyword
-    PageMemo *featuresMemo = nullptr;
-    PageMemo *methodMemo = nullptr;
-    PageMemo *ingredientsMemo = nullptr;
-    PageMemo *notesMemo = nullptr;
-    PictureBox *photoImage = nullptr; // the photo, stretched to its box
-    QLabel *TotalLabel = nullptr;
-
-    // Heading state, index 0..4.
-    MySectionBox &SECTIONSET0 = m_recipe.SECTIONSET[0];
-    MySectionBox &SECTIONSET1 = m_recipe.SECTIONSET[1];
-    MySectionBox &SECTIONSET2 = m_recipe.SECTIONSET[2];
-    MySectionBox &SECTIONSET3 = m_recipe.SECTIONSET[3];
-    MySectionBox &SECTIONSET4 = m_recipe.SECTIONSET[4];
-    MySectionBox &section(int n);
-    const MySectionBox &section(int n) const;
+    QWidget *pagePanel() const { return m_pagePanel; }
+    PictureBox *pageBackground() const { return m_pageBackground; } // filling pagePanel
+    // The strip of heading n (0..4: the dish name's, the features', the
+    // method's, the ingredients' and the notes') and the picture on it.
     QWidget *sectionPanel(int n) const;
     PictureBox *sectionImage(int n) const;
-    PageMemo *memo(int n) const; // 1..4
+    PageLineEdit *dishNameEdit() const { return m_dishNameEdit; }
+    PageLineEdit *keywordEdit() const { return m_keywordEdit; }
+    // Hidden; takes the focus while the setting tool is on.
+    QLineEdit *focusSink() const { return m_focusSink; }
+    // The text blocks, n = 1..4: features, method, ingredients, notes.
+    PageMemo *memo(int n) const;
+    PageMemo *featuresMemo() const { return m_featuresMemo; }
+    PageMemo *methodMemo() const { return m_methodMemo; }
+    PageMemo *ingredientsMemo() const { return m_ingredientsMemo; }
+    PageMemo *notesMemo() const { return m_notesMemo; }
+    PictureBox *photoImage() const { return m_photoImage; } // the photo, stretched to its box
+    // "@合計", on heading 3's strip.
+    QLabel *totalLabel() const { return m_totalLabel; }
 
-    // The shown recipe's parts, by the names the rest of the program uses.
-    QString &CURRECIPEDIR = m_recipe.CURRECIPEDIR; // folder name (ID); empty until the first save
-    QString &CURTITLE = m_recipe.CURTITLE;
-    QString &CURKEYWORD = m_recipe.CURKEYWORD;
-    QString &CURIMAGEFILENAME = m_recipe.CURIMAGEFILENAME; // photo file name inside the folder, no path
-    QString &DATENEW = m_recipe.DATENEW;
-    QString &DATERENEW = m_recipe.DATERENEW;
-
-    qint32 &IMAGESIZE = m_recipe.IMAGESIZE;
-    qint32 &SPLITY2 = m_recipe.SPLITY2;
-    qint32 &SPLITY3 = m_recipe.SPLITY3;
-    qint32 &SPLITY4 = m_recipe.SPLITY4;
-
-    // The bytes of the photo file as it was loaded, while the picture in the
-    // photo box is still that file's picture; empty once it changed. A save
-    // writes these bytes back unchanged instead of encoding the picture again.
-    QByteArray &PHOTOFILEBYTES = m_recipe.PHOTOFILEBYTES;
-    // The recipe's photo file could not be shown: the box shows the
-    // placeholder in its place, PHOTOFILEBYTES hold the file as it was read
-    // (empty when it could not be read), and a save keeps that file as it is.
-    // Cleared with the placeholder of a new or deleted photo and by a photo
-    // that is shown.
-    bool &PHOTONOTSHOWN = m_recipe.PHOTONOTSHOWN;
-    // Photo files of the stored recipe that a replaced or deleted photo left
-    // behind; removed by the next successful save, kept when it is declined.
-    QStringList &OBSOLETEPHOTOFILES = m_recipe.OBSOLETEPHOTOFILES;
+    // The shown recipe as the page holds it beside its widgets: the ID, the
+    // stored names and dates, the photo and its file, the headings and the
+    // layout. The dish name, the keyword, the texts and the entries' fonts
+    // and colours are the widgets' own: recipe() reads them.
+    const Recipe &held() const { return m_recipe; }
+    // Heading n (0..4), to change its caption, font, colour or box.
+    MySectionBox &section(int n);
+    const MySectionBox &section(int n) const;
+    // The folder name (ID) of the shown recipe, once it is known to be the
+    // stored recipe of that folder.
+    void setRecipeId(const QString &id);
 
     // The photo's picture (what photoImage shows) and its box.
     const QImage &photo() const;
@@ -146,18 +117,17 @@ public:
     void setPhotoBoxSize(int width, int height);
 
     // Geometry the layout and the drawing compute. The widgets are placed
-    // from these; the output reads them to draw the page elsewhere.
-    TRect &photoBox = m_recipe.photoBox;       // photoImage, page coordinates
-    TRect &dishNameBox = m_recipe.dishNameBox; // dishNameEdit, inside heading 0's strip
-    TRect keywordBox;                          // keywordEdit, inside heading 0's strip
-    TRect totalLabelBox;                       // TotalLabel, inside heading 3's strip
-    TRect &memoBox(int n);                     // the four text blocks (n = 1..4), page coordinates
+    // from these and from held()'s boxes; the output reads them to draw the
+    // page elsewhere.
+    const TRect &keywordBox() const { return m_keywordBox; }       // keywordEdit, inside heading 0's strip
+    const TRect &totalLabelBox() const { return m_totalLabelBox; } // totalLabel, inside heading 3's strip
+    TRect &memoBox(int n);                                         // the four text blocks (n = 1..4), page coordinates
     // Where DRAWRECIPE put the heading 0 texts, inside its strip.
-    int keywordLabelX = 0; // "検索キー:"
-    int idCaptionX = 0;    // idCaption()
+    int keywordLabelX() const { return m_keywordLabelX; } // "検索キー:"
+    int idCaptionX() const { return m_idCaptionX; }       // idCaption()
     // "ID:" + recipe ID + "  更新日:" + update date, as heading 0 shows it.
     QString idCaption() const;
-    // Margin of TotalLabel from the right end of heading 3: the drawing's 5,
+    // Margin of totalLabel from the right end of heading 3: the drawing's 5,
     // or 2 after a total was shown.
     void placeTotalLabel(int margin);
 
@@ -183,6 +153,29 @@ public:
     QImage headingPicture(int n) const;
 
 private:
+    // The editor is the page's own: it moves the dividers and replaces the
+    // photo of the held recipe.
+    friend class PageEditor;
+
+    QWidget *m_pagePanel = nullptr;
+    PictureBox *m_pageBackground = nullptr;
+    std::array<QWidget *, 5> m_sectionPanels{};
+    std::array<PictureBox *, 5> m_sectionImages{};
+    PageLineEdit *m_dishNameEdit = nullptr;
+    QLineEdit *m_focusSink = nullptr;
+    PageLineEdit *m_keywordEdit = nullptr;
+    PageMemo *m_featuresMemo = nullptr;
+    PageMemo *m_methodMemo = nullptr;
+    PageMemo *m_ingredientsMemo = nullptr;
+    PageMemo *m_notesMemo = nullptr;
+    PictureBox *m_photoImage = nullptr;
+    QLabel *m_totalLabel = nullptr;
+
+    TRect m_keywordBox;
+    TRect m_totalLabelBox;
+    int m_keywordLabelX = 0;
+    int m_idCaptionX = 0;
+
     // The heading's picture: its colour with the caption at (5, 0).
     QImage paintHeading(int n) const;
     QImage paintHeading0();

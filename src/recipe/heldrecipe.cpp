@@ -22,6 +22,6 @@ void HeldRecipe::DRAWRECIPE()
     for (size_t n = 0; n < 5; ++n)
         laidOut[n] = headings[n] = &shown.SECTIONSET[n];
     shown.dishNameBox =
-        RecipeLayout::RESIZERECIPE(headings, shown.photoBox, shown.IMAGESIZE, shown.EDIT1FONT, shown.DISHNAME);
+        RecipeLayout::RESIZERECIPE(headings, shown.photoBox, shown.IMAGESIZE, shown.dishNameFont, shown.DISHNAME);
     shown.textBoxes = RecipeLayout::textBlockBoxes(laidOut);
 }

@@ -26,7 +26,7 @@ void Recipe::takeNamesAndDates(const Recipe &other)
 void Recipe::takeSettings(const Recipe &other)
 {
     takeNamesAndDates(other);
-    EDIT1FONT = other.EDIT1FONT;
+    dishNameFont = other.dishNameFont;
     SECTIONSET = other.SECTIONSET;
     for (int n = 1; n <= 4; ++n) {
         text(n).FONT = other.text(n).FONT;
@@ -176,7 +176,7 @@ void fitDividersToTexts(Recipe &recipe)
     std::array<MySectionBox, 5> sections = recipe.SECTIONSET;
     TRect photo = recipe.photoBox;
     RESIZERECIPE({&sections[0], &sections[1], &sections[2], &sections[3], &sections[4]}, photo, recipe.IMAGESIZE,
-                 recipe.EDIT1FONT, recipe.DISHNAME);
+                 recipe.dishNameFont, recipe.DISHNAME);
     const TRect &h1 = sections[1].BOX;
     const int heading2 = sections[2].BOX.height();
     const int heading3 = sections[3].BOX.height();

@@ -52,7 +52,7 @@ struct Recipe {
     // The dish name and keyword as they stand in their entries now.
     QString DISHNAME;
     QString KEYWORD;
-    FontSpec EDIT1FONT; // the dish name's font
+    FontSpec dishNameFont; // the dish name's font
 
     std::array<MySectionBox, 5> SECTIONSET; // headings 0..4
     std::array<RecipeText, 4> TEXTS;        // the blocks 1..4 at 0..3

@@ -128,15 +128,15 @@ void applyLine(const IniLine &l, Recipe &v)
     else if (key == QLatin1String("FONTNAME0")) {
         const QString name = l.text();
         if (!name.isEmpty())
-            v.EDIT1FONT.NAME = name;
+            v.dishNameFont.NAME = name;
     } else if (key == QLatin1String("FONTHEIGHT0"))
-        v.EDIT1FONT.HEIGHT = l.integer();
+        v.dishNameFont.HEIGHT = l.integer();
     else if (key == QLatin1String("FONTCOLOR0"))
-        v.EDIT1FONT.COLOR = l.colour();
+        v.dishNameFont.COLOR = l.colour();
     else if (key == QLatin1String("FONTBOLD0"))
-        v.EDIT1FONT.BOLD = l.boolean();
+        v.dishNameFont.BOLD = l.boolean();
     else if (key == QLatin1String("FONTITALIC0"))
-        v.EDIT1FONT.ITALIC = l.boolean();
+        v.dishNameFont.ITALIC = l.boolean();
     else if (const int s = numberedKey(key, QLatin1String("SECTION"), '0', '4', item); s >= 0)
         applySection(l, item, v.SECTIONSET[s]);
     else if (const int m = numberedKey(key, QLatin1String("MEMO"), '1', '4', item); m >= 0)
@@ -367,7 +367,7 @@ QStringList RecipeSettings::iniLines(const Recipe &v, TColor BACKCOLOR)
     out << QStringLiteral("TITLE    = ") + v.CURTITLE;
     out << QStringLiteral("KEYWORD  = ") + v.CURKEYWORD;
     out << QStringLiteral("IMAGE    = ") + v.CURIMAGEFILENAME;
-    const FontSpec &f0 = v.EDIT1FONT;
+    const FontSpec &f0 = v.dishNameFont;
     out << QStringLiteral("FONTNAME0   = ") + f0.NAME;
     out << QStringLiteral("FONTHEIGHT0 = ") + QString::number(f0.HEIGHT);
     out << QStringLiteral("FONTCOLOR0  = ") + ColourToText(f0.COLOR);

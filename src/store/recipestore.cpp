@@ -323,8 +323,8 @@ void RecipeStore::DEFAULTRECIPE()
     p.DATERENEW.clear();
     p.OBSOLETEPHOTOFILES.clear();
 
-    p.EDIT1FONT.NAME = QStringLiteral("メイリオ");
-    p.EDIT1FONT.HEIGHT = -27;
+    p.dishNameFont.NAME = QStringLiteral("メイリオ");
+    p.dishNameFont.HEIGHT = -27;
     p.DISHNAME = QStringLiteral("新しい料理");
     p.KEYWORD.clear();
 
@@ -364,7 +364,7 @@ void RecipeStore::DEFAULTRECIPE()
 
     p.clearPhoto();
 
-    p.EDIT1FONT.COLOR = theme.NAME;
+    p.dishNameFont.COLOR = theme.NAME;
     for (int n = 1; n <= 4; ++n) {
         MySectionBox &s = p.SECTIONSET[static_cast<size_t>(n)];
         s.COLOR = CURDEFAULTTHEME == COLOURFULTHEME ? colourfulHeading(n) : theme.SECTION;

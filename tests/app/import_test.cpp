@@ -35,10 +35,10 @@ void MakeArchive(const QString &title, const QString &file)
 {
     Shell maker;
     TFormMain &f = maker.start();
-    f.page->dishNameEdit->setText(title);
-    f.page->methodMemo->setLines({QStringLiteral("弱火で煮込む")});
+    f.page->dishNameEdit()->setText(title);
+    f.page->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
     ASSERT_TRUE(f.store->SAVERECIPE(false));
-    f.archive->SAVERECIPEZIPFILE(f.page->CURRECIPEDIR, file);
+    f.archive->SAVERECIPEZIPFILE(f.page->held().CURRECIPEDIR, file);
     ASSERT_TRUE(QFileInfo(file).size() > 0);
 }
 
@@ -66,13 +66,13 @@ void MakeTopLevelArchive(const QString &title, const QString &file)
 {
     Shell maker;
     TFormMain &f = maker.start();
-    f.page->dishNameEdit->setText(title);
-    f.page->methodMemo->setLines({QStringLiteral("弱火で煮込む")});
+    f.page->dishNameEdit()->setText(title);
+    f.page->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
     ASSERT_TRUE(f.store->SAVERECIPE(false));
-    const QDir folder(maker.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR);
+    const QDir folder(maker.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR);
     QList<QPair<QByteArray, QByteArray>> entries;
     for (const QString &name : folder.entryList(QDir::Files))
-        entries.append({name.toUtf8(), maker.tmp.read("DATA/" + f.page->CURRECIPEDIR + "/" + name)});
+        entries.append({name.toUtf8(), maker.tmp.read("DATA/" + f.page->held().CURRECIPEDIR + "/" + name)});
     ASSERT_GE(entries.size(), 5);
     WriteZip(file, entries);
 }
@@ -121,9 +121,9 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     EXPECT_EQ(f.tabs->view(), View::Page);
     f.FormActivate();
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
-    EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
-    EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
+    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+    EXPECT_TRUE(f.page->held().CURRECIPEDIR.isEmpty());
     EXPECT_TRUE(f.page->isChanged());
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
     EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
@@ -131,8 +131,8 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
 
     // Saving gives it a folder of its own under DATA.
     ASSERT_TRUE(f.store->SAVERECIPE(false));
-    EXPECT_FALSE(f.page->CURRECIPEDIR.isEmpty());
-    EXPECT_TRUE(QFileInfo(s.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR + "/VeDividi.ini").isFile());
+    EXPECT_FALSE(f.page->held().CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(QFileInfo(s.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR + "/VeDividi.ini").isFile());
 
     // A later activation does not import again.
     f.FormActivate();
@@ -156,7 +156,7 @@ TEST(CommandLineArchive, ACapitalExtensionOpensAsWell)
         if (dropped)
             Drop(f.listPanel, {files.file("NIKUJAGA.KCH")});
         EXPECT_TRUE(s.dialogs.asked.isEmpty()) << s.dialogs.messageTexts().join('|').toStdString();
-        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
+        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
         EXPECT_TRUE(f.page->isChanged());
         EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
         EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
@@ -186,7 +186,7 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     old.close();
     EXPECT_THROW(f.intake->importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
     EXPECT_FALSE(QFileInfo::exists(leftover)) << "the scratch folder is emptied before each import";
-    EXPECT_NE(f.page->dishNameEdit->text(), QStringLiteral("古い"));
+    EXPECT_NE(f.page->dishNameEdit()->text(), QStringLiteral("古い"));
     // The end record alone: an archive with no entry, as archivers write it.
     s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(f.intake->importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
@@ -248,7 +248,7 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
         EXPECT_EQ(f.tabs->view(), View::Page);
         EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
-        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("新しい料理"));
+        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("新しい料理"));
     }
 }
 
@@ -276,9 +276,9 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         }
         for (const AskedDialog &a : s.dialogs.asked)
             EXPECT_NE(a.kind, QStringLiteral("message")) << a.text.toStdString();
-        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("筑前煮"));
-        EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
-        EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
+        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("筑前煮"));
+        EXPECT_EQ(f.page->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+        EXPECT_TRUE(f.page->held().CURRECIPEDIR.isEmpty());
         EXPECT_TRUE(f.page->isChanged());
         EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
 
@@ -307,7 +307,7 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QStringLiteral("シンボリックリンク")));
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QDir::toNativeSeparators(s.tmp.folders.TEMP_FOLDER)));
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
     const QString scratch = f.startup.scratch.path();
     EXPECT_TRUE(scratch.startsWith(QDir::tempPath() + QLatin1Char('/'))) << scratch.toStdString();
     f.FormActivate();
@@ -316,7 +316,7 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     // Every import goes there, never through the link.
     s.dialogs.answerMessage(MessageResult::No);
     f.FormDropFiles({files.file("nikujaga.kch")});
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
     s.dialogs.answerMessage(MessageResult::No);
     f.close();
     EXPECT_EQ(Below(s.tmp.file("elsewhere")), elsewhere);
@@ -345,7 +345,7 @@ TEST(Temp, EachProcessUnpacksIntoAFolderOfItsOwn)
     EXPECT_FALSE(QFileInfo::exists(s.tmp.file("TEMP/stray.txt")));
 
     f.FormActivate();
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
     const QString scratch = f.startup.scratch.path();
     EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(s.tmp.folders.TEMP_FOLDER).absoluteFilePath());
     EXPECT_NE(scratch, tool.path());
@@ -370,7 +370,7 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     Drop(f.listPanel, {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_EQ(f.tabs->view(), View::Page);
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
+    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("親子丼"));
     EXPECT_TRUE(f.page->isChanged());
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
     EXPECT_GT(s.desktop.eventPasses, 0);
@@ -385,13 +385,13 @@ TEST(DropArchive, OnAChangedPageAsksFirst)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start({files.file("oyakodon.kch")});
         f.FormActivate();
-        f.page->dishNameEdit->setText(QStringLiteral("わたしの親子丼"));
+        f.page->dishNameEdit()->setText(QStringLiteral("わたしの親子丼"));
         ASSERT_TRUE(f.page->isChanged());
 
         s.dialogs.answerMessage(answer);
         f.FormDropFiles({files.file("oyakodon.kch")});
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{SaveQuestion});
-        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("親子丼"));
+        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("親子丼"));
         EXPECT_TRUE(f.page->isChanged());
         // Saved under its own name only when the user said so.
         EXPECT_EQ(StoredTitle(s.tmp).isEmpty(), answer == MessageResult::No);
@@ -411,7 +411,7 @@ void MakeBackup(const QString &file)
     TFormMain &f = maker.start();
     for (const char *title : {"親子丼", "味噌汁", "肉じゃが"}) {
         f.store->DEFAULTRECIPE();
-        f.page->dishNameEdit->setText(QString::fromUtf8(title));
+        f.page->dishNameEdit()->setText(QString::fromUtf8(title));
         maker.desktop.clock = maker.desktop.clock.addSecs(1);
         ASSERT_TRUE(f.store->SAVERECIPE(false));
     }
@@ -555,7 +555,7 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         s.dialogs.answerMessage(MessageResult::Yes);
         s.dialogs.answerMessage(MessageResult::Ok);
         if (changed) {
-            f.page->dishNameEdit->setText(QStringLiteral("書きかけ"));
+            f.page->dishNameEdit()->setText(QStringLiteral("書きかけ"));
             Drop(f.pagePanel, {files.file("notebook.zip")});
         } else {
             s.dialogs.answerFile(FileChoice{files.file("notebook.zip"), 2});
@@ -566,7 +566,7 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         EXPECT_TRUE(s.dialogs.allAnswered());
         if (changed) {
             EXPECT_EQ(f.tabs->view(), View::Page);
-            EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("書きかけ"));
+            EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("書きかけ"));
             EXPECT_TRUE(f.page->isChanged());
         } else {
             EXPECT_EQ(f.tabs->view(), View::List);
@@ -589,21 +589,21 @@ TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)
     SaveJpeg(blue, s.tmp.file("BLUE.JPG"));
 
     // A stored recipe with a photo.
-    f.page->dishNameEdit->setText(QStringLiteral("トマト煮"));
+    f.page->dishNameEdit()->setText(QStringLiteral("トマト煮"));
     f.store->OPENIMAGEJPG(s.tmp.file("red.jpg"));
     ASSERT_TRUE(f.store->SAVERECIPE(false));
-    const QString folder = s.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR + QLatin1Char('/');
-    const QString oldPhoto = f.page->CURIMAGEFILENAME;
+    const QString folder = s.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR + QLatin1Char('/');
+    const QString oldPhoto = f.page->held().CURIMAGEFILENAME;
     ASSERT_TRUE(QFileInfo::exists(folder + oldPhoto));
 
     // Away from the photo: nothing.
-    s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(f.page->photoImage->width(), 0));
+    s.desktop.pointer = f.page->photoImage()->mapToGlobal(QPoint(f.page->photoImage()->width(), 0));
     f.FormDropFiles({s.tmp.file("BLUE.JPG")});
-    EXPECT_EQ(f.page->CURIMAGEFILENAME, oldPhoto);
+    EXPECT_EQ(f.page->held().CURIMAGEFILENAME, oldPhoto);
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
 
     // Over it (capital extension): the photo changes, the old file stays until the save.
-    s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(f.page->photoImage->width() - 1, 0));
+    s.desktop.pointer = f.page->photoImage()->mapToGlobal(QPoint(f.page->photoImage()->width() - 1, 0));
     f.FormDropFiles({s.tmp.file("BLUE.JPG")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     EXPECT_GT(f.page->photo().pixelColor(5, 5).blue(), 200);
@@ -612,7 +612,7 @@ TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)
     EXPECT_TRUE(QFileInfo::exists(folder + oldPhoto));
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     EXPECT_FALSE(QFileInfo::exists(folder + oldPhoto));
-    EXPECT_TRUE(QFileInfo::exists(folder + f.page->CURIMAGEFILENAME));
+    EXPECT_TRUE(QFileInfo::exists(folder + f.page->held().CURIMAGEFILENAME));
 }
 
 TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
@@ -621,21 +621,21 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    const QString nameBefore = f.page->CURIMAGEFILENAME;
+    const QString nameBefore = f.page->held().CURIMAGEFILENAME;
     const QImage before = f.page->photo();
     s.tmp.write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 truncated", 15));
-    s.desktop.pointer = f.page->photoImage->mapToGlobal(QPoint(1, 1));
+    s.desktop.pointer = f.page->photoImage()->mapToGlobal(QPoint(1, 1));
 
-    Drop(f.page->photoImage, {s.tmp.file("broken.jpg")});
+    Drop(f.page->photoImage(), {s.tmp.file("broken.jpg")});
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
-    EXPECT_EQ(f.page->CURIMAGEFILENAME, nameBefore);
+    EXPECT_EQ(f.page->held().CURIMAGEFILENAME, nameBefore);
     EXPECT_EQ(f.page->photo(), before);
     EXPECT_FALSE(f.page->isChanged());
     EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
 
     // The program goes on: the next drop is handled as usual.
-    Drop(f.page->photoImage, {s.tmp.file("notes.txt")});
+    Drop(f.page->photoImage(), {s.tmp.file("notes.txt")});
     EXPECT_TRUE(s.dialogs.messageTexts().last().startsWith(QStringLiteral("開けるファイルは、")));
 }
 
@@ -646,7 +646,7 @@ TEST(Close, AsksOnceAboutChangesWhateverTheAnswer)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start();
         f.FormActivate();
-        f.page->dishNameEdit->setText(QStringLiteral("カレー"));
+        f.page->dishNameEdit()->setText(QStringLiteral("カレー"));
         s.dialogs.answerMessage(answer);
         EXPECT_TRUE(f.close());
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{SaveQuestion});
@@ -662,7 +662,7 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.page->dishNameEdit->setText(QStringLiteral("カレー"));
+    f.page->dishNameEdit()->setText(QStringLiteral("カレー"));
     // No recipe folder can be made where DATA is a plain file.
     QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
     s.tmp.write("DATA", "not a folder");
@@ -733,7 +733,7 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(pageTab.LEFT + 10, pageTab.TOP + 10));
         ASSERT_EQ(f.tabs->view(), View::Page);
         if (row.failedSave) {
-            f.page->dishNameEdit->setText(QStringLiteral("カレー"));
+            f.page->dishNameEdit()->setText(QStringLiteral("カレー"));
             QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
             s.tmp.write("DATA", "not a folder");
         }
@@ -746,7 +746,7 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(f.page->isChanged(), row.failedSave);
         if (row.failedSave) {
-            EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("カレー"));
+            EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("カレー"));
             QFile::remove(s.tmp.file("DATA"));
             QDir().mkpath(s.tmp.folders.DATA_FOLDER);
             s.dialogs.answerMessage(MessageResult::No);
@@ -768,13 +768,13 @@ TEST(Close, YesWithoutADishNameKeepsTheWindowAndItsChanges)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.page->dishNameEdit->setText(QStringLiteral("   "));
-    f.page->ingredientsMemo->setPlainText(QStringLiteral("じゃがいも @120"));
+    f.page->dishNameEdit()->setText(QStringLiteral("   "));
+    f.page->ingredientsMemo()->setPlainText(QStringLiteral("じゃがいも @120"));
     s.dialogs.answerMessage(MessageResult::Yes);
     EXPECT_FALSE(f.close());
     EXPECT_EQ(s.dialogs.messageTexts(), (QStringList{SaveQuestion, QStringLiteral("料理の名前を入力して下さい")}));
     EXPECT_TRUE(s.locked());
-    EXPECT_EQ(f.page->ingredientsMemo->toPlainText(), QStringLiteral("じゃがいも @120"));
+    EXPECT_EQ(f.page->ingredientsMemo()->toPlainText(), QStringLiteral("じゃがいも @120"));
     EXPECT_TRUE(f.page->isChanged());
 
     // Answering No the next time lets the window go.

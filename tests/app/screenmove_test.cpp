@@ -89,7 +89,7 @@ TEST(ScreenMove, TheSurfacesArePaintedAnewAtTheNewScreensRatio)
     const QColor grey(128, 128, 128);
 
     // One recipe, so that the list has a row to paint.
-    f.page->dishNameEdit->setText(QStringLiteral("肉じゃが"));
+    f.page->dishNameEdit()->setText(QStringLiteral("肉じゃが"));
     ASSERT_TRUE(f.store->SAVERECIPE(false));
     s.showView(View::Page);
     s.showView(View::List);

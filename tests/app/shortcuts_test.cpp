@@ -63,9 +63,9 @@ struct KeyShell : Shell {
     // A dish name typed on the page: the recipe has changes.
     void typeDishName()
     {
-        f.page->dishNameEdit->setFocus();
-        f.page->dishNameEdit->selectAll(); // in place of the name shown
-        QTest::keyClicks(f.page->dishNameEdit, QStringLiteral("Curry"));
+        f.page->dishNameEdit()->setFocus();
+        f.page->dishNameEdit()->selectAll(); // in place of the name shown
+        QTest::keyClicks(f.page->dishNameEdit(), QStringLiteral("Curry"));
         ASSERT_EQ(f.page->isChanged(), 1);
     }
 };
@@ -90,9 +90,9 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         s.typeDishName();
              },
              [](KeyShell &s) {
-        EXPECT_FALSE(s.f.page->CURRECIPEDIR.isEmpty());
+        EXPECT_FALSE(s.f.page->held().CURRECIPEDIR.isEmpty());
         EXPECT_EQ(s.f.page->isChanged(), 0);
-        EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.page->CURRECIPEDIR + "/VeDividi.ini")).isFile());
+        EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.page->held().CURRECIPEDIR + "/VeDividi.ini")).isFile());
         EXPECT_TRUE(s.f.savedNotice->isVisible());
         EXPECT_TRUE(s.dialogs.asked.isEmpty());
             }},
@@ -101,18 +101,18 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
                    [](KeyShell &s) {
         s.toPage();
         s.typeDishName();
-        s.f.page->featuresMemo->setFocus();
+        s.f.page->featuresMemo()->setFocus();
         s.dialogs.answerMessage(MessageResult::No);
                    },
                    [](KeyShell &s) {
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
-        EXPECT_FALSE(s.f.page->dishNameEdit->text().contains(QStringLiteral("Curry")));
+        EXPECT_FALSE(s.f.page->dishNameEdit()->text().contains(QStringLiteral("Curry")));
         EXPECT_EQ(s.f.page->isChanged(), 0);
-        EXPECT_EQ(QApplication::focusWidget(), s.f.page->dishNameEdit);
+        EXPECT_EQ(QApplication::focusWidget(), s.f.page->dishNameEdit());
         // What is typed replaces the new recipe's name.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Soup"));
-        EXPECT_EQ(s.f.page->dishNameEdit->text(), QStringLiteral("Soup"));
+        EXPECT_EQ(s.f.page->dishNameEdit()->text(), QStringLiteral("Soup"));
         s.dialogs.answerMessage(MessageResult::No); // closing the window asks
                   }},
                   {"Ctrl+O from the list opens the recipe file dialog on the page", Qt::Key_O, Qt::ControlModifier,
@@ -142,8 +142,8 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("save"));
         EXPECT_EQ(s.dialogs.asked[0].text, TabBar::SAVEFILTER);
-        EXPECT_EQ(s.dialogs.asked[0].proposedName, s.f.page->CURTITLE);
-        EXPECT_TRUE(s.f.page->CURTITLE.endsWith(QStringLiteral("Curry")));
+        EXPECT_EQ(s.dialogs.asked[0].proposedName, s.f.page->held().CURTITLE);
+        EXPECT_TRUE(s.f.page->held().CURTITLE.endsWith(QStringLiteral("Curry")));
         }},
         {"Ctrl+P shows the print dialog", Qt::Key_P, Qt::ControlModifier,
          [](KeyShell &s) {
@@ -192,11 +192,11 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         {"Ctrl+Tab from a text block switches the view", Qt::Key_Tab, Qt::ControlModifier,
          [](KeyShell &s) {
         s.toPage();
-        s.f.page->methodMemo->setFocus();
+        s.f.page->methodMemo()->setFocus();
          },
          [](KeyShell &s) {
         EXPECT_EQ(s.f.tabs->view(), View::List);
-        EXPECT_TRUE(s.f.page->methodMemo->toPlainText().isEmpty());
+        EXPECT_TRUE(s.f.page->methodMemo()->toPlainText().isEmpty());
         }},
         {"Escape closes the theme chooser", Qt::Key_Escape, Qt::NoModifier,
          [](KeyShell &s) {
@@ -238,16 +238,17 @@ TEST(PageTabOrder, DishNameKeywordThenTheBlocksInReadingOrder)
     KeyShell s;
     s.toPage();
     RecipePage &p = *s.f.page;
-    p.dishNameEdit->setFocus();
+    p.dishNameEdit()->setFocus();
     QList<QWidget *> visited;
     for (int i = 0; i < 5; ++i) {
         s.key(Qt::Key_Tab);
         visited << QApplication::focusWidget();
     }
-    EXPECT_EQ(visited, (QList<QWidget *>{p.keywordEdit, p.featuresMemo, p.methodMemo, p.ingredientsMemo, p.notesMemo}));
+    EXPECT_EQ(visited, (QList<QWidget *>{p.keywordEdit(), p.featuresMemo(), p.methodMemo(), p.ingredientsMemo(),
+                                         p.notesMemo()}));
     // Shift+Tab goes back.
     s.key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), p.ingredientsMemo);
+    EXPECT_EQ(QApplication::focusWidget(), p.ingredientsMemo());
 }
 
 TEST(MinimumSize, TheWholeStripOfEitherViewStaysInView)
@@ -299,7 +300,7 @@ TEST(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
         SCOPED_TRACE(byKey ? "Ctrl+Shift+P" : "a shift click on the print button");
         KeyShell s;
         s.toPage();
-        s.f.page->featuresMemo->setLines({QStringLiteral("Features line")});
+        s.f.page->featuresMemo()->setLines({QStringLiteral("Features line")});
         s.typeDishName();
         s.key(Qt::Key_S, Qt::ControlModifier);
         ASSERT_EQ(s.f.page->isChanged(), 0);
@@ -371,7 +372,7 @@ TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
     EXPECT_EQ(QApplication::focusWidget(), list.listImage);
     s.key(Qt::Key_Return);
     EXPECT_EQ(s.f.tabs->view(), View::Page);
-    EXPECT_EQ(s.f.page->dishNameEdit->text(), QStringLiteral("料理03"));
+    EXPECT_EQ(s.f.page->dishNameEdit()->text(), QStringLiteral("料理03"));
 }
 
 TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
@@ -379,7 +380,7 @@ TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
     KeyShell s;
     s.toPage();
     s.typeDishName();
-    QLabel *label = s.f.page->TotalLabel;
+    QLabel *label = s.f.page->totalLabel();
     const QPoint on(label->width() / 2, label->height() / 2);
     QTest::mouseMove(label, on);
     QTest::mouseClick(label, Qt::LeftButton, {}, on);
@@ -394,9 +395,9 @@ TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
 
     // Away from it, the heading's colour with black text, also through the
     // next drawing.
-    QTest::mouseMove(s.f.page->featuresMemo, QPoint(5, 5));
+    QTest::mouseMove(s.f.page->featuresMemo(), QPoint(5, 5));
     s.f.page->DRAWRECIPE();
-    EXPECT_EQ(label->palette().color(QPalette::Window), ResolveColour(s.f.page->SECTIONSET3.COLOR));
+    EXPECT_EQ(label->palette().color(QPalette::Window), ResolveColour(s.f.page->section(3).COLOR));
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 

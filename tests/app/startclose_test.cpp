@@ -33,10 +33,10 @@ const QString SaveQuestion = QStringLiteral("表示されているレシピは�
 QString SaveRecipe(TFormMain &f, const QString &title)
 {
     f.store->DEFAULTRECIPE();
-    f.page->dishNameEdit->setText(title);
-    f.page->methodMemo->setLines({QStringLiteral("弱火で煮込む")});
+    f.page->dishNameEdit()->setText(title);
+    f.page->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
     EXPECT_TRUE(f.store->SAVERECIPE(false));
-    return f.page->CURRECIPEDIR;
+    return f.page->held().CURRECIPEDIR;
 }
 
 QString TitleIn(const QString &recipeFolder)
@@ -214,11 +214,11 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
         QString id;
         if (row.stored) {
             id = SaveRecipe(f, QStringLiteral("カレー"));
-            f.page->dishNameEdit->setText(QStringLiteral("辛いカレー"));
+            f.page->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
         } else {
             f.store->DEFAULTRECIPE();
-            f.page->dishNameEdit->setText(QString());
-            f.page->methodMemo->setLines({QStringLiteral("名前はまだ")});
+            f.page->dishNameEdit()->setText(QString());
+            f.page->methodMemo()->setLines({QStringLiteral("名前はまだ")});
         }
         ASSERT_TRUE(f.page->isChanged());
         f.move(120, 30);
@@ -243,10 +243,10 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
         if (row.takeBack) {
             EXPECT_EQ(g.tabs->view(), View::Page);
             EXPECT_TRUE(g.page->isChanged());
-            EXPECT_EQ(g.page->CURRECIPEDIR, id);
-            EXPECT_EQ(g.page->dishNameEdit->text(), row.stored ? QStringLiteral("辛いカレー") : QString());
+            EXPECT_EQ(g.page->held().CURRECIPEDIR, id);
+            EXPECT_EQ(g.page->dishNameEdit()->text(), row.stored ? QStringLiteral("辛いカレー") : QString());
             if (!row.stored) {
-                EXPECT_EQ(g.page->methodMemo->lines(), QStringList{QStringLiteral("名前はまだ")});
+                EXPECT_EQ(g.page->methodMemo()->lines(), QStringList{QStringLiteral("名前はまだ")});
             } else {
                 ASSERT_TRUE(g.store->SAVERECIPE(false));
                 EXPECT_EQ(TitleIn(s.tmp.folders.DATA_FOLDER + id), QStringLiteral("辛いカレー"));
@@ -268,7 +268,7 @@ TEST(SessionEnd, ACloseThatAskedAfterTheSessionsRequestLeavesNothingToOffer)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     SaveRecipe(f, QStringLiteral("カレー"));
-    f.page->dishNameEdit->setText(QStringLiteral("辛いカレー"));
+    f.page->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
     f.keepForSessionEnd();
     EXPECT_TRUE(QFileInfo(f.recoveryFolder()).isDir());
     EXPECT_EQ(s.iniLines().size(), 10);
@@ -287,15 +287,15 @@ TEST(SessionEnd, AKeepThatFailsLeavesTheCopyKeptBefore)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     SaveRecipe(f, QStringLiteral("カレー"));
-    f.page->dishNameEdit->setText(QStringLiteral("辛いカレー"));
+    f.page->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
     f.keepForSessionEnd();
-    const QString kept = f.recoveryFolder() + QLatin1Char('/') + f.page->CURRECIPEDIR;
+    const QString kept = f.recoveryFolder() + QLatin1Char('/') + f.page->held().CURRECIPEDIR;
     ASSERT_TRUE(QFileInfo::exists(kept + QStringLiteral("/VeDividi.ini")));
 
     QFile blocker(f.recoveryFolder() + QStringLiteral(".new"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    f.page->dishNameEdit->setText(QStringLiteral("とても辛いカレー"));
+    f.page->dishNameEdit()->setText(QStringLiteral("とても辛いカレー"));
     f.keepForSessionEnd();
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/VeDividi.ini")));
     QString keyword;
@@ -361,7 +361,7 @@ TEST(SessionEnd, ARealSigtermEndsTheProgramKeepingThePageAndTheSettings)
         Shell maker;
         TFormMain &f = maker.start();
         SaveRecipe(f, QStringLiteral("肉じゃが"));
-        f.archive->SAVERECIPEZIPFILE(f.page->CURRECIPEDIR, files.file("nikujaga.kch"));
+        f.archive->SAVERECIPEZIPFILE(f.page->held().CURRECIPEDIR, files.file("nikujaga.kch"));
         f.close();
     }
     TempFolder app;
@@ -418,8 +418,8 @@ TEST(SessionEnd, ARealSigtermEndsTheProgramKeepingThePageAndTheSettings)
     TFormMain &f = s.start();
     s.dialogs.answerMessage(MessageResult::Yes);
     f.FormActivate();
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("肉じゃが"));
-    EXPECT_EQ(f.page->methodMemo->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.page->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
     EXPECT_TRUE(f.page->isChanged());
     f.page->setChanged(false);
     f.close();

@@ -528,7 +528,7 @@ TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
     EXPECT_EQ(f.list->view().MOVINDEX, 1);
     QTest::mouseClick(f.list->listImage, Qt::LeftButton, {}, middle);
     EXPECT_EQ(f.tabs->view(), View::Page);
-    EXPECT_EQ(f.page->CURRECIPEDIR, QStringLiteral("101"));
+    EXPECT_EQ(f.page->held().CURRECIPEDIR, QStringLiteral("101"));
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
@@ -685,18 +685,18 @@ TEST(DropFiles, ADropAnywhereInTheWindowReachesTheWindow)
 {
     Shell s;
     TFormMain &f = s.start();
-    f.page->featuresMemo->setLines({QStringLiteral("作り方")});
+    f.page->featuresMemo()->setLines({QStringLiteral("作り方")});
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/notes.txt"))});
     data.setText(QStringLiteral("/d/notes.txt"));
 
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.page->featuresMemo->viewport(), &enter);
+    QApplication::sendEvent(f.page->featuresMemo()->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.page->featuresMemo->viewport(), &drop);
+    QApplication::sendEvent(f.page->featuresMemo()->viewport(), &drop);
     EXPECT_EQ(s.dialogs.messageTexts(), QStringList{UnsupportedDrop});
-    EXPECT_EQ(f.page->featuresMemo->lines(), QStringList{QStringLiteral("作り方")});
+    EXPECT_EQ(f.page->featuresMemo()->lines(), QStringList{QStringLiteral("作り方")});
 }
 
 TEST(Background, RightClickChoosesTheWindowColour)
@@ -744,9 +744,9 @@ TEST(Timers, PhotoBoxComesBackAndNoticeGoes)
     TFormMain &f = s.start();
     f.photoBoxTimeout();
     EXPECT_TRUE(f.photoBoxTimer->isActive()) << "an enabled photo box leaves the timer running";
-    f.page->photoImage->setEnabled(false);
+    f.page->photoImage()->setEnabled(false);
     f.photoBoxTimeout();
-    EXPECT_TRUE(f.page->photoImage->isEnabled());
+    EXPECT_TRUE(f.page->photoImage()->isEnabled());
     EXPECT_FALSE(f.photoBoxTimer->isActive());
 
     f.savedNotice->show();

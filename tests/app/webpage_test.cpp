@@ -62,18 +62,18 @@ void ExpectImported(Shell &s, const WebSite &site)
     TFormMain &f = *s.form;
     EXPECT_EQ(f.tabs->view(), View::Page);
     EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
-    EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("ぶり大根"));
-    EXPECT_EQ(f.page->keywordEdit->text(), QStringLiteral("和食"));
-    EXPECT_EQ(f.page->methodMemo->lines(),
+    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("ぶり大根"));
+    EXPECT_EQ(f.page->keywordEdit()->text(), QStringLiteral("和食"));
+    EXPECT_EQ(f.page->methodMemo()->lines(),
               (QStringList{QStringLiteral("1. あらに熱湯をかける。"), QStringLiteral("2. 大根と煮る。")}));
     EXPECT_EQ(f.page->memo(3)->lines(),
               (QStringList{QStringLiteral("ぶりのあら　300g @400"), QStringLiteral("大根　1/2本 @120")}));
-    EXPECT_TRUE(f.page->CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(f.page->held().CURRECIPEDIR.isEmpty());
     EXPECT_TRUE(f.page->isChanged());
     EXPECT_EQ(f.page->recipe().PHOTO.size(), QSize(200, 100));
     ASSERT_TRUE(f.store->SAVERECIPE(false));
-    const QString folder = s.tmp.folders.DATA_FOLDER + f.page->CURRECIPEDIR;
-    EXPECT_EQ(s.tmp.read("DATA/" + f.page->CURRECIPEDIR + "/image.jpg"), site.jpeg);
+    const QString folder = s.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR;
+    EXPECT_EQ(s.tmp.read("DATA/" + f.page->held().CURRECIPEDIR + "/image.jpg"), site.jpeg);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Thumbnail.bmp")).isFile());
 }
 
@@ -186,7 +186,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         f.tabs->setView(View::Page);
         f.tabs->DESIGNTAB();
         f.page->DRAWRECIPE();
-        f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));
+        f.page->dishNameEdit()->setText(QStringLiteral("わたしの煮物"));
         ASSERT_TRUE(f.page->isChanged());
         f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
         if (row.cancel)
@@ -203,7 +203,7 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
             messages.removeLast();
         }
         EXPECT_EQ(messages, row.messages);
-        EXPECT_EQ(f.page->dishNameEdit->text(), QStringLiteral("わたしの煮物"));
+        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("わたしの煮物"));
         EXPECT_TRUE(f.page->isChanged());
         EXPECT_TRUE(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
@@ -221,7 +221,7 @@ TEST(WebPage, OnAChangedPageAsksFirst)
     f.tabs->setView(View::Page);
     f.tabs->DESIGNTAB();
     f.page->DRAWRECIPE();
-    f.page->dishNameEdit->setText(QStringLiteral("わたしの煮物"));
+    f.page->dishNameEdit()->setText(QStringLiteral("わたしの煮物"));
     s.dialogs.answerMessage(MessageResult::No);
     f.FormDropFiles({site.server.url("/recipe").toString()});
     EXPECT_EQ(s.dialogs.messageTexts(),

@@ -14,7 +14,7 @@ TEST(ExportDialog, TheTypeChosenInTheRealDialogIsTheFormatWrittenAndOfferedAgain
 {
     Nav n;
     n.start(View::Page);
-    n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
+    n.page.dishNameEdit()->setText(QStringLiteral("茶碗蒸し"));
     n.page.setChanged(true);
     ASSERT_TRUE(n.store.SAVERECIPE(false));
 
@@ -72,7 +72,7 @@ TEST(ExportDialog, ANameTypedWithAnotherTypesExtensionIsWrittenInThatFormat)
 {
     Nav n;
     n.start(View::Page);
-    n.page.dishNameEdit->setText(QStringLiteral("茶碗蒸し"));
+    n.page.dishNameEdit()->setText(QStringLiteral("茶碗蒸し"));
     n.page.setChanged(true);
     ASSERT_TRUE(n.store.SAVERECIPE(false));
     RealDialogStrip command(n, View::Page);

@@ -72,10 +72,10 @@ TEST(RecipeListKeys, EnterOpensTheHighlightedRecipeAsAClickDoes)
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
 
     EXPECT_EQ(n.tabs.view(), View::Page);
-    EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010029"));
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("料理29"));
+    EXPECT_EQ(n.page.held().CURRECIPEDIR, QStringLiteral("202601010029"));
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("料理29"));
     EXPECT_EQ(n.list.view().SELINDEX, 28);
-    EXPECT_FALSE(n.page.pagePanel->isHidden());
+    EXPECT_FALSE(n.page.pagePanel()->isHidden());
     EXPECT_TRUE(n.photoBoxTimer.isActive());
 }
 
@@ -87,7 +87,7 @@ TEST(RecipeListKeys, WithoutAHighlightEnterOpensNothing)
     RecipeListKeys keys(n.list);
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
     EXPECT_EQ(n.tabs.view(), View::List);
-    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(n.page.held().CURRECIPEDIR.isEmpty());
 }
 
 namespace {
@@ -146,7 +146,7 @@ TEST(RecipeListFocus, TheListTakesTheKeysWhenItComesIntoViewAndFramesTheirRow)
     // of the page.
     n.list.listImageMouseUp(Qt::LeftButton, {200, 10});
     ASSERT_EQ(n.tabs.view(), View::Page);
-    n.page.keywordEdit->setFocus(Qt::MouseFocusReason);
+    n.page.keywordEdit()->setFocus(Qt::MouseFocusReason);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[ItemIndex(View::List)].BOX));
     ASSERT_EQ(n.tabs.view(), View::List);
     EXPECT_EQ(QApplication::focusWidget(), n.list.listImage);
@@ -215,15 +215,15 @@ TEST(RecipeListKeys, AnOpenedRecipeShowsEveryTextFromItsBeginning)
     QTest::keyClick(n.list.listImage, Qt::Key_Down);
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
     ASSERT_EQ(n.tabs.view(), View::Page);
-    const QString first = n.page.CURRECIPEDIR;
+    const QString first = n.page.held().CURRECIPEDIR;
     QCoreApplication::processEvents();
-    QScrollBar *stepsBar = n.page.methodMemo->verticalScrollBar();
+    QScrollBar *stepsBar = n.page.methodMemo()->verticalScrollBar();
     ASSERT_GT(stepsBar->maximum(), 0);
     stepsBar->setValue(stepsBar->maximum());
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[ItemIndex(View::List)].BOX));
     QTest::keyClick(n.list.listImage, Qt::Key_Down);
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
-    ASSERT_NE(n.page.CURRECIPEDIR, first);
+    ASSERT_NE(n.page.held().CURRECIPEDIR, first);
     QCoreApplication::processEvents();
     EXPECT_EQ(stepsBar->value(), 0) << "the steps are shown from the first line";
     if (QWidget *focused = QApplication::focusWidget())
@@ -232,7 +232,7 @@ TEST(RecipeListKeys, AnOpenedRecipeShowsEveryTextFromItsBeginning)
     // What the entries show begins as their text does: the same pixels as
     // the first word alone shows.
     for (QLineEdit *entry :
-         {static_cast<QLineEdit *>(n.page.dishNameEdit), static_cast<QLineEdit *>(n.page.keywordEdit)}) {
+         {static_cast<QLineEdit *>(n.page.dishNameEdit()), static_cast<QLineEdit *>(n.page.keywordEdit())}) {
         SCOPED_TRACE(entry->objectName().toStdString());
         ASSERT_GT(entry->fontMetrics().horizontalAdvance(longName), entry->width());
         const QImage shown = entry->grab().toImage();

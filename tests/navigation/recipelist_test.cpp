@@ -54,7 +54,7 @@ TEST(RecipeListLayout, ThirtyRecipesOnA520PixelPanel)
     ASSERT_EQ(n.list.listPanel->height(), 520);
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 30);
     EXPECT_FALSE(n.list.listPanel->isHidden());
-    EXPECT_TRUE(n.page.pagePanel->isHidden());
+    EXPECT_TRUE(n.page.pagePanel()->isHidden());
 
     QScrollBar *bar = n.list.listScrollBar;
     EXPECT_FALSE(bar->isHidden());
@@ -275,14 +275,14 @@ TEST(RecipeListClick, LeftClickOpensTheRecipeOnThePage)
     EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_EQ(n.tabs.SWBOX.COUNT, 9);
     EXPECT_EQ(n.list.view().SELINDEX, 2);
-    EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("202601010003"));
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("料理03"));
+    EXPECT_EQ(n.page.held().CURRECIPEDIR, QStringLiteral("202601010003"));
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("料理03"));
     EXPECT_FALSE(n.page.isChanged());
-    EXPECT_FALSE(n.page.pagePanel->isHidden());
+    EXPECT_FALSE(n.page.pagePanel()->isHidden());
     EXPECT_TRUE(n.list.listPanel->isHidden());
     EXPECT_TRUE(n.searchEdit->isHidden());
     // The photo stays disabled until photoBoxTimer fires a second later.
-    EXPECT_FALSE(n.page.photoImage->isEnabled());
+    EXPECT_FALSE(n.page.photoImage()->isEnabled());
     EXPECT_TRUE(n.photoBoxTimer.isActive());
     EXPECT_EQ(n.photoBoxTimer.interval(), 1000);
     EXPECT_GT(n.desktop.eventPasses, passes);
@@ -302,9 +302,9 @@ TEST(RecipeListClick, ARecipeWhoseFolderHasGoneKeepsTheListAndRefreshesIt)
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 4);
     EXPECT_FALSE(n.list.RECIPEMENU.RECIPEDIR.mid(0, 4).contains(QStringLiteral("202601010002")));
     EXPECT_FALSE(n.list.listPanel->isHidden());
-    EXPECT_TRUE(n.page.pagePanel->isHidden());
-    EXPECT_TRUE(n.page.photoImage->isEnabled());
-    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(n.page.pagePanel()->isHidden());
+    EXPECT_TRUE(n.page.photoImage()->isEnabled());
+    EXPECT_TRUE(n.page.held().CURRECIPEDIR.isEmpty());
 }
 
 TEST(RecipeListClick, ARecipeThatCannotBeReadKeepsTheListAndThePhotoBoxUsable)
@@ -320,8 +320,8 @@ TEST(RecipeListClick, ARecipeThatCannotBeReadKeepsTheListAndThePhotoBoxUsable)
     EXPECT_FALSE(n.searchEdit->isHidden());
     EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_FALSE(n.list.listPanel->isHidden());
-    EXPECT_TRUE(n.page.photoImage->isEnabled());
-    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(n.page.photoImage()->isEnabled());
+    EXPECT_TRUE(n.page.held().CURRECIPEDIR.isEmpty());
 }
 
 TEST(RecipeListClick, RightClickChoosesTheRowColour)
@@ -431,8 +431,8 @@ TEST(RecipeListScrolling, PastTheFirstRowsHeldAtTheStartTheWholeListIsRead)
         EXPECT_EQ(n.list.RECIPEMENU.NAME.mid(0, 200), names);
         n.list.listImageMouseUp(Qt::LeftButton, {200, 10});
         EXPECT_TRUE(n.dialogs.asked.isEmpty());
-        EXPECT_EQ(n.page.CURRECIPEDIR, row.opened);
-        EXPECT_EQ(n.page.dishNameEdit->text(), names.at(dirs.indexOf(row.opened)));
+        EXPECT_EQ(n.page.held().CURRECIPEDIR, row.opened);
+        EXPECT_EQ(n.page.dishNameEdit()->text(), names.at(dirs.indexOf(row.opened)));
     }
 }
 

@@ -25,7 +25,7 @@ QColor px(const Nav &n, int x, int y)
 // A page view holding a recipe with an unsaved change.
 void editPage(Nav &n, const QString &title = QStringLiteral("肉じゃが"))
 {
-    n.page.dishNameEdit->setText(title);
+    n.page.dishNameEdit()->setText(title);
     n.page.setChanged(true);
 }
 
@@ -102,9 +102,9 @@ TEST(TabBarLayout, tabStripAndTheViewPanelFollowTheWindowWidth)
         n.tabs.DESIGNTAB();
         n.tabs.DRAWTAB();
         EXPECT_EQ(n.tabStrip->x(), r.left);
-        EXPECT_EQ(n.page.pagePanel->size(), QSize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT));
-        EXPECT_TRUE(insideFrame(n, n.page.pagePanel->geometry()));
-        EXPECT_EQ(n.page.pageBackground->geometry(), n.page.pagePanel->rect());
+        EXPECT_EQ(n.page.pagePanel()->size(), QSize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT));
+        EXPECT_TRUE(insideFrame(n, n.page.pagePanel()->geometry()));
+        EXPECT_EQ(n.page.pageBackground()->geometry(), n.page.pagePanel()->rect());
         EXPECT_TRUE(n.searchEdit->isHidden());
     }
 }
@@ -463,7 +463,7 @@ TEST(TabBarCommands, OnlyTheLeftButtonActs)
     EXPECT_TRUE(n.toolSwitches.isEmpty());
     EXPECT_EQ(n.tabs.view(), View::Page);
     EXPECT_TRUE(n.page.isChanged());
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("肉じゃが"));
     EXPECT_TRUE(n.savedNotice->isHidden());
 
     n.tabs.setView(View::List);
@@ -489,16 +489,16 @@ TEST(TabBarCommands, LeavingThePageWithChangesAsksOnceAndNoLeavesANewRecipe)
     EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_EQ(n.list.RECIPEMENU.COUNT, 3);
     EXPECT_FALSE(n.list.listPanel->isHidden());
-    EXPECT_TRUE(n.page.pagePanel->isHidden());
+    EXPECT_TRUE(n.page.pagePanel()->isHidden());
     EXPECT_EQ(QDir(n.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 
     // Coming back shows a new empty recipe, without another question.
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.dialogs.messageTexts().size(), 1);
     EXPECT_EQ(n.tabs.view(), View::Page);
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
-    EXPECT_FALSE(n.page.pagePanel->isHidden());
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
+    EXPECT_TRUE(n.page.held().CURRECIPEDIR.isEmpty());
+    EXPECT_FALSE(n.page.pagePanel()->isHidden());
     EXPECT_TRUE(n.list.listPanel->isHidden());
 }
 
@@ -512,7 +512,7 @@ TEST(TabBarCommands, LeavingThePageWithChangesAndYesSavesThem)
     EXPECT_EQ(n.tabs.view(), View::List);
     ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
     EXPECT_EQ(n.list.RECIPEMENU.NAME[0], QStringLiteral("親子丼"));
-    EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_FALSE(n.page.held().CURRECIPEDIR.isEmpty());
 }
 
 TEST(TabBarCommands, ClickOnTheSelectedTabOnlySwitchesTheToolOff)
@@ -546,11 +546,11 @@ TEST(TabBarCommands, SwitchingToThePageWithoutAStoredRecipeGivesANewOne)
 {
     Nav n;
     n.start();
-    n.page.dishNameEdit->setText(QStringLiteral("途中"));
+    n.page.dishNameEdit()->setText(QStringLiteral("途中"));
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.MYTAB[1].BOX));
     EXPECT_EQ(n.tabs.view(), View::Page);
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-    EXPECT_FALSE(n.page.pagePanel->isHidden());
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
+    EXPECT_FALSE(n.page.pagePanel()->isHidden());
     EXPECT_TRUE(n.searchEdit->isHidden());
 }
 
@@ -560,16 +560,16 @@ TEST(TabBarCommands, SaveShowsTheNoticeOnlyWhenSomethingWasSaved)
     n.start(View::Page);
     editPage(n);
     n.page.DRAWRECIPE();
-    const int idTextBefore = n.page.idCaptionX;
+    const int idTextBefore = n.page.idCaptionX();
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Save)));
     EXPECT_TRUE(n.dialogs.asked.isEmpty()) << "the save command does not ask";
-    EXPECT_FALSE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_FALSE(n.page.held().CURRECIPEDIR.isEmpty());
     EXPECT_FALSE(n.page.isChanged());
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
     EXPECT_FALSE(n.savedNotice->isHidden());
     EXPECT_EQ(n.savedNotice->text(), QStringLiteral("保存しました"));
     // The title strip was painted again with the new, longer ID text.
-    EXPECT_LT(n.page.idCaptionX, idTextBefore);
+    EXPECT_LT(n.page.idCaptionX(), idTextBefore);
     EXPECT_EQ(n.savedNotice->x(),
               n.tabStrip->x() + n.tabs.commandBox(PageCommand::Save).LEFT - n.savedNotice->width() - 10);
     EXPECT_EQ(n.savedNotice->y(), 5);
@@ -673,7 +673,7 @@ TEST(TabBarCommands, NewRecipeAsksAboutChangesThenStartsAFreshPage)
     n.dialogs.answerMessage(MessageResult::No);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::NewRecipe)));
     EXPECT_EQ(n.dialogs.messageTexts(), QStringList{saveQuestion()});
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.isChanged());
     EXPECT_EQ(n.list.view().SELINDEX, -1);
     EXPECT_EQ(n.toolSwitches, QList<bool>{false});
@@ -685,21 +685,21 @@ TEST(TabBarCommands, DeleteRemovesTheStoredRecipeAfterConfirmation)
     n.start(View::Page);
     editPage(n, QStringLiteral("煮物"));
     ASSERT_TRUE(n.store.SAVERECIPE(false));
-    const QString folder = n.tmp.folders.DATA_FOLDER + n.page.CURRECIPEDIR;
+    const QString folder = n.tmp.folders.DATA_FOLDER + n.page.held().CURRECIPEDIR;
     n.list.selectRow(2);
 
     n.dialogs.answerMessage(MessageResult::No);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Delete)));
     EXPECT_TRUE(QFileInfo::exists(folder));
     EXPECT_EQ(n.list.view().SELINDEX, 2);
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("煮物"));
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("煮物"));
 
     n.dialogs.answerMessage(MessageResult::Yes);
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::Delete)));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(n.list.view().SELINDEX, -1);
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-    EXPECT_TRUE(n.page.CURRECIPEDIR.isEmpty());
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
+    EXPECT_TRUE(n.page.held().CURRECIPEDIR.isEmpty());
 }
 
 TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
@@ -719,7 +719,7 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
                              "キッチョラファイル (*.kch)|*.kch|Webページ (*.html *.htm)|*.html;*.htm|"
                              "バックアップ (*.zip)|*.zip"));
     EXPECT_GT(n.desktop.eventPasses, passes);
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.isChanged());
     EXPECT_TRUE(n.imported.isEmpty());
 
@@ -800,7 +800,7 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
         Nav n;
         n.start(View::Page);
         editPage(n, QStringLiteral("  "));
-        n.page.methodMemo->setPlainText(QStringLiteral("弱火で煮る"));
+        n.page.methodMemo()->setPlainText(QStringLiteral("弱火で煮る"));
         n.dialogs.answerMessage(MessageResult::Yes);
         n.dialogs.answerMessage(MessageResult::Ok);
         n.tabs.tabStripMouseUp(Qt::LeftButton,
@@ -808,7 +808,7 @@ TEST(TabBarCommands, YesWithoutADishNameKeepsTheEditedPage)
         EXPECT_EQ(n.dialogs.messageTexts(),
                   (QStringList{saveQuestion(), QStringLiteral("料理の名前を入力して下さい")}));
         EXPECT_EQ(n.tabs.view(), View::Page);
-        EXPECT_EQ(n.page.methodMemo->toPlainText(), QStringLiteral("弱火で煮る"));
+        EXPECT_EQ(n.page.methodMemo()->toPlainText(), QStringLiteral("弱火で煮る"));
         EXPECT_TRUE(n.page.isChanged());
         EXPECT_TRUE(n.imported.isEmpty());
         EXPECT_TRUE(n.dialogs.allAnswered());

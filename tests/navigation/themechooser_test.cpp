@@ -104,31 +104,31 @@ TEST(ThemeChooser, ChoosingColourfulGivesFourDifferentHeadings)
     n.chooser.themeImageMouseUp(Qt::LeftButton, entry(1));
     EXPECT_EQ(n.store.CURDEFAULTTHEME, 1);
     EXPECT_TRUE(n.chooser.isOpen()) << "the chooser stays open for another try";
-    const QList<TColor> headings = {n.page.SECTIONSET1.COLOR, n.page.SECTIONSET2.COLOR, n.page.SECTIONSET3.COLOR,
-                                    n.page.SECTIONSET4.COLOR};
+    const QList<TColor> headings = {n.page.section(1).COLOR, n.page.section(2).COLOR, n.page.section(3).COLOR,
+                                    n.page.section(4).COLOR};
     EXPECT_EQ(QSet<TColor>(headings.begin(), headings.end()).size(), 4);
     for (int m = 1; m <= 4; ++m)
         EXPECT_EQ(n.page.memo(m)->COLOR, Colours::clWhite) << m;
-    EXPECT_EQ(n.page.dishNameEdit->FONT.COLOR, Colours::clBlack);
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit()->FONT.COLOR, Colours::clBlack);
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
 }
 
 TEST(ThemeChooser, AnyButtonChoosesAndNewRecipeKeepsTheTheme)
 {
     Nav n;
     open(n);
-    n.page.dishNameEdit->setText(QStringLiteral("書きかけ"));
+    n.page.dishNameEdit()->setText(QStringLiteral("書きかけ"));
     n.chooser.themeImageMouseUp(Qt::RightButton, entry(9));
     EXPECT_EQ(n.store.CURDEFAULTTHEME, 9);
-    EXPECT_EQ(n.page.dishNameEdit->text(), QStringLiteral("新しい料理"));
+    EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
 
     auto expectOrange = [&n] {
         const TColor orange = Colours::RGB(244, 213, 176);
-        EXPECT_EQ(n.page.SECTIONSET1.COLOR, orange);
-        EXPECT_EQ(n.page.SECTIONSET2.COLOR, orange);
-        EXPECT_EQ(n.page.SECTIONSET3.COLOR, orange);
-        EXPECT_EQ(n.page.SECTIONSET4.COLOR, orange);
-        EXPECT_EQ(n.page.dishNameEdit->FONT.COLOR, Colours::clOlive);
+        EXPECT_EQ(n.page.section(1).COLOR, orange);
+        EXPECT_EQ(n.page.section(2).COLOR, orange);
+        EXPECT_EQ(n.page.section(3).COLOR, orange);
+        EXPECT_EQ(n.page.section(4).COLOR, orange);
+        EXPECT_EQ(n.page.dishNameEdit()->FONT.COLOR, Colours::clOlive);
         for (int m = 1; m <= 4; ++m)
             EXPECT_EQ(n.page.memo(m)->COLOR, Colours::RGB(252, 241, 228)) << m;
     };
@@ -155,18 +155,18 @@ TEST(ThemeChooser, ClosesOnLeavingOnAClickElsewhereAndOnEscape)
     QApplication::sendEvent(n.chooser.themeImage, &pressInside);
     EXPECT_TRUE(n.chooser.isOpen());
     const QPoint outside(100, 100);
-    QMouseEvent pressOutside(QEvent::MouseButtonPress, outside, n.page.pageBackground->mapToGlobal(outside),
+    QMouseEvent pressOutside(QEvent::MouseButtonPress, outside, n.page.pageBackground()->mapToGlobal(outside),
                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(n.page.pageBackground, &pressOutside);
+    QApplication::sendEvent(n.page.pageBackground(), &pressOutside);
     EXPECT_FALSE(n.chooser.isOpen());
 
     n.tabs.tabStripMouseUp(Qt::LeftButton, centre(n.tabs.commandBox(PageCommand::ThemeChooser)));
     ASSERT_TRUE(n.chooser.isOpen());
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(n.page.methodMemo, &other);
+    QApplication::sendEvent(n.page.methodMemo(), &other);
     EXPECT_TRUE(n.chooser.isOpen());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(n.page.methodMemo, &escape);
+    QApplication::sendEvent(n.page.methodMemo(), &escape);
     EXPECT_FALSE(n.chooser.isOpen());
     EXPECT_EQ(n.store.CURDEFAULTTHEME, 0) << "closing chooses nothing";
 }

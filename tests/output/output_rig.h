@@ -38,8 +38,8 @@ protected:
         recipe.SECTIONSET[0].BOX = kTitle;
         recipe.SECTIONSET[0].COLOR = kTitleFill;
         recipe.dishNameBox = TRect::bounds(0, 22, 748, 28);
-        recipe.EDIT1FONT.HEIGHT = -20;
-        recipe.EDIT1FONT.COLOR = Colours::clWhite;
+        recipe.dishNameFont.HEIGHT = -20;
+        recipe.dishNameFont.COLOR = Colours::clWhite;
         recipe.DISHNAME = QStringLiteral("肉じゃが");
         recipe.photoBox = kPhoto;
         QImage photo = NewPicture(200, 150); // stretched to its box

@@ -20,7 +20,7 @@ protected:
     AppearanceDialogs() : dialogs(&window), editor(page, wiring.store, dialogs, temp.folders)
     {
         window.show();
-        page.CURTITLE = QStringLiteral("カレー");
+        SetStored(page, [](Recipe &r) { r.CURTITLE = QStringLiteral("カレー"); });
         page.DRAWRECIPE();
         editor.TOOLCOLORSET(true);
     }
@@ -90,11 +90,11 @@ TEST_F(AppearanceDialogs, APaletteColourRecoloursAHeadingAndKeepsItsTypeface)
 TEST_F(AppearanceDialogs, APaletteColourRecoloursTheDishNameAndATextBlock)
 {
     pickInFontDialog(1); // 0x000080, maroon
-    leftClick(page.dishNameEdit);
-    EXPECT_EQ(page.dishNameEdit->FONT.COLOR, 0x000080);
-    EXPECT_EQ(page.dishNameEdit->FONT.NAME, QStringLiteral("メイリオ"));
-    EXPECT_EQ(page.dishNameEdit->FONT.HEIGHT, -27);
-    EXPECT_EQ(page.dishNameEdit->palette().color(QPalette::Text), QColor(128, 0, 0));
+    leftClick(page.dishNameEdit());
+    EXPECT_EQ(page.dishNameEdit()->FONT.COLOR, 0x000080);
+    EXPECT_EQ(page.dishNameEdit()->FONT.NAME, QStringLiteral("メイリオ"));
+    EXPECT_EQ(page.dishNameEdit()->FONT.HEIGHT, -27);
+    EXPECT_EQ(page.dishNameEdit()->palette().color(QPalette::Text), QColor(128, 0, 0));
 
     pickInFontDialog(2); // 0x008000, green
     leftClick(page.memo(2)->viewport());

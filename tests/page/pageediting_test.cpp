@@ -76,9 +76,11 @@ protected:
     void savedRecipe()
     {
         temp.write(QStringLiteral("DATA/") + kRecipe + QStringLiteral("/image.jpg"), JpegOf(40, 40, Qt::red));
-        page.CURRECIPEDIR = kRecipe;
-        page.CURTITLE = QStringLiteral("カレー");
-        page.CURIMAGEFILENAME = QStringLiteral("image.jpg");
+        SetStored(page, [](Recipe &r) {
+            r.CURRECIPEDIR = kRecipe;
+            r.CURTITLE = QStringLiteral("カレー");
+            r.CURIMAGEFILENAME = QStringLiteral("image.jpg");
+        });
         page.setPhoto(LoadJpeg(temp.file(QStringLiteral("DATA/") + kRecipe + QStringLiteral("/image.jpg"))));
         page.setChanged(false);
     }
@@ -103,8 +105,8 @@ protected:
 
 TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
 {
-    QWidget *entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
-                          page.methodMemo,   page.ingredientsMemo, page.notesMemo};
+    QWidget *entries[] = {page.dishNameEdit(), page.keywordEdit(),     page.featuresMemo(),
+                          page.methodMemo(),   page.ingredientsMemo(), page.notesMemo()};
     const auto readOnly = [](QWidget *w) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             return e->isReadOnly();
@@ -132,9 +134,9 @@ TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
         EXPECT_NE(page.sectionImage(n)->cursor().shape(), Qt::SplitVCursor) << n;
         EXPECT_EQ(page.sectionImage(n)->toolTip(), kToolHint) << n;
     }
-    EXPECT_TRUE(page.SectionImage0->toolTip().isEmpty());
-    EXPECT_FALSE(page.TotalLabel->isEnabled());
-    EXPECT_EQ(page.pagePanel->toolTip(), kToolHint);
+    EXPECT_TRUE(page.sectionImage(0)->toolTip().isEmpty());
+    EXPECT_FALSE(page.totalLabel()->isEnabled());
+    EXPECT_EQ(page.pagePanel()->toolTip(), kToolHint);
     EXPECT_EQ(tabDraws, 1);
 
     editor.TOOLCOLORSET(false);
@@ -144,14 +146,14 @@ TEST_F(PageEditing, ToolOnMakesEveryEntryATargetAndOffRestoresIt)
         EXPECT_FALSE(readOnly(w)) << w->objectName().toStdString();
         EXPECT_EQ(cursorOf(w), Qt::IBeamCursor) << w->objectName().toStdString();
     }
-    EXPECT_TRUE(page.SectionImage1->toolTip().isEmpty());
-    EXPECT_NE(page.SectionImage1->cursor().shape(), Qt::SplitVCursor);
+    EXPECT_TRUE(page.sectionImage(1)->toolTip().isEmpty());
+    EXPECT_NE(page.sectionImage(1)->cursor().shape(), Qt::SplitVCursor);
     for (int n = 2; n <= 4; ++n) {
         EXPECT_EQ(page.sectionImage(n)->cursor().shape(), Qt::SplitVCursor) << n;
         EXPECT_EQ(page.sectionImage(n)->toolTip(), kDividerHint) << n;
     }
-    EXPECT_TRUE(page.TotalLabel->isEnabled());
-    EXPECT_TRUE(page.pagePanel->toolTip().isEmpty());
+    EXPECT_TRUE(page.totalLabel()->isEnabled());
+    EXPECT_TRUE(page.pagePanel()->toolTip().isEmpty());
     EXPECT_EQ(noticeHides, 1);
     EXPECT_EQ(tabDraws, 2);
 }
@@ -160,13 +162,13 @@ TEST_F(PageEditing, ReadOnlyEntriesHandTheFocusOn)
 {
     QApplication::setActiveWindow(&window);
     editor.TOOLCOLORSET(true);
-    for (QWidget *w : {static_cast<QWidget *>(page.dishNameEdit), static_cast<QWidget *>(page.methodMemo)}) {
+    for (QWidget *w : {static_cast<QWidget *>(page.dishNameEdit()), static_cast<QWidget *>(page.methodMemo())}) {
         w->setFocus();
-        EXPECT_TRUE(page.focusSink->hasFocus()) << w->objectName().toStdString();
+        EXPECT_TRUE(page.focusSink()->hasFocus()) << w->objectName().toStdString();
     }
     editor.TOOLCOLORSET(false);
-    page.methodMemo->setFocus();
-    EXPECT_TRUE(page.methodMemo->hasFocus());
+    page.methodMemo()->setFocus();
+    EXPECT_TRUE(page.methodMemo()->hasFocus());
 }
 
 TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
@@ -177,8 +179,8 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
     const int flash = hints->cursorFlashTime();
     hints->setCursorFlashTime(0);
     QApplication::setActiveWindow(&window);
-    QWidget *const entries[] = {page.dishNameEdit, page.keywordEdit,     page.featuresMemo,
-                                page.methodMemo,   page.ingredientsMemo, page.notesMemo};
+    QWidget *const entries[] = {page.dishNameEdit(), page.keywordEdit(),     page.featuresMemo(),
+                                page.methodMemo(),   page.ingredientsMemo(), page.notesMemo()};
     const auto caretShown = [](QWidget *w) {
         const QImage img = w->grab().toImage();
         for (int y = 0; y < img.height(); ++y)
@@ -206,7 +208,7 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
         {
             {"typing in a block, then the tool on and off",
              [&] {
-        press(page.methodMemo->viewport(), Qt::LeftButton);
+        press(page.methodMemo()->viewport(), Qt::LeftButton);
         editor.TOOLCOLORSET(true);
         editor.TOOLCOLORSET(false);
              }},
@@ -214,36 +216,36 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
              [&] {
         editor.TOOLCOLORSET(true);
         dialogs.answerColour(std::nullopt);
-        press(page.ingredientsMemo->viewport(), Qt::RightButton);
+        press(page.ingredientsMemo()->viewport(), Qt::RightButton);
         editor.TOOLCOLORSET(false);
              }},
               {"tool on, left click on the dish name, font dialog cancelled, tool off",
                [&] {
         editor.TOOLCOLORSET(true);
         dialogs.answerFont(std::nullopt);
-        press(page.dishNameEdit, Qt::LeftButton);
+        press(page.dishNameEdit(), Qt::LeftButton);
         editor.TOOLCOLORSET(false);
                }},
         {"tool on, left click on the keyword, font dialog cancelled, tool off",
          [&] {
         editor.TOOLCOLORSET(true);
         dialogs.answerFont(std::nullopt);
-        press(page.keywordEdit, Qt::LeftButton);
+        press(page.keywordEdit(), Qt::LeftButton);
         editor.TOOLCOLORSET(false);
          }},
         {"after the tool, a click on a block puts the caret there",
          [&] {
         editor.TOOLCOLORSET(true);
         dialogs.answerColour(std::nullopt);
-        press(page.featuresMemo->viewport(), Qt::RightButton);
+        press(page.featuresMemo()->viewport(), Qt::RightButton);
         editor.TOOLCOLORSET(false);
-        press(page.notesMemo->viewport(), Qt::LeftButton);
+        press(page.notesMemo()->viewport(), Qt::LeftButton);
          }},
         };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
-        page.focusSink->setFocus();
-        page.dishNameEdit->clear();
+        page.focusSink()->setFocus();
+        page.dishNameEdit()->clear();
         for (QWidget *w : entries)
             w->clearFocus();
         r.steps();
@@ -264,7 +266,7 @@ TEST_F(PageEditing, CaretShowsOnlyWhereTheKeysGo)
             EXPECT_EQ(text(w), w == withCaret ? before[i] + QStringLiteral("x") : before[i])
                 << w->objectName().toStdString();
         }
-        page.keywordEdit->clear();
+        page.keywordEdit()->clear();
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->clear();
     }
@@ -288,11 +290,11 @@ TEST_F(PageEditing, NoContextMenuWhileTheToolIsOn)
         return shown;
     };
     editor.TOOLCOLORSET(true);
-    EXPECT_FALSE(menuShown(page.featuresMemo->viewport()));
-    EXPECT_FALSE(menuShown(page.dishNameEdit));
+    EXPECT_FALSE(menuShown(page.featuresMemo()->viewport()));
+    EXPECT_FALSE(menuShown(page.dishNameEdit()));
     editor.TOOLCOLORSET(false);
-    EXPECT_TRUE(menuShown(page.featuresMemo->viewport()));
-    EXPECT_TRUE(menuShown(page.dishNameEdit));
+    EXPECT_TRUE(menuShown(page.featuresMemo()->viewport()));
+    EXPECT_TRUE(menuShown(page.dishNameEdit()));
 }
 
 TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
@@ -313,39 +315,41 @@ TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
     };
     const Row rows[] =
         {
-            {"heading 0, left: heading 0's font", [&] { return page.SectionImage0; }, Qt::LeftButton,
-             [&] { return page.SECTIONSET0.FONT == chosenFont; }, true},
-            {"heading 0, right: heading 0's colour and the entries'", [&] { return page.SectionImage0; },
+            {"heading 0, left: heading 0's font", [&] { return page.sectionImage(0); }, Qt::LeftButton,
+             [&] { return page.section(0).FONT == chosenFont; }, true},
+            {"heading 0, right: heading 0's colour and the entries'", [&] { return page.sectionImage(0); },
              Qt::RightButton,
              [&] {
-        return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour &&
-               page.keywordEdit->COLOR == chosenColour;
+        return page.section(0).COLOR == chosenColour && page.dishNameEdit()->COLOR == chosenColour &&
+               page.keywordEdit()->COLOR == chosenColour;
              },
              true},
-            {"dish name, left: its own font", [&] { return page.dishNameEdit; }, Qt::LeftButton,
-             [&] { return page.dishNameEdit->FONT == chosenFont && page.SECTIONSET0.FONT != chosenFont; }, true},
-            {"dish name, right: heading 0's colour", [&] { return page.dishNameEdit; }, Qt::RightButton,
-             [&] { return page.SECTIONSET0.COLOR == chosenColour && page.keywordEdit->COLOR == chosenColour; }, true},
-            {"keyword, left: heading 0's font", [&] { return page.keywordEdit; }, Qt::LeftButton,
-             [&] { return page.SECTIONSET0.FONT == chosenFont && page.keywordEdit->FONT == chosenFont; }, true},
-            {"keyword, right: heading 0's colour", [&] { return page.keywordEdit; }, Qt::RightButton,
-             [&] { return page.SECTIONSET0.COLOR == chosenColour && page.dishNameEdit->COLOR == chosenColour; }, true},
-            {"heading 3, left: its font", [&] { return page.SectionImage3; }, Qt::LeftButton,
-             [&] { return page.SECTIONSET3.FONT == chosenFont; }, true},
-            {"heading 3, right: its colour and the price label's", [&] { return page.SectionImage3; }, Qt::RightButton,
+            {"dish name, left: its own font", [&] { return page.dishNameEdit(); }, Qt::LeftButton,
+             [&] { return page.dishNameEdit()->FONT == chosenFont && page.section(0).FONT != chosenFont; }, true},
+            {"dish name, right: heading 0's colour", [&] { return page.dishNameEdit(); }, Qt::RightButton,
+             [&] { return page.section(0).COLOR == chosenColour && page.keywordEdit()->COLOR == chosenColour; }, true},
+            {"keyword, left: heading 0's font", [&] { return page.keywordEdit(); }, Qt::LeftButton,
+             [&] { return page.section(0).FONT == chosenFont && page.keywordEdit()->FONT == chosenFont; }, true},
+            {"keyword, right: heading 0's colour", [&] { return page.keywordEdit(); }, Qt::RightButton,
+             [&] { return page.section(0).COLOR == chosenColour && page.dishNameEdit()->COLOR == chosenColour; }, true},
+            {"heading 3, left: its font", [&] { return page.sectionImage(3); }, Qt::LeftButton,
+             [&] { return page.section(3).FONT == chosenFont; }, true},
+            {"heading 3, right: its colour and the price label's", [&] { return page.sectionImage(3); },
+             Qt::RightButton,
              [&] {
-        return page.SECTIONSET3.COLOR == chosenColour &&
-               page.TotalLabel->palette().color(QPalette::Window) == ResolveColour(chosenColour);
+        return page.section(3).COLOR == chosenColour &&
+               page.totalLabel()->palette().color(QPalette::Window) == ResolveColour(chosenColour);
              },
              true},
-              {"heading 1, right: its colour", [&] { return page.SectionImage1; }, Qt::RightButton,
-               [&] { return page.SECTIONSET1.COLOR == chosenColour; }, true},
-              {"text block 2, left: its font, no redraw", [&] { return page.methodMemo->viewport(); }, Qt::LeftButton,
-               [&] { return page.methodMemo->FONT == chosenFont && page.methodMemo->font().pixelSize() == 21; }, false},
-              {"text block 4, right: its background", [&] { return page.notesMemo->viewport(); }, Qt::RightButton,
+              {"heading 1, right: its colour", [&] { return page.sectionImage(1); }, Qt::RightButton,
+               [&] { return page.section(1).COLOR == chosenColour; }, true},
+              {"text block 2, left: its font, no redraw", [&] { return page.methodMemo()->viewport(); }, Qt::LeftButton,
+               [&] { return page.methodMemo()->FONT == chosenFont && page.methodMemo()->font().pixelSize() == 21; },
+               false},
+              {"text block 4, right: its background", [&] { return page.notesMemo()->viewport(); }, Qt::RightButton,
                [&] {
-        return page.notesMemo->COLOR == chosenColour &&
-               page.notesMemo->palette().color(QPalette::Base) == ResolveColour(chosenColour);
+        return page.notesMemo()->COLOR == chosenColour &&
+               page.notesMemo()->palette().color(QPalette::Base) == ResolveColour(chosenColour);
                },
                true},
         };
@@ -376,28 +380,28 @@ TEST_F(PageEditing, AppearanceClicksChangeTheirElement)
 TEST_F(PageEditing, DialogsArePresetAndCancelOrMiddleButtonChangeNothing)
 {
     editor.TOOLCOLORSET(true);
-    page.SECTIONSET2.COLOR = 0x112233;
-    page.featuresMemo->FONT.HEIGHT = -17;
-    page.CURTITLE = QStringLiteral("カレー");
+    page.section(2).COLOR = 0x112233;
+    page.featuresMemo()->FONT.HEIGHT = -17;
+    SetStored(page, [](Recipe &r) { r.CURTITLE = QStringLiteral("カレー"); });
 
     dialogs.answerColour(std::nullopt);
-    click(page.SectionImage2, Qt::RightButton);
+    click(page.sectionImage(2), Qt::RightButton);
     dialogs.answerFont(std::nullopt);
-    click(page.featuresMemo->viewport(), Qt::LeftButton);
-    click(page.SectionImage2, Qt::MiddleButton);
+    click(page.featuresMemo()->viewport(), Qt::LeftButton);
+    click(page.sectionImage(2), Qt::MiddleButton);
     ASSERT_EQ(dialogs.asked.size(), 2);
     EXPECT_EQ(dialogs.asked[0].initialColour, 0x112233);
     EXPECT_EQ(dialogs.asked[1].initialFont.HEIGHT, -17);
-    EXPECT_EQ(page.SECTIONSET2.COLOR, 0x112233);
-    EXPECT_EQ(page.featuresMemo->FONT.HEIGHT, -17);
+    EXPECT_EQ(page.section(2).COLOR, 0x112233);
+    EXPECT_EQ(page.featuresMemo()->FONT.HEIGHT, -17);
     EXPECT_FALSE(page.isChanged());
 }
 
 TEST_F(PageEditing, WithTheToolOffClicksOpenNoDialog)
 {
-    for (QWidget *w : {static_cast<QWidget *>(page.SectionImage0), static_cast<QWidget *>(page.SectionImage1),
-                       static_cast<QWidget *>(page.dishNameEdit), static_cast<QWidget *>(page.keywordEdit),
-                       page.ingredientsMemo->viewport()}) {
+    for (QWidget *w : {static_cast<QWidget *>(page.sectionImage(0)), static_cast<QWidget *>(page.sectionImage(1)),
+                       static_cast<QWidget *>(page.dishNameEdit()), static_cast<QWidget *>(page.keywordEdit()),
+                       page.ingredientsMemo()->viewport()}) {
         click(w, Qt::LeftButton);
         click(w, Qt::RightButton);
     }
@@ -409,17 +413,17 @@ TEST_F(PageEditing, MarkRuleDependsOnTheTitle)
     editor.TOOLCOLORSET(true);
     // Never saved: a colour change leaves the recipe unchanged...
     dialogs.answerColour(0x00FF00);
-    click(page.SectionImage1, Qt::RightButton);
-    EXPECT_EQ(page.SECTIONSET1.COLOR, 0x00FF00);
+    click(page.sectionImage(1), Qt::RightButton);
+    EXPECT_EQ(page.section(1).COLOR, 0x00FF00);
     EXPECT_FALSE(page.isChanged());
     // ...typing one character marks it.
     editor.TOOLCOLORSET(false);
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
-    QApplication::sendEvent(page.featuresMemo, &key);
+    QApplication::sendEvent(page.featuresMemo(), &key);
     EXPECT_TRUE(page.isChanged());
 
     // Saved: a font accepted for any text block marks it.
-    page.CURTITLE = QStringLiteral("カレー");
+    SetStored(page, [](Recipe &r) { r.CURTITLE = QStringLiteral("カレー"); });
     editor.TOOLCOLORSET(true);
     for (int n = 1; n <= 4; ++n) {
         page.setChanged(false);
@@ -441,11 +445,11 @@ TEST_F(PageEditing, DividerDragsStopAtTheirLimits)
     const Row rows[] = {
         {"heading 2 below its maximum", 2, 300, [] { return 245; }},
         {"heading 2 above heading 1: 60 below heading 1's bottom after the redraw", 2, 40,
-         [&] { return page.SECTIONSET1.BOX.BOTTOM + 60; }},
+         [&] { return page.section(1).BOX.BOTTOM + 60; }},
         {"heading 2 between its limits", 2, 200, [] { return 200; }},
         {"heading 4 above its minimum", 4, 500, [] { return 555; }},
         {"heading 4 below its maximum", 4, 1000, [] { return 930; }},
-        {"heading 3 into the photo: 5 below it", 3, 100, [&] { return page.photoBox.BOTTOM + 5; }},
+        {"heading 3 into the photo: 5 below it", 3, 100, [&] { return page.held().photoBox.BOTTOM + 5; }},
         {"heading 3 below its maximum", 3, 600, [] { return 435; }},
         {"heading 3 between its limits", 3, 425, [] { return 425; }},
     };
@@ -462,16 +466,16 @@ TEST_F(PageEditing, DividerDragsStopAtTheirLimits)
 
 TEST_F(PageEditing, DragMovesTheStripWithThePointer)
 {
-    const int top = page.SECTIONSET2.BOX.TOP;
-    mouse(page.SectionImage2, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 6));
-    EXPECT_EQ(page.SPLITY2, 6);
-    mouse(page.SectionImage2, QEvent::MouseMove, Qt::LeftButton, QPoint(10, 36));
-    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, top + 30);
-    EXPECT_EQ(page.secPanel2->y(), top + 30);
+    const int top = page.section(2).BOX.TOP;
+    mouse(page.sectionImage(2), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 6));
+    EXPECT_EQ(page.held().SPLITY2, 6);
+    mouse(page.sectionImage(2), QEvent::MouseMove, Qt::LeftButton, QPoint(10, 36));
+    EXPECT_EQ(page.section(2).BOX.TOP, top + 30);
+    EXPECT_EQ(page.sectionPanel(2)->y(), top + 30);
     // The text blocks stay until the release lays the page out.
-    EXPECT_EQ(page.featuresMemo->geometry(), page.memoBox(1).toQRect());
-    mouse(page.SectionImage2, QEvent::MouseMove, Qt::LeftButton, QPoint(10, 16));
-    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, top + 40);
+    EXPECT_EQ(page.featuresMemo()->geometry(), page.memoBox(1).toQRect());
+    mouse(page.sectionImage(2), QEvent::MouseMove, Qt::LeftButton, QPoint(10, 16));
+    EXPECT_EQ(page.section(2).BOX.TOP, top + 40);
 }
 
 TEST_F(PageEditing, NoDragWithoutAGrip)
@@ -493,15 +497,15 @@ TEST_F(PageEditing, NoDragWithoutAGrip)
         MakeNewRecipe(page);
         page.DRAWRECIPE();
         editor.TOOLCOLORSET(r.tool);
-        page.pagePanel->setVisible(r.pageView);
+        page.pagePanel()->setVisible(r.pageView);
         dialogs.asked.clear();
         if (r.tool)
             dialogs.answerFont(std::nullopt); // the release is an appearance click
-        const int top = page.SECTIONSET4.BOX.TOP;
-        mouse(page.SectionImage4, QEvent::MouseButtonPress, r.button, QPoint(10, r.grab));
-        mouse(page.SectionImage4, QEvent::MouseMove, r.button, QPoint(10, r.grab + 100));
-        mouse(page.SectionImage4, QEvent::MouseButtonRelease, r.button, QPoint(10, r.grab + 100));
-        EXPECT_EQ(page.SECTIONSET4.BOX.TOP, top) << r.why;
+        const int top = page.section(4).BOX.TOP;
+        mouse(page.sectionImage(4), QEvent::MouseButtonPress, r.button, QPoint(10, r.grab));
+        mouse(page.sectionImage(4), QEvent::MouseMove, r.button, QPoint(10, r.grab + 100));
+        mouse(page.sectionImage(4), QEvent::MouseButtonRelease, r.button, QPoint(10, r.grab + 100));
+        EXPECT_EQ(page.section(4).BOX.TOP, top) << r.why;
         EXPECT_FALSE(page.isChanged()) << r.why;
         EXPECT_EQ(dialogs.asked.size(), r.tool ? 1 : 0) << r.why;
     }
@@ -514,29 +518,30 @@ TEST_F(PageEditing, NewPhotoKeepsTheOldFileUntilTheSave)
     QObject::connect(&page, &RecipePage::pageShown, &list, &QWidget::hide); // DRAWRECIPE hides it
     temp.write(QStringLiteral("pics/dish.jpg"), JpegOf(400, 200, Qt::blue));
     dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/dish.jpg")), 1});
-    click(page.photoImage, Qt::LeftButton);
+    click(page.photoImage(), Qt::LeftButton);
 
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].kind, QStringLiteral("openPicture"));
     EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("JPGファイル (*jpg)|*.jpg|ビットマップ (*.bmp)|*.bmp"));
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("dish.jpg"));
-    EXPECT_EQ(page.photoBox.width(), 340);
-    EXPECT_EQ(page.photoBox.height(), 170);
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("dish.jpg"));
+    EXPECT_EQ(page.held().photoBox.width(), 340);
+    EXPECT_EQ(page.held().photoBox.height(), 170);
     EXPECT_TRUE(list.isHidden());
     EXPECT_TRUE(page.isChanged());
     EXPECT_TRUE(storedPhotoExists());
-    EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
+    EXPECT_EQ(page.held().OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
 }
 
 TEST_F(PageEditing, NewPhotoUnderTheSameNameRetiresNothing)
 {
     savedRecipe();
-    page.OBSOLETEPHOTOFILES << QStringLiteral("image.jpg"); // left by a deletion before
+    // Left by a deletion before.
+    SetStored(page, [](Recipe &r) { r.OBSOLETEPHOTOFILES << QStringLiteral("image.jpg"); });
     temp.write(QStringLiteral("pics/image.jpg"), JpegOf(100, 100, Qt::blue));
     dialogs.answerFile(FileChoice{temp.file(QStringLiteral("pics/image.jpg")), 1});
-    click(page.photoImage, Qt::LeftButton);
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
-    EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+    click(page.photoImage(), Qt::LeftButton);
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_TRUE(page.held().OBSOLETEPHOTOFILES.isEmpty());
 }
 
 TEST_F(PageEditing, FilterIndexNotExtensionChoosesTheDecoder)
@@ -553,9 +558,9 @@ TEST_F(PageEditing, FilterIndexNotExtensionChoosesTheDecoder)
         page.INITIALIZEIMAGE(Colours::clBtnFace);
         dialogs.answerFile(FileChoice{temp.file(QString::fromUtf8(r.file)), r.filterIndex});
         EXPECT_NO_THROW(editor.photoImageMouseUp(Qt::LeftButton)) << r.file;
-        EXPECT_EQ(page.CURIMAGEFILENAME, QFileInfo(QString::fromUtf8(r.file)).fileName()) << r.file;
-        EXPECT_EQ(page.photoBox.height(), 340) << r.file;
-        EXPECT_EQ(page.photoBox.width(), 170) << r.file;
+        EXPECT_EQ(page.held().CURIMAGEFILENAME, QFileInfo(QString::fromUtf8(r.file)).fileName()) << r.file;
+        EXPECT_EQ(page.held().photoBox.height(), 340) << r.file;
+        EXPECT_EQ(page.held().photoBox.width(), 170) << r.file;
     }
 }
 
@@ -563,7 +568,7 @@ TEST_F(PageEditing, UndecodablePhotoLeavesEverythingAsItWas)
 {
     savedRecipe();
     const QImage before = page.photo();
-    const TRect box = page.photoBox;
+    const TRect box = page.held().photoBox;
     QByteArray truncated = JpegOf(400, 200, Qt::blue);
     truncated.truncate(truncated.size() / 2);
     temp.write(QStringLiteral("pics/broken.jpg"), truncated);
@@ -575,11 +580,11 @@ TEST_F(PageEditing, UndecodablePhotoLeavesEverythingAsItWas)
     } catch (const PictureError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("broken.jpg"))) << e.message().toStdString();
     }
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
     EXPECT_EQ(page.photo(), before);
-    EXPECT_EQ(page.photoBox, box);
+    EXPECT_EQ(page.held().photoBox, box);
     EXPECT_FALSE(page.isChanged());
-    EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+    EXPECT_TRUE(page.held().OBSOLETEPHOTOFILES.isEmpty());
     EXPECT_TRUE(storedPhotoExists());
 }
 
@@ -587,21 +592,21 @@ TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
 {
     savedRecipe();
     dialogs.answerMessage(MessageResult::No);
-    click(page.photoImage, Qt::RightButton);
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    click(page.photoImage(), Qt::RightButton);
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
     EXPECT_FALSE(page.isChanged());
 
     page.setPhotoBoxSize(340, 255);
     dialogs.answerMessage(MessageResult::Yes);
-    click(page.photoImage, Qt::RightButton);
+    click(page.photoImage(), Qt::RightButton);
     ASSERT_EQ(dialogs.asked.size(), 2);
     EXPECT_EQ(dialogs.asked[1].text, QStringLiteral("画像を削除します。 よろしいですか？"));
     EXPECT_EQ(dialogs.asked[1].messageKind, MessageKind::Confirmation);
     EXPECT_EQ(dialogs.asked[1].buttons, MessageButtons::YesNo);
-    EXPECT_TRUE(page.CURIMAGEFILENAME.isEmpty());
-    EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
+    EXPECT_TRUE(page.held().CURIMAGEFILENAME.isEmpty());
+    EXPECT_EQ(page.held().OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
     EXPECT_TRUE(storedPhotoExists());
-    EXPECT_EQ(page.photoBox.height(), 340);
+    EXPECT_EQ(page.held().photoBox.height(), 340);
     EXPECT_EQ(page.photo().pixelColor(300, 300), ResolveColour(Colours::clBtnFace));
     EXPECT_TRUE(page.isChanged()); // a saved recipe
 }
@@ -609,17 +614,17 @@ TEST_F(PageEditing, DeletingThePhotoKeepsItsFileUntilTheSave)
 TEST_F(PageEditing, PhotoNameThatIsAPathIsNeverRetired)
 {
     savedRecipe();
-    page.CURIMAGEFILENAME = QStringLiteral("../../victim.jpg");
+    SetStored(page, [](Recipe &r) { r.CURIMAGEFILENAME = QStringLiteral("../../victim.jpg"); });
     temp.write(QStringLiteral("victim.jpg"), "keep");
     dialogs.answerMessage(MessageResult::Yes);
-    click(page.photoImage, Qt::RightButton);
+    click(page.photoImage(), Qt::RightButton);
     // The name stands for "image.jpg" in the recipe folder, nothing outside it.
-    EXPECT_EQ(page.OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
+    EXPECT_EQ(page.held().OBSOLETEPHOTOFILES, QStringList{QStringLiteral("image.jpg")});
 }
 
 TEST_F(PageEditing, DisabledPhotoBoxDoesNotReact)
 {
-    page.photoImage->setEnabled(false);
+    page.photoImage()->setEnabled(false);
     editor.photoImageMouseUp(Qt::LeftButton);
     editor.photoImageMouseUp(Qt::RightButton);
     EXPECT_TRUE(dialogs.asked.isEmpty());
@@ -630,9 +635,9 @@ TEST_F(PageEditing, WheelOverTextAndPhotoScrollsTheWindow)
     QStringList lines;
     for (int i = 0; i < 200; ++i)
         lines << QStringLiteral("手順 %1").arg(i);
-    page.methodMemo->setLines(lines);
+    page.methodMemo()->setLines(lines);
     QApplication::processEvents();
-    ASSERT_GT(page.methodMemo->verticalScrollBar()->maximum(), 0);
+    ASSERT_GT(page.methodMemo()->verticalScrollBar()->maximum(), 0);
 
     const auto wheel = [](QWidget *w, int delta) {
         QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -640,11 +645,11 @@ TEST_F(PageEditing, WheelOverTextAndPhotoScrollsTheWindow)
         QApplication::sendEvent(w, &e);
         return e.isAccepted();
     };
-    EXPECT_TRUE(wheel(page.methodMemo->viewport(), -120));
-    wheel(page.methodMemo->verticalScrollBar(), -120);
-    wheel(page.methodMemo->viewport(), 120);
-    wheel(page.methodMemo->viewport(), 0);
-    wheel(page.photoImage, -120);
+    EXPECT_TRUE(wheel(page.methodMemo()->viewport(), -120));
+    wheel(page.methodMemo()->verticalScrollBar(), -120);
+    wheel(page.methodMemo()->viewport(), 120);
+    wheel(page.methodMemo()->viewport(), 0);
+    wheel(page.photoImage(), -120);
     EXPECT_EQ(scrolls, (QList<int>{10, 10, -10, 10}));
-    EXPECT_EQ(page.methodMemo->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(page.methodMemo()->verticalScrollBar()->value(), 0);
 }

@@ -3,6 +3,7 @@
 // captions, dividers 2 and 4 at 180 and 640, the placeholder photo, a 27-pixel
 // dish name and the plain theme's colours.
 #include "page/recipepage.h"
+#include "support/pagestate.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -19,20 +20,22 @@ inline void MakeNewRecipe(RecipePage &page)
         s.FONT = FontSpec();
         s.COLOR = n == 0 ? Colours::clWhite : kSectionFill;
     }
-    page.SECTIONSET2.BOX.TOP = 180;
-    page.SECTIONSET3.BOX.TOP = 0;
-    page.SECTIONSET4.BOX.TOP = 640;
-    page.dishNameEdit->FONT.HEIGHT = -27;
-    page.dishNameEdit->setText(QStringLiteral("新しい料理"));
-    page.keywordEdit->clear();
+    page.section(2).BOX.TOP = 180;
+    page.section(3).BOX.TOP = 0;
+    page.section(4).BOX.TOP = 640;
+    page.dishNameEdit()->FONT.HEIGHT = -27;
+    page.dishNameEdit()->setText(QStringLiteral("新しい料理"));
+    page.keywordEdit()->clear();
     for (int n = 1; n <= 4; ++n) {
         page.memo(n)->clear();
         page.memo(n)->COLOR = Colours::clWhite;
         page.memo(n)->applyLook();
     }
-    page.CURRECIPEDIR.clear();
-    page.CURTITLE.clear();
-    page.DATERENEW.clear();
+    SetStored(page, [](Recipe &r) {
+        r.CURRECIPEDIR.clear();
+        r.CURTITLE.clear();
+        r.DATERENEW.clear();
+    });
     page.setChanged(false);
 }
 

@@ -30,7 +30,7 @@ Recipe Sample(int seed)
     r.DATERENEW = QStringLiteral("2026/02/0") + s;
     r.DISHNAME = QStringLiteral("料理") + s;
     r.KEYWORD = QStringLiteral("キー") + s;
-    r.EDIT1FONT.HEIGHT = -20 - seed;
+    r.dishNameFont.HEIGHT = -20 - seed;
     for (size_t n = 0; n < 5; ++n) {
         MySectionBox &h = r.SECTIONSET[n];
         h.BOX = TRect::bounds(seed, 100 * int(n) + seed, 300, 20);
@@ -78,7 +78,7 @@ const std::vector<Part> &Parts()
              [](const Recipe &a, const Recipe &b) { return a.DATENEW == b.DATENEW && a.DATERENEW == b.DATERENEW; }},
             {"dish name and keyword",
              [](const Recipe &a, const Recipe &b) { return a.DISHNAME == b.DISHNAME && a.KEYWORD == b.KEYWORD; }},
-            {"dish name font", [](const Recipe &a, const Recipe &b) { return a.EDIT1FONT == b.EDIT1FONT; }},
+            {"dish name font", [](const Recipe &a, const Recipe &b) { return a.dishNameFont == b.dishNameFont; }},
             {"headings", [](const Recipe &a, const Recipe &b) { return a.SECTIONSET == b.SECTIONSET; }},
             {"text looks",
              [](const Recipe &a, const Recipe &b) {

@@ -47,21 +47,20 @@ int main(int argc, char **argv)
         } else {
             id = ids.at(random.bounded(int(ids.size())));
             rig.store.OPENRECIPE(folders.DATA_FOLDER + id);
-            rig.page.CURRECIPEDIR = id;
+            rig.page.setRecipeId(id);
         }
         journal(QStringLiteral("begin %1 %2").arg(id.isEmpty() ? QStringLiteral("new") : id).arg(g));
-        rig.page.dishNameEdit->setText(crashgen::Title(g));
+        rig.page.dishNameEdit()->setText(crashgen::Title(g));
         for (int n = 1; n <= 4; ++n)
             rig.page.memo(n)->setLines(crashgen::Memo(n, g));
         const QSize size = crashgen::PhotoSize(g);
         QImage photo = NewPicture(size.width(), size.height());
         photo.fill(QColor(int(g % 256), 80, 160));
-        rig.page.setPhoto(photo);
         rig.page.setPhotoBoxSize(340, 340 * size.height() / size.width());
-        rig.page.PHOTOFILEBYTES.clear();
+        ShowUnfiledPhoto(rig.page, photo);
         rig.page.setChanged(true);
         if (!rig.store.SAVERECIPE(false))
             return 1;
-        journal(QStringLiteral("saved %1 %2").arg(rig.page.CURRECIPEDIR).arg(g));
+        journal(QStringLiteral("saved %1 %2").arg(rig.page.held().CURRECIPEDIR).arg(g));
     }
 }

@@ -159,7 +159,7 @@ protected:
         rig.store.DEFAULTRECIPE();
         rig.fill(title, memo);
         EXPECT_TRUE(rig.store.SAVERECIPE(false));
-        return rig.page.CURRECIPEDIR;
+        return rig.page.held().CURRECIPEDIR;
     }
 
     TempFolder tmp;
@@ -182,11 +182,10 @@ TEST_F(Faults, FullDiskAtAnyPointOfASaveLeavesEveryFileWhole)
 
     // The recipe to save: a photo of noise, so the save needs many pages.
     ASSERT_TRUE(rig.store.OPENRECIPE(data(id)));
-    rig.page.CURRECIPEDIR = id;
+    rig.page.setRecipeId(id);
     const QStringList newMemo = {QStringLiteral("新しい行"), QString(9000, QLatin1Char('n'))};
     rig.fill(QStringLiteral("新しいカレー"), newMemo);
-    rig.page.setPhoto(Noise(200, 150, 7));
-    rig.page.PHOTOFILEBYTES.clear();
+    ShowUnfiledPhoto(rig.page, Noise(200, 150, 7));
 
     // Fill the disk, then give back one page at a time.
     QFile filler(data(QStringLiteral("filler")));
@@ -268,7 +267,7 @@ TEST_F(Faults, FirstSaveOnAFullDiskFailsThenSavesOnceThereIsRoom)
     rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 2);
     EXPECT_EQ(QSet<QString>(rig.index.RECIPEMENU.RECIPEDIR.begin(), rig.index.RECIPEMENU.RECIPEDIR.end()),
-              (QSet<QString>{first, rig.page.CURRECIPEDIR}));
+              (QSet<QString>{first, rig.page.held().CURRECIPEDIR}));
 }
 
 // A backup of three recipes, one of whose IDs the data folder to restore
@@ -289,7 +288,7 @@ struct RestoreFixture {
             rig.fill(title, {title + QStringLiteral(" の作り方")});
             ASSERT_TRUE(rig.store.SAVERECIPE(false));
             if (firstId.isEmpty())
-                firstId = rig.page.CURRECIPEDIR;
+                firstId = rig.page.held().CURRECIPEDIR;
         }
         ASSERT_TRUE(QFile::remove(from.folders.INDEXFILENAME));
         from.write(QStringLiteral("DATA/VeDividi.idx/VeDividi.ini"), "TITLE=索引\r\n");
@@ -302,7 +301,7 @@ struct RestoreFixture {
     {
         StoreRig rig(folders);
         rig.fill(QStringLiteral("ここにある"), {QStringLiteral("x")});
-        rig.page.CURRECIPEDIR = firstId;
+        rig.page.setRecipeId(firstId);
         ASSERT_TRUE(rig.store.SAVERECIPE(false));
         rig.index.RESETINDEXFILE(folders.INDEXFILENAME);
     }
@@ -492,7 +491,7 @@ TEST_F(Faults, ReadOnlyDataFolderRefusesSavesAndStillReads)
         SCOPED_TRACE(a.name);
         if (a.existing) {
             ASSERT_TRUE(rig.store.OPENRECIPE(data(id)));
-            rig.page.CURRECIPEDIR = id;
+            rig.page.setRecipeId(id);
         } else {
             rig.store.DEFAULTRECIPE();
         }
@@ -507,7 +506,7 @@ TEST_F(Faults, ReadOnlyDataFolderRefusesSavesAndStillReads)
         EXPECT_EQ(Snapshot(data()), files);
     }
     EXPECT_TRUE(rig.store.OPENRECIPE(data(id)));
-    EXPECT_EQ(rig.page.CURTITLE, QStringLiteral("読むだけ"));
+    EXPECT_EQ(rig.page.held().CURTITLE, QStringLiteral("読むだけ"));
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 1);
     // The rebuild finds the index as the folders say: nothing to write.
     EXPECT_NO_THROW(rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME));
@@ -528,9 +527,9 @@ TEST_F(Faults, RecipeFolderRemovedBetweenListAndClick)
 
     ASSERT_TRUE(QDir(data(gone)).removeRecursively());
     EXPECT_FALSE(rig.store.OPENRECIPE(data(gone)));
-    EXPECT_EQ(rig.page.CURTITLE, QStringLiteral("残る"));
-    EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("残る"));
-    EXPECT_EQ(rig.page.featuresMemo->lines(), QStringList{QStringLiteral("y")});
+    EXPECT_EQ(rig.page.held().CURTITLE, QStringLiteral("残る"));
+    EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("残る"));
+    EXPECT_EQ(rig.page.featuresMemo()->lines(), QStringList{QStringLiteral("y")});
 
     rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 1);
@@ -571,7 +570,7 @@ TEST_F(Faults, SettingsFileReplacedByJunk)
             EXPECT_TRUE(c.refused);
             EXPECT_TRUE(e.message().contains(id)) << e.message().toStdString();
             EXPECT_EQ(rig.settings.current().CURTITLE, before.CURTITLE);
-            EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("ほか"));
+            EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("ほか"));
         }
         QString keyword;
         EXPECT_NO_THROW(RecipeSettings::GETTITLEONINIFILE(data(id + QStringLiteral("/VeDividi.ini")), keyword));
@@ -605,9 +604,9 @@ TEST_F(Faults, EmptyOrTruncatedPhotoShowsThePlaceholder)
         rig.page.setPhoto(Noise(60, 30, 1));
         rig.page.setPhotoBoxSize(340, 170);
         ASSERT_TRUE(rig.store.OPENRECIPE(data(id)));
-        EXPECT_EQ(rig.page.photoBox.width(), 340);
-        EXPECT_EQ(rig.page.photoBox.height(), 340);
-        EXPECT_EQ(rig.page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+        EXPECT_EQ(rig.page.held().photoBox.width(), 340);
+        EXPECT_EQ(rig.page.held().photoBox.height(), 340);
+        EXPECT_EQ(rig.page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
 
         // Choosing the file as a photo is refused; the box keeps its picture.
         const QImage shown = rig.page.photo();
@@ -616,7 +615,7 @@ TEST_F(Faults, EmptyOrTruncatedPhotoShowsThePlaceholder)
 
         // Saved, the file holding something stays as it was; an empty one
         // holds no photo and takes the placeholder.
-        rig.page.CURRECIPEDIR = id;
+        rig.page.setRecipeId(id);
         rig.page.setChanged(true);
         ASSERT_TRUE(rig.store.SAVERECIPE(false));
         if (c.bytes.isEmpty())

@@ -71,7 +71,7 @@ protected:
         rig.store.DEFAULTRECIPE();
         rig.fill(title, {title + QStringLiteral("の説明")});
         EXPECT_TRUE(rig.store.SAVERECIPE(false));
-        return rig.page.CURRECIPEDIR;
+        return rig.page.held().CURRECIPEDIR;
     }
 
     TempFolder tmp;
@@ -96,7 +96,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
     // The good recipe on the page: a refused open leaves it there.
     auto showGood = [&] {
         ASSERT_TRUE(rig.store.OPENRECIPE(data(good)));
-        ASSERT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("良い料理"));
+        ASSERT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("良い料理"));
     };
 
     for (const KindCase &k : kKinds) {
@@ -110,7 +110,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
             ExpectRefused([&] { RecipeSettings::GETTITLEONINIFILE(ini, keyword); }, k.reason, ini);
             showGood();
             ExpectRefused([&] { rig.store.OPENRECIPE(data(bad)); }, k.reason, ini);
-            EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("良い料理"));
+            EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("良い料理"));
             restore();
         }
         {
@@ -120,7 +120,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
             release.watch(memo);
             showGood();
             ExpectRefused([&] { rig.store.OPENRECIPE(data(bad)); }, k.reason, memo);
-            EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("良い料理"));
+            EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("良い料理"));
             // The list's subtitle line is only left empty.
             EXPECT_EQ(RecipeStore::OPENRECIPECAP(memo), QString());
             restore();
@@ -142,9 +142,9 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
     const QString photo = folder + QStringLiteral("image.jpg");
     Plant(photo, Kind::Oversized, ReadLimit::Picture);
     ASSERT_TRUE(rig.store.OPENRECIPE(data(bad)));
-    EXPECT_EQ(rig.page.dishNameEdit->text(), QStringLiteral("壊れた料理"));
-    EXPECT_EQ(rig.page.photoBox.width(), 340);
-    EXPECT_EQ(rig.page.photoBox.height(), 340);
+    EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("壊れた料理"));
+    EXPECT_EQ(rig.page.held().photoBox.width(), 340);
+    EXPECT_EQ(rig.page.held().photoBox.height(), 340);
     ExpectRefused([&] { rig.store.OPENIMAGEJPG(photo); }, "大きすぎます", photo);
 }
 

@@ -84,10 +84,10 @@ TEST(HostileInput, DividersAtTheEndsOfTheRangeLayOutInOrder)
         const RecipePage &p = rig.page;
         for (int n = 0; n < 5; ++n)
             EXPECT_GT(p.section(n).BOX.BOTTOM, p.section(n).BOX.TOP) << "heading " << n;
-        EXPECT_GE(p.SECTIONSET2.BOX.TOP, p.SECTIONSET1.BOX.BOTTOM + 60);
-        EXPECT_GE(p.SECTIONSET3.BOX.TOP, p.photoBox.BOTTOM + 5);
-        EXPECT_GE(p.SECTIONSET4.BOX.TOP, p.SECTIONSET2.BOX.BOTTOM + 60);
-        EXPECT_GE(p.SECTIONSET4.BOX.TOP, p.SECTIONSET3.BOX.BOTTOM + 60);
+        EXPECT_GE(p.section(2).BOX.TOP, p.section(1).BOX.BOTTOM + 60);
+        EXPECT_GE(p.section(3).BOX.TOP, p.held().photoBox.BOTTOM + 5);
+        EXPECT_GE(p.section(4).BOX.TOP, p.section(2).BOX.BOTTOM + 60);
+        EXPECT_GE(p.section(4).BOX.TOP, p.section(3).BOX.BOTTOM + 60);
         for (int n = 1; n <= 4; ++n)
             EXPECT_GE(rig.page.memoBox(n).height(), 0) << "block " << n;
     }
@@ -129,8 +129,8 @@ TEST(HostileInput, JpegClaimingAHugeSizeIsRefusedUpFront)
     StoreRig rig(tmp.folders);
     tmp.write(QStringLiteral("DATA/1/image.jpg"), HugeClaim(true));
     ASSERT_TRUE(rig.store.OPENRECIPE(tmp.folders.DATA_FOLDER + QStringLiteral("1")));
-    EXPECT_EQ(rig.page.photoBox.width(), 340);
-    EXPECT_EQ(rig.page.photoBox.height(), 340);
+    EXPECT_EQ(rig.page.held().photoBox.width(), 340);
+    EXPECT_EQ(rig.page.held().photoBox.height(), 340);
 }
 
 } // namespace

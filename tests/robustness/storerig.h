@@ -11,6 +11,7 @@
 #include "store/recipestore.h"
 #include "store/storewiring.h"
 #include "support/fakedesktop.h"
+#include "support/pagestate.h"
 
 #include <QWidget>
 #include <cstdlib>
@@ -46,7 +47,7 @@ struct StoreRig {
     // A recipe with these texts on the page, marked changed.
     void fill(const QString &title, const QStringList &memo)
     {
-        page.dishNameEdit->setText(title);
+        page.dishNameEdit()->setText(title);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(memo);
         page.setChanged(true);

@@ -388,18 +388,18 @@ TEST(ArchiveImport, RoundTripIntoASecondInstallationKeepsEveryByte)
 TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
 {
     StoreInstallation a;
-    a.page.dishNameEdit->setText(QStringLiteral("肉じゃが"));
-    a.page.keywordEdit->setText(QStringLiteral("煮物"));
-    a.page.methodMemo->setLines({QStringLiteral("じゃがいもを切る"), QString(), QStringLiteral("弱火で20分煮る")});
-    a.page.ingredientsMemo->setLines({QStringLiteral("牛肉 200g @350")});
-    a.page.SECTIONSET2.COLOR = Colours::RGB(10, 120, 200);
-    a.page.featuresMemo->FONT.HEIGHT = -19;
+    a.page.dishNameEdit()->setText(QStringLiteral("肉じゃが"));
+    a.page.keywordEdit()->setText(QStringLiteral("煮物"));
+    a.page.methodMemo()->setLines({QStringLiteral("じゃがいもを切る"), QString(), QStringLiteral("弱火で20分煮る")});
+    a.page.ingredientsMemo()->setLines({QStringLiteral("牛肉 200g @350")});
+    a.page.section(2).COLOR = Colours::RGB(10, 120, 200);
+    a.page.featuresMemo()->FONT.HEIGHT = -19;
     a.tmp.write("photo.jpg", noisyJpeg());
     a.store.OPENIMAGEJPG(a.tmp.file("photo.jpg"));
     a.page.setChanged(true);
     ASSERT_TRUE(a.store.SAVERECIPE(false));
-    const QString id = a.page.CURRECIPEDIR;
-    const QString photoName = a.page.CURIMAGEFILENAME;
+    const QString id = a.page.held().CURRECIPEDIR;
+    const QString photoName = a.page.held().CURIMAGEFILENAME;
     const QByteArray photo = a.tmp.read("DATA/" + id + "/" + photoName);
     ASSERT_FALSE(photo.isEmpty());
     a.archive.SAVERECIPEZIPFILE(id, a.tmp.file("recipe.kch"));
@@ -408,8 +408,8 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
     b.desktop.clock = a.desktop.clock.addDays(3);
     ASSERT_TRUE(b.import(a.tmp.file("recipe.kch")));
     a.page.DRAWRECIPE();
-    EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("肉じゃが"));
-    EXPECT_EQ(b.page.keywordEdit->text(), QStringLiteral("煮物"));
+    EXPECT_EQ(b.page.dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(b.page.keywordEdit()->text(), QStringLiteral("煮物"));
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(b.page.memo(n)->lines(), a.page.memo(n)->lines()) << n;
         EXPECT_EQ(b.page.memo(n)->FONT, a.page.memo(n)->FONT) << n;
@@ -418,15 +418,15 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
         EXPECT_EQ(b.page.section(n).COLOR, a.page.section(n).COLOR) << n;
         EXPECT_EQ(b.page.section(n).BOX, a.page.section(n).BOX) << n;
     }
-    EXPECT_EQ(b.page.CURRECIPEDIR, QString());
+    EXPECT_EQ(b.page.held().CURRECIPEDIR, QString());
     EXPECT_TRUE(b.page.isChanged());
 
     // Saving it there gives it an ID of its own, with the same photo bytes.
     ASSERT_TRUE(b.store.SAVERECIPE(false));
-    EXPECT_FALSE(b.page.CURRECIPEDIR.isEmpty());
-    EXPECT_NE(b.page.CURRECIPEDIR, id);
-    EXPECT_EQ(b.recipeFolders(), QStringList{b.page.CURRECIPEDIR});
-    EXPECT_EQ(b.tmp.read("DATA/" + b.page.CURRECIPEDIR + "/" + b.page.CURIMAGEFILENAME), photo);
+    EXPECT_FALSE(b.page.held().CURRECIPEDIR.isEmpty());
+    EXPECT_NE(b.page.held().CURRECIPEDIR, id);
+    EXPECT_EQ(b.recipeFolders(), QStringList{b.page.held().CURRECIPEDIR});
+    EXPECT_EQ(b.tmp.read("DATA/" + b.page.held().CURRECIPEDIR + "/" + b.page.held().CURIMAGEFILENAME), photo);
 
     // Imported back where it came from, it is saved beside the original,
     // which stays as it was.
@@ -435,7 +435,7 @@ TEST(ArchiveImport, ASavedRecipeOpensInAnotherInstallationAndSavesUnderANewId)
     ASSERT_TRUE(a.import(a.tmp.file("recipe.kch")));
     ASSERT_TRUE(a.store.SAVERECIPE(false));
     EXPECT_EQ(a.recipeFolders().size(), 2);
-    EXPECT_NE(a.page.CURRECIPEDIR, id);
+    EXPECT_NE(a.page.held().CURRECIPEDIR, id);
     EXPECT_TRUE(filesBelow(a.tmp.folders.DATA_FOLDER + id) == before);
 }
 
@@ -497,9 +497,9 @@ TEST(ArchiveImport, TheImportOpensFilesAtTheTopLevelFromTheScratchFolderItself)
     minizipArchive(path, {{"VeDividi.ini", QStringLiteral("TITLE    = 筑前煮\r\n").toUtf8()},
                           {"Memo2.txt", QStringLiteral("弱火で煮る\r\n").toUtf8()}});
     ASSERT_TRUE(b.import(path));
-    EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
-    EXPECT_EQ(b.page.methodMemo->lines(), QStringList{QStringLiteral("弱火で煮る")});
-    EXPECT_TRUE(b.page.CURRECIPEDIR.isEmpty());
+    EXPECT_EQ(b.page.dishNameEdit()->text(), QStringLiteral("筑前煮"));
+    EXPECT_EQ(b.page.methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮る")});
+    EXPECT_TRUE(b.page.held().CURRECIPEDIR.isEmpty());
     EXPECT_TRUE(b.page.isChanged());
 
     // An archive without a single entry, or a file that is not there, is no
@@ -508,7 +508,7 @@ TEST(ArchiveImport, TheImportOpensFilesAtTheTopLevelFromTheScratchFolderItself)
     b.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_THROW(b.import(b.tmp.file("empty.kch")), ArchiveError);
     EXPECT_THROW(b.import(b.tmp.file("missing.kch")), ArchiveError);
-    EXPECT_EQ(b.page.dishNameEdit->text(), QStringLiteral("筑前煮"));
+    EXPECT_EQ(b.page.dishNameEdit()->text(), QStringLiteral("筑前煮"));
     EXPECT_FALSE(b.page.isChanged());
 }
 

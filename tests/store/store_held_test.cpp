@@ -20,8 +20,8 @@ protected:
 TEST_F(HeldRecipeTest, OpensAndSavesAsThePageDoes)
 {
     const QString id = saveNew(QStringLiteral("肉じゃが"), QStringLiteral("和食"));
-    page.SECTIONSET2.CAP = QStringLiteral("手順");
-    page.methodMemo->setLines({QStringLiteral("じゃがいもを切る"), QStringLiteral("煮る")});
+    page.section(2).CAP = QStringLiteral("手順");
+    page.methodMemo()->setLines({QStringLiteral("じゃがいもを切る"), QStringLiteral("煮る")});
     page.setChanged(true);
     ASSERT_TRUE(store.SAVERECIPE(false));
     // Notes written by another editor in CP932 ("日本"): kept as they are
@@ -55,7 +55,7 @@ TEST_F(HeldRecipeTest, OpensAndSavesAsThePageDoes)
     ASSERT_TRUE(heldStore.SAVERECIPE(false));
     EXPECT_FALSE(held.isChanged());
     const QMap<QString, QByteArray> fromHeld = snapshot();
-    page.CURRECIPEDIR = id;
+    page.setRecipeId(id);
     ASSERT_TRUE(store.SAVERECIPE(false));
     EXPECT_EQ(snapshot(), fromHeld);
 
@@ -75,7 +75,7 @@ TEST_F(HeldRecipeTest, OpensAndSavesAsThePageDoes)
     ASSERT_TRUE(freshSettings.OPENINIFILE(data(id + QStringLiteral("/VeDividi.ini"))));
     EXPECT_EQ(fresh.shown.CURTITLE, saved.CURTITLE);
     EXPECT_EQ(fresh.shown.DATERENEW, saved.DATERENEW);
-    EXPECT_EQ(fresh.shown.EDIT1FONT, saved.EDIT1FONT);
+    EXPECT_EQ(fresh.shown.dishNameFont, saved.dishNameFont);
     for (size_t n = 0; n < 5; ++n) {
         EXPECT_EQ(fresh.shown.SECTIONSET[n].CAP, saved.SECTIONSET[n].CAP) << n;
         EXPECT_EQ(fresh.shown.SECTIONSET[n].COLOR, saved.SECTIONSET[n].COLOR) << n;
@@ -106,7 +106,7 @@ TEST_F(HeldRecipeTest, ARecipeWithoutAPhotoSavesThePlaceholderAsThePageDoes)
 
     ASSERT_TRUE(QFile::remove(photo));
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
-    page.CURRECIPEDIR = id;
+    page.setRecipeId(id);
     ASSERT_TRUE(store.SAVERECIPE(false));
     EXPECT_EQ(snapshot(), fromHeld);
 }

@@ -21,7 +21,7 @@ QSize PictureSize(const QString &path)
 
 class PhotoTest : public StoreTest {
 protected:
-    QSize box() const { return QSize(page.photoBox.width(), page.photoBox.height()); }
+    QSize box() const { return QSize(page.held().photoBox.width(), page.held().photoBox.height()); }
     QByteArray stored(const QString &id, const QString &name) const
     {
         return tmp.read(QStringLiteral("DATA/%1/%2").arg(id, name));
@@ -31,14 +31,14 @@ protected:
     {
         store.DEFAULTRECIPE();
         ASSERT_TRUE(store.OPENRECIPE(data(id)));
-        page.CURRECIPEDIR = id;
+        page.setRecipeId(id);
         page.DRAWRECIPE();
         page.setChanged(false);
     }
     // An edit of the text and a save, as the save command makes it.
     void editAndSave(const QString &text)
     {
-        page.methodMemo->setPlainText(text);
+        page.methodMemo()->setPlainText(text);
         page.setChanged(true);
         ASSERT_TRUE(store.SAVERECIPE(false));
     }
@@ -55,11 +55,11 @@ protected:
         const QString unpacked = archive.OPENRECIPEZIPFILE(kch);
         store.DEFAULTRECIPE();
         EXPECT_TRUE(store.OPENRECIPE(tmp.folders.TEMP_FOLDER + QLatin1Char('/') + unpacked));
-        page.CURRECIPEDIR.clear();
+        page.setRecipeId(QString());
         page.DRAWRECIPE();
         page.setChanged(true);
         EXPECT_TRUE(store.SAVERECIPE(false));
-        return page.CURRECIPEDIR;
+        return page.held().CURRECIPEDIR;
     }
 };
 
@@ -137,11 +137,11 @@ TEST_F(PhotoTest, AStoredPhotoReplacedOrDeletedByTheUserIsWrittenAsUsual)
     tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(kId), "TITLE = a\r\nIMAGE = image.jpg\r\n");
     tmp.write(QStringLiteral("DATA/%1/image.jpg").arg(kId), broken);
     openStored(kId);
-    ASSERT_TRUE(page.PHOTONOTSHOWN);
+    ASSERT_TRUE(page.held().PHOTONOTSHOWN);
     const QByteArray chosen = TwoToneJpeg(300, 400);
     tmp.write("in/image.jpg", chosen);
     store.OPENIMAGEJPG(tmp.file("in/image.jpg"));
-    EXPECT_FALSE(page.PHOTONOTSHOWN);
+    EXPECT_FALSE(page.held().PHOTONOTSHOWN);
     editAndSave(QStringLiteral("x"));
     EXPECT_EQ(stored(kId, QStringLiteral("image.jpg")), chosen);
 
@@ -162,7 +162,7 @@ TEST_F(PhotoTest, ACmykPhotoIsShownAndThumbnailedInItsColours)
 
     openStored(kId);
     EXPECT_TRUE(dialogs.asked.isEmpty());
-    EXPECT_FALSE(page.PHOTONOTSHOWN);
+    EXPECT_FALSE(page.held().PHOTONOTSHOWN);
     EXPECT_EQ(box(), QSize(340, 255));
     const QImage shown = page.photo();
     ASSERT_EQ(shown.size(), QSize(400, 300));
@@ -191,7 +191,7 @@ TEST_F(PhotoTest, A108MegapixelPhotoOpensReducedAndIsStoredAsItIs)
     EXPECT_GT(page.photo().pixelColor(500, 1000).red(), 150);
     edit(QStringLiteral("large"));
     ASSERT_TRUE(store.SAVERECIPE(false));
-    const QString id = page.CURRECIPEDIR;
+    const QString id = page.held().CURRECIPEDIR;
     EXPECT_EQ(stored(id, QStringLiteral("large.jpg")), large);
     EXPECT_EQ(PictureSize(data(id) + QStringLiteral("/Thumbnail.bmp")), QSize(48, 36));
 
@@ -209,7 +209,7 @@ TEST_F(PhotoTest, A108MegapixelPhotoOpensReducedAndIsStoredAsItIs)
                       tmp.file("in/huge.jpg"));
     }
     EXPECT_EQ(page.photo(), before);
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("large.jpg"));
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("large.jpg"));
     EXPECT_FALSE(page.isChanged());
 }
 

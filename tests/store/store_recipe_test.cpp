@@ -32,7 +32,7 @@ protected:
             ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("handmade/") + QString::fromUtf8(f)),
                                     folderOf(id) + QString::fromUtf8(f)));
     }
-    QSize box() const { return QSize(page.photoBox.width(), page.photoBox.height()); }
+    QSize box() const { return QSize(page.held().photoBox.width(), page.held().photoBox.height()); }
 };
 
 } // namespace
@@ -57,24 +57,26 @@ TEST_F(RecipeTest, DefaultRecipePerTheme)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.theme);
         // Leftovers of an opened recipe that a new page must not keep.
-        page.CURRECIPEDIR = QStringLiteral("1");
-        page.CURTITLE = page.CURKEYWORD = page.CURIMAGEFILENAME = page.DATENEW = page.DATERENEW = QStringLiteral("x");
-        page.methodMemo->setPlainText(QStringLiteral("old"));
-        page.ingredientsMemo->FONT.HEIGHT = -30;
-        page.featuresMemo->FONT.BOLD = true;
-        page.SECTIONSET2.IMAGEID = 7;
+        SetStored(page, [](Recipe &r) {
+            r.CURRECIPEDIR = QStringLiteral("1");
+            r.CURTITLE = r.CURKEYWORD = r.CURIMAGEFILENAME = r.DATENEW = r.DATERENEW = QStringLiteral("x");
+            r.OBSOLETEPHOTOFILES = QStringList{QStringLiteral("a.jpg")};
+        });
+        page.methodMemo()->setPlainText(QStringLiteral("old"));
+        page.ingredientsMemo()->FONT.HEIGHT = -30;
+        page.featuresMemo()->FONT.BOLD = true;
+        page.section(2).IMAGEID = 7;
         page.setPhoto(TwoTonePicture(10, 10));
         page.setPhotoBoxSize(340, 100);
-        page.OBSOLETEPHOTOFILES = QStringList{QStringLiteral("a.jpg")};
 
         store.CURDEFAULTTHEME = row.theme;
         store.DEFAULTRECIPE();
 
-        EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("新しい料理"));
-        EXPECT_EQ(page.dishNameEdit->FONT.NAME, QStringLiteral("メイリオ"));
-        EXPECT_EQ(page.dishNameEdit->FONT.HEIGHT, -27);
-        EXPECT_EQ(page.dishNameEdit->FONT.COLOR, row.name);
-        EXPECT_EQ(page.keywordEdit->text(), QString());
+        EXPECT_EQ(page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
+        EXPECT_EQ(page.dishNameEdit()->FONT.NAME, QStringLiteral("メイリオ"));
+        EXPECT_EQ(page.dishNameEdit()->FONT.HEIGHT, -27);
+        EXPECT_EQ(page.dishNameEdit()->FONT.COLOR, row.name);
+        EXPECT_EQ(page.keywordEdit()->text(), QString());
         const char *caps[5] = {"名前", "特徴など", "作り方", "材料", "備考"};
         const qint32 styles[5] = {0, 1, 1, 0, 0};
         for (int n = 0; n < 5; ++n) {
@@ -91,23 +93,23 @@ TEST_F(RecipeTest, DefaultRecipePerTheme)
             EXPECT_EQ(page.memo(n)->COLOR, row.background);
             EXPECT_EQ(page.memo(n)->FONT.COLOR, clBlack);
         }
-        EXPECT_EQ(page.SECTIONSET0.COLOR, row.background);
-        EXPECT_EQ(page.dishNameEdit->COLOR, row.background);
-        EXPECT_EQ(page.keywordEdit->COLOR, row.background);
-        EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計"));
-        EXPECT_EQ(page.TotalLabel->palette().color(QPalette::Window), ResolveColour(row.heading[2]));
+        EXPECT_EQ(page.section(0).COLOR, row.background);
+        EXPECT_EQ(page.dishNameEdit()->COLOR, row.background);
+        EXPECT_EQ(page.keywordEdit()->COLOR, row.background);
+        EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("@合計"));
+        EXPECT_EQ(page.totalLabel()->palette().color(QPalette::Window), ResolveColour(row.heading[2]));
         // The dividers of a new recipe.
-        EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 180);
-        EXPECT_EQ(page.SECTIONSET4.BOX.TOP, 640);
-        EXPECT_EQ(page.SECTIONSET0.BOX, (TRect{5, 0, 753, 20}));
+        EXPECT_EQ(page.section(2).BOX.TOP, 180);
+        EXPECT_EQ(page.section(4).BOX.TOP, 640);
+        EXPECT_EQ(page.section(0).BOX, (TRect{5, 0, 753, 20}));
         // The placeholder photo.
-        EXPECT_EQ(page.IMAGESIZE, 340);
+        EXPECT_EQ(page.held().IMAGESIZE, 340);
         EXPECT_EQ(box(), QSize(340, 340));
         EXPECT_EQ(page.photo().size(), QSize(340, 340));
-        EXPECT_TRUE(page.PHOTOFILEBYTES.isEmpty());
-        EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
-        for (const QString *s : {&page.CURRECIPEDIR, &page.CURTITLE, &page.CURKEYWORD, &page.CURIMAGEFILENAME,
-                                 &page.DATENEW, &page.DATERENEW})
+        EXPECT_TRUE(page.held().PHOTOFILEBYTES.isEmpty());
+        EXPECT_TRUE(page.held().OBSOLETEPHOTOFILES.isEmpty());
+        for (const QString *s : {&page.held().CURRECIPEDIR, &page.held().CURTITLE, &page.held().CURKEYWORD,
+                                 &page.held().CURIMAGEFILENAME, &page.held().DATENEW, &page.held().DATERENEW})
             EXPECT_TRUE(s->isEmpty());
         EXPECT_FALSE(page.isChanged());
     }
@@ -179,7 +181,7 @@ TEST_F(RecipeTest, SaveIfWantedTellsWhatBecameOfTheChanges)
         EXPECT_EQ(snapshot() != before, row.written);
         // Discarded or refused changes stay marked: the caller decides.
         EXPECT_EQ(page.isChanged(), row.title && !row.written);
-        EXPECT_EQ(page.CURRECIPEDIR.isEmpty(), !row.written);
+        EXPECT_EQ(page.held().CURRECIPEDIR.isEmpty(), !row.written);
     }
 }
 
@@ -190,33 +192,33 @@ TEST_F(RecipeTest, SaveWithABlankNameWarnsAndWritesNothing)
     EXPECT_EQ(dialogs.messageTexts(), QStringList{kNoName});
     EXPECT_EQ(dialogs.asked.at(0).messageKind, MessageKind::Warning);
     EXPECT_TRUE(page.isChanged());
-    EXPECT_TRUE(page.CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(page.held().CURRECIPEDIR.isEmpty());
     EXPECT_TRUE(snapshot().isEmpty());
 }
 
 TEST_F(RecipeTest, FirstSaveMakesTheIdFromTheDateAndWritesEveryFile)
 {
     edit(QStringLiteral("  肉じゃが　"));
-    page.keywordEdit->setText(QStringLiteral(" 和食 "));
-    page.featuresMemo->setPlainText(QStringLiteral("ほっとする味\n\n二行目"));
-    page.ingredientsMemo->setPlainText(QStringLiteral("じゃがいも @100"));
+    page.keywordEdit()->setText(QStringLiteral(" 和食 "));
+    page.featuresMemo()->setPlainText(QStringLiteral("ほっとする味\n\n二行目"));
+    page.ingredientsMemo()->setPlainText(QStringLiteral("じゃがいも @100"));
     EXPECT_TRUE(store.SAVERECIPE(false));
 
-    EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:45"));
-    EXPECT_EQ(page.DATERENEW, page.DATENEW);
-    EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("20261213133045"));
+    EXPECT_EQ(page.held().DATENEW, QStringLiteral("2026/12/13 13:30:45"));
+    EXPECT_EQ(page.held().DATERENEW, page.held().DATENEW);
+    EXPECT_EQ(page.held().CURRECIPEDIR, QStringLiteral("20261213133045"));
     // Blanks (not the full-width space) trimmed.
-    EXPECT_EQ(page.CURTITLE, QStringLiteral("肉じゃが　"));
-    EXPECT_EQ(page.CURKEYWORD, QStringLiteral("和食"));
+    EXPECT_EQ(page.held().CURTITLE, QStringLiteral("肉じゃが　"));
+    EXPECT_EQ(page.held().CURKEYWORD, QStringLiteral("和食"));
     EXPECT_FALSE(page.isChanged());
     EXPECT_EQ(indexLines(), QStringList{QStringLiteral("肉じゃが　,20261213133045,和食")});
 
-    const QString f = folderOf(page.CURRECIPEDIR);
+    const QString f = folderOf(page.held().CURRECIPEDIR);
     EXPECT_EQ(ReadTextLines(f + "Memo1.txt"),
               (QStringList{QStringLiteral("ほっとする味"), QString(), QStringLiteral("二行目")}));
     EXPECT_EQ(tmp.read("DATA/20261213133045/Memo3.txt"), QString("じゃがいも @100\r\n").toUtf8());
     EXPECT_EQ(tmp.read("DATA/20261213133045/Memo2.txt"), QByteArray());
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
     // The placeholder is stored as the photo, with a square thumbnail.
     EXPECT_EQ(PictureSize(f + "image.jpg"), QSize(340, 340));
     EXPECT_TRUE(tmp.read("DATA/20261213133045/image.jpg").startsWith("\xFF\xD8"));
@@ -241,9 +243,9 @@ TEST_F(RecipeTest, LaterSaveReplacesTheIndexLineAndKeepsTheId)
     desktop.clock = desktop.clock.addDays(1).addSecs(3600);
     edit(QStringLiteral("b, 改"));
     EXPECT_TRUE(store.SAVERECIPE(false));
-    EXPECT_EQ(page.CURRECIPEDIR, id);
-    EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:45"));
-    EXPECT_EQ(page.DATERENEW, QStringLiteral("2026/12/14 14:30:45"));
+    EXPECT_EQ(page.held().CURRECIPEDIR, id);
+    EXPECT_EQ(page.held().DATENEW, QStringLiteral("2026/12/13 13:30:45"));
+    EXPECT_EQ(page.held().DATERENEW, QStringLiteral("2026/12/14 14:30:45"));
     EXPECT_EQ(indexLines(), (QStringList{QStringLiteral("\"b, 改\",20261213133045,k"), QStringLiteral("other,999,")}));
     EXPECT_EQ(QDir(data()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{id});
 }
@@ -256,10 +258,10 @@ TEST_F(RecipeTest, TwoFirstSavesInOneSecondGetTheirOwnFolders)
     EXPECT_EQ(first, QStringLiteral("20261213133045"));
     EXPECT_EQ(second, QStringLiteral("20261213133046"));
     EXPECT_EQ(third, QStringLiteral("20261213133047"));
-    EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:47")); // the ID is still its digits
+    EXPECT_EQ(page.held().DATENEW, QStringLiteral("2026/12/13 13:30:47")); // the ID is still its digits
     EXPECT_EQ(indexLines().size(), 3);
     store.OPENRECIPE(data(first));
-    EXPECT_EQ(page.CURTITLE, QStringLiteral("a"));
+    EXPECT_EQ(page.held().CURTITLE, QStringLiteral("a"));
 }
 
 TEST_F(RecipeTest, PhotoBoxAndThumbnailFollowThePhotoProportions)
@@ -280,11 +282,11 @@ TEST_F(RecipeTest, PhotoBoxAndThumbnailFollowThePhotoProportions)
         store.OPENIMAGEJPG(tmp.file("in/p.jpg"));
         EXPECT_EQ(box(), row.box);
         EXPECT_EQ(page.photo().size(), row.photo);
-        EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("p.jpg"));
+        EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("p.jpg"));
         EXPECT_TRUE(page.isChanged());
         edit(QStringLiteral("photo"));
         ASSERT_TRUE(store.SAVERECIPE(false));
-        const QString f = folderOf(page.CURRECIPEDIR);
+        const QString f = folderOf(page.held().CURRECIPEDIR);
         EXPECT_EQ(PictureSize(f + "Thumbnail.bmp"), row.thumbnail);
         // It shows the photo: red on the left, blue on the right.
         const QImage thumbnail = LoadBmp(f + "Thumbnail.bmp");
@@ -305,10 +307,10 @@ TEST_F(RecipeTest, BmpPhotoIsStoredAsBmpAndUpperCaseJpgReadsAsJpeg)
     store.OPENIMAGEBMP(tmp.file("in/写真.bmp"));
     EXPECT_EQ(box(), QSize(340, 170));
     // The picture changed after loading: it is encoded again, as BMP.
-    page.PHOTOFILEBYTES.clear();
+    ShowUnfiledPhoto(page, page.photo());
     edit(QStringLiteral("bmp"));
     ASSERT_TRUE(store.SAVERECIPE(false));
-    const QString id = page.CURRECIPEDIR;
+    const QString id = page.held().CURRECIPEDIR;
     EXPECT_TRUE(tmp.read("DATA/" + id + "/写真.bmp").startsWith("BM"));
     EXPECT_FALSE(QFileInfo::exists(folderOf(id) + "image.jpg"));
     EXPECT_EQ(ReadTextLines(folderOf(id) + "VeDividi.ini").at(3), QStringLiteral("IMAGE    = 写真.bmp"));
@@ -316,14 +318,14 @@ TEST_F(RecipeTest, BmpPhotoIsStoredAsBmpAndUpperCaseJpgReadsAsJpeg)
     store.DEFAULTRECIPE();
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
     EXPECT_EQ(box(), QSize(340, 170));
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("写真.bmp"));
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("写真.bmp"));
 
     // ".JPG" in capitals.
     writeJpeg(folderOf(id) + "PHOTO.JPG", 100, 200);
     tmp.write("DATA/" + id + "/VeDividi.ini", "TITLE = jpg\r\nIMAGE = PHOTO.JPG\r\n");
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
     EXPECT_EQ(box(), QSize(170, 340));
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("PHOTO.JPG"));
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("PHOTO.JPG"));
 }
 
 TEST_F(RecipeTest, PhotoLoadersIgnoreAMissingFileAndRaiseOnABrokenOne)
@@ -354,7 +356,7 @@ TEST_F(RecipeTest, ExifOrientationGivesTheUprightBox)
     EXPECT_EQ(box(), QSize(170, 340));
     edit(QStringLiteral("phone"));
     ASSERT_TRUE(store.SAVERECIPE(false));
-    EXPECT_EQ(PictureSize(folderOf(page.CURRECIPEDIR) + "Thumbnail.bmp"), QSize(24, 48));
+    EXPECT_EQ(PictureSize(folderOf(page.held().CURRECIPEDIR) + "Thumbnail.bmp"), QSize(24, 48));
     // Reopened, the stored photo is upright again.
     store.DEFAULTRECIPE();
     store.OPENRECIPE(data("20261213133045"));
@@ -368,12 +370,12 @@ TEST_F(RecipeTest, UnchangedPhotoIsWrittenBackByteForByte)
     store.OPENIMAGEJPG(tmp.file("in/cat.jpg"));
     edit(QStringLiteral("cat"));
     ASSERT_TRUE(store.SAVERECIPE(false));
-    const QString id = page.CURRECIPEDIR;
+    const QString id = page.held().CURRECIPEDIR;
     for (int i = 0; i < 10; ++i) {
         store.DEFAULTRECIPE();
         ASSERT_TRUE(store.OPENRECIPE(data(id)));
-        page.CURRECIPEDIR = id;
-        page.methodMemo->setPlainText(QString::number(i));
+        page.setRecipeId(id);
+        page.methodMemo()->setPlainText(QString::number(i));
         ASSERT_TRUE(store.SAVERECIPE(false));
     }
     EXPECT_EQ(ReadFileBytes(folderOf(id) + "cat.jpg"), original);
@@ -413,9 +415,9 @@ TEST_F(RecipeTest, OpenRecipeWithoutItsPhotoShowsThePlaceholder)
         ASSERT_TRUE(store.OPENRECIPE(data("b")));
         EXPECT_EQ(box(), QSize(340, 340));
         EXPECT_EQ(page.photo(), placeholder);
-        EXPECT_EQ(page.PHOTONOTSHOWN, row.kept);
-        EXPECT_EQ(page.PHOTOFILEBYTES, row.kept ? row.photo : QByteArray());
-        EXPECT_EQ(page.CURTITLE, QStringLiteral("b"));
+        EXPECT_EQ(page.held().PHOTONOTSHOWN, row.kept);
+        EXPECT_EQ(page.held().PHOTOFILEBYTES, row.kept ? row.photo : QByteArray());
+        EXPECT_EQ(page.held().CURTITLE, QStringLiteral("b"));
     }
 }
 
@@ -433,12 +435,12 @@ TEST_F(RecipeTest, PhotoNamesThatAreNoPlainFileNameAreNeverUsed)
         tmp.write("DATA/r/VeDividi.ini", QByteArray("TITLE = r\r\nIMAGE = ") + name + "\r\n");
         writeJpeg(data("r/image.jpg"), 300, 100);
         ASSERT_TRUE(store.OPENRECIPE(data("r")));
-        EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+        EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
         EXPECT_EQ(box(), QSize(340, 113)); // the folder's own image.jpg
-        page.CURRECIPEDIR = QStringLiteral("r");
+        page.setRecipeId(QStringLiteral("r"));
         page.setChanged(true);
         // Names the photo commands may have left for removal.
-        page.OBSOLETEPHOTOFILES = QStringList{QString::fromUtf8(name)};
+        SetStored(page, [&](Recipe &r) { r.OBSOLETEPHOTOFILES = QStringList{QString::fromUtf8(name)}; });
         ASSERT_TRUE(store.SAVERECIPE(false));
         EXPECT_EQ(tmp.read("DATA/victim.jpg"), victim);
         EXPECT_TRUE(QFileInfo::exists(tmp.file("outside.jpg")));
@@ -446,7 +448,7 @@ TEST_F(RecipeTest, PhotoNamesThatAreNoPlainFileNameAreNeverUsed)
         EXPECT_EQ(PictureSize(data("r/Thumbnail.bmp")), QSize(48, 15));
         EXPECT_TRUE(QFileInfo::exists(data("r/Memo1.txt")));
         EXPECT_TRUE(QFileInfo::exists(data("r/VeDividi.ini")));
-        EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+        EXPECT_TRUE(page.held().OBSOLETEPHOTOFILES.isEmpty());
     }
 }
 
@@ -458,27 +460,29 @@ TEST_F(RecipeTest, ObsoletePhotoFilesGoWithTheNextSuccessfulSave)
     tmp.write("DATA/" + id + "/old2.bmp", "x");
     writeJpeg(tmp.file("in/new.jpg"), 50, 50);
     store.OPENIMAGEJPG(tmp.file("in/new.jpg"));
-    page.OBSOLETEPHOTOFILES = QStringList{"old1.jpg", "old2.bmp", "NEW.JPG", "gone.jpg"};
+    SetStored(page, [](Recipe &r) {
+        r.OBSOLETEPHOTOFILES = QStringList{"old1.jpg", "old2.bmp", "NEW.JPG", "gone.jpg"};
+    });
 
     // Declined: nothing removed, the list stays.
     dialogs.answerMessage(MessageResult::No);
     EXPECT_FALSE(store.SAVERECIPE(true));
     EXPECT_TRUE(QFileInfo::exists(f + "old1.jpg"));
-    EXPECT_EQ(page.OBSOLETEPHOTOFILES.size(), 4);
+    EXPECT_EQ(page.held().OBSOLETEPHOTOFILES.size(), 4);
 
     // Failed part-way: nothing removed, the list stays.
     QFile::remove(f + "Memo3.txt");
     QDir().mkdir(f + "Memo3.txt");
     EXPECT_THROW(store.SAVERECIPE(false), FileError);
     EXPECT_TRUE(QFileInfo::exists(f + "old1.jpg"));
-    EXPECT_EQ(page.OBSOLETEPHOTOFILES.size(), 4);
+    EXPECT_EQ(page.held().OBSOLETEPHOTOFILES.size(), 4);
     QDir().rmdir(f + "Memo3.txt");
 
     EXPECT_TRUE(store.SAVERECIPE(false));
     EXPECT_FALSE(QFileInfo::exists(f + "old1.jpg"));
     EXPECT_FALSE(QFileInfo::exists(f + "old2.bmp"));
     EXPECT_TRUE(QFileInfo::exists(f + "new.jpg")); // the photo in use, whatever the letter case
-    EXPECT_TRUE(page.OBSOLETEPHOTOFILES.isEmpty());
+    EXPECT_TRUE(page.held().OBSOLETEPHOTOFILES.isEmpty());
 }
 
 TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
@@ -489,7 +493,7 @@ TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
     // A folder in the way of the second text block's file.
     QFile::remove(f + "Memo2.txt");
     QDir().mkdir(f + "Memo2.txt");
-    page.featuresMemo->setPlainText(QStringLiteral("new text"));
+    page.featuresMemo()->setPlainText(QStringLiteral("new text"));
     edit(QStringLiteral("b"));
     EXPECT_THROW(store.SAVERECIPE(false), FileError);
     EXPECT_TRUE(page.isChanged());
@@ -504,7 +508,7 @@ TEST_F(RecipeTest, SaveFailingPartWayRaisesAndKeepsTheChange)
     QDir().rmdir(f + "Memo2.txt");
     EXPECT_TRUE(store.SAVERECIPE(false));
     EXPECT_FALSE(page.isChanged());
-    EXPECT_EQ(page.CURRECIPEDIR, id);
+    EXPECT_EQ(page.held().CURRECIPEDIR, id);
 }
 
 TEST_F(RecipeTest, TitleWithHashAndCommaSurvivesSaveReopenAndRebuild)
@@ -512,8 +516,8 @@ TEST_F(RecipeTest, TitleWithHashAndCommaSurvivesSaveReopenAndRebuild)
     const QString id = saveNew(QStringLiteral("カレー #2, 辛口"), QStringLiteral("#夏"));
     store.DEFAULTRECIPE();
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
-    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("カレー #2, 辛口"));
-    EXPECT_EQ(page.keywordEdit->text(), QStringLiteral("#夏"));
+    EXPECT_EQ(page.dishNameEdit()->text(), QStringLiteral("カレー #2, 辛口"));
+    EXPECT_EQ(page.keywordEdit()->text(), QStringLiteral("#夏"));
     index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_EQ(index.OPENINDEX(QString()), 1);
     EXPECT_EQ(index.RECIPEMENU.NAME.at(0), QStringLiteral("カレー #2, 辛口"));
@@ -524,32 +528,32 @@ TEST_F(RecipeTest, HandWrittenRecipeFolderOpensRight)
 {
     installHandmade(QStringLiteral("20250101120000"));
     writeJpeg(data("20250101120000/PHOTO.JPG"), 800, 600);
-    page.notesMemo->setPlainText(QStringLiteral("前のレシピの備考"));
+    page.notesMemo()->setPlainText(QStringLiteral("前のレシピの備考"));
     ASSERT_TRUE(store.OPENRECIPE(data("20250101120000")));
 
-    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("鶏の照り焼き"));
-    EXPECT_EQ(page.keywordEdit->text(), QStringLiteral("鶏肉"));
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("PHOTO.JPG"));
-    EXPECT_EQ(page.DATENEW, QStringLiteral("2025/01/01 12:00:00"));
-    EXPECT_EQ(page.DATERENEW, QStringLiteral("2025/03/02 18:40:10"));
-    EXPECT_EQ(page.dishNameEdit->FONT.HEIGHT, -24);
-    EXPECT_EQ(page.dishNameEdit->FONT.COLOR, Colours::clOlive);
-    EXPECT_EQ(page.SECTIONSET0.COLOR, Colours::RGB(252, 241, 228));
-    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 230);
-    EXPECT_EQ(page.SECTIONSET4.BOX.TOP, 760);
-    EXPECT_EQ(page.SECTIONSET3.CAP, QStringLiteral("材料"));
-    EXPECT_EQ(page.methodMemo->COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(page.dishNameEdit()->text(), QStringLiteral("鶏の照り焼き"));
+    EXPECT_EQ(page.keywordEdit()->text(), QStringLiteral("鶏肉"));
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("PHOTO.JPG"));
+    EXPECT_EQ(page.held().DATENEW, QStringLiteral("2025/01/01 12:00:00"));
+    EXPECT_EQ(page.held().DATERENEW, QStringLiteral("2025/03/02 18:40:10"));
+    EXPECT_EQ(page.dishNameEdit()->FONT.HEIGHT, -24);
+    EXPECT_EQ(page.dishNameEdit()->FONT.COLOR, Colours::clOlive);
+    EXPECT_EQ(page.section(0).COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(page.section(2).BOX.TOP, 230);
+    EXPECT_EQ(page.section(4).BOX.TOP, 760);
+    EXPECT_EQ(page.section(3).CAP, QStringLiteral("材料"));
+    EXPECT_EQ(page.methodMemo()->COLOR, Colours::RGB(252, 241, 228));
     EXPECT_EQ(box(), QSize(340, 255));
-    EXPECT_EQ(page.featuresMemo->lines(), (QStringList{QString(), "甘辛いたれの定番おかず", "ご飯に合う"}));
-    EXPECT_EQ(page.ingredientsMemo->lines(), (QStringList{"鶏もも肉 1枚 @300", "しょうゆ 大さじ2 @20"}));
-    EXPECT_TRUE(page.notesMemo->toPlainText().isEmpty()); // no file: emptied
-    EXPECT_EQ(page.TotalLabel->text(), QStringLiteral("@合計"));
+    EXPECT_EQ(page.featuresMemo()->lines(), (QStringList{QString(), "甘辛いたれの定番おかず", "ご飯に合う"}));
+    EXPECT_EQ(page.ingredientsMemo()->lines(), (QStringList{"鶏もも肉 1枚 @300", "しょうゆ 大さじ2 @20"}));
+    EXPECT_TRUE(page.notesMemo()->toPlainText().isEmpty()); // no file: emptied
+    EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("@合計"));
     EXPECT_EQ(RecipeStore::OPENRECIPECAP(data("20250101120000/Memo1.txt")), QStringLiteral("甘辛いたれの定番おかず"));
 
     // The page draws from what was read.
     page.DRAWRECIPE();
-    EXPECT_EQ(page.SECTIONSET2.BOX.TOP, 230);
-    EXPECT_EQ(page.keywordEdit->COLOR, Colours::RGB(252, 241, 228));
+    EXPECT_EQ(page.section(2).BOX.TOP, 230);
+    EXPECT_EQ(page.keywordEdit()->COLOR, Colours::RGB(252, 241, 228));
     EXPECT_EQ(page.headingPicture(1).pixelColor(page.headingPicture(1).width() - 2, 1),
               ResolveColour(Colours::RGB(244, 213, 176)));
 }
@@ -574,9 +578,9 @@ TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
     tmp.write("DATA/" + id + "/Memo4.txt", special);
 
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
-    page.CURRECIPEDIR = id;
+    page.setRecipeId(id);
     page.DRAWRECIPE();
-    EXPECT_EQ(page.methodMemo->lines(), (QStringList{QStringLiteral("カレーを煮る"), QStringLiteral("手順")}));
+    EXPECT_EQ(page.methodMemo()->lines(), (QStringList{QStringLiteral("カレーを煮る"), QStringLiteral("手順")}));
     EXPECT_EQ(RecipeStore::OPENRECIPECAP(f + "Memo2.txt"), QStringLiteral("カレーを煮る"));
 
     // Only the dish name changed: every text block is written back as it was.
@@ -593,8 +597,8 @@ TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ね"));
         QApplication::sendEvent(memo, &key);
     };
-    typeAtStart(page.methodMemo);
-    typeAtStart(page.notesMemo);
+    typeAtStart(page.methodMemo());
+    typeAtStart(page.notesMemo());
     ASSERT_TRUE(store.SAVERECIPE(false));
     EXPECT_EQ(tmp.read("DATA/" + id + "/Memo2.txt"),
               EncodeTextLines({QStringLiteral("ねカレーを煮る"), QStringLiteral("手順")}));
@@ -604,38 +608,38 @@ TEST_F(RecipeTest, SaveWritesBackExactlyTheTextTheUserHas)
 
     // Reopened, then saved through a new recipe (an imported one is saved so).
     ASSERT_TRUE(store.OPENRECIPE(data(id)));
-    page.CURRECIPEDIR.clear();
+    page.setRecipeId(QString());
     page.setChanged(true);
     ASSERT_TRUE(store.SAVERECIPE(false));
-    ASSERT_NE(page.CURRECIPEDIR, id);
-    EXPECT_EQ(tmp.read("DATA/" + page.CURRECIPEDIR + "/Memo1.txt"), special);
-    EXPECT_EQ(tmp.read("DATA/" + page.CURRECIPEDIR + "/Memo3.txt"), neither);
+    ASSERT_NE(page.held().CURRECIPEDIR, id);
+    EXPECT_EQ(tmp.read("DATA/" + page.held().CURRECIPEDIR + "/Memo1.txt"), special);
+    EXPECT_EQ(tmp.read("DATA/" + page.held().CURRECIPEDIR + "/Memo3.txt"), neither);
 }
 
 TEST_F(RecipeTest, OpenRecipeWithoutAFolderOrSettingsFile)
 {
     edit(QStringLiteral("keep"));
     EXPECT_FALSE(store.OPENRECIPE(data("nothere")));
-    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("keep"));
+    EXPECT_EQ(page.dishNameEdit()->text(), QStringLiteral("keep"));
 
     QDir().mkpath(data("bare"));
     writeJpeg(data("bare/image.jpg"), 300, 300);
     tmp.write("DATA/bare/Memo2.txt", "手順\r\n");
     ASSERT_TRUE(store.OPENRECIPE(data("bare")));
-    EXPECT_EQ(page.dishNameEdit->text(), QString());
-    EXPECT_EQ(page.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
-    EXPECT_EQ(page.methodMemo->lines(), QStringList{QStringLiteral("手順")});
-    EXPECT_EQ(page.PHOTOFILEBYTES, tmp.read("DATA/bare/image.jpg"));
+    EXPECT_EQ(page.dishNameEdit()->text(), QString());
+    EXPECT_EQ(page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+    EXPECT_EQ(page.methodMemo()->lines(), QStringList{QStringLiteral("手順")});
+    EXPECT_EQ(page.held().PHOTOFILEBYTES, tmp.read("DATA/bare/image.jpg"));
 }
 
 TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
 {
     installHandmade(QStringLiteral("1"));
     ASSERT_TRUE(store.OPENRECIPE(data("1")));
-    page.CURRECIPEDIR = QStringLiteral("1");
+    page.setRecipeId(QStringLiteral("1"));
     page.setChanged(false);
     const Recipe shown = settings.current();
-    const QString memo = page.methodMemo->toPlainText();
+    const QString memo = page.methodMemo()->toPlainText();
 
     QByteArray bad = FixtureBytes("handmade/VeDividi.ini");
     bad.replace("SECTION2_TOP = 230", "SECTION2_TOP = 23O");
@@ -652,11 +656,11 @@ TEST_F(RecipeTest, UnconvertibleSettingsLeaveTheShownRecipeWhole)
     }
     const Recipe after = settings.current();
     EXPECT_EQ(after.CURTITLE, shown.CURTITLE);
-    EXPECT_EQ(after.EDIT1FONT, shown.EDIT1FONT);
+    EXPECT_EQ(after.dishNameFont, shown.dishNameFont);
     EXPECT_EQ(after.SECTIONSET[1].COLOR, shown.SECTIONSET[1].COLOR);
-    EXPECT_EQ(page.dishNameEdit->text(), QStringLiteral("鶏の照り焼き"));
-    EXPECT_EQ(page.methodMemo->toPlainText(), memo);
-    EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("1"));
+    EXPECT_EQ(page.dishNameEdit()->text(), QStringLiteral("鶏の照り焼き"));
+    EXPECT_EQ(page.methodMemo()->toPlainText(), memo);
+    EXPECT_EQ(page.held().CURRECIPEDIR, QStringLiteral("1"));
     EXPECT_FALSE(page.isChanged());
     EXPECT_EQ(snapshot(), before);
 }
@@ -688,7 +692,7 @@ TEST_F(RecipeTest, DeleteRecipe)
     // A folder that is gone, or a name that is no plain folder name, is not
     // asked about and nothing is removed.
     for (const char *name : {"20991231000000", "..", "../DATA", ""}) {
-        page.CURRECIPEDIR = QString::fromUtf8(name);
+        page.setRecipeId(QString::fromUtf8(name));
         EXPECT_FALSE(store.DELETERECIPE()) << name;
     }
     EXPECT_EQ(dialogs.asked.size(), 2);
@@ -739,7 +743,7 @@ TEST_F(RecipeTest, DeleteFollowsNoLink)
         SCOPED_TRACE(c.why);
         const QString id = c.make();
         index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
-        page.CURRECIPEDIR = id;
+        page.setRecipeId(id);
         dialogs.answerMessage(MessageResult::Yes);
         EXPECT_TRUE(store.DELETERECIPE());
         EXPECT_FALSE(QFileInfo::exists(data(id)));
@@ -754,9 +758,9 @@ TEST_F(RecipeTest, DeleteFollowsNoLink)
 TEST_F(RecipeTest, SaveWithAFolderNameThatIsNoPlainNameStoresANewRecipe)
 {
     edit(QStringLiteral("x"));
-    page.CURRECIPEDIR = QStringLiteral("..");
+    page.setRecipeId(QStringLiteral(".."));
     EXPECT_TRUE(store.SAVERECIPE(false));
-    EXPECT_EQ(page.CURRECIPEDIR, QStringLiteral("20261213133045"));
+    EXPECT_EQ(page.held().CURRECIPEDIR, QStringLiteral("20261213133045"));
     EXPECT_FALSE(QFileInfo::exists(tmp.file("VeDividi.ini")));
 }
 

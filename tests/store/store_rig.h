@@ -9,6 +9,7 @@
 #include "store/recipestore.h"
 #include "store/storewiring.h"
 #include "support/fakedesktop.h"
+#include "support/pagestate.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -78,7 +79,7 @@ protected:
     // Types a name and marks the recipe changed, as the user would.
     void edit(const QString &title)
     {
-        page.dishNameEdit->setText(title);
+        page.dishNameEdit()->setText(title);
         page.setChanged(true);
     }
     // A first save of a recipe with this title; returns its ID.
@@ -86,9 +87,9 @@ protected:
     {
         store.DEFAULTRECIPE();
         edit(title);
-        page.keywordEdit->setText(keyword);
+        page.keywordEdit()->setText(keyword);
         EXPECT_TRUE(store.SAVERECIPE(false));
-        return page.CURRECIPEDIR;
+        return page.held().CURRECIPEDIR;
     }
 
     TempFolder tmp;

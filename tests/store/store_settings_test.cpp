@@ -16,12 +16,14 @@ namespace {
 void FillAsFixture(RecipePage &p)
 {
     using namespace Colours;
-    p.CURTITLE = QStringLiteral("肉じゃが");
-    p.CURKEYWORD = QStringLiteral("和食");
-    p.CURIMAGEFILENAME = QStringLiteral("image.jpg");
-    p.DATENEW = QStringLiteral("2026/12/13 13:30:45");
-    p.DATERENEW = QStringLiteral("2026/12/14 08:05:00");
-    p.dishNameEdit->FONT = {QStringLiteral("メイリオ"), -27, clNavy, true, false};
+    SetStored(p, [](Recipe &r) {
+        r.CURTITLE = QStringLiteral("肉じゃが");
+        r.CURKEYWORD = QStringLiteral("和食");
+        r.CURIMAGEFILENAME = QStringLiteral("image.jpg");
+        r.DATENEW = QStringLiteral("2026/12/13 13:30:45");
+        r.DATERENEW = QStringLiteral("2026/12/14 08:05:00");
+    });
+    p.dishNameEdit()->FONT = {QStringLiteral("メイリオ"), -27, clNavy, true, false};
     struct H {
         qint32 style;
         const char *cap;
@@ -71,7 +73,7 @@ void ExpectSameValues(const Recipe &a, const Recipe &b)
     EXPECT_EQ(a.CURIMAGEFILENAME, b.CURIMAGEFILENAME);
     EXPECT_EQ(a.DATENEW, b.DATENEW);
     EXPECT_EQ(a.DATERENEW, b.DATERENEW);
-    EXPECT_EQ(a.EDIT1FONT, b.EDIT1FONT);
+    EXPECT_EQ(a.dishNameFont, b.dishNameFont);
     for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(a.SECTIONSET[n].STYLE, b.SECTIONSET[n].STYLE);
@@ -116,22 +118,24 @@ TEST_F(StoreTest, ReadingTheFixtureBackRestoresEveryElement)
     // A new page in another theme, then the hand-written file.
     store.CURDEFAULTTHEME = 5;
     store.DEFAULTRECIPE();
-    page.SECTIONSET0.FONT = {QStringLiteral("Other"), 30, Colours::clRed, true, true};
+    page.section(0).FONT = {QStringLiteral("Other"), 30, Colours::clRed, true, true};
     EXPECT_TRUE(settings.OPENINIFILE(FixturePath("settings90.ini")));
     ExpectSameValues(settings.current(), expected);
     // The widgets show the fonts and colours they were given.
-    EXPECT_EQ(page.methodMemo->palette().color(QPalette::Base), ResolveColour(Colours::RGB(235, 239, 243)));
+    EXPECT_EQ(page.methodMemo()->palette().color(QPalette::Base), ResolveColour(Colours::RGB(235, 239, 243)));
 }
 
 TEST_F(StoreTest, WriteThenReadRestoresTextsWithHashAndOddValues)
 {
     FillAsFixture(page);
-    page.CURTITLE = QStringLiteral("カレー #2");
-    page.CURKEYWORD = QStringLiteral("辛口 # 中辛");
-    page.SECTIONSET3.CAP = QStringLiteral("材料 #=4人分");
-    page.SECTIONSET2.COLOR = Colours::clNone;
-    page.notesMemo->COLOR = -110; // a role colour
-    page.SECTIONSET1.BOX.TOP = 900;
+    SetStored(page, [](Recipe &r) {
+        r.CURTITLE = QStringLiteral("カレー #2");
+        r.CURKEYWORD = QStringLiteral("辛口 # 中辛");
+    });
+    page.section(3).CAP = QStringLiteral("材料 #=4人分");
+    page.section(2).COLOR = Colours::clNone;
+    page.notesMemo()->COLOR = -110; // a role colour
+    page.section(1).BOX.TOP = 900;
     const Recipe saved = settings.current();
     settings.SAVEINIFILE(tmp.file("r.ini"));
 
@@ -162,12 +166,12 @@ TEST_F(StoreTest, AnyStoredFontHeightOpensDrawnWithinBoundsAndIsWrittenBackAsSto
 
         store.DEFAULTRECIPE();
         ASSERT_TRUE(store.OPENRECIPE(data(id)));
-        page.CURRECIPEDIR = id;
+        page.setRecipeId(id);
         page.DRAWRECIPE();
-        EXPECT_LE(page.dishNameEdit->font().pixelSize(), kMaxFontPixels);
-        EXPECT_LE(page.ingredientsMemo->font().pixelSize(), kMaxFontPixels);
-        EXPECT_GE(page.ingredientsMemo->font().pixelSize(), 1);
-        page.ingredientsMemo->setPlainText(QStringLiteral("書き足した"));
+        EXPECT_LE(page.dishNameEdit()->font().pixelSize(), kMaxFontPixels);
+        EXPECT_LE(page.ingredientsMemo()->font().pixelSize(), kMaxFontPixels);
+        EXPECT_GE(page.ingredientsMemo()->font().pixelSize(), 1);
+        page.ingredientsMemo()->setPlainText(QStringLiteral("書き足した"));
         page.setChanged(true);
         ASSERT_TRUE(store.SAVERECIPE(false));
 
@@ -184,11 +188,11 @@ TEST_F(StoreTest, MissingFileClearsOnlyTheTitleKeywordAndPhotoName)
 {
     FillAsFixture(page);
     EXPECT_FALSE(settings.OPENINIFILE(tmp.file("none.ini")));
-    EXPECT_TRUE(page.CURTITLE.isEmpty());
-    EXPECT_TRUE(page.CURKEYWORD.isEmpty());
-    EXPECT_TRUE(page.CURIMAGEFILENAME.isEmpty());
-    EXPECT_EQ(page.DATENEW, QStringLiteral("2026/12/13 13:30:45"));
-    EXPECT_EQ(page.SECTIONSET2.IMAGEID, 3);
+    EXPECT_TRUE(page.held().CURTITLE.isEmpty());
+    EXPECT_TRUE(page.held().CURKEYWORD.isEmpty());
+    EXPECT_TRUE(page.held().CURIMAGEFILENAME.isEmpty());
+    EXPECT_EQ(page.held().DATENEW, QStringLiteral("2026/12/13 13:30:45"));
+    EXPECT_EQ(page.section(2).IMAGEID, 3);
 }
 
 TEST_F(StoreTest, ReadingRules)
@@ -204,86 +208,88 @@ TEST_F(StoreTest, ReadingRules)
         {
             {"a key in small letters matches nothing", "title = x\r\nsection1_cap = y\r\n",
              [](const RecipePage &p) {
-        EXPECT_EQ(p.CURTITLE, QString());
-        EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴など"));
+        EXPECT_EQ(p.held().CURTITLE, QString());
+        EXPECT_EQ(p.section(1).CAP, QStringLiteral("特徴など"));
              }},
             {"an = inside a value stays, blanks around key and value go", "  SECTION1_CAP   =   a = b  \r\n",
-             [](const RecipePage &p) { EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("a = b")); }},
+             [](const RecipePage &p) { EXPECT_EQ(p.section(1).CAP, QStringLiteral("a = b")); }},
             {"a line without = gives the key an empty value", "TITLE = x\r\nTITLE\r\n",
-             [](const RecipePage &p) { EXPECT_EQ(p.CURTITLE, QString()); }},
+             [](const RecipePage &p) { EXPECT_EQ(p.held().CURTITLE, QString()); }},
             {"a key given twice takes its last value", "SECTION2_TOP = 200\nSECTION2_TOP = 300\n",
-             [](const RecipePage &p) { EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 300); }},
+             [](const RecipePage &p) { EXPECT_EQ(p.section(2).BOX.TOP, 300); }},
             {"integers: decimal, $ hex, a comment after #", "SECTION2_TOP = $1F\rSECTION4_TOP = 930 # dragged\r",
              [](const RecipePage &p) {
-        EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 31);
-        EXPECT_EQ(p.SECTIONSET4.BOX.TOP, 930);
+        EXPECT_EQ(p.section(2).BOX.TOP, 31);
+        EXPECT_EQ(p.section(4).BOX.TOP, 930);
              }},
               {"font heights take any value",
                "FONTHEIGHT0 = -27\r\nSECTION0_FONTHEIGHT = 0\r\nMEMO2_FONTHEIGHT = 14\r\n",
                [](const RecipePage &p) {
-        EXPECT_EQ(p.dishNameEdit->FONT.HEIGHT, -27);
-        EXPECT_EQ(p.SECTIONSET0.FONT.HEIGHT, 0);
-        EXPECT_EQ(p.methodMemo->FONT.HEIGHT, 14);
+        EXPECT_EQ(p.dishNameEdit()->FONT.HEIGHT, -27);
+        EXPECT_EQ(p.section(0).FONT.HEIGHT, 0);
+        EXPECT_EQ(p.methodMemo()->FONT.HEIGHT, 14);
                }},
         {"colours by name in any case, $ hex in lower case, decimal",
          "SECTION1_COLOR = CLWHITE\r\nSECTION2_COLOR = $00ffffff\r\nSECTION3_COLOR = 16777215\r\n"
          "MEMO1_COLOR = clwindow # the window colour\r\n",
          [](const RecipePage &p) {
-        EXPECT_EQ(p.SECTIONSET1.COLOR, Colours::clWhite);
-        EXPECT_EQ(p.SECTIONSET2.COLOR, Colours::clWhite);
-        EXPECT_EQ(p.SECTIONSET3.COLOR, Colours::clWhite);
-        EXPECT_EQ(p.featuresMemo->COLOR, Colours::clWindow);
+        EXPECT_EQ(p.section(1).COLOR, Colours::clWhite);
+        EXPECT_EQ(p.section(2).COLOR, Colours::clWhite);
+        EXPECT_EQ(p.section(3).COLOR, Colours::clWhite);
+        EXPECT_EQ(p.featuresMemo()->COLOR, Colours::clWindow);
          }},
         {"booleans: -1, 1, true, True are true; 0, false are false",
          "FONTBOLD0 = -1\r\nFONTITALIC0 = 1\r\nSECTION1_FONTBOLD = true\r\nSECTION1_FONTITALIC = True\r\n"
          "SECTION2_FONTBOLD = 0\r\nSECTION2_FONTITALIC = false\r\n",
          [](const RecipePage &p) {
-        EXPECT_TRUE(p.dishNameEdit->FONT.BOLD);
-        EXPECT_TRUE(p.dishNameEdit->FONT.ITALIC);
-        EXPECT_TRUE(p.SECTIONSET1.FONT.BOLD);
-        EXPECT_TRUE(p.SECTIONSET1.FONT.ITALIC);
-        EXPECT_FALSE(p.SECTIONSET2.FONT.BOLD);
-        EXPECT_FALSE(p.SECTIONSET2.FONT.ITALIC);
+        EXPECT_TRUE(p.dishNameEdit()->FONT.BOLD);
+        EXPECT_TRUE(p.dishNameEdit()->FONT.ITALIC);
+        EXPECT_TRUE(p.section(1).FONT.BOLD);
+        EXPECT_TRUE(p.section(1).FONT.ITALIC);
+        EXPECT_FALSE(p.section(2).FONT.BOLD);
+        EXPECT_FALSE(p.section(2).FONT.ITALIC);
          }},
         {"an empty FONTNAME0 keeps the typeface, an empty heading or memo typeface is set",
          "FONTNAME0 = \r\nSECTION0_FONTNAME = \r\nMEMO3_FONTNAME =\r\n",
          [](const RecipePage &p) {
-        EXPECT_EQ(p.dishNameEdit->FONT.NAME, QStringLiteral("Before"));
-        EXPECT_EQ(p.SECTIONSET0.FONT.NAME, QString());
-        EXPECT_EQ(p.ingredientsMemo->FONT.NAME, QString());
+        EXPECT_EQ(p.dishNameEdit()->FONT.NAME, QStringLiteral("Before"));
+        EXPECT_EQ(p.section(0).FONT.NAME, QString());
+        EXPECT_EQ(p.ingredientsMemo()->FONT.NAME, QString());
          }},
         {"texts keep a # and what follows it",
          "TITLE = カレー #2\r\nKEYWORD = a#b\r\nIMAGE = x#1.jpg\r\nSECTION1_CAP = 特徴 # など\r\n"
          "DATENEW = 2026/01/02 03:04:05 #\r\nDATERENEW = #\r\n",
          [](const RecipePage &p) {
-        EXPECT_EQ(p.CURTITLE, QStringLiteral("カレー #2"));
-        EXPECT_EQ(p.CURKEYWORD, QStringLiteral("a#b"));
-        EXPECT_EQ(p.CURIMAGEFILENAME, QStringLiteral("x#1.jpg"));
-        EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴 # など"));
-        EXPECT_EQ(p.DATENEW, QStringLiteral("2026/01/02 03:04:05 #"));
-        EXPECT_EQ(p.DATERENEW, QStringLiteral("#"));
+        EXPECT_EQ(p.held().CURTITLE, QStringLiteral("カレー #2"));
+        EXPECT_EQ(p.held().CURKEYWORD, QStringLiteral("a#b"));
+        EXPECT_EQ(p.held().CURIMAGEFILENAME, QStringLiteral("x#1.jpg"));
+        EXPECT_EQ(p.section(1).CAP, QStringLiteral("特徴 # など"));
+        EXPECT_EQ(p.held().DATENEW, QStringLiteral("2026/01/02 03:04:05 #"));
+        EXPECT_EQ(p.held().DATERENEW, QStringLiteral("#"));
          }},
         {"a # before the = makes a key that matches nothing", "#TITLE = x\r\nTITLE # = y\r\n",
-         [](const RecipePage &p) { EXPECT_EQ(p.CURTITLE, QString()); }},
+         [](const RecipePage &p) { EXPECT_EQ(p.held().CURTITLE, QString()); }},
         {"the window colour is recognised and left alone", "BACKCOLOR = clRed\r\nBACKCOLOR = not a colour\r\n",
          [](const RecipePage &) {}},
         {"a file with only TITLE leaves fonts, colours and headings as they were", "TITLE = x\r\n",
          [before](const RecipePage &p) {
-        EXPECT_EQ(p.CURTITLE, QStringLiteral("x"));
-        EXPECT_EQ(p.dishNameEdit->FONT, before);
-        EXPECT_EQ(p.SECTIONSET1.CAP, QStringLiteral("特徴など"));
-        EXPECT_EQ(p.SECTIONSET2.BOX.TOP, 180);
-        EXPECT_EQ(p.featuresMemo->FONT.HEIGHT, -15);
-        EXPECT_EQ(p.CURKEYWORD, QString());
-        EXPECT_EQ(p.DATENEW, QString());
+        EXPECT_EQ(p.held().CURTITLE, QStringLiteral("x"));
+        EXPECT_EQ(p.dishNameEdit()->FONT, before);
+        EXPECT_EQ(p.section(1).CAP, QStringLiteral("特徴など"));
+        EXPECT_EQ(p.section(2).BOX.TOP, 180);
+        EXPECT_EQ(p.featuresMemo()->FONT.HEIGHT, -15);
+        EXPECT_EQ(p.held().CURKEYWORD, QString());
+        EXPECT_EQ(p.held().DATENEW, QString());
          }},
         };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
         store.DEFAULTRECIPE();
-        page.dishNameEdit->FONT = before;
-        page.CURKEYWORD = QStringLiteral("old");
-        page.DATENEW = QStringLiteral("old");
+        page.dishNameEdit()->FONT = before;
+        SetStored(page, [](Recipe &r) {
+            r.CURKEYWORD = QStringLiteral("old");
+            r.DATENEW = QStringLiteral("old");
+        });
         tmp.write("rule.ini", QByteArray(row.file));
         EXPECT_TRUE(settings.OPENINIFILE(tmp.file("rule.ini")));
         row.check(page);

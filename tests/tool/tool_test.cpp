@@ -131,7 +131,7 @@ struct Rig {
     {
         store.DEFAULTRECIPE();
         ASSERT_TRUE(store.OPENRECIPE(folder)) << folder.toStdString();
-        page.CURRECIPEDIR = id;
+        page.setRecipeId(id);
         page.DRAWRECIPE();
         page.setChanged(false);
     }
@@ -163,14 +163,14 @@ protected:
         RecipeStore &store = rig.store;
         RecipePage &page = rig.page;
         store.DEFAULTRECIPE();
-        page.dishNameEdit->setText(r.title);
-        page.keywordEdit->setText(r.keyword);
+        page.dishNameEdit()->setText(r.title);
+        page.keywordEdit()->setText(r.keyword);
         for (int n = 1; n <= 4; ++n)
             page.memo(n)->setLines(r.memo[n - 1]);
         page.setChanged(true);
         rig.desktop.clock = rig.desktop.clock.addSecs(1);
         EXPECT_TRUE(store.SAVERECIPE(false));
-        return page.CURRECIPEDIR;
+        return page.held().CURRECIPEDIR;
     }
 
     // The texts of a stored recipe, read back through the store.
@@ -178,7 +178,7 @@ protected:
     {
         Rig reader(tmp.folders);
         reader.open(folder, QFileInfo(folder).fileName());
-        Recipe r{reader.page.dishNameEdit->text(), reader.page.keywordEdit->text(), {}};
+        Recipe r{reader.page.dishNameEdit()->text(), reader.page.keywordEdit()->text(), {}};
         for (int n = 1; n <= 4; ++n)
             r.memo[n - 1] = reader.page.memo(n)->lines();
         return r;
