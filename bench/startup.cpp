@@ -86,10 +86,10 @@ int main(int argc, char **argv)
     // The agreement is accepted and the shortcut offer declined, as a user
     // who has used the program before would have done.
     dialogs.onModal = [&window](QDialog &dialog) {
-        if (&dialog == window.agreementDialog)
-            window.agreementDialog->DLGCANCEL = false;
+        if (&dialog == window.agreement())
+            window.agreement()->DLGCANCEL = false;
     };
-    FirstPaint painted(window.list->listImage);
+    FirstPaint painted(window.recipeList()->listImage);
     // The list from the last run's index, the rebuild behind it.
     window.FormCreate();
     window.show();
@@ -101,8 +101,8 @@ int main(int argc, char **argv)
     long long whole = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        const VeDividiMenu &menu = window.index->RECIPEMENU;
-        if (painted.at != 0 && !window.indexRebuild->running() && menu.NAME.size() >= menu.COUNT) {
+        const VeDividiMenu &menu = window.recipeIndex()->RECIPEMENU;
+        if (painted.at != 0 && !window.backgroundRebuild()->running() && menu.NAME.size() >= menu.COUNT) {
             whole = MonotonicNs();
             app.quit();
         }
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     QTimer::singleShot(20000, &app, &QCoreApplication::quit);
     app.exec();
     const long long peak = PeakRssKb();
-    const int count = window.index->RECIPEMENU.COUNT;
+    const int count = window.recipeIndex()->RECIPEMENU.COUNT;
     window.close();
 
     if (whole == 0 || !dialogs.errors.isEmpty()) {

@@ -107,20 +107,20 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     setWindowIcon(QIcon(QPixmap::fromImage(Icons::appIcon(64))));
     setAcceptDrops(true);
 
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setFrameShape(QFrame::NoFrame);
-    ScrollBox->setWidgetResizable(false);
+    scrollBox = new QScrollArea(this);
+    scrollBox->setFrameShape(QFrame::NoFrame);
+    scrollBox->setWidgetResizable(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ScrollBox);
+    layout->addWidget(scrollBox);
 
     auto *client = new ClientArea;
     client->setObjectName(QStringLiteral("Client"));
     client->setAutoFillBackground(true);
     client->onMouseUp = [this](Qt::MouseButton b, QPoint p) { RunUserAction(m_dialogs, [&] { FormMouseUp(b, p); }); };
     clientWidget = client;
-    ScrollBox->setWidget(clientWidget);
-    ScrollBox->viewport()->setAutoFillBackground(true);
+    scrollBox->setWidget(clientWidget);
+    scrollBox->viewport()->setAutoFillBackground(true);
 
     tabStrip = new PictureBox(clientWidget);
     tabStrip->setObjectName(QStringLiteral("tabStrip"));
@@ -159,7 +159,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
 
     // The areas, each given the others it calls.
     wiring = std::make_unique<WindowWiring>(
-        clientWidget, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer, ScrollBox->viewport()},
+        clientWidget, TabBarWidgets{tabStrip, searchEdit, savedNotice, noticeTimer, scrollBox->viewport()},
         photoBoxTimer, folders, colours, dialogs, desktop);
     page = &wiring->page;
     recipeSettings = &wiring->settings;
@@ -213,18 +213,18 @@ QSize TFormMain::minimumClientSize() const
 {
     // The strip whole, with its margin on either side, beside the scroll bar
     // the page brings; the page and the list scroll inside.
-    const int bar = ScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox);
+    const int bar = scrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBox);
     return QSize(TabBar::STRIPWIDTH + 2 * 5 + bar, MINCLIENTHEIGHT);
 }
 
 QSize TFormMain::clientSize() const
 {
-    return ScrollBox->viewport()->size();
+    return scrollBox->viewport()->size();
 }
 
 void TFormMain::applyBackColour()
 {
-    for (QWidget *w : {static_cast<QWidget *>(clientWidget), ScrollBox->viewport()}) {
+    for (QWidget *w : {static_cast<QWidget *>(clientWidget), scrollBox->viewport()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, ResolveColour(colours.BACKCOLOR));
         w->setPalette(p);
@@ -251,7 +251,7 @@ void TFormMain::FormCreate()
     colours = AppColours();
 
     // 3. Painting.
-    ScrollBox->verticalScrollBar()->setSingleStep(20);
+    scrollBox->verticalScrollBar()->setSingleStep(20);
     FontSpec drawFont;
     drawFont.HEIGHT = -15;
     drawFont.BOLD = false;
@@ -767,14 +767,14 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Wheel:
         // The window's own background scrolls as the page does.
-        if (watched == ScrollBox->viewport()) {
+        if (watched == scrollBox->viewport()) {
             const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
             RunUserAction(m_dialogs, [&] { editor->pageWheel(delta); });
             return true;
         }
         break;
     case QEvent::Resize:
-        if (watched == ScrollBox->viewport())
+        if (watched == scrollBox->viewport())
             RunUserAction(m_dialogs, [this] { FormResize(); });
         else if (watched->parent() == clientWidget)
             scheduleClientExtent();
@@ -805,7 +805,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFormMain::scrollBy(int dy)
 {
-    QScrollBar *bar = ScrollBox->verticalScrollBar();
+    QScrollBar *bar = scrollBox->verticalScrollBar();
     bar->setValue(bar->value() + dy);
 }
 

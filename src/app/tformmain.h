@@ -64,9 +64,39 @@ public:
     TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &place, QWidget *parent = nullptr);
     ~TFormMain() override;
 
+    // The window's parts, for the benchmark and the tests that drive it.
+    QScrollArea *scrollArea() const { return scrollBox; }
+    QWidget *clientArea() const { return clientWidget; }
+    PictureBox *tabStripBox() const { return tabStrip; }
+    QLineEdit *searchEntry() const { return searchEdit; }
+    QLabel *listArea() const { return listPanel; }
+    QWidget *pageArea() const { return pagePanel; }
+    QLabel *savedNoticeLabel() const { return savedNotice; }
+    QTimer *photoBoxReenabler() const { return photoBoxTimer; }
+    QTimer *noticeHider() const { return noticeTimer; }
+    TFormIcon *shortcutOfferDialog() const { return shortcutOffer; }
+    TFormDlg *agreement() const { return agreementDialog; }
+    const AppFolders &appFolders() const { return folders; }
+    const AppColours &appColours() const { return colours; }
+    const StartupSettings &startupSettings() const { return settings; }
+    // The start-up state; its scratch folder is made on first use.
+    StartUp &runStart() { return startup; }
+    RecipePage *recipePage() const { return page; }
+    RecipeIndex *recipeIndex() const { return index; }
+    BackgroundRebuild *backgroundRebuild() const { return indexRebuild.get(); }
+    RecipeStore *recipeStore() const { return store; }
+    RecipeArchive *recipeArchive() const { return archive; }
+    PageOutput *pageOutput() const { return output; }
+    TabBar *tabBar() const { return tabs; }
+    RecipeList *recipeList() const { return list; }
+    ThemeChooser *themeChooser() const { return chooser; }
+    WindowShortcuts *windowShortcuts() const { return shortcuts; }
+    FileIntake *fileIntake() const { return intake.get(); }
+
+private:
     // The window's client: a scrolling area holding the content widget that
     // every control lies on.
-    QScrollArea *ScrollBox = nullptr;
+    QScrollArea *scrollBox = nullptr;
     QWidget *clientWidget = nullptr;
 
     PictureBox *tabStrip = nullptr;  // tab bar, command strip and search box
@@ -91,12 +121,10 @@ public:
     // Areas. The wiring holds the page, the store's areas, the output, the
     // strip, the list and the chooser; the pointers name its parts. They are
     // declared in the order they are made, and go in the reverse order.
-private:
     std::unique_ptr<WindowWiring> wiring;
     QFrame *themePanel = nullptr; // colour-theme chooser pop-up (the chooser's own)
     RecipeSettings *recipeSettings = nullptr;
 
-public:
     RecipePage *page = nullptr;
     RecipeIndex *index = nullptr;
     // The index rebuild at each activation, on a worker thread.
@@ -105,17 +133,16 @@ public:
     RecipeArchive *archive = nullptr;
     PageOutput *output = nullptr;
 
-private:
     std::unique_ptr<OnlineHelp> help;
     std::unique_ptr<PageEditor> editor;
     std::unique_ptr<PriceTotal> price;
 
-public:
     TabBar *tabs = nullptr;
     RecipeList *list = nullptr;
     ThemeChooser *chooser = nullptr;
     WindowShortcuts *shortcuts = nullptr; // owned by the window
 
+public:
     // The start as the program entry runs it: FormCreate, then the window
     // shown and activated. A second start shows only its warning, with no
     // window, and returns false.
@@ -149,9 +176,6 @@ public:
     // A mouse button released on the window's own background.
     void FormMouseUp(Qt::MouseButton Button, QPoint pos);
 
-    // The start argument, the drops and the open command.
-    std::unique_ptr<FileIntake> intake;
-
     // The warning a second start shows.
     QString duplicateRunWarning() const;
 
@@ -168,6 +192,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The start argument, the drops and the open command.
+    std::unique_ptr<FileIntake> intake;
+
     // The page view with no page drawn on it (a start argument that gave no
     // recipe) gives way to the list.
     void showListInsteadOfBlankPage();

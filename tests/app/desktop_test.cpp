@@ -319,11 +319,11 @@ TEST(HelpPages, NameWhatOpensAndEveryKey)
     const QString refusal = s.dialogs.messageTexts().first();
     EXPECT_TRUE(help.contains(refusal)) << refusal.toStdString();
 
-    f.tabs->setView(View::Page);
-    f.tabs->DESIGNTAB();
+    f.tabBar()->setView(View::Page);
+    f.tabBar()->DESIGNTAB();
     s.dialogs.answerFile(std::nullopt);
-    const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
-    f.tabs->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 5, open.TOP + 5});
+    const TRect open = f.tabBar()->commandBox(PageCommand::OpenFile);
+    f.tabBar()->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 5, open.TOP + 5});
     ASSERT_EQ(s.dialogs.asked.size(), 2);
     const QRegularExpression pattern(QStringLiteral(R"(\*(\.\w+))"));
     QStringList kinds;
@@ -336,7 +336,7 @@ TEST(HelpPages, NameWhatOpensAndEveryKey)
         EXPECT_TRUE(refusal.contains(kind)) << kind.toStdString();
     }
 
-    for (const QAction *key : f.shortcuts->shortcuts()) {
+    for (const QAction *key : f.windowShortcuts()->shortcuts()) {
         const QString text = key->shortcut().toString(QKeySequence::PortableText);
         EXPECT_TRUE(help.contains(QStringLiteral("<td>") + text) || help.contains(text + QStringLiteral(" / ")) ||
                     help.contains(QStringLiteral("/ ") + text + QStringLiteral("</td>")))

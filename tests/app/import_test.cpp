@@ -35,10 +35,10 @@ void MakeArchive(const QString &title, const QString &file)
 {
     Shell maker;
     TFormMain &f = maker.start();
-    f.page->dishNameEdit()->setText(title);
-    f.page->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
-    ASSERT_TRUE(f.store->SAVERECIPE(false));
-    f.archive->SAVERECIPEZIPFILE(f.page->held().CURRECIPEDIR, file);
+    f.recipePage()->dishNameEdit()->setText(title);
+    f.recipePage()->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
+    ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
+    f.recipeArchive()->SAVERECIPEZIPFILE(f.recipePage()->held().CURRECIPEDIR, file);
     ASSERT_TRUE(QFileInfo(file).size() > 0);
 }
 
@@ -66,13 +66,13 @@ void MakeTopLevelArchive(const QString &title, const QString &file)
 {
     Shell maker;
     TFormMain &f = maker.start();
-    f.page->dishNameEdit()->setText(title);
-    f.page->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
-    ASSERT_TRUE(f.store->SAVERECIPE(false));
-    const QDir folder(maker.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR);
+    f.recipePage()->dishNameEdit()->setText(title);
+    f.recipePage()->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
+    ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
+    const QDir folder(maker.tmp.folders.DATA_FOLDER + f.recipePage()->held().CURRECIPEDIR);
     QList<QPair<QByteArray, QByteArray>> entries;
     for (const QString &name : folder.entryList(QDir::Files))
-        entries.append({name.toUtf8(), maker.tmp.read("DATA/" + f.page->held().CURRECIPEDIR + "/" + name)});
+        entries.append({name.toUtf8(), maker.tmp.read("DATA/" + f.recipePage()->held().CURRECIPEDIR + "/" + name)});
     ASSERT_GE(entries.size(), 5);
     WriteZip(file, entries);
 }
@@ -118,25 +118,25 @@ TEST(CommandLineArchive, OpensAsANewRecipeWithChanges)
     Shell s;
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start({files.file("nikujaga.kch")});
-    EXPECT_EQ(f.tabs->view(), View::Page);
+    EXPECT_EQ(f.tabBar()->view(), View::Page);
     f.FormActivate();
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
-    EXPECT_EQ(f.page->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
-    EXPECT_TRUE(f.page->held().CURRECIPEDIR.isEmpty());
-    EXPECT_TRUE(f.page->isChanged());
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
-    EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
-    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
+    EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.recipePage()->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+    EXPECT_TRUE(f.recipePage()->held().CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(f.recipePage()->isChanged());
+    EXPECT_TRUE(f.pageArea()->isVisibleTo(f.clientArea()));
+    EXPECT_FALSE(f.listArea()->isVisibleTo(f.clientArea()));
+    EXPECT_TRUE(f.fileIntake()->DROPUPFILENAME.isEmpty());
 
     // Saving gives it a folder of its own under DATA.
-    ASSERT_TRUE(f.store->SAVERECIPE(false));
-    EXPECT_FALSE(f.page->held().CURRECIPEDIR.isEmpty());
-    EXPECT_TRUE(QFileInfo(s.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR + "/VeDividi.ini").isFile());
+    ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
+    EXPECT_FALSE(f.recipePage()->held().CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(QFileInfo(s.tmp.folders.DATA_FOLDER + f.recipePage()->held().CURRECIPEDIR + "/VeDividi.ini").isFile());
 
     // A later activation does not import again.
     f.FormActivate();
-    EXPECT_FALSE(f.page->isChanged());
+    EXPECT_FALSE(f.recipePage()->isChanged());
 }
 
 // A file manager hands the name as it is on disk: capitals open as the
@@ -151,15 +151,15 @@ TEST(CommandLineArchive, ACapitalExtensionOpensAsWell)
         Shell s;
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start(dropped ? QStringList() : QStringList{files.file("NIKUJAGA.KCH")});
-        EXPECT_EQ(f.tabs->view(), dropped ? View::List : View::Page);
+        EXPECT_EQ(f.tabBar()->view(), dropped ? View::List : View::Page);
         f.FormActivate();
         if (dropped)
-            Drop(f.listPanel, {files.file("NIKUJAGA.KCH")});
+            Drop(f.listArea(), {files.file("NIKUJAGA.KCH")});
         EXPECT_TRUE(s.dialogs.asked.isEmpty()) << s.dialogs.messageTexts().join('|').toStdString();
-        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
-        EXPECT_TRUE(f.page->isChanged());
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
-        EXPECT_FALSE(f.listPanel->isVisibleTo(f.clientWidget));
+        EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+        EXPECT_TRUE(f.recipePage()->isChanged());
+        EXPECT_TRUE(f.pageArea()->isVisibleTo(f.clientArea()));
+        EXPECT_FALSE(f.listArea()->isVisibleTo(f.clientArea()));
     }
 }
 
@@ -174,23 +174,23 @@ TEST(CommandLineArchive, AnUnreadableArchiveIsReportedOnce)
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
     f.FormActivate();
     EXPECT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
+    EXPECT_TRUE(f.fileIntake()->DROPUPFILENAME.isEmpty());
 
     // A named file that is not there, or an archive without a single entry,
     // is an error too, not an empty recipe.
-    const QString leftover = f.startup.scratch.path() + QStringLiteral("/leftover/VeDividi.ini");
+    const QString leftover = f.runStart().scratch.path() + QStringLiteral("/leftover/VeDividi.ini");
     QDir().mkpath(QFileInfo(leftover).absolutePath());
     QFile old(leftover);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("TITLE = 古い\r\n");
     old.close();
-    EXPECT_THROW(f.intake->importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
+    EXPECT_THROW(f.fileIntake()->importArchive(s.tmp.file("missing.kch"), false), ArchiveError);
     EXPECT_FALSE(QFileInfo::exists(leftover)) << "the scratch folder is emptied before each import";
-    EXPECT_NE(f.page->dishNameEdit()->text(), QStringLiteral("古い"));
+    EXPECT_NE(f.recipePage()->dishNameEdit()->text(), QStringLiteral("古い"));
     // The end record alone: an archive with no entry, as archivers write it.
     s.tmp.write("empty.kch", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
-    EXPECT_THROW(f.intake->importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
-    EXPECT_FALSE(f.page->isChanged());
+    EXPECT_THROW(f.fileIntake()->importArchive(s.tmp.file("empty.kch"), false), ArchiveError);
+    EXPECT_FALSE(f.recipePage()->isChanged());
 }
 
 // Whatever keeps the start argument from giving a recipe, the window goes
@@ -224,31 +224,31 @@ TEST(CommandLineArchive, AnArgumentThatGivesNoRecipeLeavesTheList)
         s.tmp.write("StartUp.ini", AcceptedIni);
         s.tmp.write("DATA/202601019999/VeDividi.ini", "TITLE = 鯖の味噌煮\r\n");
         TFormMain &f = s.start({row.argument});
-        ASSERT_EQ(f.tabs->view(), View::Page);
-        f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
+        ASSERT_EQ(f.tabBar()->view(), View::Page);
+        f.fileIntake()->webImport.webLimits.timeout = std::chrono::milliseconds(row.before ? 60000 : 2000);
         if (row.before)
             row.before(s);
         f.FormActivate();
         const bool errorShown = !s.dialogs.asked.isEmpty() && s.dialogs.asked.last().messageKind == MessageKind::Error;
         EXPECT_EQ(errorShown, row.fails);
         // The list of the rebuild that the activation began.
-        f.indexRebuild->waitUntilDone();
+        f.backgroundRebuild()->waitUntilDone();
 
-        EXPECT_EQ(f.tabs->view(), View::List);
-        EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
-        EXPECT_FALSE(f.pagePanel->isVisibleTo(f.clientWidget));
-        EXPECT_TRUE(f.searchEdit->isVisibleTo(f.clientWidget));
-        ASSERT_EQ(f.list->RECIPEMENU.COUNT, 1);
-        EXPECT_EQ(f.list->RECIPEMENU.NAME[0], QStringLiteral("鯖の味噌煮"));
-        EXPECT_TRUE(f.list->listImage->isVisibleTo(f.clientWidget));
-        EXPECT_FALSE(f.page->isChanged());
+        EXPECT_EQ(f.tabBar()->view(), View::List);
+        EXPECT_TRUE(f.listArea()->isVisibleTo(f.clientArea()));
+        EXPECT_FALSE(f.pageArea()->isVisibleTo(f.clientArea()));
+        EXPECT_TRUE(f.searchEntry()->isVisibleTo(f.clientArea()));
+        ASSERT_EQ(f.recipeList()->RECIPEMENU.COUNT, 1);
+        EXPECT_EQ(f.recipeList()->RECIPEMENU.NAME[0], QStringLiteral("鯖の味噌煮"));
+        EXPECT_TRUE(f.recipeList()->listImage->isVisibleTo(f.clientArea()));
+        EXPECT_FALSE(f.recipePage()->isChanged());
 
         // The page tab shows a page, a new recipe.
-        const TRect tab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
-        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
-        EXPECT_EQ(f.tabs->view(), View::Page);
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
-        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("新しい料理"));
+        const TRect tab = f.tabBar()->MYTAB[ItemIndex(View::Page)].BOX;
+        QTest::mouseClick(f.tabStripBox(), Qt::LeftButton, {}, QPoint(tab.LEFT + 10, tab.TOP + 10));
+        EXPECT_EQ(f.tabBar()->view(), View::Page);
+        EXPECT_TRUE(f.pageArea()->isVisibleTo(f.clientArea()));
+        EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("新しい料理"));
     }
 }
 
@@ -265,25 +265,25 @@ TEST(ImportArchive, RecipeFilesAtTheTopLevelOpenFromEveryWayIn)
         TFormMain &f = s.start(wayName == "command line" ? QStringList{archive} : QStringList{});
         f.FormActivate();
         if (wayName == "drop") {
-            Drop(f.listPanel, {archive});
+            Drop(f.listArea(), {archive});
         } else if (wayName == "open command") {
-            f.tabs->setView(View::Page);
-            f.tabs->DESIGNTAB();
-            f.tabs->DRAWTAB();
+            f.tabBar()->setView(View::Page);
+            f.tabBar()->DESIGNTAB();
+            f.tabBar()->DRAWTAB();
             s.dialogs.answerFile(FileChoice{archive, 1});
-            f.tabs->tabStripMouseUp(Qt::LeftButton, {f.tabs->commandBox(PageCommand::OpenFile).LEFT + 2,
-                                                     f.tabs->commandBox(PageCommand::OpenFile).TOP + 2});
+            f.tabBar()->tabStripMouseUp(Qt::LeftButton, {f.tabBar()->commandBox(PageCommand::OpenFile).LEFT + 2,
+                                                         f.tabBar()->commandBox(PageCommand::OpenFile).TOP + 2});
         }
         for (const AskedDialog &a : s.dialogs.asked)
             EXPECT_NE(a.kind, QStringLiteral("message")) << a.text.toStdString();
-        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("筑前煮"));
-        EXPECT_EQ(f.page->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
-        EXPECT_TRUE(f.page->held().CURRECIPEDIR.isEmpty());
-        EXPECT_TRUE(f.page->isChanged());
-        EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
+        EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("筑前煮"));
+        EXPECT_EQ(f.recipePage()->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+        EXPECT_TRUE(f.recipePage()->held().CURRECIPEDIR.isEmpty());
+        EXPECT_TRUE(f.recipePage()->isChanged());
+        EXPECT_TRUE(f.pageArea()->isVisibleTo(f.clientArea()));
 
         // Saved as a recipe of its own.
-        ASSERT_TRUE(f.store->SAVERECIPE(false));
+        ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
         EXPECT_EQ(StoredTitle(s.tmp).split(',').size(), 1);
     }
 }
@@ -307,8 +307,8 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QStringLiteral("シンボリックリンク")));
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(QDir::toNativeSeparators(s.tmp.folders.TEMP_FOLDER)));
-    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
-    const QString scratch = f.startup.scratch.path();
+    EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    const QString scratch = f.runStart().scratch.path();
     EXPECT_TRUE(scratch.startsWith(QDir::tempPath() + QLatin1Char('/'))) << scratch.toStdString();
     f.FormActivate();
     EXPECT_EQ(s.dialogs.asked.size(), 1);
@@ -316,7 +316,7 @@ TEST(Temp, ALinkedTempIsNotEmptiedThroughAndArchivesUnpackElsewhere)
     // Every import goes there, never through the link.
     s.dialogs.answerMessage(MessageResult::No);
     f.FormDropFiles({files.file("nikujaga.kch")});
-    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
     s.dialogs.answerMessage(MessageResult::No);
     f.close();
     EXPECT_EQ(Below(s.tmp.file("elsewhere")), elsewhere);
@@ -345,8 +345,8 @@ TEST(Temp, EachProcessUnpacksIntoAFolderOfItsOwn)
     EXPECT_FALSE(QFileInfo::exists(s.tmp.file("TEMP/stray.txt")));
 
     f.FormActivate();
-    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
-    const QString scratch = f.startup.scratch.path();
+    EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    const QString scratch = f.runStart().scratch.path();
     EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(s.tmp.folders.TEMP_FOLDER).absoluteFilePath());
     EXPECT_NE(scratch, tool.path());
     EXPECT_TRUE(QFileInfo(toolFile).isFile());
@@ -365,14 +365,14 @@ TEST(DropArchive, FromTheListSwitchesToThePage)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    ASSERT_EQ(f.tabs->view(), View::List);
+    ASSERT_EQ(f.tabBar()->view(), View::List);
 
-    Drop(f.listPanel, {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
+    Drop(f.listArea(), {files.file("oyakodon.kch"), s.tmp.file("ignored.txt")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_EQ(f.tabs->view(), View::Page);
-    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("親子丼"));
-    EXPECT_TRUE(f.page->isChanged());
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
+    EXPECT_EQ(f.tabBar()->view(), View::Page);
+    EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("親子丼"));
+    EXPECT_TRUE(f.recipePage()->isChanged());
+    EXPECT_TRUE(f.pageArea()->isVisibleTo(f.clientArea()));
     EXPECT_GT(s.desktop.eventPasses, 0);
 }
 
@@ -385,14 +385,14 @@ TEST(DropArchive, OnAChangedPageAsksFirst)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start({files.file("oyakodon.kch")});
         f.FormActivate();
-        f.page->dishNameEdit()->setText(QStringLiteral("わたしの親子丼"));
-        ASSERT_TRUE(f.page->isChanged());
+        f.recipePage()->dishNameEdit()->setText(QStringLiteral("わたしの親子丼"));
+        ASSERT_TRUE(f.recipePage()->isChanged());
 
         s.dialogs.answerMessage(answer);
         f.FormDropFiles({files.file("oyakodon.kch")});
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{SaveQuestion});
-        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("親子丼"));
-        EXPECT_TRUE(f.page->isChanged());
+        EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("親子丼"));
+        EXPECT_TRUE(f.recipePage()->isChanged());
         // Saved under its own name only when the user said so.
         EXPECT_EQ(StoredTitle(s.tmp).isEmpty(), answer == MessageResult::No);
     }
@@ -410,10 +410,10 @@ void MakeBackup(const QString &file)
     Shell maker;
     TFormMain &f = maker.start();
     for (const char *title : {"親子丼", "味噌汁", "肉じゃが"}) {
-        f.store->DEFAULTRECIPE();
-        f.page->dishNameEdit()->setText(QString::fromUtf8(title));
+        f.recipeStore()->DEFAULTRECIPE();
+        f.recipePage()->dishNameEdit()->setText(QString::fromUtf8(title));
         maker.desktop.clock = maker.desktop.clock.addSecs(1);
-        ASSERT_TRUE(f.store->SAVERECIPE(false));
+        ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
     }
     RecipeBackup(maker.tmp.folders, maker.desktop).backup(file);
     ASSERT_TRUE(RecipeBackup::isBackup(file));
@@ -427,11 +427,11 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 0);
+    ASSERT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 0);
 
     // No: nothing happens.
     s.dialogs.answerMessage(MessageResult::No);
-    Drop(f.listPanel, {files.file("notebook.zip")});
+    Drop(f.listArea(), {files.file("notebook.zip")});
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
     EXPECT_TRUE(s.dialogs.asked[0].text.contains(files.file("notebook.zip"))) << s.dialogs.asked[0].text.toStdString();
@@ -439,7 +439,7 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
 
     s.dialogs.asked.clear();
     s.dialogs.answerMessage(MessageResult::Yes);
-    Drop(f.listPanel, {files.file("notebook.zip")});
+    Drop(f.listArea(), {files.file("notebook.zip")});
     ASSERT_EQ(s.dialogs.asked.size(), 3);
     EXPECT_EQ(s.dialogs.asked[1].kind, QStringLiteral("progress"));
     EXPECT_EQ(s.dialogs.asked[2].text,
@@ -454,14 +454,14 @@ TEST(DropBackup, RestoresAfterOneQuestionAndTheListShowsTheRecipes)
     EXPECT_EQ(shown.mid(shown.indexOf(AddingText)),
               (QStringList{AddingText, QStringLiteral("0/3"), QStringLiteral("1/3"), QStringLiteral("2/3"),
                            QStringLiteral("3/3")}));
-    EXPECT_EQ(f.tabs->view(), View::List);
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
-    EXPECT_EQ(f.index->RECIPEMENU.NAME.size(), 3);
+    EXPECT_EQ(f.tabBar()->view(), View::List);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 3);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.NAME.size(), 3);
 
     // The open command takes the same way; the same recipes are skipped.
     s.dialogs.asked.clear();
     s.dialogs.answerMessage(MessageResult::Yes);
-    EXPECT_TRUE(f.intake->importArchive(files.file("notebook.zip"), false));
+    EXPECT_TRUE(f.fileIntake()->importArchive(files.file("notebook.zip"), false));
     EXPECT_EQ(s.dialogs.messageTexts().value(1),
               QStringLiteral("0 件のレシピを追加しました (新しい ID で追加 0 件、同じ内容のため省略 3 件)。"));
 }
@@ -501,7 +501,7 @@ TEST(DropBackup, ACancelledRestoreKeepsWhatWasAddedAndSaysSo)
         const QString left = QString::number(3 - c.added);
         EXPECT_EQ(shown.value(removing + 1), QStringLiteral("0/") + left);
         EXPECT_EQ(shown.last(), left + QLatin1Char('/') + left);
-        EXPECT_EQ(f.index->RECIPEMENU.COUNT, c.added);
+        EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, c.added);
         EXPECT_EQ(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), c.added);
     }
 }
@@ -520,7 +520,7 @@ TEST(DropBackup, AnIndexThatCannotBeWrittenIsToldAndTheWindowGoesOn)
     ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME));
 
     s.dialogs.answerMessage(MessageResult::Yes);
-    Drop(f.listPanel, {files.file("notebook.zip")});
+    Drop(f.listArea(), {files.file("notebook.zip")});
     const QList<AskedDialog> &asked = s.dialogs.asked;
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[2].messageKind, MessageKind::Warning);
@@ -532,8 +532,8 @@ TEST(DropBackup, AnIndexThatCannotBeWrittenIsToldAndTheWindowGoesOn)
     EXPECT_EQ(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
 
     ASSERT_TRUE(QDir().rmdir(s.tmp.folders.INDEXFILENAME));
-    f.index->RESETINDEXFILE(s.tmp.folders.INDEXFILENAME);
-    EXPECT_EQ(f.index->OPENINDEX(QString()), 3);
+    f.recipeIndex()->RESETINDEXFILE(s.tmp.folders.INDEXFILENAME);
+    EXPECT_EQ(f.recipeIndex()->OPENINDEX(QString()), 3);
 }
 
 TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
@@ -548,30 +548,30 @@ TEST(OpenBackup, FromThePageTheListShowsTheRecipesUnlessThePageHasChanges)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start();
         f.FormActivate();
-        const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
-        f.tabs->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
-        ASSERT_EQ(f.tabs->view(), View::Page);
+        const TRect pageTab = f.tabBar()->MYTAB[ItemIndex(View::Page)].BOX;
+        f.tabBar()->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
+        ASSERT_EQ(f.tabBar()->view(), View::Page);
 
         s.dialogs.answerMessage(MessageResult::Yes);
         s.dialogs.answerMessage(MessageResult::Ok);
         if (changed) {
-            f.page->dishNameEdit()->setText(QStringLiteral("書きかけ"));
-            Drop(f.pagePanel, {files.file("notebook.zip")});
+            f.recipePage()->dishNameEdit()->setText(QStringLiteral("書きかけ"));
+            Drop(f.pageArea(), {files.file("notebook.zip")});
         } else {
             s.dialogs.answerFile(FileChoice{files.file("notebook.zip"), 2});
-            const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
-            f.tabs->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 2, open.TOP + 2});
+            const TRect open = f.tabBar()->commandBox(PageCommand::OpenFile);
+            f.tabBar()->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 2, open.TOP + 2});
         }
         EXPECT_EQ(s.dialogs.messageTexts().value(1), added);
         EXPECT_TRUE(s.dialogs.allAnswered());
         if (changed) {
-            EXPECT_EQ(f.tabs->view(), View::Page);
-            EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("書きかけ"));
-            EXPECT_TRUE(f.page->isChanged());
+            EXPECT_EQ(f.tabBar()->view(), View::Page);
+            EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("書きかけ"));
+            EXPECT_TRUE(f.recipePage()->isChanged());
         } else {
-            EXPECT_EQ(f.tabs->view(), View::List);
-            EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
-            EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
+            EXPECT_EQ(f.tabBar()->view(), View::List);
+            EXPECT_TRUE(f.listArea()->isVisibleTo(f.clientArea()));
+            EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 3);
         }
     }
 }
@@ -589,30 +589,30 @@ TEST(DropPhoto, OverThePhotoReplacesItAndTheOldFileGoesWithTheNextSave)
     SaveJpeg(blue, s.tmp.file("BLUE.JPG"));
 
     // A stored recipe with a photo.
-    f.page->dishNameEdit()->setText(QStringLiteral("トマト煮"));
-    f.store->OPENIMAGEJPG(s.tmp.file("red.jpg"));
-    ASSERT_TRUE(f.store->SAVERECIPE(false));
-    const QString folder = s.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR + QLatin1Char('/');
-    const QString oldPhoto = f.page->held().CURIMAGEFILENAME;
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("トマト煮"));
+    f.recipeStore()->OPENIMAGEJPG(s.tmp.file("red.jpg"));
+    ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
+    const QString folder = s.tmp.folders.DATA_FOLDER + f.recipePage()->held().CURRECIPEDIR + QLatin1Char('/');
+    const QString oldPhoto = f.recipePage()->held().CURIMAGEFILENAME;
     ASSERT_TRUE(QFileInfo::exists(folder + oldPhoto));
 
     // Away from the photo: nothing.
-    s.desktop.pointer = f.page->photoImage()->mapToGlobal(QPoint(f.page->photoImage()->width(), 0));
+    s.desktop.pointer = f.recipePage()->photoImage()->mapToGlobal(QPoint(f.recipePage()->photoImage()->width(), 0));
     f.FormDropFiles({s.tmp.file("BLUE.JPG")});
-    EXPECT_EQ(f.page->held().CURIMAGEFILENAME, oldPhoto);
+    EXPECT_EQ(f.recipePage()->held().CURIMAGEFILENAME, oldPhoto);
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
 
     // Over it (capital extension): the photo changes, the old file stays until the save.
-    s.desktop.pointer = f.page->photoImage()->mapToGlobal(QPoint(f.page->photoImage()->width() - 1, 0));
+    s.desktop.pointer = f.recipePage()->photoImage()->mapToGlobal(QPoint(f.recipePage()->photoImage()->width() - 1, 0));
     f.FormDropFiles({s.tmp.file("BLUE.JPG")});
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
-    EXPECT_GT(f.page->photo().pixelColor(5, 5).blue(), 200);
-    EXPECT_LT(f.page->photo().pixelColor(5, 5).red(), 60);
-    EXPECT_TRUE(f.page->isChanged());
+    EXPECT_GT(f.recipePage()->photo().pixelColor(5, 5).blue(), 200);
+    EXPECT_LT(f.recipePage()->photo().pixelColor(5, 5).red(), 60);
+    EXPECT_TRUE(f.recipePage()->isChanged());
     EXPECT_TRUE(QFileInfo::exists(folder + oldPhoto));
-    ASSERT_TRUE(f.store->SAVERECIPE(false));
+    ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
     EXPECT_FALSE(QFileInfo::exists(folder + oldPhoto));
-    EXPECT_TRUE(QFileInfo::exists(folder + f.page->held().CURIMAGEFILENAME));
+    EXPECT_TRUE(QFileInfo::exists(folder + f.recipePage()->held().CURIMAGEFILENAME));
 }
 
 TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
@@ -621,21 +621,21 @@ TEST(DropPhoto, AJpegThatCannotBeReadIsShownAsAnErrorAndChangesNothing)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    const QString nameBefore = f.page->held().CURIMAGEFILENAME;
-    const QImage before = f.page->photo();
+    const QString nameBefore = f.recipePage()->held().CURIMAGEFILENAME;
+    const QImage before = f.recipePage()->photo();
     s.tmp.write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 truncated", 15));
-    s.desktop.pointer = f.page->photoImage()->mapToGlobal(QPoint(1, 1));
+    s.desktop.pointer = f.recipePage()->photoImage()->mapToGlobal(QPoint(1, 1));
 
-    Drop(f.page->photoImage(), {s.tmp.file("broken.jpg")});
+    Drop(f.recipePage()->photoImage(), {s.tmp.file("broken.jpg")});
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Error);
-    EXPECT_EQ(f.page->held().CURIMAGEFILENAME, nameBefore);
-    EXPECT_EQ(f.page->photo(), before);
-    EXPECT_FALSE(f.page->isChanged());
-    EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
+    EXPECT_EQ(f.recipePage()->held().CURIMAGEFILENAME, nameBefore);
+    EXPECT_EQ(f.recipePage()->photo(), before);
+    EXPECT_FALSE(f.recipePage()->isChanged());
+    EXPECT_TRUE(f.fileIntake()->DROPUPFILENAME.isEmpty());
 
     // The program goes on: the next drop is handled as usual.
-    Drop(f.page->photoImage(), {s.tmp.file("notes.txt")});
+    Drop(f.recipePage()->photoImage(), {s.tmp.file("notes.txt")});
     EXPECT_TRUE(s.dialogs.messageTexts().last().startsWith(QStringLiteral("開けるファイルは、")));
 }
 
@@ -646,7 +646,7 @@ TEST(Close, AsksOnceAboutChangesWhateverTheAnswer)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start();
         f.FormActivate();
-        f.page->dishNameEdit()->setText(QStringLiteral("カレー"));
+        f.recipePage()->dishNameEdit()->setText(QStringLiteral("カレー"));
         s.dialogs.answerMessage(answer);
         EXPECT_TRUE(f.close());
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{SaveQuestion});
@@ -662,7 +662,7 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.page->dishNameEdit()->setText(QStringLiteral("カレー"));
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("カレー"));
     // No recipe folder can be made where DATA is a plain file.
     QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
     s.tmp.write("DATA", "not a folder");
@@ -672,7 +672,7 @@ TEST(Close, AFailedSaveKeepsTheWindowAndItsChanges)
     ASSERT_EQ(s.dialogs.asked.size(), 2);
     EXPECT_EQ(s.dialogs.asked[1].messageKind, MessageKind::Error);
     EXPECT_TRUE(s.locked());
-    EXPECT_TRUE(f.page->isChanged());
+    EXPECT_TRUE(f.recipePage()->isChanged());
     EXPECT_EQ(s.tmp.read("StartUp.ini"), AcceptedIni);
 
     // Once the folder is back, the same close goes through.
@@ -702,7 +702,7 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
             {"a dropped archive over a page whose save fails", true,
              [&](Shell &s, TFormMain &f) {
         s.dialogs.answerMessage(MessageResult::Yes);
-        Drop(f.pagePanel, {files.file("nikujaga.kch")});
+        Drop(f.pageArea(), {files.file("nikujaga.kch")});
              }},
             {"a close whose save fails", true,
              [](Shell &s, TFormMain &f) {
@@ -711,14 +711,14 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
              }},
               {"the save button whose save fails", true,
                [](Shell &, TFormMain &f) {
-        const TRect save = f.tabs->commandBox(PageCommand::Save);
-        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(save.LEFT + 2, save.TOP + 2));
+        const TRect save = f.tabBar()->commandBox(PageCommand::Save);
+        QTest::mouseClick(f.tabStripBox(), Qt::LeftButton, {}, QPoint(save.LEFT + 2, save.TOP + 2));
                }},
         {"the open command with an archive that cannot be read", false,
          [&](Shell &s, TFormMain &f) {
         s.dialogs.answerFile(FileChoice{files.file("broken.kch"), 1});
-        const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
-        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(open.LEFT + 2, open.TOP + 2));
+        const TRect open = f.tabBar()->commandBox(PageCommand::OpenFile);
+        QTest::mouseClick(f.tabStripBox(), Qt::LeftButton, {}, QPoint(open.LEFT + 2, open.TOP + 2));
          }},
         };
     for (const Row &row : rows) {
@@ -729,11 +729,11 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         f.FormActivate();
         f.show();
         QCoreApplication::processEvents();
-        const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
-        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(pageTab.LEFT + 10, pageTab.TOP + 10));
-        ASSERT_EQ(f.tabs->view(), View::Page);
+        const TRect pageTab = f.tabBar()->MYTAB[ItemIndex(View::Page)].BOX;
+        QTest::mouseClick(f.tabStripBox(), Qt::LeftButton, {}, QPoint(pageTab.LEFT + 10, pageTab.TOP + 10));
+        ASSERT_EQ(f.tabBar()->view(), View::Page);
         if (row.failedSave) {
-            f.page->dishNameEdit()->setText(QStringLiteral("カレー"));
+            f.recipePage()->dishNameEdit()->setText(QStringLiteral("カレー"));
             QDir(s.tmp.folders.DATA_FOLDER).removeRecursively();
             s.tmp.write("DATA", "not a folder");
         }
@@ -744,20 +744,20 @@ TEST(ActionErrors, AFailedActionIsShownAndTheNextClickWorks)
         EXPECT_EQ(s.dialogs.asked.last().messageKind, MessageKind::Error);
         EXPECT_FALSE(s.dialogs.asked.last().text.isEmpty());
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(f.page->isChanged(), row.failedSave);
+        EXPECT_EQ(f.recipePage()->isChanged(), row.failedSave);
         if (row.failedSave) {
-            EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("カレー"));
+            EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("カレー"));
             QFile::remove(s.tmp.file("DATA"));
             QDir().mkpath(s.tmp.folders.DATA_FOLDER);
             s.dialogs.answerMessage(MessageResult::No);
         }
 
         // The list's tab shows the list.
-        const TRect listTab = f.tabs->MYTAB[ItemIndex(View::List)].BOX;
-        QTest::mouseClick(f.tabStrip, Qt::LeftButton, {}, QPoint(listTab.LEFT + 10, listTab.TOP + 10));
-        EXPECT_EQ(f.tabs->view(), View::List);
-        EXPECT_TRUE(f.listPanel->isVisibleTo(f.clientWidget));
-        EXPECT_FALSE(f.page->isChanged());
+        const TRect listTab = f.tabBar()->MYTAB[ItemIndex(View::List)].BOX;
+        QTest::mouseClick(f.tabStripBox(), Qt::LeftButton, {}, QPoint(listTab.LEFT + 10, listTab.TOP + 10));
+        EXPECT_EQ(f.tabBar()->view(), View::List);
+        EXPECT_TRUE(f.listArea()->isVisibleTo(f.clientArea()));
+        EXPECT_FALSE(f.recipePage()->isChanged());
         EXPECT_TRUE(f.close());
     }
 }
@@ -768,14 +768,14 @@ TEST(Close, YesWithoutADishNameKeepsTheWindowAndItsChanges)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.page->dishNameEdit()->setText(QStringLiteral("   "));
-    f.page->ingredientsMemo()->setPlainText(QStringLiteral("じゃがいも @120"));
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("   "));
+    f.recipePage()->ingredientsMemo()->setPlainText(QStringLiteral("じゃがいも @120"));
     s.dialogs.answerMessage(MessageResult::Yes);
     EXPECT_FALSE(f.close());
     EXPECT_EQ(s.dialogs.messageTexts(), (QStringList{SaveQuestion, QStringLiteral("料理の名前を入力して下さい")}));
     EXPECT_TRUE(s.locked());
-    EXPECT_EQ(f.page->ingredientsMemo()->toPlainText(), QStringLiteral("じゃがいも @120"));
-    EXPECT_TRUE(f.page->isChanged());
+    EXPECT_EQ(f.recipePage()->ingredientsMemo()->toPlainText(), QStringLiteral("じゃがいも @120"));
+    EXPECT_TRUE(f.recipePage()->isChanged());
 
     // Answering No the next time lets the window go.
     s.dialogs.answerMessage(MessageResult::No);
@@ -789,15 +789,15 @@ TEST(Activation, RebuildsTheIndexAndTheListFromTheFolders)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 0);
-    EXPECT_EQ(f.listPanel->text(), QStringLiteral("レシピが見つかりません"));
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 0);
+    EXPECT_EQ(f.listArea()->text(), QStringLiteral("レシピが見つかりません"));
 
     // A recipe folder put there by hand shows at the next activation.
     s.tmp.write("DATA/20260102030405/VeDividi.ini", "TITLE    = 手で置いたレシピ\r\n");
     f.FormActivate();
-    f.indexRebuild->waitUntilDone();
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
-    EXPECT_EQ(f.index->RECIPEMENU.NAME.value(0), QStringLiteral("手で置いたレシピ"));
+    f.backgroundRebuild()->waitUntilDone();
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.NAME.value(0), QStringLiteral("手で置いたレシピ"));
     EXPECT_TRUE(QFileInfo(s.tmp.folders.INDEXFILENAME).isFile());
 }
 
@@ -808,8 +808,8 @@ TEST(Commands, HelpButtonsOpenTheHelpBesideTheProgram)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    const TRect &button = f.tabs->searchBoxItem(SearchBoxItem::Help);
-    f.tabs->tabStripMouseUp(Qt::LeftButton, {button.LEFT + 2, button.TOP + 2});
+    const TRect &button = f.tabBar()->searchBoxItem(SearchBoxItem::Help);
+    f.tabBar()->tabStripMouseUp(Qt::LeftButton, {button.LEFT + 2, button.TOP + 2});
     ASSERT_EQ(s.desktop.opened.size(), 1);
     EXPECT_EQ(s.desktop.opened[0].toLocalFile(), QFileInfo(s.tmp.file("help/index.html")).canonicalFilePath());
 }
@@ -828,16 +828,16 @@ TEST(Activation, AnIndexThatCannotBeWrittenIsReportedOnceAndTheStartGoesOn)
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
     for (int i = 0; i < 2; ++i) {
         f.FormActivate();
-        f.indexRebuild->waitUntilDone();
+        f.backgroundRebuild()->waitUntilDone();
     }
     EXPECT_EQ(s.dialogs.asked.size(), 1);
 
     // Once it can be written again, a later failure is shown again.
     QDir(s.tmp.folders.INDEXFILENAME).removeRecursively();
     f.FormActivate();
-    f.indexRebuild->waitUntilDone();
+    f.backgroundRebuild()->waitUntilDone();
     QDir().mkpath(s.tmp.folders.INDEXFILENAME);
     f.FormActivate();
-    f.indexRebuild->waitUntilDone();
+    f.backgroundRebuild()->waitUntilDone();
     EXPECT_EQ(s.dialogs.asked.size(), 2);
 }

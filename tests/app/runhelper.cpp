@@ -49,9 +49,9 @@ int main(int argc, char **argv)
     if (::flock(gate, LOCK_SH) != 0)
         return 3;
     window.FormCreate();
-    std::cout << (window.startup.DUPLICATIONRUN ? "second" : "running") << std::endl;
+    std::cout << (window.runStart().DUPLICATIONRUN ? "second" : "running") << std::endl;
 
-    if (spawnChild && !window.startup.DUPLICATIONRUN) {
+    if (spawnChild && !window.runStart().DUPLICATIONRUN) {
         pid_t child = 0;
         char sleep[] = "sleep";
         char seconds[] = "600";

@@ -98,7 +98,7 @@ TEST(RunLock, ALockLeftByAKilledRunDoesNotBlockTheNextStart)
     const QStringList temp = Below(s.tmp.file("TEMP"));
     {
         TFormMain &f = s.start();
-        EXPECT_TRUE(f.startup.DUPLICATIONRUN);
+        EXPECT_TRUE(f.runStart().DUPLICATIONRUN);
         f.FormActivate();
         EXPECT_EQ(s.dialogs.messageTexts(), QStringList{DuplicateWarning()});
         f.close();
@@ -115,7 +115,7 @@ TEST(RunLock, ALockLeftByAKilledRunDoesNotBlockTheNextStart)
     ASSERT_TRUE(s.locked());
     s.dialogs.asked.clear();
     TFormMain &g = s.start();
-    EXPECT_FALSE(g.startup.DUPLICATIONRUN);
+    EXPECT_FALSE(g.runStart().DUPLICATIONRUN);
     g.FormActivate();
     EXPECT_TRUE(s.dialogs.asked.isEmpty()) << s.dialogs.messageTexts().join('|').toStdString();
     EXPECT_EQ(s.tmp.read("Kitchora.run"), QByteArray("Kitchora\r\n"));

@@ -51,9 +51,9 @@ struct ScreenShell : Shell {
 
     void showView(View view)
     {
-        const TRect tab = f.tabs->MYTAB[ItemIndex(view)].BOX;
-        f.tabs->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
-        ASSERT_EQ(f.tabs->view(), view);
+        const TRect tab = f.tabBar()->MYTAB[ItemIndex(view)].BOX;
+        f.tabBar()->tabStripMouseUp(Qt::LeftButton, {tab.LEFT + tab.width() / 2, tab.TOP + tab.height() / 2});
+        ASSERT_EQ(f.tabBar()->view(), view);
     }
 
     // The window put on the screen as the window system does when the user
@@ -89,26 +89,26 @@ TEST(ScreenMove, TheSurfacesArePaintedAnewAtTheNewScreensRatio)
     const QColor grey(128, 128, 128);
 
     // One recipe, so that the list has a row to paint.
-    f.page->dishNameEdit()->setText(QStringLiteral("肉じゃが"));
-    ASSERT_TRUE(f.store->SAVERECIPE(false));
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("肉じゃが"));
+    ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
     s.showView(View::Page);
     s.showView(View::List);
 
     s.moveTo(plain);
-    ExpectPaintedAt(f.tabStrip, 1, "tab strip on the plain screen");
+    ExpectPaintedAt(f.tabStripBox(), 1, "tab strip on the plain screen");
     // The grey top edge of the white area below the tabs, one logical pixel.
-    EXPECT_EQ(LineWidth(f.tabStrip->picture(), 300, TabBar::TABHEIGHT - 2, TabBar::TABHEIGHT + 3, grey), 1);
+    EXPECT_EQ(LineWidth(f.tabStripBox()->picture(), 300, TabBar::TABHEIGHT - 2, TabBar::TABHEIGHT + 3, grey), 1);
 
     s.moveTo(dense);
-    ExpectPaintedAt(f.tabStrip, 2, "tab strip after the move to the dense screen");
-    ExpectPaintedAt(f.list->listImage, 2, "recipe list after the move to the dense screen");
-    EXPECT_EQ(LineWidth(f.tabStrip->picture(), 300, TabBar::TABHEIGHT - 2, TabBar::TABHEIGHT + 3, grey), 2);
+    ExpectPaintedAt(f.tabStripBox(), 2, "tab strip after the move to the dense screen");
+    ExpectPaintedAt(f.recipeList()->listImage, 2, "recipe list after the move to the dense screen");
+    EXPECT_EQ(LineWidth(f.tabStripBox()->picture(), 300, TabBar::TABHEIGHT - 2, TabBar::TABHEIGHT + 3, grey), 2);
 
     // The page view, shown on the dense screen, then moved back.
     s.showView(View::Page);
-    ExpectPaintedAt(f.page->sectionImage(0), 2, "heading strip on the dense screen");
+    ExpectPaintedAt(f.recipePage()->sectionImage(0), 2, "heading strip on the dense screen");
     s.moveTo(plain);
-    ExpectPaintedAt(f.tabStrip, 1, "tab strip back on the plain screen");
+    ExpectPaintedAt(f.tabStripBox(), 1, "tab strip back on the plain screen");
     for (int h = 0; h < 5; ++h)
-        ExpectPaintedAt(f.page->sectionImage(h), 1, "heading strip back on the plain screen");
+        ExpectPaintedAt(f.recipePage()->sectionImage(h), 1, "heading strip back on the plain screen");
 }

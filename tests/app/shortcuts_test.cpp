@@ -63,10 +63,10 @@ struct KeyShell : Shell {
     // A dish name typed on the page: the recipe has changes.
     void typeDishName()
     {
-        f.page->dishNameEdit()->setFocus();
-        f.page->dishNameEdit()->selectAll(); // in place of the name shown
-        QTest::keyClicks(f.page->dishNameEdit(), QStringLiteral("Curry"));
-        ASSERT_EQ(f.page->isChanged(), 1);
+        f.recipePage()->dishNameEdit()->setFocus();
+        f.recipePage()->dishNameEdit()->selectAll(); // in place of the name shown
+        QTest::keyClicks(f.recipePage()->dishNameEdit(), QStringLiteral("Curry"));
+        ASSERT_EQ(f.recipePage()->isChanged(), 1);
     }
 };
 
@@ -90,10 +90,10 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         s.typeDishName();
              },
              [](KeyShell &s) {
-        EXPECT_FALSE(s.f.page->held().CURRECIPEDIR.isEmpty());
-        EXPECT_EQ(s.f.page->isChanged(), 0);
-        EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.page->held().CURRECIPEDIR + "/VeDividi.ini")).isFile());
-        EXPECT_TRUE(s.f.savedNotice->isVisible());
+        EXPECT_FALSE(s.f.recipePage()->held().CURRECIPEDIR.isEmpty());
+        EXPECT_EQ(s.f.recipePage()->isChanged(), 0);
+        EXPECT_TRUE(QFileInfo(s.tmp.file("DATA/" + s.f.recipePage()->held().CURRECIPEDIR + "/VeDividi.ini")).isFile());
+        EXPECT_TRUE(s.f.savedNoticeLabel()->isVisible());
         EXPECT_TRUE(s.dialogs.asked.isEmpty());
             }},
                   {"Ctrl+N asks about changes then the cursor is in the empty dish name", Qt::Key_N,
@@ -101,24 +101,24 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
                    [](KeyShell &s) {
         s.toPage();
         s.typeDishName();
-        s.f.page->featuresMemo()->setFocus();
+        s.f.recipePage()->featuresMemo()->setFocus();
         s.dialogs.answerMessage(MessageResult::No);
                    },
                    [](KeyShell &s) {
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Confirmation);
-        EXPECT_FALSE(s.f.page->dishNameEdit()->text().contains(QStringLiteral("Curry")));
-        EXPECT_EQ(s.f.page->isChanged(), 0);
-        EXPECT_EQ(QApplication::focusWidget(), s.f.page->dishNameEdit());
+        EXPECT_FALSE(s.f.recipePage()->dishNameEdit()->text().contains(QStringLiteral("Curry")));
+        EXPECT_EQ(s.f.recipePage()->isChanged(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), s.f.recipePage()->dishNameEdit());
         // What is typed replaces the new recipe's name.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Soup"));
-        EXPECT_EQ(s.f.page->dishNameEdit()->text(), QStringLiteral("Soup"));
+        EXPECT_EQ(s.f.recipePage()->dishNameEdit()->text(), QStringLiteral("Soup"));
         s.dialogs.answerMessage(MessageResult::No); // closing the window asks
                   }},
                   {"Ctrl+O from the list opens the recipe file dialog on the page", Qt::Key_O, Qt::ControlModifier,
                    [](KeyShell &s) { s.dialogs.answerFile(std::nullopt); },
                    [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->view(), View::Page);
+        EXPECT_EQ(s.f.tabBar()->view(), View::Page);
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("open"));
         EXPECT_TRUE(s.dialogs.asked[0].text.contains(TabBar::OPENFILTER)) << qPrintable(s.dialogs.asked[0].text);
@@ -142,8 +142,8 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("save"));
         EXPECT_EQ(s.dialogs.asked[0].text, TabBar::SAVEFILTER);
-        EXPECT_EQ(s.dialogs.asked[0].proposedName, s.f.page->held().CURTITLE);
-        EXPECT_TRUE(s.f.page->held().CURTITLE.endsWith(QStringLiteral("Curry")));
+        EXPECT_EQ(s.dialogs.asked[0].proposedName, s.f.recipePage()->held().CURTITLE);
+        EXPECT_TRUE(s.f.recipePage()->held().CURTITLE.endsWith(QStringLiteral("Curry")));
         }},
         {"Ctrl+P shows the print dialog", Qt::Key_P, Qt::ControlModifier,
          [](KeyShell &s) {
@@ -157,7 +157,7 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         {"Ctrl+P in the list view does nothing", Qt::Key_P, Qt::ControlModifier, nullptr,
          [](KeyShell &s) {
         EXPECT_TRUE(s.dialogs.asked.isEmpty());
-        EXPECT_EQ(s.f.tabs->view(), View::List);
+        EXPECT_EQ(s.f.tabBar()->view(), View::List);
          }},
         {"F1 on the page opens help", Qt::Key_F1, Qt::NoModifier, [](KeyShell &s) { s.toPage(); },
          [](KeyShell &s) {
@@ -169,13 +169,13 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         {"Ctrl+F from the page goes to the search entry", Qt::Key_F, Qt::ControlModifier,
          [](KeyShell &s) { s.toPage(); },
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->view(), View::List);
-        EXPECT_EQ(QApplication::focusWidget(), s.f.searchEdit);
+        EXPECT_EQ(s.f.tabBar()->view(), View::List);
+        EXPECT_EQ(QApplication::focusWidget(), s.f.searchEntry());
          }},
         {"Ctrl+2 shows the page", Qt::Key_2, Qt::ControlModifier, nullptr,
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->view(), View::Page);
-        EXPECT_TRUE(s.f.pagePanel->isVisible());
+        EXPECT_EQ(s.f.tabBar()->view(), View::Page);
+        EXPECT_TRUE(s.f.pageArea()->isVisible());
          }},
         {"Ctrl+1 with changes asks as the tab does", Qt::Key_1, Qt::ControlModifier,
          [](KeyShell &s) {
@@ -185,40 +185,40 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
          },
          [](KeyShell &s) {
         EXPECT_EQ(s.dialogs.asked.size(), 1);
-        EXPECT_EQ(s.f.tabs->view(), View::List);
-        EXPECT_TRUE(s.f.listPanel->isVisible());
-        EXPECT_FALSE(s.f.pagePanel->isVisible());
+        EXPECT_EQ(s.f.tabBar()->view(), View::List);
+        EXPECT_TRUE(s.f.listArea()->isVisible());
+        EXPECT_FALSE(s.f.pageArea()->isVisible());
         }},
         {"Ctrl+Tab from a text block switches the view", Qt::Key_Tab, Qt::ControlModifier,
          [](KeyShell &s) {
         s.toPage();
-        s.f.page->methodMemo()->setFocus();
+        s.f.recipePage()->methodMemo()->setFocus();
          },
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->view(), View::List);
-        EXPECT_TRUE(s.f.page->methodMemo()->toPlainText().isEmpty());
+        EXPECT_EQ(s.f.tabBar()->view(), View::List);
+        EXPECT_TRUE(s.f.recipePage()->methodMemo()->toPlainText().isEmpty());
         }},
         {"Escape closes the theme chooser", Qt::Key_Escape, Qt::NoModifier,
          [](KeyShell &s) {
         s.toPage();
-        const TRect b = s.f.tabs->SWBOX.BOX[8];
-        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, {}, QPoint(b.LEFT + 3, b.TOP + 3));
-        ASSERT_TRUE(s.f.chooser->isOpen());
+        const TRect b = s.f.tabBar()->SWBOX.BOX[8];
+        QTest::mouseClick(s.f.tabStripBox(), Qt::LeftButton, {}, QPoint(b.LEFT + 3, b.TOP + 3));
+        ASSERT_TRUE(s.f.themeChooser()->isOpen());
          },
-         [](KeyShell &s) { EXPECT_FALSE(s.f.chooser->isOpen()); }},
+         [](KeyShell &s) { EXPECT_FALSE(s.f.themeChooser()->isOpen()); }},
         {"Escape closes the hint box", Qt::Key_Escape, Qt::NoModifier,
          [](KeyShell &s) {
         s.toPage();
-        const TRect b = s.f.tabs->SWBOX.BOX[3];
-        QTest::mouseMove(s.f.tabStrip, QPoint(b.LEFT + 3, b.TOP + 3));
-        s.f.tabs->tabStripMouseMove({b.LEFT + 3, b.TOP + 3});
-        ASSERT_EQ(s.f.tabs->SWBOX.MOVEITEM, 3);
+        const TRect b = s.f.tabBar()->SWBOX.BOX[3];
+        QTest::mouseMove(s.f.tabStripBox(), QPoint(b.LEFT + 3, b.TOP + 3));
+        s.f.tabBar()->tabStripMouseMove({b.LEFT + 3, b.TOP + 3});
+        ASSERT_EQ(s.f.tabBar()->SWBOX.MOVEITEM, 3);
          },
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->SWBOX.MOVEITEM, -1);
+        EXPECT_EQ(s.f.tabBar()->SWBOX.MOVEITEM, -1);
         // The painted strip shows no hint box left of the print button.
-        const TRect b = s.f.tabs->SWBOX.BOX[3];
-        EXPECT_NE(s.f.tabStrip->picture().pixelColor(b.LEFT - 10, b.TOP + 12), ResolveColour(Colours::clCream));
+        const TRect b = s.f.tabBar()->SWBOX.BOX[3];
+        EXPECT_NE(s.f.tabStripBox()->picture().pixelColor(b.LEFT - 10, b.TOP + 12), ResolveColour(Colours::clCream));
         }},
         };
     for (const KeyCase &row : rows) {
@@ -237,7 +237,7 @@ TEST(PageTabOrder, DishNameKeywordThenTheBlocksInReadingOrder)
 {
     KeyShell s;
     s.toPage();
-    RecipePage &p = *s.f.page;
+    RecipePage &p = *s.f.recipePage();
     p.dishNameEdit()->setFocus();
     QList<QWidget *> visited;
     for (int i = 0; i < 5; ++i) {
@@ -257,27 +257,27 @@ TEST(MinimumSize, TheWholeStripOfEitherViewStaysInView)
     s.f.resize(200, 100);
     QCoreApplication::processEvents();
     ASSERT_EQ(s.f.size(), s.f.minimumSize());
-    QWidget *viewport = s.f.ScrollBox->viewport();
+    QWidget *viewport = s.f.scrollArea()->viewport();
     for (View view : {View::Page, View::List}) {
         SCOPED_TRACE(view == View::Page ? "page view" : "list view");
         s.key(view == View::Page ? Qt::Key_2 : Qt::Key_1, Qt::ControlModifier);
         QCoreApplication::processEvents();
-        ASSERT_EQ(s.f.tabs->view(), view);
-        const QVector<TRect> &boxes = view == View::Page ? s.f.tabs->SWBOX.BOX : s.f.tabs->SEARCHBOX.BOX;
+        ASSERT_EQ(s.f.tabBar()->view(), view);
+        const QVector<TRect> &boxes = view == View::Page ? s.f.tabBar()->SWBOX.BOX : s.f.tabBar()->SEARCHBOX.BOX;
         ASSERT_FALSE(boxes.isEmpty());
         for (const TRect &b : boxes) {
-            const QRect shown(s.f.tabStrip->mapTo(viewport, b.toQRect().topLeft()), b.toQRect().size());
+            const QRect shown(s.f.tabStripBox()->mapTo(viewport, b.toQRect().topLeft()), b.toQRect().size());
             EXPECT_TRUE(viewport->rect().contains(shown)) << b.LEFT << ".." << b.RIGHT;
         }
         // The tabs too.
-        for (const MyTabSet &t : s.f.tabs->MYTAB)
+        for (const MyTabSet &t : s.f.tabBar()->MYTAB)
             EXPECT_TRUE(viewport->rect().contains(
-                QRect(s.f.tabStrip->mapTo(viewport, t.BOX.toQRect().topLeft()), t.BOX.toQRect().size())));
+                QRect(s.f.tabStripBox()->mapTo(viewport, t.BOX.toQRect().topLeft()), t.BOX.toQRect().size())));
     }
     // The page is taller than the window: it scrolls.
     s.key(Qt::Key_2, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_GT(s.f.ScrollBox->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(s.f.scrollArea()->verticalScrollBar()->maximum(), 0);
 }
 
 namespace {
@@ -300,18 +300,18 @@ TEST(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
         SCOPED_TRACE(byKey ? "Ctrl+Shift+P" : "a shift click on the print button");
         KeyShell s;
         s.toPage();
-        s.f.page->featuresMemo()->setLines({QStringLiteral("Features line")});
+        s.f.recipePage()->featuresMemo()->setLines({QStringLiteral("Features line")});
         s.typeDishName();
         s.key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_EQ(s.f.page->isChanged(), 0);
+        ASSERT_EQ(s.f.recipePage()->isChanged(), 0);
 
         const QString previewed = s.tmp.file("preview.pdf");
         s.dialogs.answerPreview(previewed);
         if (byKey) {
             s.key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         } else {
-            const TRect b = s.f.tabs->SWBOX.BOX[3];
-            QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, Qt::ShiftModifier, QPoint(b.LEFT + 5, b.TOP + 5));
+            const TRect b = s.f.tabBar()->SWBOX.BOX[3];
+            QTest::mouseClick(s.f.tabStripBox(), Qt::LeftButton, Qt::ShiftModifier, QPoint(b.LEFT + 5, b.TOP + 5));
         }
         ASSERT_EQ(s.dialogs.asked.size(), 1);
         EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("preview"));
@@ -322,7 +322,7 @@ TEST(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdfPrinter(printer, printed);
         s.dialogs.answerPrint(true);
-        PagePrinter(*s.f.page, s.dialogs).PRINTRECIPE(printer);
+        PagePrinter(*s.f.recipePage(), s.dialogs).PRINTRECIPE(printer);
 
         const QImage a = RenderedPdf(previewed);
         const QImage b = RenderedPdf(printed);
@@ -340,7 +340,7 @@ TEST(PrintPreview, ShowsExactlyTheSheetThePrintCommandPrints)
 TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
 {
     KeyShell s(3);
-    RecipeList &list = *s.f.list;
+    RecipeList &list = *s.f.recipeList();
     ASSERT_EQ(list.RECIPEMENU.COUNT, 3);
     // The mark of the keys' row is painted where the highlight will go.
     const QColor mark = list.listImage->palette().color(QPalette::Highlight);
@@ -354,7 +354,7 @@ TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
 
     // Ctrl+1 from the search entry and from the page.
     s.key(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_EQ(QApplication::focusWidget(), s.f.searchEdit);
+    ASSERT_EQ(QApplication::focusWidget(), s.f.searchEntry());
     EXPECT_FALSE(markOn(0));
     s.key(Qt::Key_1, Qt::ControlModifier);
     EXPECT_TRUE(markOn(0));
@@ -371,8 +371,8 @@ TEST(ListKeys, TheListHasTheKeysAtTheStartAndWheneverItIsShown)
     s.key(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), list.listImage);
     s.key(Qt::Key_Return);
-    EXPECT_EQ(s.f.tabs->view(), View::Page);
-    EXPECT_EQ(s.f.page->dishNameEdit()->text(), QStringLiteral("料理03"));
+    EXPECT_EQ(s.f.tabBar()->view(), View::Page);
+    EXPECT_EQ(s.f.recipePage()->dishNameEdit()->text(), QStringLiteral("料理03"));
 }
 
 TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
@@ -380,7 +380,7 @@ TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
     KeyShell s;
     s.toPage();
     s.typeDishName();
-    QLabel *label = s.f.page->totalLabel();
+    QLabel *label = s.f.recipePage()->totalLabel();
     const QPoint on(label->width() / 2, label->height() / 2);
     QTest::mouseMove(label, on);
     QTest::mouseClick(label, Qt::LeftButton, {}, on);
@@ -389,15 +389,15 @@ TEST(PriceTotalLabel, KeepsItsHoverColoursThroughASaveWithThePointerOnIt)
     ASSERT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
 
     s.key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(s.f.page->isChanged(), 0);
+    ASSERT_EQ(s.f.recipePage()->isChanged(), 0);
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // Away from it, the heading's colour with black text, also through the
     // next drawing.
-    QTest::mouseMove(s.f.page->featuresMemo(), QPoint(5, 5));
-    s.f.page->DRAWRECIPE();
-    EXPECT_EQ(label->palette().color(QPalette::Window), ResolveColour(s.f.page->section(3).COLOR));
+    QTest::mouseMove(s.f.recipePage()->featuresMemo(), QPoint(5, 5));
+    s.f.recipePage()->DRAWRECIPE();
+    EXPECT_EQ(label->palette().color(QPalette::Window), ResolveColour(s.f.recipePage()->section(3).COLOR));
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
@@ -418,17 +418,17 @@ TEST(CommandHints, TheTextButtonsNameTheirKeys)
     const QColor cream = ResolveColour(Colours::clCream);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
-        const TRect b = s.f.tabs->commandBox(row.command);
-        QTest::mouseMove(s.f.tabStrip, QPoint(b.LEFT + 5, b.TOP + 5));
-        ASSERT_EQ(s.f.tabs->SWBOX.MOVEITEM, ItemIndex(row.command));
-        EXPECT_EQ(s.f.tabs->shownHint(ItemIndex(row.command)), row.hint);
+        const TRect b = s.f.tabBar()->commandBox(row.command);
+        QTest::mouseMove(s.f.tabStripBox(), QPoint(b.LEFT + 5, b.TOP + 5));
+        ASSERT_EQ(s.f.tabBar()->SWBOX.MOVEITEM, ItemIndex(row.command));
+        EXPECT_EQ(s.f.tabBar()->shownHint(ItemIndex(row.command)), row.hint);
         // Its box is painted left of the button, wide enough for the key.
         QImage probe(1, 1, QImage::Format_RGB32);
         Canvas c(&probe);
         c.setFont(TabBar::hintFont());
         const int left = b.LEFT - 5 - (c.textWidth(row.hint) + 4);
         const int midY = b.TOP + 8 + c.textHeight(row.hint) / 2;
-        const QImage &strip = s.f.tabStrip->picture();
+        const QImage &strip = s.f.tabStripBox()->picture();
         EXPECT_EQ(strip.pixelColor(b.LEFT - 7, midY), cream);
         EXPECT_EQ(strip.pixelColor(left + 1, midY), cream);
         EXPECT_EQ(strip.pixelColor(left, midY), ResolveColour(Colours::clGray));
@@ -455,16 +455,17 @@ TEST(WindowKeys, TheKeyAndTheButtonTriggerOneAction)
          [](KeyShell &s) { EXPECT_EQ(s.desktop.opened.size(), 2); }},
         {"Ctrl+2 and the page's tab", View::List, Command::ShowPage, Qt::Key_2, Qt::ControlModifier,
          [](const TabBar &t) { return t.MYTAB[ItemIndex(View::Page)].BOX; },
-         [](KeyShell &s) { EXPECT_EQ(s.f.tabs->view(), View::Page); }},
+         [](KeyShell &s) { EXPECT_EQ(s.f.tabBar()->view(), View::Page); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
         KeyShell s;
         if (row.view == View::Page)
             s.toPage();
-        QSignalSpy triggered(s.f.tabs->commands().action(row.command), &QAction::triggered);
-        const TRect b = row.box(*s.f.tabs);
-        QTest::mouseClick(s.f.tabStrip, Qt::LeftButton, {}, QPoint((b.LEFT + b.RIGHT) / 2, (b.TOP + b.BOTTOM) / 2));
+        QSignalSpy triggered(s.f.tabBar()->commands().action(row.command), &QAction::triggered);
+        const TRect b = row.box(*s.f.tabBar());
+        QTest::mouseClick(s.f.tabStripBox(), Qt::LeftButton, {},
+                          QPoint((b.LEFT + b.RIGHT) / 2, (b.TOP + b.BOTTOM) / 2));
         EXPECT_EQ(triggered.size(), 1);
         s.key(row.key, row.modifiers);
         EXPECT_EQ(triggered.size(), 2);

@@ -32,11 +32,11 @@ const QString SaveQuestion = QStringLiteral("表示されているレシピは�
 // A stored recipe with this dish name; returns its ID.
 QString SaveRecipe(TFormMain &f, const QString &title)
 {
-    f.store->DEFAULTRECIPE();
-    f.page->dishNameEdit()->setText(title);
-    f.page->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
-    EXPECT_TRUE(f.store->SAVERECIPE(false));
-    return f.page->held().CURRECIPEDIR;
+    f.recipeStore()->DEFAULTRECIPE();
+    f.recipePage()->dishNameEdit()->setText(title);
+    f.recipePage()->methodMemo()->setLines({QStringLiteral("弱火で煮込む")});
+    EXPECT_TRUE(f.recipeStore()->SAVERECIPE(false));
+    return f.recipePage()->held().CURRECIPEDIR;
 }
 
 QString TitleIn(const QString &recipeFolder)
@@ -98,7 +98,7 @@ TEST(UnreadableStartupSettings, AreMovedAsideOnceAndAGoodFileIsWrittenAtClose)
         TFormMain &g = s.start();
         g.FormActivate();
         EXPECT_EQ(s.dialogs.asked.size(), 1);
-        EXPECT_FALSE(g.startup.STARTUPDLG);
+        EXPECT_FALSE(g.runStart().STARTUPDLG);
         g.close();
     }
 }
@@ -126,18 +126,18 @@ TEST(UnwritableData, TheWindowListsTheFoldersAndSaysSoOnce)
         TFormMain &f = s.make();
         ASSERT_TRUE(f.startWindow());
         f.FormActivate();
-        f.indexRebuild->waitUntilDone();
-        EXPECT_EQ(f.index->RECIPEMENU.COUNT, 2);
-        EXPECT_EQ(f.index->RECIPEMENU.NAME.mid(0, 2),
+        f.backgroundRebuild()->waitUntilDone();
+        EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 2);
+        EXPECT_EQ(f.recipeIndex()->RECIPEMENU.NAME.mid(0, 2),
                   QStringList({QStringLiteral("カレー"), QStringLiteral("シチュー")}));
-        EXPECT_EQ(f.index->RECIPEMENU.RECIPEDIR.mid(0, 2), QStringList({curry, stew}));
-        EXPECT_TRUE(f.list->listImage->isVisible());
+        EXPECT_EQ(f.recipeIndex()->RECIPEMENU.RECIPEDIR.mid(0, 2), QStringList({curry, stew}));
+        EXPECT_TRUE(f.recipeList()->listImage->isVisible());
         const QStringList told = s.dialogs.messageTexts();
         ASSERT_EQ(told.size(), 1);
         EXPECT_TRUE(told[0].contains(QStringLiteral("索引を書き込めません"))) << told[0].toStdString();
         // Said once, not at every activation.
         f.FormActivate();
-        f.indexRebuild->waitUntilDone();
+        f.backgroundRebuild()->waitUntilDone();
         EXPECT_EQ(s.dialogs.messageTexts().size(), 1);
         f.close();
         s.dialogs.asked.clear();
@@ -179,10 +179,10 @@ TEST(UnwritableData, AFullDiskStillOpensTheNotebook)
     bool shown = false;
     ASSERT_NO_THROW(shown = f.startWindow());
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(f.startup.runLock.held());
+    EXPECT_TRUE(f.runStart().runLock.held());
     f.FormActivate();
-    f.indexRebuild->waitUntilDone();
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 2);
+    f.backgroundRebuild()->waitUntilDone();
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 2);
     EXPECT_EQ(s.dialogs.messageTexts().size(), 1);
     f.close(); // the settings cannot be written either: said, and the close goes on
     EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("/Kitchora.run")));
@@ -214,13 +214,13 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
         QString id;
         if (row.stored) {
             id = SaveRecipe(f, QStringLiteral("カレー"));
-            f.page->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
+            f.recipePage()->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
         } else {
-            f.store->DEFAULTRECIPE();
-            f.page->dishNameEdit()->setText(QString());
-            f.page->methodMemo()->setLines({QStringLiteral("名前はまだ")});
+            f.recipeStore()->DEFAULTRECIPE();
+            f.recipePage()->dishNameEdit()->setText(QString());
+            f.recipePage()->methodMemo()->setLines({QStringLiteral("名前はまだ")});
         }
-        ASSERT_TRUE(f.page->isChanged());
+        ASSERT_TRUE(f.recipePage()->isChanged());
         f.move(120, 30);
         f.closeWithoutAsking();
         EXPECT_TRUE(s.dialogs.asked.isEmpty()) << "nothing asked";
@@ -241,21 +241,21 @@ TEST(SessionEnd, APageWithChangesIsKeptAndOfferedAtTheNextStart)
                                                                 : QStringLiteral("料理の名前なし")));
         EXPECT_FALSE(QFileInfo::exists(g.recoveryFolder())) << "offered once";
         if (row.takeBack) {
-            EXPECT_EQ(g.tabs->view(), View::Page);
-            EXPECT_TRUE(g.page->isChanged());
-            EXPECT_EQ(g.page->held().CURRECIPEDIR, id);
-            EXPECT_EQ(g.page->dishNameEdit()->text(), row.stored ? QStringLiteral("辛いカレー") : QString());
+            EXPECT_EQ(g.tabBar()->view(), View::Page);
+            EXPECT_TRUE(g.recipePage()->isChanged());
+            EXPECT_EQ(g.recipePage()->held().CURRECIPEDIR, id);
+            EXPECT_EQ(g.recipePage()->dishNameEdit()->text(), row.stored ? QStringLiteral("辛いカレー") : QString());
             if (!row.stored) {
-                EXPECT_EQ(g.page->methodMemo()->lines(), QStringList{QStringLiteral("名前はまだ")});
+                EXPECT_EQ(g.recipePage()->methodMemo()->lines(), QStringList{QStringLiteral("名前はまだ")});
             } else {
-                ASSERT_TRUE(g.store->SAVERECIPE(false));
+                ASSERT_TRUE(g.recipeStore()->SAVERECIPE(false));
                 EXPECT_EQ(TitleIn(s.tmp.folders.DATA_FOLDER + id), QStringLiteral("辛いカレー"));
             }
         } else {
-            EXPECT_FALSE(g.page->isChanged());
-            EXPECT_EQ(g.tabs->view(), View::List);
+            EXPECT_FALSE(g.recipePage()->isChanged());
+            EXPECT_EQ(g.tabBar()->view(), View::List);
         }
-        g.page->setChanged(false);
+        g.recipePage()->setChanged(false);
         g.close();
     }
 }
@@ -268,7 +268,7 @@ TEST(SessionEnd, ACloseThatAskedAfterTheSessionsRequestLeavesNothingToOffer)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     SaveRecipe(f, QStringLiteral("カレー"));
-    f.page->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
     f.keepForSessionEnd();
     EXPECT_TRUE(QFileInfo(f.recoveryFolder()).isDir());
     EXPECT_EQ(s.iniLines().size(), 10);
@@ -287,15 +287,15 @@ TEST(SessionEnd, AKeepThatFailsLeavesTheCopyKeptBefore)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     SaveRecipe(f, QStringLiteral("カレー"));
-    f.page->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("辛いカレー"));
     f.keepForSessionEnd();
-    const QString kept = f.recoveryFolder() + QLatin1Char('/') + f.page->held().CURRECIPEDIR;
+    const QString kept = f.recoveryFolder() + QLatin1Char('/') + f.recipePage()->held().CURRECIPEDIR;
     ASSERT_TRUE(QFileInfo::exists(kept + QStringLiteral("/VeDividi.ini")));
 
     QFile blocker(f.recoveryFolder() + QStringLiteral(".new"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    f.page->dishNameEdit()->setText(QStringLiteral("とても辛いカレー"));
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("とても辛いカレー"));
     f.keepForSessionEnd();
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/VeDividi.ini")));
     QString keyword;
@@ -319,7 +319,7 @@ TEST(SessionEnd, AnAgreementStillOpenCountsAsNotAccepted)
     EXPECT_TRUE(s.iniLines().contains(QStringLiteral("APPMODE = 0")));
     EXPECT_FALSE(s.locked());
     TFormMain &g = s.start();
-    EXPECT_TRUE(g.startup.STARTUPDLG);
+    EXPECT_TRUE(g.runStart().STARTUPDLG);
 }
 
 namespace {
@@ -361,7 +361,7 @@ TEST(SessionEnd, ARealSigtermEndsTheProgramKeepingThePageAndTheSettings)
         Shell maker;
         TFormMain &f = maker.start();
         SaveRecipe(f, QStringLiteral("肉じゃが"));
-        f.archive->SAVERECIPEZIPFILE(f.page->held().CURRECIPEDIR, files.file("nikujaga.kch"));
+        f.recipeArchive()->SAVERECIPEZIPFILE(f.recipePage()->held().CURRECIPEDIR, files.file("nikujaga.kch"));
         f.close();
     }
     TempFolder app;
@@ -418,9 +418,9 @@ TEST(SessionEnd, ARealSigtermEndsTheProgramKeepingThePageAndTheSettings)
     TFormMain &f = s.start();
     s.dialogs.answerMessage(MessageResult::Yes);
     f.FormActivate();
-    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
-    EXPECT_EQ(f.page->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
-    EXPECT_TRUE(f.page->isChanged());
-    f.page->setChanged(false);
+    EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("肉じゃが"));
+    EXPECT_EQ(f.recipePage()->methodMemo()->lines(), QStringList{QStringLiteral("弱火で煮込む")});
+    EXPECT_TRUE(f.recipePage()->isChanged());
+    f.recipePage()->setChanged(false);
     f.close();
 }

@@ -46,16 +46,16 @@ TEST(FormCreate, FirstStartMakesTheFoldersAndTheLock)
     EXPECT_TRUE(QFileInfo(base.file("portable/TEMP")).isDir());
     EXPECT_EQ(base.read("portable/Kitchora.run"), QByteArray("Kitchora\r\n"));
     EXPECT_FALSE(QFileInfo::exists(base.file("portable/StartUp.ini")));
-    EXPECT_EQ(f.folders.DATA_FOLDER, base.file("portable/DATA/"));
-    EXPECT_EQ(f.folders.INDEXFILENAME, base.file("portable/DATA/VeDividi.idx"));
+    EXPECT_EQ(f.appFolders().DATA_FOLDER, base.file("portable/DATA/"));
+    EXPECT_EQ(f.appFolders().INDEXFILENAME, base.file("portable/DATA/VeDividi.idx"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("キッチョラ Ver1.0.2.1"));
-    EXPECT_TRUE(f.startup.STARTUPDLG);
-    EXPECT_EQ(f.settings.APPMODE, AppMode::Accepted);
-    EXPECT_EQ(f.tabs->view(), View::List);
-    EXPECT_EQ(f.ScrollBox->verticalScrollBar()->singleStep(), 20);
-    EXPECT_FALSE(f.savedNotice->isVisibleTo(&f));
-    EXPECT_FALSE(f.noticeTimer->isActive());
-    EXPECT_TRUE(f.photoBoxTimer->isActive());
+    EXPECT_TRUE(f.runStart().STARTUPDLG);
+    EXPECT_EQ(f.startupSettings().APPMODE, AppMode::Accepted);
+    EXPECT_EQ(f.tabBar()->view(), View::List);
+    EXPECT_EQ(f.scrollArea()->verticalScrollBar()->singleStep(), 20);
+    EXPECT_FALSE(f.savedNoticeLabel()->isVisibleTo(&f));
+    EXPECT_FALSE(f.noticeHider()->isActive());
+    EXPECT_TRUE(f.photoBoxReenabler()->isActive());
 }
 
 struct PlacementCase {
@@ -82,7 +82,7 @@ TEST(FormCreate, FirstRunPlacement)
             s.tmp.write("StartUp.ini", c.ini);
         TFormMain &f = s.start();
         EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
-        EXPECT_TRUE(f.startup.STARTUPDLG);
+        EXPECT_TRUE(f.runStart().STARTUPDLG);
     }
 }
 
@@ -92,8 +92,8 @@ TEST(FormCreate, StoredBoundsAreUsedOnceAccepted)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     EXPECT_EQ(QRect(f.pos(), f.size()), QRect(100, 10, 800, 900));
-    EXPECT_FALSE(f.startup.STARTUPDLG);
-    EXPECT_FALSE(f.settings.ICONDLGVISIBLE);
+    EXPECT_FALSE(f.runStart().STARTUPDLG);
+    EXPECT_FALSE(f.startupSettings().ICONDLGVISIBLE);
 }
 
 struct OffScreenCase {
@@ -128,7 +128,7 @@ TEST(FormCreate, SavedBoundsOnNoScreenArePlacedAsOnAFirstRun)
                         .toLatin1());
         TFormMain &f = s.start();
         EXPECT_EQ(QRect(f.pos(), f.size()), c.bounds);
-        EXPECT_FALSE(f.startup.STARTUPDLG) << "no agreement: it was accepted";
+        EXPECT_FALSE(f.runStart().STARTUPDLG) << "no agreement: it was accepted";
         f.close();
         EXPECT_EQ(s.iniLines().size(), 10);
         EXPECT_EQ(s.iniLines().at(0), QStringLiteral("WIN_LEFT = %1").arg(c.bounds.left()));
@@ -167,8 +167,8 @@ TEST(FormCreate, CommandLine)
         SCOPED_TRACE(c.why);
         Shell s;
         TFormMain &f = s.start(c.arguments);
-        EXPECT_EQ(f.intake->DROPUPFILENAME, c.taken);
-        EXPECT_EQ(f.tabs->view(), c.taken.isEmpty() ? View::List : View::Page);
+        EXPECT_EQ(f.fileIntake()->DROPUPFILENAME, c.taken);
+        EXPECT_EQ(f.tabBar()->view(), c.taken.isEmpty() ? View::List : View::Page);
     }
 }
 
@@ -201,14 +201,14 @@ TEST(SecondInstance, ShowsOnlyTheWarningWithNoWindowAndTouchesNothing)
     TFormMain &f = s.make();
     ShowCounter window(&f);
     EXPECT_FALSE(f.startWindow());
-    EXPECT_TRUE(f.startup.DUPLICATIONRUN);
+    EXPECT_TRUE(f.runStart().DUPLICATIONRUN);
     ASSERT_EQ(s.dialogs.asked.size(), 1);
     EXPECT_EQ(s.dialogs.asked[0].text, DuplicateWarning());
     EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Warning);
     EXPECT_EQ(window.shows, 0) << "no window behind the warning";
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(s.shown.isEmpty());
-    EXPECT_TRUE(f.startup.RUNFILENAME.isEmpty());
+    EXPECT_TRUE(f.runStart().RUNFILENAME.isEmpty());
 
     f.FormActivate();
     f.close();
@@ -245,7 +245,7 @@ TEST(Close, WritesTheTenLinesAndRemovesTheLock)
     // The next run finds the window where this one left it.
     TFormMain &g = s.start();
     EXPECT_EQ(QRect(g.pos(), g.size()), QRect(560, 0, 800, 1040));
-    EXPECT_FALSE(g.startup.STARTUPDLG);
+    EXPECT_FALSE(g.runStart().STARTUPDLG);
 }
 
 TEST(Close, CurrentBoundsAreWritten)
@@ -268,8 +268,8 @@ TEST(Agreement, AgreeThenTheOfferThenNothingMore)
     s.modal = {Press("agreeButton"), Press("noButton")};
     f.FormActivate();
     EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormIcon"}));
-    EXPECT_FALSE(f.agreementDialog->DLGCANCEL);
-    EXPECT_FALSE(f.startup.STARTUPDLG);
+    EXPECT_FALSE(f.agreement()->DLGCANCEL);
+    EXPECT_FALSE(f.runStart().STARTUPDLG);
     EXPECT_TRUE(s.locked());
 
     // Later activations rebuild, but show nothing again.
@@ -298,24 +298,24 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     TFormMain &f = s.start();
     f.show();
     f.FormActivate();
-    VeDividiMenu &menu = f.index->RECIPEMENU;
+    VeDividiMenu &menu = f.recipeIndex()->RECIPEMENU;
     EXPECT_EQ(menu.COUNT, 59); // the last run's index, drawn at once
-    EXPECT_TRUE(f.indexRebuild->running());
-    f.indexRebuild->waitUntilDone();
+    EXPECT_TRUE(f.backgroundRebuild()->running());
+    f.backgroundRebuild()->waitUntilDone();
     EXPECT_EQ(menu.COUNT, 60);
     EXPECT_EQ(menu.NAME.at(59), QStringLiteral("料理1059"));
 
     // Scrolled down and searching: a later activation keeps both.
-    f.list->listScrollBar->setValue(10);
-    ASSERT_EQ(f.list->view().TOPROW, 10);
+    f.recipeList()->listScrollBar->setValue(10);
+    ASSERT_EQ(f.recipeList()->view().TOPROW, 10);
     s.tmp.write("DATA/2000/VeDividi.ini", "TITLE = 料理0999\r\n");
     f.FormActivate();
     EXPECT_EQ(menu.COUNT, 60); // until the rebuild is done
-    f.indexRebuild->waitUntilDone();
+    f.backgroundRebuild()->waitUntilDone();
     EXPECT_EQ(menu.COUNT, 61);
     EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理0999"));
-    EXPECT_EQ(f.list->view().TOPROW, 10);
-    EXPECT_EQ(f.list->listScrollBar->value(), 10);
+    EXPECT_EQ(f.recipeList()->view().TOPROW, 10);
+    EXPECT_EQ(f.recipeList()->listScrollBar->value(), 10);
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
@@ -337,16 +337,16 @@ TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
     }
     WriteTextLines(s.tmp.folders.INDEXFILENAME, lastRun.mid(1)); // one recipe came since
     TFormMain &f = s.make();
-    VeDividiMenu &menu = f.index->RECIPEMENU;
+    VeDividiMenu &menu = f.recipeIndex()->RECIPEMENU;
     struct FirstPaint : QObject {
-        FirstPaint(TFormMain &form) : f(form) { f.list->listPanel->installEventFilter(this); }
+        FirstPaint(TFormMain &form) : f(form) { f.recipeList()->listPanel->installEventFilter(this); }
         bool eventFilter(QObject *, QEvent *e) override
         {
             if (e->type() == QEvent::Paint && count < 0) {
-                count = f.index->RECIPEMENU.COUNT;
-                imageShown = f.list->listImage->isVisible();
-                message = f.list->listPanel->text();
-                rebuilding = f.indexRebuild->running();
+                count = f.recipeIndex()->RECIPEMENU.COUNT;
+                imageShown = f.recipeList()->listImage->isVisible();
+                message = f.recipeList()->listPanel->text();
+                rebuilding = f.backgroundRebuild()->running();
             }
             return false;
         }
@@ -359,9 +359,9 @@ TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
     ASSERT_TRUE(f.startWindow());
     // Shown and laid out, with no event handled yet.
     EXPECT_EQ(menu.COUNT, 29);
-    EXPECT_TRUE(f.list->listImage->isVisible());
+    EXPECT_TRUE(f.recipeList()->listImage->isVisible());
     EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理1001"));
-    EXPECT_FALSE(f.indexRebuild->running());
+    EXPECT_FALSE(f.backgroundRebuild()->running());
     f.grab(); // what the first paint shows
     EXPECT_EQ(firstPaint.count, 29);
     EXPECT_TRUE(firstPaint.imageShown);
@@ -369,8 +369,8 @@ TEST(Activation, TheStartShowsTheLastRunsListInTheFirstPaint)
     EXPECT_FALSE(firstPaint.rebuilding);
 
     f.FormActivate();
-    EXPECT_TRUE(f.indexRebuild->running());
-    f.indexRebuild->waitUntilDone();
+    EXPECT_TRUE(f.backgroundRebuild()->running());
+    f.backgroundRebuild()->waitUntilDone();
     EXPECT_EQ(menu.COUNT, 30);
     EXPECT_EQ(menu.NAME.at(0), QStringLiteral("料理1000"));
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
@@ -399,26 +399,27 @@ TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
         ASSERT_EQ(lastRun.OPENINDEX(QString()), 200);
     }
     TFormMain &f = s.make();
-    f.index->setSettleTime(0); // every file old enough to trust
-    const VeDividiMenu &menu = f.index->RECIPEMENU;
+    f.recipeIndex()->setSettleTime(0); // every file old enough to trust
+    const VeDividiMenu &menu = f.recipeIndex()->RECIPEMENU;
     const int reads = s.desktop.busyCalls; // a read of the whole index shows the busy pointer
     ASSERT_TRUE(f.startWindow());
     EXPECT_EQ(s.desktop.busyCalls, reads);
     EXPECT_EQ(menu.COUNT, 200);
     EXPECT_EQ(menu.NAME, names.mid(0, 128));
-    EXPECT_FALSE(f.list->listScrollBar->isHidden());
-    EXPECT_EQ(f.list->listScrollBar->maximum(), 200 - f.list->listPanel->height() / RecipeList::ROWPITCH);
+    EXPECT_FALSE(f.recipeList()->listScrollBar->isHidden());
+    EXPECT_EQ(f.recipeList()->listScrollBar->maximum(),
+              200 - f.recipeList()->listPanel->height() / RecipeList::ROWPITCH);
     const QImage shown = f.grab().toImage();
 
     f.FormActivate();
-    f.indexRebuild->waitUntilDone();
-    EXPECT_TRUE(f.index->lastRebuild().written) << "the lines in another order than the rebuild's";
+    f.backgroundRebuild()->waitUntilDone();
+    EXPECT_TRUE(f.recipeIndex()->lastRebuild().written) << "the lines in another order than the rebuild's";
     EXPECT_EQ(menu.COUNT, 200);
     EXPECT_EQ(menu.NAME, names);
     EXPECT_EQ(s.desktop.busyCalls, reads);
     EXPECT_EQ(f.grab().toImage(), shown) << "the same rows, drawn the same";
-    f.list->listImageMouseMove({10, 60});
-    EXPECT_EQ(f.list->view().MOVINDEX, 1);
+    f.recipeList()->listImageMouseMove({10, 60});
+    EXPECT_EQ(f.recipeList()->view().MOVINDEX, 1);
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
@@ -433,11 +434,11 @@ TEST(Activation, TheStartWithoutAReadableIndexWaitsForTheRebuild)
     ASSERT_TRUE(QDir().mkpath(s.tmp.folders.INDEXFILENAME));
     TFormMain &f = s.make();
     ASSERT_TRUE(f.startWindow());
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 0);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 0);
     ASSERT_TRUE(QDir(s.tmp.folders.INDEXFILENAME).removeRecursively());
     f.FormActivate(); // no index file: rebuilt at once, as ever
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
-    EXPECT_TRUE(f.list->listImage->isVisible());
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 1);
+    EXPECT_TRUE(f.recipeList()->listImage->isVisible());
     f.close();
 }
 
@@ -468,18 +469,18 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
 {
     Shell s;
     TFormMain &f = StartOnFiveRecipes(s);
-    f.index->setSettleTime(0); // every file old enough to trust
+    f.recipeIndex()->setSettleTime(0); // every file old enough to trust
     f.show();
     f.FormActivate();
-    f.indexRebuild->waitUntilDone();
-    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 5);
-    ASSERT_TRUE(f.index->listingCurrent());
+    f.backgroundRebuild()->waitUntilDone();
+    ASSERT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 5);
+    ASSERT_TRUE(f.recipeIndex()->listingCurrent());
     const int reads = s.desktop.busyCalls; // each read of the index shows the busy pointer
     f.FormActivate();
-    f.indexRebuild->waitUntilDone();
-    EXPECT_FALSE(f.index->lastRebuild().written);
+    f.backgroundRebuild()->waitUntilDone();
+    EXPECT_FALSE(f.recipeIndex()->lastRebuild().written);
     EXPECT_EQ(s.desktop.busyCalls, reads);
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 5);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 5);
 
     // The index cannot be written: a link to nowhere stands in its place.
     s.tmp.write("DATA/200/VeDividi.ini", "TITLE = 追加\r\n");
@@ -488,19 +489,19 @@ TEST(Activation, AnUnchangedRebuildReadsNothingAndAFailureIsSaidOnce)
     ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
     ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-kitchora/VeDividi.idx"), s.tmp.folders.INDEXFILENAME));
     for (int i = 0; i < 3; ++i) {
-        f.indexRebuild->start();
-        f.indexRebuild->waitUntilDone();
+        f.backgroundRebuild()->start();
+        f.backgroundRebuild()->waitUntilDone();
     }
     EXPECT_EQ(s.dialogs.messageTexts().size(), 1);
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 6); // from the folders, as the rebuild read them
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 6); // from the folders, as the rebuild read them
     ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
-    f.indexRebuild->start();
-    f.indexRebuild->waitUntilDone();
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 6);
+    f.backgroundRebuild()->start();
+    f.backgroundRebuild()->waitUntilDone();
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 6);
     ASSERT_TRUE(QFile::remove(s.tmp.folders.INDEXFILENAME));
     ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-kitchora/VeDividi.idx"), s.tmp.folders.INDEXFILENAME));
-    f.indexRebuild->start();
-    f.indexRebuild->waitUntilDone();
+    f.backgroundRebuild()->start();
+    f.backgroundRebuild()->waitUntilDone();
     EXPECT_EQ(s.dialogs.messageTexts().size(), 2);
     QFile::remove(s.tmp.folders.INDEXFILENAME);
     f.close();
@@ -516,19 +517,19 @@ TEST(Activation, AListReadAgainUnchangedStillOpensTheClickedRow)
     TFormMain &f = StartOnFiveRecipes(s);
     f.show();
     f.FormActivate();
-    VeDividiMenu &menu = f.index->RECIPEMENU;
+    VeDividiMenu &menu = f.recipeIndex()->RECIPEMENU;
     ASSERT_EQ(menu.COUNT, 5);
-    const TRect row = f.list->view().BOX.at(1);
-    f.indexRebuild->waitUntilDone();
-    ASSERT_FALSE(f.index->listingCurrent());
+    const TRect row = f.recipeList()->view().BOX.at(1);
+    f.backgroundRebuild()->waitUntilDone();
+    ASSERT_FALSE(f.recipeIndex()->listingCurrent());
     ASSERT_EQ(menu.COUNT, 5);
 
     const QPoint middle((row.LEFT + row.RIGHT) / 2, (row.TOP + row.BOTTOM) / 2);
-    QTest::mouseMove(f.list->listImage, middle);
-    EXPECT_EQ(f.list->view().MOVINDEX, 1);
-    QTest::mouseClick(f.list->listImage, Qt::LeftButton, {}, middle);
-    EXPECT_EQ(f.tabs->view(), View::Page);
-    EXPECT_EQ(f.page->held().CURRECIPEDIR, QStringLiteral("101"));
+    QTest::mouseMove(f.recipeList()->listImage, middle);
+    EXPECT_EQ(f.recipeList()->view().MOVINDEX, 1);
+    QTest::mouseClick(f.recipeList()->listImage, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(f.tabBar()->view(), View::Page);
+    EXPECT_EQ(f.recipePage()->held().CURRECIPEDIR, QStringLiteral("101"));
     EXPECT_TRUE(s.dialogs.asked.isEmpty());
     f.close();
 }
@@ -559,7 +560,7 @@ TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
         SaveBmp(red, s.tmp.file(folder + "Thumbnail.bmp"));
     }
     TFormMain &f = s.start();
-    PaintCounter list(f.list->listImage);
+    PaintCounter list(f.recipeList()->listImage);
     int paintsBeforeAgreement = -1;
     qint32 rowsBeforeAgreement = -1;
     QColor thumbnailBeforeAgreement;
@@ -567,8 +568,8 @@ TEST(Agreement, TheListIsDrawnAndPaintedBeforeTheAgreementShows)
         const bool agreement = QString::fromLatin1(d.metaObject()->className()) == QLatin1String("TFormDlg");
         if (agreement) {
             paintsBeforeAgreement = list.paints;
-            rowsBeforeAgreement = f.index->RECIPEMENU.COUNT;
-            const QImage shown = f.list->listImage->picture();
+            rowsBeforeAgreement = f.recipeIndex()->RECIPEMENU.COUNT;
+            const QImage shown = f.recipeList()->listImage->picture();
             if (shown.height() > 100)
                 thumbnailBeforeAgreement = shown.pixelColor(10, RecipeList::ROWPITCH + 10);
         }
@@ -602,12 +603,12 @@ TEST(FormActivate, AgreementRefusedClosesStoresModeZeroAndAsksAgainNextStart)
         s.modal = {r.refuse};
         f.FormActivate();
         EXPECT_EQ(s.shown, QStringList({"TFormDlg"}));
-        EXPECT_TRUE(f.agreementDialog->DLGCANCEL);
+        EXPECT_TRUE(f.agreement()->DLGCANCEL);
         EXPECT_FALSE(s.locked());
         EXPECT_TRUE(s.ini().contains(QStringLiteral("ICONDLGVISIBLE = -1\r\nAPPMODE = 0\r\n")));
 
         TFormMain &g = s.start();
-        EXPECT_TRUE(g.startup.STARTUPDLG);
+        EXPECT_TRUE(g.runStart().STARTUPDLG);
         s.modal = {Press("agreeButton"), Press("noButton")};
         g.FormActivate();
         EXPECT_EQ(s.shown, QStringList({"TFormDlg", "TFormDlg", "TFormIcon"}));
@@ -637,7 +638,7 @@ TEST(FormActivate, ShortcutOfferAnswerDecidesTheNextStart)
         f.FormActivate();
         EXPECT_EQ(QFileInfo::exists(s.tmp.file("Desktop/Kitchora.desktop")), c.entryWritten);
         if (c.entryWritten) {
-            EXPECT_TRUE(f.shortcutOffer->dontAskAgainBox->isChecked());
+            EXPECT_TRUE(f.shortcutOfferDialog()->dontAskAgainBox->isChecked());
         }
         f.close();
         EXPECT_TRUE(s.ini().contains(c.offeredAgain ? QStringLiteral("ICONDLGVISIBLE = -1\r\n")
@@ -676,8 +677,8 @@ TEST(DropFiles, AnythingButAnArchiveOrAPhotoIsRefused)
         if (r.message) {
             EXPECT_EQ(s.dialogs.asked[0].messageKind, MessageKind::Information);
         }
-        EXPECT_EQ(f.tabs->view(), View::List);
-        EXPECT_TRUE(f.intake->DROPUPFILENAME.isEmpty());
+        EXPECT_EQ(f.tabBar()->view(), View::List);
+        EXPECT_TRUE(f.fileIntake()->DROPUPFILENAME.isEmpty());
     }
 }
 
@@ -685,33 +686,33 @@ TEST(DropFiles, ADropAnywhereInTheWindowReachesTheWindow)
 {
     Shell s;
     TFormMain &f = s.start();
-    f.page->featuresMemo()->setLines({QStringLiteral("作り方")});
+    f.recipePage()->featuresMemo()->setLines({QStringLiteral("作り方")});
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/notes.txt"))});
     data.setText(QStringLiteral("/d/notes.txt"));
 
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.page->featuresMemo()->viewport(), &enter);
+    QApplication::sendEvent(f.recipePage()->featuresMemo()->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.page->featuresMemo()->viewport(), &drop);
+    QApplication::sendEvent(f.recipePage()->featuresMemo()->viewport(), &drop);
     EXPECT_EQ(s.dialogs.messageTexts(), QStringList{UnsupportedDrop});
-    EXPECT_EQ(f.page->featuresMemo()->lines(), QStringList{QStringLiteral("作り方")});
+    EXPECT_EQ(f.recipePage()->featuresMemo()->lines(), QStringList{QStringLiteral("作り方")});
 }
 
 TEST(Background, RightClickChoosesTheWindowColour)
 {
     Shell s;
     TFormMain &f = s.start();
-    f.clientWidget->resize(800, 1080);
+    f.clientArea()->resize(800, 1080);
     const QPoint free(795, 1075);
-    ASSERT_EQ(f.clientWidget->childAt(free), nullptr);
+    ASSERT_EQ(f.clientArea()->childAt(free), nullptr);
     auto click = [&](Qt::MouseButton b, QPoint p) {
-        QMouseEvent press(QEvent::MouseButtonPress, p, f.clientWidget->mapToGlobal(p), b, b, Qt::NoModifier);
-        QApplication::sendEvent(f.clientWidget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, f.clientWidget->mapToGlobal(p), b, Qt::NoButton,
+        QMouseEvent press(QEvent::MouseButtonPress, p, f.clientArea()->mapToGlobal(p), b, b, Qt::NoModifier);
+        QApplication::sendEvent(f.clientArea(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, f.clientArea()->mapToGlobal(p), b, Qt::NoButton,
                             Qt::NoModifier);
-        QApplication::sendEvent(f.clientWidget, &release);
+        QApplication::sendEvent(f.clientArea(), &release);
     };
 
     click(Qt::LeftButton, free);
@@ -723,15 +724,15 @@ TEST(Background, RightClickChoosesTheWindowColour)
     EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("colour"));
     EXPECT_EQ(s.dialogs.asked[0].initialColour, Colours::clWindow);
     EXPECT_EQ(s.dialogs.asked[0].customColours.size(), 20);
-    EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
-    EXPECT_EQ(f.clientWidget->palette().color(QPalette::Window), QColor(227, 156, 60));
-    EXPECT_FALSE(f.page->isChanged());
+    EXPECT_EQ(f.appColours().BACKCOLOR, Colours::RGB(227, 156, 60));
+    EXPECT_EQ(f.clientArea()->palette().color(QPalette::Window), QColor(227, 156, 60));
+    EXPECT_FALSE(f.recipePage()->isChanged());
 
     // Cancelled: nothing changes. On a control: no dialog at all.
     s.dialogs.answerColour(std::nullopt);
     click(Qt::RightButton, free);
-    EXPECT_EQ(f.colours.BACKCOLOR, Colours::RGB(227, 156, 60));
-    f.tabStrip->setGeometry(0, 0, 50, 50);
+    EXPECT_EQ(f.appColours().BACKCOLOR, Colours::RGB(227, 156, 60));
+    f.tabStripBox()->setGeometry(0, 0, 50, 50);
     click(Qt::RightButton, QPoint(10, 10));
     EXPECT_EQ(s.dialogs.asked.size(), 2);
     f.close();
@@ -743,17 +744,17 @@ TEST(Timers, PhotoBoxComesBackAndNoticeGoes)
     Shell s;
     TFormMain &f = s.start();
     f.photoBoxTimeout();
-    EXPECT_TRUE(f.photoBoxTimer->isActive()) << "an enabled photo box leaves the timer running";
-    f.page->photoImage()->setEnabled(false);
+    EXPECT_TRUE(f.photoBoxReenabler()->isActive()) << "an enabled photo box leaves the timer running";
+    f.recipePage()->photoImage()->setEnabled(false);
     f.photoBoxTimeout();
-    EXPECT_TRUE(f.page->photoImage()->isEnabled());
-    EXPECT_FALSE(f.photoBoxTimer->isActive());
+    EXPECT_TRUE(f.recipePage()->photoImage()->isEnabled());
+    EXPECT_FALSE(f.photoBoxReenabler()->isActive());
 
-    f.savedNotice->show();
-    f.noticeTimer->start();
+    f.savedNoticeLabel()->show();
+    f.noticeHider()->start();
     f.noticeTimeout();
-    EXPECT_FALSE(f.savedNotice->isVisibleTo(f.clientWidget));
-    EXPECT_FALSE(f.noticeTimer->isActive());
+    EXPECT_FALSE(f.savedNoticeLabel()->isVisibleTo(f.clientArea()));
+    EXPECT_FALSE(f.noticeHider()->isActive());
 }
 
 namespace {
@@ -808,22 +809,22 @@ TEST(Resize, TheStripFollowsTheClientAndTheWheelScrollsByTen)
     QCoreApplication::processEvents();
     const QSize client = f.clientSize();
     EXPECT_EQ(client, QSize(1000, 800));
-    EXPECT_EQ(f.tabStrip->geometry(), QRect((1000 - 760) / 2, 5, 760, 790));
+    EXPECT_EQ(f.tabStripBox()->geometry(), QRect((1000 - 760) / 2, 5, 760, 790));
 
     f.resize(900, 780);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.tabStrip->geometry(), QRect((900 - 760) / 2, 5, 760, 770));
-    EXPECT_EQ(f.searchEdit->isVisible(), true);
+    EXPECT_EQ(f.tabStripBox()->geometry(), QRect((900 - 760) / 2, 5, 760, 770));
+    EXPECT_EQ(f.searchEntry()->isVisible(), true);
 
     // The page is taller than the window: it scrolls, 10 pixels a wheel step.
-    f.tabs->setView(View::Page);
-    f.tabs->DESIGNTAB();
-    f.tabs->DRAWTAB();
-    f.page->DRAWRECIPE();
+    f.tabBar()->setView(View::Page);
+    f.tabBar()->DESIGNTAB();
+    f.tabBar()->DRAWTAB();
+    f.recipePage()->DRAWRECIPE();
     QCoreApplication::processEvents();
-    QScrollBar *bar = f.ScrollBox->verticalScrollBar();
+    QScrollBar *bar = f.scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 300);
-    QWidget *viewport = f.ScrollBox->viewport();
+    QWidget *viewport = f.scrollArea()->viewport();
     QWheelEvent down(QPointF(2, 2), viewport->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &down);

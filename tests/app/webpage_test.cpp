@@ -60,20 +60,20 @@ void DropMime(QWidget *target, QMimeData &data)
 void ExpectImported(Shell &s, const WebSite &site)
 {
     TFormMain &f = *s.form;
-    EXPECT_EQ(f.tabs->view(), View::Page);
-    EXPECT_TRUE(f.pagePanel->isVisibleTo(f.clientWidget));
-    EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("ぶり大根"));
-    EXPECT_EQ(f.page->keywordEdit()->text(), QStringLiteral("和食"));
-    EXPECT_EQ(f.page->methodMemo()->lines(),
+    EXPECT_EQ(f.tabBar()->view(), View::Page);
+    EXPECT_TRUE(f.pageArea()->isVisibleTo(f.clientArea()));
+    EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("ぶり大根"));
+    EXPECT_EQ(f.recipePage()->keywordEdit()->text(), QStringLiteral("和食"));
+    EXPECT_EQ(f.recipePage()->methodMemo()->lines(),
               (QStringList{QStringLiteral("1. あらに熱湯をかける。"), QStringLiteral("2. 大根と煮る。")}));
-    EXPECT_EQ(f.page->memo(3)->lines(),
+    EXPECT_EQ(f.recipePage()->memo(3)->lines(),
               (QStringList{QStringLiteral("ぶりのあら　300g @400"), QStringLiteral("大根　1/2本 @120")}));
-    EXPECT_TRUE(f.page->held().CURRECIPEDIR.isEmpty());
-    EXPECT_TRUE(f.page->isChanged());
-    EXPECT_EQ(f.page->recipe().PHOTO.size(), QSize(200, 100));
-    ASSERT_TRUE(f.store->SAVERECIPE(false));
-    const QString folder = s.tmp.folders.DATA_FOLDER + f.page->held().CURRECIPEDIR;
-    EXPECT_EQ(s.tmp.read("DATA/" + f.page->held().CURRECIPEDIR + "/image.jpg"), site.jpeg);
+    EXPECT_TRUE(f.recipePage()->held().CURRECIPEDIR.isEmpty());
+    EXPECT_TRUE(f.recipePage()->isChanged());
+    EXPECT_EQ(f.recipePage()->recipe().PHOTO.size(), QSize(200, 100));
+    ASSERT_TRUE(f.recipeStore()->SAVERECIPE(false));
+    const QString folder = s.tmp.folders.DATA_FOLDER + f.recipePage()->held().CURRECIPEDIR;
+    EXPECT_EQ(s.tmp.read("DATA/" + f.recipePage()->held().CURRECIPEDIR + "/image.jpg"), site.jpeg);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Thumbnail.bmp")).isFile());
 }
 
@@ -110,11 +110,12 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
              {},
              [&](Shell &s) {
         s.form->FormActivate();
-        s.form->tabs->setView(View::Page);
-        s.form->tabs->DESIGNTAB();
+        s.form->tabBar()->setView(View::Page);
+        s.form->tabBar()->DESIGNTAB();
         s.dialogs.answerFile(FileChoice{files.file("buri.html"), 2});
-        const TRect box = s.form->tabs->commandBox(PageCommand::OpenFile);
-        s.form->tabs->tabStripMouseUp(Qt::LeftButton, TPoint{(box.LEFT + box.RIGHT) / 2, (box.TOP + box.BOTTOM) / 2});
+        const TRect box = s.form->tabBar()->commandBox(PageCommand::OpenFile);
+        s.form->tabBar()->tabStripMouseUp(Qt::LeftButton,
+                                          TPoint{(box.LEFT + box.RIGHT) / 2, (box.TOP + box.BOTTOM) / 2});
              }},
             {"a saved page dropped on the list",
              {},
@@ -122,8 +123,8 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
         s.form->FormActivate();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(files.file("buri.html"))});
-        DropMime(s.form->listPanel, data);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->isChanged(); }, 10000));
+        DropMime(s.form->listArea(), data);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->recipePage()->isChanged(); }, 10000));
              }},
               {"a link dragged from a browser (text/uri-list)",
                {},
@@ -131,8 +132,8 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
         s.form->FormActivate();
         QMimeData data;
         data.setUrls({site.server.url("/recipe")});
-        DropMime(s.form->listPanel, data);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->isChanged(); }, 10000));
+        DropMime(s.form->listArea(), data);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->recipePage()->isChanged(); }, 10000));
                }},
         {"a link dragged from a browser (text/x-moz-url only)",
          {},
@@ -142,8 +143,8 @@ TEST(WebPage, EveryWayInShowsANewRecipeWithChanges)
         const QString moz = site.server.url("/recipe").toString() + QStringLiteral("\nぶり大根のレシピ");
         data.setData(QStringLiteral("text/x-moz-url"),
                      QByteArray(reinterpret_cast<const char *>(moz.utf16()), moz.size() * 2));
-        DropMime(s.form->listPanel, data);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->page->isChanged(); }, 10000));
+        DropMime(s.form->listArea(), data);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.form->recipePage()->isChanged(); }, 10000));
          }},
         };
     for (const Row &row : rows) {
@@ -183,12 +184,12 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
         s.tmp.write("StartUp.ini", AcceptedIni);
         TFormMain &f = s.start();
         f.FormActivate();
-        f.tabs->setView(View::Page);
-        f.tabs->DESIGNTAB();
-        f.page->DRAWRECIPE();
-        f.page->dishNameEdit()->setText(QStringLiteral("わたしの煮物"));
-        ASSERT_TRUE(f.page->isChanged());
-        f.intake->webImport.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
+        f.tabBar()->setView(View::Page);
+        f.tabBar()->DESIGNTAB();
+        f.recipePage()->DRAWRECIPE();
+        f.recipePage()->dishNameEdit()->setText(QStringLiteral("わたしの煮物"));
+        ASSERT_TRUE(f.recipePage()->isChanged());
+        f.fileIntake()->webImport.webLimits.timeout = std::chrono::milliseconds(row.cancel ? 60000 : 500);
         if (row.cancel)
             s.dialogs.cancelProgressAt(0);
         const QString address = site.server.url(row.path).toString();
@@ -203,8 +204,8 @@ TEST(WebPage, NoRecipeCancelAndFailureChangeNothing)
             messages.removeLast();
         }
         EXPECT_EQ(messages, row.messages);
-        EXPECT_EQ(f.page->dishNameEdit()->text(), QStringLiteral("わたしの煮物"));
-        EXPECT_TRUE(f.page->isChanged());
+        EXPECT_EQ(f.recipePage()->dishNameEdit()->text(), QStringLiteral("わたしの煮物"));
+        EXPECT_TRUE(f.recipePage()->isChanged());
         EXPECT_TRUE(QDir(s.tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 }
@@ -218,10 +219,10 @@ TEST(WebPage, OnAChangedPageAsksFirst)
     s.tmp.write("StartUp.ini", AcceptedIni);
     TFormMain &f = s.start();
     f.FormActivate();
-    f.tabs->setView(View::Page);
-    f.tabs->DESIGNTAB();
-    f.page->DRAWRECIPE();
-    f.page->dishNameEdit()->setText(QStringLiteral("わたしの煮物"));
+    f.tabBar()->setView(View::Page);
+    f.tabBar()->DESIGNTAB();
+    f.recipePage()->DRAWRECIPE();
+    f.recipePage()->dishNameEdit()->setText(QStringLiteral("わたしの煮物"));
     s.dialogs.answerMessage(MessageResult::No);
     f.FormDropFiles({site.server.url("/recipe").toString()});
     EXPECT_EQ(s.dialogs.messageTexts(),

@@ -184,20 +184,20 @@ TEST(HostileFilesWindow, StartsAndListsEveryRecipeItCanRead)
     EXPECT_TRUE(said.contains(QStringLiteral("2 件"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("1002: "))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("1003: "))) << said.toStdString();
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
-    const QStringList names = f.index->RECIPEMENU.NAME.mid(0, 3);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 3);
+    const QStringList names = f.recipeIndex()->RECIPEMENU.NAME.mid(0, 3);
     EXPECT_EQ(
         QSet<QString>(names.begin(), names.end()),
         (QSet<QString>{QStringLiteral("ゼロの説明"), QStringLiteral("普通の料理"), QStringLiteral("管の縮小画像")}));
-    EXPECT_TRUE(f.list->listImage->isVisibleTo(&f));
+    EXPECT_TRUE(f.recipeList()->listImage->isVisibleTo(&f));
 
     // Said once: the next activations keep quiet while nothing changes.
     for (int i = 0; i < 2; ++i) {
         f.FormActivate();
-        f.indexRebuild->waitUntilDone();
+        f.backgroundRebuild()->waitUntilDone();
     }
     EXPECT_EQ(s.dialogs.asked.size(), 1);
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 3);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 3);
 }
 
 // The bounded reader itself: a file of exactly its bound is read whole.
