@@ -58,9 +58,9 @@ bool RestoreFlow::restoreBackup(const QString &FILENAME)
     {
         const std::unique_ptr<ProgressDialog> progress =
             m_dialogs.progress(QStringLiteral("バックアップからレシピを追加しています..."));
-        // The question goes and the progress shows before the archive's
-        // table of contents is read, which takes seconds for a large one.
-        m_desktop.processEvents();
+        // The archive's table of contents, which takes seconds for a large
+        // one, is read on the worker too: the window's event loop runs
+        // meanwhile, so the question goes and the progress shows at once.
         // Each stage says what it does; once a stop is removing what was
         // unpacked, there is nothing left to cancel. The restore runs on a
         // worker; each step is shown here before it goes on.
