@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StoreRig *rig = &TheRig();
     rig->store.DEFAULTRECIPE();
     try {
-        const QString folder = ImportRecipeArchive(archive, folders.TEMP_FOLDER, rig->store, rig->page, desktop);
+        const QString folder = ImportRecipeArchive(archive, folders.TEMP_FOLDER, rig->store, rig->held, desktop);
         // The store never turns the event loop.
         FUZZ_CHECK(desktop.eventPasses == 0);
         if (!folder.isEmpty()) {

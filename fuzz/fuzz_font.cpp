@@ -17,6 +17,7 @@
 #include "common/picture.h"
 #include "common/textfile.h"
 #include "output/pagerender.h"
+#include "page/recipepage.h"
 #include "robustness/storerig.h"
 
 #include <QFontDatabase>
@@ -38,9 +39,28 @@ const QStringList &Families()
     return families;
 }
 
-StoreRig &TheRig()
+// The page's own widgets take every font, so the store runs over a page
+// here rather than a held recipe.
+struct PageRig {
+    AppFolders folders = AppFolders::under(fuzz::Scratch());
+    FakeDesktop desktop;
+    NoDialogs dialogs;
+    AppColours colours;
+    QWidget window;
+    RecipePage page{&window};
+    StoreWiring wiring{page, folders, colours, dialogs, desktop};
+    RecipeSettings &settings = wiring.settings;
+
+    PageRig()
+    {
+        window.resize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
+        wiring.store.DEFAULTRECIPE();
+    }
+};
+
+PageRig &TheRig()
 {
-    static StoreRig *rig = new StoreRig(AppFolders::under(fuzz::Scratch()));
+    static PageRig *rig = new PageRig;
     return *rig;
 }
 
@@ -92,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(QFontMetrics(drawn).height() <= scaled);
 
     // Every font of the page takes it; the settings keep the stored height.
-    StoreRig &rig = TheRig();
+    PageRig &rig = TheRig();
     RecipePage &page = rig.page;
     Recipe values = rig.settings.current();
     values.dishNameFont = font;

@@ -61,21 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.close();
 
     // Opened as the list opens a stored recipe, then edited and saved.
-    RecipePage &page = rig.page;
     rig.store.DEFAULTRECIPE();
     const int notices = rig.dialogs.notices;
     FUZZ_CHECK(rig.store.OPENRECIPE(folder));
-    page.setRecipeId(kId);
-    page.setChanged(true);
+    rig.shown.CURRECIPEDIR = kId;
+    rig.held.setChanged(true);
 
-    const TRect box = page.held().photoBox;
+    const TRect box = rig.shown.photoBox;
     FUZZ_CHECK(box.width() >= 0 && box.height() >= 0 && qMax(box.width(), box.height()) == 340);
-    const QImage &picture = page.photo();
+    const QImage picture = rig.shown.photo();
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     FUZZ_CHECK(qint64(picture.width()) * picture.height() * 4 <= limit);
     // Told at most once, and only about a photo that is not shown.
-    FUZZ_CHECK(rig.dialogs.notices - notices <= (page.held().PHOTONOTSHOWN ? 1 : 0));
-    FUZZ_CHECK(!page.held().PHOTONOTSHOWN || page.held().PHOTOFILEBYTES == photo);
+    FUZZ_CHECK(rig.dialogs.notices - notices <= (rig.shown.PHOTONOTSHOWN ? 1 : 0));
+    FUZZ_CHECK(!rig.shown.PHOTONOTSHOWN || rig.shown.PHOTOFILEBYTES == photo);
 
     FUZZ_CHECK(rig.store.SAVERECIPE(false));
     // An empty file holds no photo: the placeholder takes its place.

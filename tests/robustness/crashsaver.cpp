@@ -8,8 +8,8 @@
 
 #include "common/picture.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 
 #include <unistd.h>
@@ -28,7 +28,7 @@ void journal(const QString &line)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc != 3)
         return 2;
     const AppFolders folders = AppFolders::under(QString::fromLocal8Bit(argv[1]));
@@ -47,20 +47,20 @@ int main(int argc, char **argv)
         } else {
             id = ids.at(random.bounded(int(ids.size())));
             rig.store.OPENRECIPE(folders.DATA_FOLDER + id);
-            rig.page.setRecipeId(id);
+            rig.shown.CURRECIPEDIR = id;
         }
         journal(QStringLiteral("begin %1 %2").arg(id.isEmpty() ? QStringLiteral("new") : id).arg(g));
-        rig.page.dishNameEdit()->setText(crashgen::Title(g));
+        rig.shown.DISHNAME = crashgen::Title(g);
         for (int n = 1; n <= 4; ++n)
-            rig.page.memo(n)->setLines(crashgen::Memo(n, g));
+            rig.type(n, crashgen::Memo(n, g));
         const QSize size = crashgen::PhotoSize(g);
         QImage photo = NewPicture(size.width(), size.height());
         photo.fill(QColor(int(g % 256), 80, 160));
-        rig.page.setPhotoBoxSize(340, 340 * size.height() / size.width());
-        ShowUnfiledPhoto(rig.page, photo);
-        rig.page.setChanged(true);
+        rig.setPhotoBoxSize(340, 340 * size.height() / size.width());
+        rig.showUnfiledPhoto(photo);
+        rig.held.setChanged(true);
         if (!rig.store.SAVERECIPE(false))
             return 1;
-        journal(QStringLiteral("saved %1 %2").arg(rig.page.held().CURRECIPEDIR).arg(g));
+        journal(QStringLiteral("saved %1 %2").arg(rig.shown.CURRECIPEDIR).arg(g));
     }
 }

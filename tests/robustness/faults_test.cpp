@@ -159,7 +159,7 @@ protected:
         rig.store.DEFAULTRECIPE();
         rig.fill(title, memo);
         EXPECT_TRUE(rig.store.SAVERECIPE(false));
-        return rig.page.held().CURRECIPEDIR;
+        return rig.shown.CURRECIPEDIR;
     }
 
     TempFolder tmp;
@@ -182,10 +182,10 @@ TEST_F(Faults, FullDiskAtAnyPointOfASaveLeavesEveryFileWhole)
 
     // The recipe to save: a photo of noise, so the save needs many pages.
     ASSERT_TRUE(rig.store.OPENRECIPE(data(id)));
-    rig.page.setRecipeId(id);
+    rig.shown.CURRECIPEDIR = id;
     const QStringList newMemo = {QStringLiteral("新しい行"), QString(9000, QLatin1Char('n'))};
     rig.fill(QStringLiteral("新しいカレー"), newMemo);
-    ShowUnfiledPhoto(rig.page, Noise(200, 150, 7));
+    rig.showUnfiledPhoto(Noise(200, 150, 7));
 
     // Fill the disk, then give back one page at a time.
     QFile filler(data(QStringLiteral("filler")));
@@ -206,7 +206,7 @@ TEST_F(Faults, FullDiskAtAnyPointOfASaveLeavesEveryFileWhole)
         } catch (const FileError &e) {
             ++failures;
             EXPECT_TRUE(e.message().contains(data())) << e.message().toStdString();
-            EXPECT_TRUE(rig.page.isChanged());
+            EXPECT_TRUE(rig.held.isChanged());
         }
         // Every file is the old one or the new one, in full.
         const auto after = Snapshot(folder);
@@ -220,7 +220,7 @@ TEST_F(Faults, FullDiskAtAnyPointOfASaveLeavesEveryFileWhole)
             else if (it.key() == QLatin1String("VeDividi.ini"))
                 EXPECT_EQ(it.value(), EncodeTextLines(rig.settings.iniLines()));
             else if (it.key() == QLatin1String("image.jpg"))
-                EXPECT_EQ(it.value(), EncodeJpeg(rig.page.photo()));
+                EXPECT_EQ(it.value(), EncodeJpeg(rig.shown.photo()));
             else
                 EXPECT_NO_THROW(DecodeBmp(it.value()));
         }
@@ -258,7 +258,7 @@ TEST_F(Faults, FirstSaveOnAFullDiskFailsThenSavesOnceThereIsRoom)
     rig.store.DEFAULTRECIPE();
     rig.fill(QStringLiteral("二つ目"), {QStringLiteral("b")});
     EXPECT_THROW(rig.store.SAVERECIPE(false), FileError);
-    EXPECT_TRUE(rig.page.isChanged());
+    EXPECT_TRUE(rig.held.isChanged());
     EXPECT_EQ(Snapshot(data(first)), firstFiles);
     EXPECT_EQ(ReadTextLines(tmp.folders.INDEXFILENAME).size(), 1);
 
@@ -267,7 +267,7 @@ TEST_F(Faults, FirstSaveOnAFullDiskFailsThenSavesOnceThereIsRoom)
     rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 2);
     EXPECT_EQ(QSet<QString>(rig.index.RECIPEMENU.RECIPEDIR.begin(), rig.index.RECIPEMENU.RECIPEDIR.end()),
-              (QSet<QString>{first, rig.page.held().CURRECIPEDIR}));
+              (QSet<QString>{first, rig.shown.CURRECIPEDIR}));
 }
 
 // A backup of three recipes, one of whose IDs the data folder to restore
@@ -288,7 +288,7 @@ struct RestoreFixture {
             rig.fill(title, {title + QStringLiteral(" の作り方")});
             ASSERT_TRUE(rig.store.SAVERECIPE(false));
             if (firstId.isEmpty())
-                firstId = rig.page.held().CURRECIPEDIR;
+                firstId = rig.shown.CURRECIPEDIR;
         }
         ASSERT_TRUE(QFile::remove(from.folders.INDEXFILENAME));
         from.write(QStringLiteral("DATA/VeDividi.idx/VeDividi.ini"), "TITLE=索引\r\n");
@@ -301,7 +301,7 @@ struct RestoreFixture {
     {
         StoreRig rig(folders);
         rig.fill(QStringLiteral("ここにある"), {QStringLiteral("x")});
-        rig.page.setRecipeId(firstId);
+        rig.shown.CURRECIPEDIR = firstId;
         ASSERT_TRUE(rig.store.SAVERECIPE(false));
         rig.index.RESETINDEXFILE(folders.INDEXFILENAME);
     }
@@ -491,7 +491,7 @@ TEST_F(Faults, ReadOnlyDataFolderRefusesSavesAndStillReads)
         SCOPED_TRACE(a.name);
         if (a.existing) {
             ASSERT_TRUE(rig.store.OPENRECIPE(data(id)));
-            rig.page.setRecipeId(id);
+            rig.shown.CURRECIPEDIR = id;
         } else {
             rig.store.DEFAULTRECIPE();
         }
@@ -502,11 +502,11 @@ TEST_F(Faults, ReadOnlyDataFolderRefusesSavesAndStillReads)
         } catch (const FileError &e) {
             EXPECT_TRUE(e.message().contains(data())) << e.message().toStdString();
         }
-        EXPECT_TRUE(rig.page.isChanged());
+        EXPECT_TRUE(rig.held.isChanged());
         EXPECT_EQ(Snapshot(data()), files);
     }
     EXPECT_TRUE(rig.store.OPENRECIPE(data(id)));
-    EXPECT_EQ(rig.page.held().CURTITLE, QStringLiteral("読むだけ"));
+    EXPECT_EQ(rig.shown.CURTITLE, QStringLiteral("読むだけ"));
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 1);
     // The rebuild finds the index as the folders say: nothing to write.
     EXPECT_NO_THROW(rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME));
@@ -527,9 +527,9 @@ TEST_F(Faults, RecipeFolderRemovedBetweenListAndClick)
 
     ASSERT_TRUE(QDir(data(gone)).removeRecursively());
     EXPECT_FALSE(rig.store.OPENRECIPE(data(gone)));
-    EXPECT_EQ(rig.page.held().CURTITLE, QStringLiteral("残る"));
-    EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("残る"));
-    EXPECT_EQ(rig.page.featuresMemo()->lines(), QStringList{QStringLiteral("y")});
+    EXPECT_EQ(rig.shown.CURTITLE, QStringLiteral("残る"));
+    EXPECT_EQ(rig.shown.DISHNAME, QStringLiteral("残る"));
+    EXPECT_EQ(rig.shown.text(1).LINES, QStringList{QStringLiteral("y")});
 
     rig.index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     EXPECT_EQ(rig.index.OPENINDEX(QString()), 1);
@@ -570,7 +570,7 @@ TEST_F(Faults, SettingsFileReplacedByJunk)
             EXPECT_TRUE(c.refused);
             EXPECT_TRUE(e.message().contains(id)) << e.message().toStdString();
             EXPECT_EQ(rig.settings.current().CURTITLE, before.CURTITLE);
-            EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("ほか"));
+            EXPECT_EQ(rig.shown.DISHNAME, QStringLiteral("ほか"));
         }
         QString keyword;
         EXPECT_NO_THROW(RecipeSettings::GETTITLEONINIFILE(data(id + QStringLiteral("/VeDividi.ini")), keyword));
@@ -601,22 +601,22 @@ TEST_F(Faults, EmptyOrTruncatedPhotoShowsThePlaceholder)
         SCOPED_TRACE(c.name);
         tmp.write(QStringLiteral("DATA/%1/image.jpg").arg(id), c.bytes);
         // A good picture first, so that keeping it would show.
-        rig.page.setPhoto(Noise(60, 30, 1));
-        rig.page.setPhotoBoxSize(340, 170);
+        rig.shown.PHOTO = Noise(60, 30, 1);
+        rig.setPhotoBoxSize(340, 170);
         ASSERT_TRUE(rig.store.OPENRECIPE(data(id)));
-        EXPECT_EQ(rig.page.held().photoBox.width(), 340);
-        EXPECT_EQ(rig.page.held().photoBox.height(), 340);
-        EXPECT_EQ(rig.page.held().CURIMAGEFILENAME, QStringLiteral("image.jpg"));
+        EXPECT_EQ(rig.shown.photoBox.width(), 340);
+        EXPECT_EQ(rig.shown.photoBox.height(), 340);
+        EXPECT_EQ(rig.shown.CURIMAGEFILENAME, QStringLiteral("image.jpg"));
 
         // Choosing the file as a photo is refused; the box keeps its picture.
-        const QImage shown = rig.page.photo();
+        const QImage shown = rig.shown.photo();
         EXPECT_THROW(rig.store.OPENIMAGEJPG(photo), PictureError);
-        EXPECT_EQ(rig.page.photo(), shown);
+        EXPECT_EQ(rig.shown.photo(), shown);
 
         // Saved, the file holding something stays as it was; an empty one
         // holds no photo and takes the placeholder.
-        rig.page.setRecipeId(id);
-        rig.page.setChanged(true);
+        rig.shown.CURRECIPEDIR = id;
+        rig.held.setChanged(true);
         ASSERT_TRUE(rig.store.SAVERECIPE(false));
         if (c.bytes.isEmpty())
             EXPECT_EQ(LoadJpeg(photo).size(), QSize(340, 340));

@@ -12,6 +12,7 @@
 #include "store/backgroundrebuild.h"
 #include "support/hostilefiles.h"
 #include "support/tempfolder.h"
+#include "widgets/picturebox.h"
 
 #include <QDirIterator>
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ protected:
         rig.store.DEFAULTRECIPE();
         rig.fill(title, {title + QStringLiteral("の説明")});
         EXPECT_TRUE(rig.store.SAVERECIPE(false));
-        return rig.page.held().CURRECIPEDIR;
+        return rig.shown.CURRECIPEDIR;
     }
 
     TempFolder tmp;
@@ -96,7 +97,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
     // The good recipe on the page: a refused open leaves it there.
     auto showGood = [&] {
         ASSERT_TRUE(rig.store.OPENRECIPE(data(good)));
-        ASSERT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("良い料理"));
+        ASSERT_EQ(rig.shown.DISHNAME, QStringLiteral("良い料理"));
     };
 
     for (const KindCase &k : kKinds) {
@@ -110,7 +111,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
             ExpectRefused([&] { RecipeSettings::GETTITLEONINIFILE(ini, keyword); }, k.reason, ini);
             showGood();
             ExpectRefused([&] { rig.store.OPENRECIPE(data(bad)); }, k.reason, ini);
-            EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("良い料理"));
+            EXPECT_EQ(rig.shown.DISHNAME, QStringLiteral("良い料理"));
             restore();
         }
         {
@@ -120,7 +121,7 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
             release.watch(memo);
             showGood();
             ExpectRefused([&] { rig.store.OPENRECIPE(data(bad)); }, k.reason, memo);
-            EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("良い料理"));
+            EXPECT_EQ(rig.shown.DISHNAME, QStringLiteral("良い料理"));
             // The list's subtitle line is only left empty.
             EXPECT_EQ(RecipeStore::OPENRECIPECAP(memo), QString());
             restore();
@@ -142,9 +143,9 @@ TEST_F(HostileFiles, RecipeFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutW
     const QString photo = folder + QStringLiteral("image.jpg");
     Plant(photo, Kind::Oversized, ReadLimit::Picture);
     ASSERT_TRUE(rig.store.OPENRECIPE(data(bad)));
-    EXPECT_EQ(rig.page.dishNameEdit()->text(), QStringLiteral("壊れた料理"));
-    EXPECT_EQ(rig.page.held().photoBox.width(), 340);
-    EXPECT_EQ(rig.page.held().photoBox.height(), 340);
+    EXPECT_EQ(rig.shown.DISHNAME, QStringLiteral("壊れた料理"));
+    EXPECT_EQ(rig.shown.photoBox.width(), 340);
+    EXPECT_EQ(rig.shown.photoBox.height(), 340);
     ExpectRefused([&] { rig.store.OPENIMAGEJPG(photo); }, "大きすぎます", photo);
 }
 

@@ -80,16 +80,16 @@ TEST(HostileInput, DividersAtTheEndsOfTheRangeLayOutInOrder)
                               QStringLiteral("SECTION3_TOP = %1").arg(c.top3),
                               QStringLiteral("SECTION4_TOP = %1").arg(c.top4)});
         ASSERT_TRUE(rig.settings.OPENINIFILE(path));
-        rig.page.DRAWRECIPE();
-        const RecipePage &p = rig.page;
-        for (int n = 0; n < 5; ++n)
-            EXPECT_GT(p.section(n).BOX.BOTTOM, p.section(n).BOX.TOP) << "heading " << n;
-        EXPECT_GE(p.section(2).BOX.TOP, p.section(1).BOX.BOTTOM + 60);
-        EXPECT_GE(p.section(3).BOX.TOP, p.held().photoBox.BOTTOM + 5);
-        EXPECT_GE(p.section(4).BOX.TOP, p.section(2).BOX.BOTTOM + 60);
-        EXPECT_GE(p.section(4).BOX.TOP, p.section(3).BOX.BOTTOM + 60);
+        rig.held.DRAWRECIPE();
+        const std::array<MySectionBox, 5> &s = rig.shown.SECTIONSET;
+        for (size_t n = 0; n < 5; ++n)
+            EXPECT_GT(s[n].BOX.BOTTOM, s[n].BOX.TOP) << "heading " << n;
+        EXPECT_GE(s[2].BOX.TOP, s[1].BOX.BOTTOM + 60);
+        EXPECT_GE(s[3].BOX.TOP, rig.shown.photoBox.BOTTOM + 5);
+        EXPECT_GE(s[4].BOX.TOP, s[2].BOX.BOTTOM + 60);
+        EXPECT_GE(s[4].BOX.TOP, s[3].BOX.BOTTOM + 60);
         for (int n = 1; n <= 4; ++n)
-            EXPECT_GE(rig.page.memoBox(n).height(), 0) << "block " << n;
+            EXPECT_GE(rig.shown.textBoxes[size_t(n - 1)].height(), 0) << "block " << n;
     }
 }
 
@@ -129,8 +129,8 @@ TEST(HostileInput, JpegClaimingAHugeSizeIsRefusedUpFront)
     StoreRig rig(tmp.folders);
     tmp.write(QStringLiteral("DATA/1/image.jpg"), HugeClaim(true));
     ASSERT_TRUE(rig.store.OPENRECIPE(tmp.folders.DATA_FOLDER + QStringLiteral("1")));
-    EXPECT_EQ(rig.page.held().photoBox.width(), 340);
-    EXPECT_EQ(rig.page.held().photoBox.height(), 340);
+    EXPECT_EQ(rig.shown.photoBox.width(), 340);
+    EXPECT_EQ(rig.shown.photoBox.height(), 340);
 }
 
 } // namespace

@@ -1,19 +1,18 @@
 #pragma once
-// A page with the whole store around it, on a given installation folder,
-// with a fixed clock. Shared by the fault tests and the crash helper, which
-// runs without the test framework.
+// A recipe held in memory with the whole store around it, on a given
+// installation folder, with a fixed clock; no widget is involved. Shared by
+// the fault tests, the crash helper, which runs without the test framework,
+// and the fuzz targets.
 #include "common/appstate.h"
 #include "common/dialogs.h"
-#include "page/recipepage.h"
+#include "recipe/heldrecipe.h"
 #include "store/recipearchive.h"
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
 #include "store/storewiring.h"
 #include "support/fakedesktop.h"
-#include "support/pagestate.h"
 
-#include <QWidget>
 #include <cstdlib>
 
 // Any question ends the process: the paths these rigs drive ask none. A
@@ -38,28 +37,42 @@ public:
 };
 
 struct StoreRig {
-    explicit StoreRig(const AppFolders &where) : folders(where)
-    {
-        window.resize(RecipePage::PAGEWIDTH, RecipePage::PAGEHEIGHT);
-        store.DEFAULTRECIPE();
-    }
+    explicit StoreRig(const AppFolders &where) : folders(where) { store.DEFAULTRECIPE(); }
 
-    // A recipe with these texts on the page, marked changed.
+    // A recipe with these texts, typed in and marked changed.
     void fill(const QString &title, const QStringList &memo)
     {
-        page.dishNameEdit()->setText(title);
+        shown.DISHNAME = title;
         for (int n = 1; n <= 4; ++n)
-            page.memo(n)->setLines(memo);
-        page.setChanged(true);
+            type(n, memo);
+        held.setChanged(true);
+    }
+    // Text block n (1..4) edited to `lines`: no file's bytes stand for it.
+    void type(int n, const QStringList &lines)
+    {
+        shown.text(n).LINES = lines;
+        shown.text(n).FILEBYTES.clear();
+    }
+    // A picture of no file (edited after it was loaded): a save encodes it.
+    void showUnfiledPhoto(const QImage &picture)
+    {
+        shown.PHOTO = picture;
+        shown.PHOTOFILEBYTES.clear();
+    }
+    // Sizes the photo box; its position is the layout's.
+    void setPhotoBoxSize(int width, int height)
+    {
+        shown.photoBox.RIGHT = shown.photoBox.LEFT + width;
+        shown.photoBox.BOTTOM = shown.photoBox.TOP + height;
     }
 
     AppFolders folders;
     FakeDesktop desktop;
     NoDialogs dialogs;
     AppColours colours;
-    QWidget window;
-    RecipePage page{&window};
-    StoreWiring wiring{page, folders, colours, dialogs, desktop};
+    HeldRecipe held;
+    Recipe &shown = held.shown;
+    StoreWiring wiring{held, folders, colours, dialogs, desktop};
     RecipeSettings &settings = wiring.settings;
     RecipeIndex &index = wiring.index;
     RecipeStore &store = wiring.store;
