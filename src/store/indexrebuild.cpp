@@ -426,6 +426,17 @@ QByteArrayList RecipeFolders(const QString &data)
 }
 #endif
 
+bool SameLinesInAnyOrder(const QByteArray &a, const QByteArray &b)
+{
+    QByteArrayList left = a.split('\n');
+    QByteArrayList right = b.split('\n');
+    if (left.size() != right.size())
+        return false;
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
+
 // No recipe left: the index goes, with its cache and any temporary file a
 // write of it left behind ("VeDividi.idx.Ab12Cd"). Nothing else in the data
 // folder is ours to delete: it may be shared with other files, or be a link
@@ -600,10 +611,16 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
         return result;
     }
     // An index that already says this is left as it is: nothing to sync.
+    // Its lines may stand in another order (another computer of a synced
+    // notebook lists the folders in its own order): the order means nothing,
+    // and writing it again would only send it back and forth.
     bool same = false;
     if (QFileInfo(indexFile).isFile()) {
         QFile old(indexFile);
-        same = old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes;
+        if (old.size() == bytes.size() && old.open(QIODevice::ReadOnly)) {
+            const QByteArray before = old.readAll();
+            same = before == bytes || SameLinesInAnyOrder(before, bytes);
+        }
     }
     if (!same) {
         // Reading needs no writing: an index that cannot be written (a

@@ -108,3 +108,26 @@ TEST_F(SyncedDataFolder, ConflictCopiesOfTheIndexAndItsCachesGoButARecipesStay)
     EXPECT_EQ(SyncedFolder::conflictCopies(data + QStringLiteral("20261201100000")),
               QStringList{QStringLiteral("Memo2.sync-conflict-20261214-123456-ABCDEF7.txt")});
 }
+
+// Two computers list the recipe folders in their own order: an index that
+// holds the same lines in another order is left as it is, so that it is not
+// sent back and forth between them.
+TEST_F(SyncedDataFolder, AnIndexOfTheSameLinesInAnotherOrderIsNotWrittenAgain)
+{
+    recipe(QStringLiteral("20261201100000"), QStringLiteral("肉じゃが"));
+    recipe(QStringLiteral("20261201110000"), QStringLiteral("卵焼き"));
+    indexLines();
+    QFile f(data + QStringLiteral("VeDividi.idx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArrayList lines = f.readAll().split('\n');
+    f.close();
+    lines.removeAll(QByteArray());
+    ASSERT_EQ(lines.size(), 2);
+    const QByteArray other = lines[1] + '\n' + lines[0] + '\n';
+    write(QStringLiteral("VeDividi.idx"), other);
+    IndexRebuild result;
+    indexLines(&result);
+    EXPECT_FALSE(result.written);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), other);
+}
