@@ -1,4 +1,4 @@
-// The files kept beside "VeDividi.idx" from any bytes: the sort order with
+// The files kept with "VeDividi.idx" from any bytes: the sort order with
 // the list's first rows ("VeDividi.idx.order") and the rebuild's cache
 // ("VeDividi.idx.cache"). Their checksums, and the order file's note of the
 // index it was made for, are made right first, so that what follows them is
@@ -9,6 +9,7 @@
 #include "indexfilesrecipes.h"
 
 #include "common/textfile.h"
+#include "store/indexorder.h"
 #include "store/indexrebuild.h"
 #include "store/recipeindex.h"
 #include "support/fakedesktop.h"
@@ -140,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (data[0] % 2 == 0) {
         MendOrder(bytes);
-        WriteFile(folders.INDEXFILENAME + QStringLiteral(".order"), bytes);
+        WriteFile(OrderFileFor(folders.INDEXFILENAME), bytes);
         RecipeIndex index(folders, desktop);
         if (index.openFirstRows()) {
             const VeDividiMenu &menu = index.RECIPEMENU;

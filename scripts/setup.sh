@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   poppler-utils desktop-file-utils
+  syncthing
   clang-format
 )
 for arg in "$@"; do

@@ -2,6 +2,7 @@
 
 #include "backgroundwork.h"
 #include "common/appfolder.h"
+#include "datafolderwatcher.h"
 #include "fileintake.h"
 #include "onlinehelp.h"
 #include "printpreview.h"
@@ -432,6 +433,15 @@ void TFormMain::FormActivate()
     indexRebuild->start();
     if (!m_listShown && tabs->view() == View::List)
         indexRebuild->waitUntilDone();
+    // From now on a recipe that arrives or goes while the window runs (a
+    // sync tool, a file manager, kitchora-tool) is listed without a click.
+    if (!m_dataWatcher) {
+        m_dataWatcher = new DataFolderWatcher(folders.DATA_FOLDER, folders.INDEXFILENAME, this);
+        connect(m_dataWatcher, &DataFolderWatcher::changed, this, [this] {
+            if (!m_closed)
+                indexRebuild->start();
+        });
+    }
 
     // A settings file that could not be read: said once, before the
     // agreement that its loss brings back.

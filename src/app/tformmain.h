@@ -31,6 +31,7 @@ class QScrollArea;
 class QTimer;
 class RecipeArchive;
 class BackgroundRebuild;
+class DataFolderWatcher;
 class RecipeIndex;
 class RecipeList;
 class RecipePage;
@@ -212,7 +213,9 @@ private:
     bool m_activating = false;
     bool m_indexErrorShown = false;
     bool m_listShown = false; // the list was drawn from an index at least once
-    bool m_listRead = false;  // the list was read from the last run's index in FormCreate
+    // Rebuilds the index when the data folder changes behind the window.
+    DataFolderWatcher *m_dataWatcher = nullptr;
+    bool m_listRead = false; // the list was read from the last run's index in FormCreate
     void indexRebuilt();
     void indexRebuildFailed(const QString &message);
     QString m_unreadableShown;     // the recipes last said to be unreadable

@@ -28,6 +28,36 @@ inline bool isNotebookFolder(const QString &name)
     return name == PlanFolder;
 }
 
+// True for a folder that a file-sync tool keeps in the folder it syncs:
+// Syncthing's marker ".stfolder" and its old versions ".stversions",
+// Resilio's ".sync", Dropbox's ".dropbox.cache". No recipe.
+inline bool isSyncToolFolder(const QString &name)
+{
+    return name == QLatin1String(".stfolder") || name == QLatin1String(".stversions") ||
+           name == QLatin1String(".sync") || name == QLatin1String(".dropbox.cache");
+}
+
+// True for a folder of the data folder that holds a recipe as far as its
+// name tells: neither the notebook's own folder nor a sync tool's.
+inline bool isRecipeFolderName(const QString &name)
+{
+    return !isNotebookFolder(name) && !isSyncToolFolder(name);
+}
+
+// True for a file a sync tool writes while a file arrives, before it takes
+// its real name: Syncthing's ".syncthing.NAME.tmp" and "~syncthing~NAME.tmp",
+// Nextcloud's ".NAME.~1a2b", an office lock ".~lock.NAME#". Never a recipe's
+// file of that name.
+bool isSyncTemporary(const QString &name);
+
+// The name of the file a sync tool's conflict copy stands beside, or empty
+// when `name` is no conflict copy:
+//   Syncthing  "Memo2.sync-conflict-20261214-123456-ABCDEFG.txt"
+//   Nextcloud  "Memo2 (conflicted copy 2026-12-14 123456).txt"
+//   Dropbox    "Memo2 (Hanako's conflicted copy 2026-12-14).txt"
+// all give "Memo2.txt".
+QString conflictOriginal(const QString &name);
+
 // True for a plain name of an entry inside a folder: not empty, no path
 // separator, not "." or "..", no control character.
 inline bool isPlainName(const QString &name)

@@ -1,9 +1,10 @@
-// The order file beside the index: the sort order of its lines and the
+// The order file kept with the index (derivedfiles.h): the sort order of its lines and the
 // head of the whole list, and the start's first rows read from it.
 #include "indexorder.h"
 
 #include "common/errors.h"
 #include "common/textfile.h"
+#include "derivedfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ quint32 HeadCrc(quint32 listCount, const char *head, size_t size)
 
 QString OrderFileFor(const QString &indexFile)
 {
-    return indexFile + QStringLiteral(".order");
+    return DerivedFileFor(indexFile, QStringLiteral(".order"));
 }
 
 // The header for the index file's bytes and the collation, without the

@@ -1,6 +1,6 @@
 #pragma once
-// What the index's files share with its search: the order file beside the
-// index ("VeDividi.idx.order") and the sort order kept in memory.
+// What the index's files share with its search: the index's order file
+// ("VeDividi.idx.order", derivedfiles.h) and the sort order kept in memory.
 #include "recipeindex.h"
 
 #include <QByteArray>
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-// The sort order of the index file's lines kept beside it
+// The sort order of the index file's lines kept with it
 // ("VeDividi.idx.order"), so that the first search of a run, in the window
 // or in kitchora-tool, needs no sort keys while the index is as the last
 // run sorted it. It names the collation and the index file it was made for
@@ -72,7 +72,7 @@ struct RecipeIndex::SortOrder {
     std::vector<qint32> rankEntry; // an entry of each rank, by rank
     qint32 ranks = 0;              // every rank is below this
 
-    // What the order file beside the index holds an order for; zeroed when
+    // What the order file of the index holds an order for; zeroed when
     // that is not known to be this order.
     OrderHeader onDisk{};
 

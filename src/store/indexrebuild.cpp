@@ -1,9 +1,11 @@
 #include "indexrebuild.h"
 
+#include "derivedfiles.h"
 #include "indexline.h"
 #include "indexlock.h"
 #include "indexorder.h"
 #include "recipesettings.h"
+#include "syncedfolder.h"
 
 #include "common/atomicfile.h"
 #include "common/errors.h"
@@ -88,7 +90,7 @@ IndexCache::Stamp StampOf(const QString &file, bool &ok)
 
 QString IndexCache::fileFor(const QString &indexFile)
 {
-    return indexFile + QStringLiteral(".cache");
+    return DerivedFileFor(indexFile, QStringLiteral(".cache"));
 }
 
 #ifdef Q_OS_UNIX
@@ -405,7 +407,7 @@ QByteArrayList RecipeFolders(DIR *dir)
             struct stat info;
             isFolder = ::fstatat(handle, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
-        if (isFolder && !RecipeFiles::isNotebookFolder(QFile::decodeName(name)))
+        if (isFolder && RecipeFiles::isRecipeFolderName(QFile::decodeName(name)))
             folders << QByteArray(name);
     }
     return folders;
@@ -417,12 +419,23 @@ QByteArrayList RecipeFolders(const QString &data)
     QDirIterator it(data, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     while (it.hasNext()) {
         it.next();
-        if (!RecipeFiles::isNotebookFolder(it.fileName()))
+        if (RecipeFiles::isRecipeFolderName(it.fileName()))
             folders << QFile::encodeName(it.fileName());
     }
     return folders;
 }
 #endif
+
+bool SameLinesInAnyOrder(const QByteArray &a, const QByteArray &b)
+{
+    QByteArrayList left = a.split('\n');
+    QByteArrayList right = b.split('\n');
+    if (left.size() != right.size())
+        return false;
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
 
 // No recipe left: the index goes, with its cache and any temporary file a
 // write of it left behind ("VeDividi.idx.Ab12Cd"). Nothing else in the data
@@ -473,6 +486,13 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
     // line meanwhile either comes before (its folder is listed) or after.
     const IndexLock lock(indexFile);
     const QString cacheFile = IndexCache::fileFor(indexFile);
+    // In a folder a sync tool keeps, a recipe folder without its settings
+    // file may be on its way, file by file: it waits for its settings file.
+    // What another computer derived for itself and the tool kept beside
+    // ours as a conflict goes: it is made again here.
+    const bool synced = SyncedFolder::isSynced(dataFolder);
+    if (synced)
+        SyncedFolder::tidyDerivedConflicts(indexFile);
 
 #ifdef Q_OS_UNIX
     // Stamps younger than this may yet change without changing.
@@ -516,6 +536,7 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
     bytes.reserve(folders.size() * 64);
     QByteArray keyword;
     IniTitleReader reader(dataFolder);
+    [[maybe_unused]] const QDateTime startedAt = QDateTime::currentDateTime();
     const QByteArray settingsName = '/' + QFile::encodeName(RecipeFiles::Settings);
     QByteArray path;
     for (const QByteArray &folder : folders) {
@@ -562,6 +583,11 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
             cacheable = opened.nothing;
             if (opened.file)
                 stampOf(opened.info);
+            if (opened.nothing && synced &&
+                SyncedFolder::isArriving(QDir(dataFolder).filePath(QFile::decodeName(folder)), startedAt)) {
+                ++result.arriving;
+                continue;
+            }
 #else
             QString text;
             title = reader.title(QFile::decodeName(path), text).toUtf8();
@@ -585,10 +611,16 @@ IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFil
         return result;
     }
     // An index that already says this is left as it is: nothing to sync.
+    // Its lines may stand in another order (another computer of a synced
+    // notebook lists the folders in its own order): the order means nothing,
+    // and writing it again would only send it back and forth.
     bool same = false;
     if (QFileInfo(indexFile).isFile()) {
         QFile old(indexFile);
-        same = old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes;
+        if (old.size() == bytes.size() && old.open(QIODevice::ReadOnly)) {
+            const QByteArray before = old.readAll();
+            same = before == bytes || SameLinesInAnyOrder(before, bytes);
+        }
     }
     if (!same) {
         // Reading needs no writing: an index that cannot be written (a

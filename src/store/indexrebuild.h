@@ -2,7 +2,7 @@
 // The rebuild of the recipe index from the recipe folders, reading again
 // only the settings files that changed since the last rebuild.
 //
-// What each settings file said is kept in a cache beside the index
+// What each settings file said is kept in a cache of the index (derivedfiles.h)
 // ("VeDividi.idx.cache"): per recipe folder the settings file's device,
 // inode, size, modification and change times to the nanosecond, and the
 // index line made from it. A file whose stamp is unchanged is not read; any
@@ -139,6 +139,7 @@ struct IndexRebuild {
     QVector<Unreadable> unreadable; // settings files that could not be read
     qsizetype folders = 0;          // recipe folders listed
     qsizetype read = 0;             // settings files read (not taken from the cache)
+    qsizetype arriving = 0;         // folders of a synced data folder still without their settings file
     bool written = false;           // the index file changed
     bool abandoned = false;         // given up for the window's thread: nothing written
     // The index (or, with no folder left, its removal) could not be written:

@@ -158,7 +158,7 @@ bool readRecipe(const QString &data, const QString &id, std::vector<RecipeFile> 
 QStringList recipeIds(const QString &data)
 {
     QStringList ids = QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    ids.removeIf([](const QString &id) { return RecipeFiles::isNotebookFolder(id); });
+    ids.removeIf([](const QString &id) { return !RecipeFiles::isRecipeFolderName(id); });
     return ids;
 }
 
@@ -289,7 +289,7 @@ private:
             if (entry->d_type != DT_DIR && (::fstatat(handle, name, &info, 0) != 0 || !S_ISDIR(info.st_mode)))
                 continue;
             const QString id = QFile::decodeName(name);
-            if (!m_isRecipeName(id) || RecipeFiles::isNotebookFolder(id))
+            if (!m_isRecipeName(id) || !RecipeFiles::isRecipeFolderName(id))
                 continue;
             const QByteArray path = QByteArray(name) + settings;
             const qint64 size = ::fstatat(handle, path.constData(), &info, 0) == 0 ? qint64(info.st_size) : -1;
@@ -444,14 +444,17 @@ bool RecipeBackup::isRecipeFolderName(const QString &NAME) const
 
 QString RecipeBackup::moveToNewId(const QString &FROM)
 {
-    // As a first save names a recipe: the digits of the date and time, the
-    // next second when that one is taken. The folder is taken by moving the
+    // As an import names a recipe: the digits of the date and time and the
+    // installation's tag, the next second when that one is taken. The folder is taken by moving the
     // recipe there, so no ID is ever held by an empty folder.
     const QString data = QDir(m_folders.DATA_FOLDER).absolutePath() + QLatin1Char('/');
     const QDateTime now = m_desktop.now();
+    // Restored many at once: the installation's own IDs, as an import's.
+    const QString tag = RecipeStore::installationTag(m_folders.DATA_FOLDER);
     for (;; ++m_idClock) {
         QString id = RecipeStore::dateText(now.addSecs(m_idClock));
         id.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        id += tag;
         if (moveNoReplace(FROM, data + id)) {
             ++m_idClock;
             return id;

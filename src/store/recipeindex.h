@@ -37,7 +37,7 @@ struct VeDividiMenu {
 };
 
 // SAVEINDEX, RENEWINDEX and RESETINDEXFILE each hold a lock between
-// processes ("VeDividi.idx.lock" beside the index) from the moment they read
+// processes ("VeDividi.idx.lock", kept with the index's derived files) from the moment they read
 // until they have written, so that the window and kitchora-tool running at
 // once never lose one another's lines.
 class RecipeIndex {
@@ -80,7 +80,7 @@ public:
     // The start's first look at the whole list, before the index is read:
     // COUNT of the whole list, and in NAME, RECIPEDIR and KEYWORD only its
     // first rows (a screen of the tallest displays), as the last read kept
-    // them beside the index for exactly this index file. False, with
+    // them with the index for exactly this index file. False, with
     // RECIPEMENU left as it was, when nothing kept fits the file. The next
     // OPENINDEX reads the whole index; until then a row past those held has
     // no text.
@@ -174,7 +174,7 @@ private:
     // sorted; ORDER's list is trusted while the file keeps STAMP, once it
     // is older than SETTLENS. Safe on any thread for an ORDER of its own.
     // With MEMORY, its bytes are read in place of the file, and nothing is
-    // written beside the index.
+    // written with the index (derivedfiles.h).
     static void listAll(SortOrder &order, const QString &path, const QLocale &locale, const IndexCache::Stamp *stamp,
                         qint64 settleNs, const QByteArray *memory = nullptr);
 };

@@ -15,10 +15,12 @@
 #include "recipe/recipe.h"
 #include "recipe/recipeeditor.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSysInfo>
 #include <exception>
 #include <future>
 #include <optional>
@@ -111,6 +113,22 @@ QString digitsOf(const QString &text)
 }
 
 } // namespace
+
+QString RecipeStore::installationTag(const QString &DATA)
+{
+    QString folder = QFileInfo(DATA).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = QFileInfo(DATA).absoluteFilePath();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QSysInfo::machineUniqueId());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(QFile::encodeName(folder));
+    const QByteArray sum = hash.result();
+    quint64 n = 0;
+    for (int i = 0; i < 8; ++i)
+        n = (n << 8) | quint8(sum[i]);
+    return QStringLiteral("%1").arg(n % 10000, 4, 10, QLatin1Char('0'));
+}
 
 QString RecipeStore::dateText(const QDateTime &when)
 {
@@ -382,13 +400,15 @@ void RecipeStore::DEFAULTRECIPE()
 
 QString RecipeStore::newRecipeFolder(Recipe &recipe)
 {
-    // The ID is the digits of the date and time. When that folder is taken
-    // (two first saves within one second) the next second is tried, so the
-    // ID stays digits only, of the same length, in time order.
+    // The ID is the digits of the date and time (with the installation's
+    // tag in a batch). When that folder is taken (two first saves within one
+    // second) the next second is tried, so the ID stays digits only, of the
+    // same length, in time order.
     QDateTime when = m_desktop.now();
+    const QString tag = m_batchIds ? installationTag(m_folders.DATA_FOLDER) : QString();
     for (;;) {
         const QString text = dateText(when);
-        const QString id = digitsOf(text);
+        const QString id = digitsOf(text) + tag;
         const QString path = m_folders.DATA_FOLDER + id;
         if (QDir().mkdir(path)) {
             recipe.DATENEW = text;

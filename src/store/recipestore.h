@@ -89,6 +89,15 @@ public:
 
     // The date and time as the recipe stores it ("2026/12/13 13:30:45").
     static QString dateText(const QDateTime &when);
+    // Recipes saved many at once (an import of many recipes) get IDs this
+    // installation alone makes: the date and time's digits and then four
+    // digits of its own (installationTag). Two computers importing the same
+    // file into one synced notebook in the same seconds then make different
+    // folders. A recipe saved from the page keeps the plain ID.
+    void setBatchIds(bool on) { m_batchIds = on; }
+    // Four digits that tell this installation from another: taken from the
+    // computer's own ID and the data folder DATA, the same at every run.
+    static QString installationTag(const QString &DATA);
     // The palette row of a theme (rows outside 2..9 give row 0's colours).
     static ThemeColours themeColours(qint32 theme);
     // The theme whose headings each have a colour of their own.
@@ -129,6 +138,7 @@ private:
     const AppFolders &m_folders;
     Dialogs &m_dialogs;
     Desktop &m_desktop;
+    bool m_batchIds = false;
     // Photo files the user was told could not be shown.
     QSet<QString> m_photoNoticesGiven;
 };

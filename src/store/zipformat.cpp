@@ -1,6 +1,7 @@
 #include "zipformat.h"
 
 #include "common/errors.h"
+#include "common/recipefiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -375,6 +376,9 @@ void collectFiles(const QString &folder, QStringList &files)
                                qt_error_string(errno));
             break;
         }
+        // A file a sync tool is still bringing is not the recipe's yet.
+        if (S_ISREG(info.st_mode) && RecipeFiles::isSyncTemporary(QFile::decodeName(name)))
+            continue;
         if (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))
             entries.push_back({QFile::decodeName(name), S_ISDIR(info.st_mode)});
     }

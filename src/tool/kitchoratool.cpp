@@ -14,6 +14,7 @@
 #include "recipe/pricetotal.h"
 #include "recipe/shoppinglist.h"
 #include "store/mealplan.h"
+#include "store/syncedfolder.h"
 #include "store/textsearch.h"
 #include "store/zipformat.h"
 
@@ -21,6 +22,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
@@ -177,7 +179,7 @@ QStringList KitchoraTool::recipeFolderNames() const
     // Every folder counts, as for the index rebuild.
     QStringList names =
         QDir(m_folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    names.removeIf([](const QString &name) { return RecipeFiles::isNotebookFolder(name); });
+    names.removeIf([](const QString &name) { return !RecipeFiles::isRecipeFolderName(name); });
     return names;
 }
 
@@ -390,6 +392,11 @@ void KitchoraTool::importArchives(const QStringList &FILES, const ImportProgress
     // The new recipes' lines go into the index in one write at the end;
     // their IDs are printed once they are listed.
     RecipeIndex::Batch batch(m_index);
+    // IDs of this installation's own, so that the same file imported on
+    // another computer of a synced notebook at the same time makes other
+    // folders.
+    m_store.setBatchIds(true);
+    const auto plainIds = qScopeGuard([this] { m_store.setBatchIds(false); });
     QStringList imported;
     qsizetype saving = 0;
     for (const Unpacked &r : recipes) {
@@ -696,8 +703,21 @@ QStringList KitchoraTool::problemsOf(const QString &name)
 int KitchoraTool::check()
 {
     int bad = 0;
+    const bool synced = SyncedFolder::isSynced(m_folders.DATA_FOLDER);
+    const QDateTime now = QDateTime::currentDateTime();
     for (const QString &name : recipeFolderNames()) {
-        const QStringList problems = problemsOf(name);
+        const QString folder = m_folders.DATA_FOLDER + name;
+        // A recipe a sync tool is still bringing is not broken yet.
+        if (synced && RecipeStore::isPlainName(name) && SyncedFolder::isArriving(folder, now))
+            continue;
+        QStringList problems = problemsOf(name);
+        // Both computers changed the recipe: the other version waits beside
+        // the file until the cook keeps one.
+        if (RecipeStore::isPlainName(name)) {
+            for (const QString &copy : SyncedFolder::conflictCopies(folder))
+                problems << QStringLiteral("同期の競合で別の版があります: %1 (%2 の別の版)")
+                                .arg(Column(copy), RecipeFiles::conflictOriginal(copy));
+        }
         for (const QString &p : problems)
             m_output(Column(name) + QLatin1Char('\t') + p);
         if (!problems.isEmpty())

@@ -12,6 +12,7 @@
 #include "store/recipeindex.h"
 #include "widgets/picturebox.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -320,6 +322,50 @@ TEST(Activation, TheRebuildRunsBehindTheListAndUpdatesItInPlace)
     f.close();
 }
 
+// Recipes that arrive, change and go while the window runs (a sync tool, a
+// file manager, another program) show in the list without a click, and the
+// scroll position stays.
+TEST(Activation, TheListFollowsTheDataFolderWhileTheWindowRuns)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    for (int i = 0; i < 40; ++i)
+        s.tmp.write(QStringLiteral("DATA/%1/VeDividi.ini").arg(1000 + i),
+                    QStringLiteral("TITLE = 料理%1\r\n").arg(1000 + i).toUtf8());
+    TFormMain &f = s.start();
+    f.show();
+    f.FormActivate();
+    f.backgroundRebuild()->waitUntilDone();
+    VeDividiMenu &menu = f.recipeIndex()->RECIPEMENU;
+    ASSERT_EQ(menu.COUNT, 40);
+    f.recipeList()->listScrollBar->setValue(5);
+    auto eventually = [&f](const std::function<bool()> &what) {
+        for (int waited = 0; waited < 10000 && !what(); waited += 50) {
+            QTest::qWait(50);
+            if (f.backgroundRebuild()->running())
+                f.backgroundRebuild()->waitUntilDone();
+        }
+        return what();
+    };
+
+    // A recipe folder copied in.
+    s.tmp.write("DATA/2000/VeDividi.ini", "TITLE = 料理0999\r\n");
+    EXPECT_TRUE(eventually([&] { return menu.COUNT == 41 && menu.NAME.value(0) == QStringLiteral("料理0999"); }));
+    EXPECT_EQ(f.recipeList()->view().TOPROW, 5);
+    // Renamed by another program: its index is written anew.
+    s.tmp.write("DATA/2000/VeDividi.ini", "TITLE = 料理2999\r\n");
+    QStringList lines = ReadTextLines(s.tmp.folders.INDEXFILENAME);
+    lines.replaceInStrings(QStringLiteral("料理0999,2000"), QStringLiteral("料理2999,2000"));
+    WriteTextLines(s.tmp.folders.INDEXFILENAME, lines);
+    EXPECT_TRUE(eventually([&] { return menu.NAME.value(40) == QStringLiteral("料理2999"); }));
+    // Removed.
+    ASSERT_TRUE(QDir(s.tmp.file("DATA/2000")).removeRecursively());
+    EXPECT_TRUE(eventually([&] { return menu.COUNT == 40; }));
+    EXPECT_EQ(f.recipeList()->listScrollBar->value(), 5);
+    EXPECT_TRUE(s.dialogs.asked.isEmpty());
+    f.close();
+}
+
 // The start with the rebuild behind the list: the last run's index is read
 // before the window is shown, so the window's first paint already shows its
 // list (never the empty-list message); the rebuild begins at the activation
@@ -413,7 +459,9 @@ TEST(Activation, TheFirstPaintShowsTheRowsKeptAndTheRebuildMakesTheListWhole)
 
     f.FormActivate();
     f.backgroundRebuild()->waitUntilDone();
-    EXPECT_TRUE(f.recipeIndex()->lastRebuild().written) << "the lines in another order than the rebuild's";
+    // The same lines in another order than the rebuild's: the order means
+    // nothing, so the index stays as it is.
+    EXPECT_FALSE(f.recipeIndex()->lastRebuild().written);
     EXPECT_EQ(menu.COUNT, 200);
     EXPECT_EQ(menu.NAME, names);
     EXPECT_EQ(s.desktop.busyCalls, reads);

@@ -2,6 +2,7 @@
 #include "store/recipearchive.h"
 #include "store/recipebackup.h"
 #include "store/recipeindex.h"
+#include "store/recipestore.h"
 #include "store/zipformat.h"
 #include "support/fakedesktop.h"
 #include "support/tempfolder.h"
@@ -153,23 +154,26 @@ TEST(Backup, RestoreAddsSkipsOrRenamesAndNeverOverwrites)
     to.recipe("20260101000000", "same");
     to.recipe("20260102000000", "changed here");
     to.recipe("20260104000000", "one more file in the backup");
-    // Taken already: the next second.
-    to.recipe("20270506070809", "made now");
+    // Restored recipes take the installation's own IDs; one taken already:
+    // the next second.
+    const QString tag = RecipeStore::installationTag(to.tmp.folders.DATA_FOLDER);
+    ASSERT_EQ(tag.size(), 4);
+    to.recipe("20270506070809" + tag, "made now");
     const FileMap before = to.data();
 
     const RestoreSummary s = to.restore(from.tmp.file("all.zip"));
     EXPECT_EQ(s.added, 1);
     EXPECT_EQ(s.skipped, 1);
     EXPECT_EQ(s.renamed, 2);
-    EXPECT_EQ(s.newIds, (QStringList{"20270506070810", "20270506070811"}));
+    EXPECT_EQ(s.newIds, (QStringList{"20270506070810" + tag, "20270506070811" + tag}));
     const FileMap after = to.data();
     for (auto it = before.begin(); it != before.end(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << "changed: " << it.key().toStdString();
     EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20260103000000"),
               filesBelow(from.tmp.folders.DATA_FOLDER + "20260103000000"));
-    EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20270506070810"),
+    EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20270506070810" + tag),
               filesBelow(from.tmp.folders.DATA_FOLDER + "20260102000000"));
-    EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20270506070811"),
+    EXPECT_EQ(filesBelow(to.tmp.folders.DATA_FOLDER + "20270506070811" + tag),
               filesBelow(from.tmp.folders.DATA_FOLDER + "20260104000000"));
     EXPECT_EQ(to.index.OPENINDEX(QString()), 7);
 

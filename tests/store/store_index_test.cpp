@@ -4,10 +4,14 @@
 
 #include "common/errors.h"
 #include "store/backgroundrebuild.h"
+#include "store/derivedfiles.h"
+#include "store/indexorder.h"
+#include "store/indexrebuild.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -15,6 +19,32 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The files the index derives for this computer lie outside the data folder.
+QByteArray ReadAt(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of an index, whose order means nothing.
+QByteArrayList SortedLines(const QByteArray &index)
+{
+    QByteArrayList lines = index.split('\n');
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void WriteAt(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+} // namespace
 
 namespace {
 
@@ -409,10 +439,12 @@ TEST_F(IndexTest, RebuildWithoutRecipeFoldersRemovesOnlyTheIndex)
     EXPECT_TRUE(QFileInfo(data()).isDir());
     QStringList left = QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     left.sort();
-    // The lock file stays: another process may be waiting on it.
     EXPECT_EQ(left, (QStringList{QStringLiteral(".hidden"), QStringLiteral("VeDividi.idx.Ab12Cd9"),
-                                 QStringLiteral("VeDividi.idx.bak"), QStringLiteral("VeDividi.idx.lock"),
-                                 QStringLiteral("old.VeDividi.idx"), QStringLiteral("stray.txt")}));
+                                 QStringLiteral("VeDividi.idx.bak"), QStringLiteral("old.VeDividi.idx"),
+                                 QStringLiteral("stray.txt")}));
+    // The lock file stays, where this computer keeps it: another process may
+    // be waiting on it.
+    EXPECT_TRUE(QFileInfo::exists(DerivedFileFor(tmp.folders.INDEXFILENAME, QStringLiteral(".lock"))));
     EXPECT_EQ(index.RECIPEMENU.COUNT, 0);
     EXPECT_EQ(search(SearchType::NamePart, QString()), 0);
 }
@@ -654,14 +686,14 @@ TEST_F(IncrementalTest, ACacheThatCannotBeTrustedIsRebuiltFromScratch)
     settle();
     index.RESETINDEXFILE(tmp.folders.INDEXFILENAME);
     const QString cacheFile = IndexCache::fileFor(tmp.folders.INDEXFILENAME);
-    const QByteArray good = tmp.read(QStringLiteral("DATA/VeDividi.idx.cache"));
+    const QByteArray good = ReadAt(IndexCache::fileFor(tmp.folders.INDEXFILENAME));
     ASSERT_TRUE(good.contains("料理1"));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         QByteArray bytes = good;
         if (row.damage) {
             row.damage(bytes);
-            tmp.write(QStringLiteral("DATA/VeDividi.idx.cache"), bytes);
+            WriteAt(IndexCache::fileFor(tmp.folders.INDEXFILENAME), bytes);
         } else {
             QFile::remove(cacheFile);
         }
@@ -757,7 +789,7 @@ TEST_F(IncrementalTest, ASaveRacingABackgroundRebuildIsNotUndone)
     EXPECT_EQ(finished, 1); // one result taken, the stale ones dropped
     EXPECT_TRUE(indexLines().contains(QStringLiteral("新しい名前,105,k")));
     EXPECT_TRUE(indexLines().contains(QStringLiteral("追加,200,k")));
-    EXPECT_EQ(indexBytes(), fullRebuild());
+    EXPECT_EQ(SortedLines(indexBytes()), SortedLines(fullRebuild())); // in any order
     EXPECT_EQ(index.lastRebuild().folders, 21);
 }
 
@@ -919,7 +951,7 @@ TEST_F(IncrementalTest, ARebuildOnTheWorkerGivesWayToTheWindowsThread)
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(index.lastRebuild().abandoned);
     EXPECT_EQ(index.lastRebuild().folders, 52);
-    EXPECT_EQ(indexBytes(), fullRebuild());
+    EXPECT_EQ(SortedLines(indexBytes()), SortedLines(fullRebuild())); // in any order
 }
 
 // The sort order of the index is kept beside it for the next run, whose
@@ -933,12 +965,12 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
         lines << INDEXLINE(QStringLiteral("料理%1").arg((i * 17) % 40), QString::number(100 + i), QStringLiteral("k"));
     lines << QStringLiteral("料理3,119,K"); // letter case aside the same as another line
     writeIndex(lines);
-    const QString orderFile = tmp.folders.INDEXFILENAME + QStringLiteral(".order");
+    const QString orderFile = OrderFileFor(tmp.folders.INDEXFILENAME);
     RecipeIndex firstRun(tmp.folders, desktop);
     firstRun.OPENINDEX(QString());
     const QStringList expected = firstRun.RECIPEMENU.RECIPEDIR.mid(0, firstRun.RECIPEMENU.COUNT);
     ASSERT_EQ(expected.size(), 40);
-    const QByteArray good = tmp.read(QStringLiteral("DATA/VeDividi.idx.order"));
+    const QByteArray good = ReadAt(OrderFileFor(tmp.folders.INDEXFILENAME));
     ASSERT_FALSE(good.isEmpty());
 
     struct Row {
@@ -959,7 +991,7 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
         QByteArray bytes = good;
         if (row.damage)
             row.damage(bytes);
-        tmp.write(QStringLiteral("DATA/VeDividi.idx.order"), bytes);
+        WriteAt(OrderFileFor(tmp.folders.INDEXFILENAME), bytes);
         struct stat before {};
         ASSERT_EQ(::stat(QFile::encodeName(orderFile).constData(), &before), 0);
         RecipeIndex nextRun(tmp.folders, desktop);
@@ -968,7 +1000,7 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
         struct stat after {};
         ASSERT_EQ(::stat(QFile::encodeName(orderFile).constData(), &after), 0);
         EXPECT_EQ(after.st_ino == before.st_ino, row.used); // a file not used is replaced
-        EXPECT_EQ(tmp.read(QStringLiteral("DATA/VeDividi.idx.order")), good);
+        EXPECT_EQ(ReadAt(OrderFileFor(tmp.folders.INDEXFILENAME)), good);
     }
 
     // A damaged head of the list (or its count) leaves the order usable,
@@ -977,12 +1009,12 @@ TEST_F(IndexTest, TheNextRunTakesTheKeptSortOrderOnlyWhenItIsWhole)
         SCOPED_TRACE(at);
         QByteArray headDamaged = good;
         headDamaged[at] = char(headDamaged[at] ^ 1);
-        tmp.write(QStringLiteral("DATA/VeDividi.idx.order"), headDamaged);
+        WriteAt(OrderFileFor(tmp.folders.INDEXFILENAME), headDamaged);
         RecipeIndex withDamagedHead(tmp.folders, desktop);
         EXPECT_FALSE(withDamagedHead.openFirstRows());
         ASSERT_EQ(withDamagedHead.OPENINDEX(QString()), 40);
         EXPECT_EQ(withDamagedHead.RECIPEMENU.RECIPEDIR.mid(0, 40), expected);
-        EXPECT_EQ(tmp.read(QStringLiteral("DATA/VeDividi.idx.order")), good);
+        EXPECT_EQ(ReadAt(OrderFileFor(tmp.folders.INDEXFILENAME)), good);
         RecipeIndex nextStart(tmp.folders, desktop);
         EXPECT_TRUE(nextStart.openFirstRows());
     }
@@ -1008,12 +1040,12 @@ TEST_F(IndexTest, TheStartsFirstRowsAreTheWholeListsFirstRows)
     lines << INDEXLINE(QStringLiteral("鮭, 焼き"), QStringLiteral("2000"), QStringLiteral("魚"));
     writeIndex(lines);
     const QString indexPath = QStringLiteral("DATA/VeDividi.idx");
-    const QString orderPath = QStringLiteral("DATA/VeDividi.idx.order");
+    const QString orderPath = OrderFileFor(tmp.folders.INDEXFILENAME);
     RecipeIndex lastRun(tmp.folders, desktop);
     ASSERT_EQ(lastRun.OPENINDEX(QString()), 301);
     const VeDividiMenu whole = lastRun.RECIPEMENU;
     const QByteArray goodIndex = tmp.read(indexPath);
-    const QByteArray goodOrder = tmp.read(orderPath);
+    const QByteArray goodOrder = ReadAt(orderPath);
 
     RecipeIndex start(tmp.folders, desktop);
     ASSERT_TRUE(start.openFirstRows());
@@ -1041,21 +1073,21 @@ TEST_F(IndexTest, TheStartsFirstRowsAreTheWholeListsFirstRows)
         b[0] = b[0] == 'x' ? 'y' : 'x';
         tmp.write(indexPath, b);
              }},
-            {"the order file cut short", [&] { tmp.write(orderPath, goodOrder.left(goodOrder.size() - 1)); }},
+            {"the order file cut short", [&] { WriteAt(orderPath, goodOrder.left(goodOrder.size() - 1)); }},
             {"a row of the head damaged",
              [&] {
         QByteArray b = goodOrder;
         b[b.size() - 10] = char(b[b.size() - 10] ^ 0x20);
-        tmp.write(orderPath, b);
+        WriteAt(orderPath, b);
              }},
-              {"no order file", [&] { QFile::remove(tmp.folders.INDEXFILENAME + QStringLiteral(".order")); }},
+              {"no order file", [&] { QFile::remove(OrderFileFor(tmp.folders.INDEXFILENAME)); }},
               {"no index", [&] { QFile::remove(tmp.folders.INDEXFILENAME); }},
               {"another collation", [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }},
               };
     for (const Row &row : refused) {
         SCOPED_TRACE(row.why);
         tmp.write(indexPath, goodIndex);
-        tmp.write(orderPath, goodOrder);
+        WriteAt(orderPath, goodOrder);
         row.change();
         RecipeIndex next(tmp.folders, desktop);
         next.RECIPEMENU.COUNT = 7; // left as it was

@@ -19,6 +19,10 @@ int main(int argc, char **argv)
     // The offscreen platform's own options (a screens file) are kept.
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the index derives for this computer goes to the user's cache
+    // folder: the tests' own, in the build folder, for them and the
+    // programs they start.
+    qputenv("XDG_CACHE_HOME", KITCHORA_TEST_CACHE_DIR);
     TestApplication app(argc, argv);
     InstallFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include "output/pageoutput.h"
 #include "page/recipepage.h"
 #include "robustness/mounts.h"
+#include "store/indexrebuild.h"
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
@@ -376,7 +377,7 @@ TEST_F(ToolTest, AReadOnlyDataFolderIsReadWithoutWritingAnything)
     const QString curry = save(kCurry);
     const QString soup = save({QStringLiteral("味噌汁"), QStringLiteral("和食"), {}});
     WriteBytes(tmp.folders.INDEXFILENAME, (INDEXLINE(kCurry.title, curry, kCurry.keyword) + "\r\n").toUtf8());
-    QFile::remove(tmp.folders.INDEXFILENAME + QStringLiteral(".cache"));
+    QFile::remove(IndexCache::fileFor(tmp.folders.INDEXFILENAME));
     const auto before = Snapshot(data());
     Mounts mounts;
     ASSERT_MOUNTED(mounts.readOnly(data()));
@@ -741,6 +742,29 @@ TEST_F(ToolTest, CheckReportsTheRecipesThatCannotBeReadAndChangesNothing)
     EXPECT_TRUE(says(badPhoto, QStringLiteral("写真を読めません")));
     EXPECT_TRUE(says(outside, QStringLiteral("写真のファイル名が使えません: ../")));
     EXPECT_TRUE(says(QStringLiteral("stray"), QStringLiteral("VeDividi.ini がありません")));
+}
+
+// A data folder kept by Syncthing: its own folders are no recipes, a recipe
+// still arriving is not broken yet, and one both computers changed is named
+// with the other version until the cook keeps one.
+TEST_F(ToolTest, CheckInASyncedFolderNamesConflictsAndWaitsForArrivingRecipes)
+{
+    const QString id = save(kCurry);
+    QDir().mkpath(data(QStringLiteral(".stfolder")));
+    QDir().mkpath(data(QStringLiteral(".stversions/") + id));
+    WriteBytes(data(QStringLiteral("20261214235959/Memo1.txt")), "on its way");
+    ToolResult r = tool({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    r = tool({QStringLiteral("list")});
+    EXPECT_EQ(r.lines().size(), 1) << r.out.toStdString();
+
+    const QString copy = QStringLiteral("Memo2.sync-conflict-20261214-123456-ABCDEF7.txt");
+    WriteBytes(data(id + QLatin1Char('/') + copy), "the other computer's version");
+    r = tool({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.lines(), QStringList{id + QLatin1Char('\t') + QStringLiteral("同期の競合で別の版があります: ") + copy +
+                                     QStringLiteral(" (Memo2.txt の別の版)")});
+    EXPECT_TRUE(QFile::exists(data(id + QLatin1Char('/') + copy)));
 }
 
 // ---------------------------------------------------------------- failures
