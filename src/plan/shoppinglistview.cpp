@@ -302,8 +302,16 @@ void ShoppingListView::keepChecked(const QString &name, bool checked)
             m_checkedByWeek[i] = week.checked;
         }
     } catch (const KitchoraError &e) {
-        failed(QStringLiteral("買った印を献立に書き込めません。"), e.message());
-        reload();
+        // Told and shown again once the list has finished with the tick
+        // that was clicked: the rows it works on are not taken away under it.
+        const QString why = e.message();
+        QMetaObject::invokeMethod(
+            this,
+            [this, why] {
+            failed(QStringLiteral("買った印を献立に書き込めません。"), why);
+            reload();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -191,6 +191,23 @@ TEST_F(ShoppingListViewTest, TicksAreKeptInThePlanAndSurviveAReload)
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
+// A tick that cannot be written is said so, and the list shows again what
+// the plan holds.
+TEST_F(ShoppingListViewTest, ATickThatCannotBeWrittenIsToldAndUndone)
+{
+    auto v = view();
+    const QString file = tmp.folders.DATA_FOLDER + QStringLiteral("Kondate/2026-W51.txt");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    dialogs.answerMessage(MessageResult::Ok);
+    toggle(items(*v), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].startsWith(QStringLiteral("買った印を献立に書き込めません。")));
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_EQ(items(*v)->topLevelItemCount(), 0) << "the plan as it is now: nothing to buy";
+}
+
 // Saved through the real save dialog: the name typed there, the file as the
 // program writes text files (UTF-8, CR LF after every line).
 TEST_F(ShoppingListViewTest, SaveWritesTheListAsATextFileThroughTheSaveDialog)
