@@ -6,7 +6,9 @@
 #include "floors.h"
 #include "probe.h"
 
+#include "common/textfile.h"
 #include "store/backgroundrebuild.h"
+#include "store/plannedshopping.h"
 #include "webimport/webrecipe.h"
 
 #include <QCoreApplication>
@@ -187,6 +189,7 @@ void Suite::registerAll()
     addSaveRecipe(m_sets[largest], false);
     addSaveRecipe(m_sets[largest], true);
     addWebPages();
+    addShoppingList();
     for (size_t i = 0; i < m_sets.size(); ++i) {
         addResetIndex(m_sets[i], i);
         addResetIndexUnchanged(m_sets[i], i);
@@ -229,6 +232,80 @@ QByteArray JsonListPage(const char *key, const QByteArray &item)
 }
 
 } // namespace
+
+void Suite::addShoppingList()
+{
+    Figure *f =
+        &m_report.add(Figure(QStringLiteral("The shopping list of a week of 21 planned dishes (`ReadPlannedShopping`, "
+                                            "`MakeShoppingList` and the totals)"))
+                          .ranked(130)
+                          .msTarget(20)
+                          .withNote(QStringLiteral("three dishes a day from 21 recipes of 15 ingredient lines "
+                                                   "each, read from their files at each run")));
+    const QString data = m_scratch + QStringLiteral("/shopping/DATA");
+    benchmark::RegisterBenchmark(
+        "ShoppingList/week-of-21",
+        [f, data](benchmark::State &state) {
+        Guarded(state, [&] {
+            QDir(data).removeRecursively();
+            // Ingredients that partly repeat across the dishes, so that items
+            // merge, with prices, fractions, spoons and words for amounts.
+            const QStringList foods = {QStringLiteral("たまねぎ"), QStringLiteral("にんじん"), QStringLiteral("豚こま"),
+                                       QStringLiteral("鶏もも肉"), QStringLiteral("しょうゆ"), QStringLiteral("みりん"),
+                                       QStringLiteral("卵"),       QStringLiteral("牛乳"),     QStringLiteral("大根"),
+                                       QStringLiteral("ねぎ")};
+            WeekPlan week;
+            week.monday = QDate(2026, 12, 14);
+            for (int r = 0; r < 21; ++r) {
+                const QString id = QStringLiteral("202612%1000000").arg(r + 1, 2, 10, QLatin1Char('0'));
+                QStringList lines;
+                for (int i = 0; i < 15; ++i) {
+                    const QString food = foods[(r + i) % foods.size()] + (i >= 10 ? QString::number(r) : QString());
+                    switch (i % 5) {
+                    case 0:
+                        lines << QStringLiteral("・%1 %2g @%3円").arg(food).arg(100 + 10 * i).arg(50 + r);
+                        break;
+                    case 1:
+                        lines << QStringLiteral("%1 大さじ1と1/2").arg(food);
+                        break;
+                    case 2:
+                        lines << QStringLiteral("%1 ２個 @１２０円").arg(food);
+                        break;
+                    case 3:
+                        lines << QStringLiteral("%1 適量").arg(food);
+                        break;
+                    default:
+                        lines << QStringLiteral("%1 1/2本（細め）").arg(food);
+                        break;
+                    }
+                }
+                if (!QDir().mkpath(data + QLatin1Char('/') + id))
+                    throw std::runtime_error("cannot make the recipe folder");
+                WriteTextLines(data + QLatin1Char('/') + id + QStringLiteral("/Memo3.txt"), lines);
+                WriteTextLines(data + QLatin1Char('/') + id + QStringLiteral("/VeDividi.ini"),
+                               {QStringLiteral("TITLE=料理%1").arg(r)});
+                week.dishes << PlannedRecipe{week.monday.addDays(r / 3), Meal(r % 3), id, Fraction{r % 2 + 1, 1},
+                                             QStringLiteral("料理%1").arg(r)};
+            }
+            MealPlanStore(data).save(week);
+            const auto run = [&] {
+                const PlannedShopping plan = ReadPlannedShopping(data, week.monday, week.monday.addDays(6));
+                const QList<ShoppingItem> items = MakeShoppingList(plan.plannedDishes());
+                if (plan.dishes.size() != 21 || items.isEmpty() || !plan.total() || plan.dayTotals().size() != 7)
+                    throw std::runtime_error("the week's list is not what was planned");
+                benchmark::DoNotOptimize(items);
+            };
+            run();
+            f->subject.clear();
+            for (auto _ : state)
+                f->record(state, TimeIt(run));
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(50))
+        ->Unit(benchmark::kMillisecond);
+}
 
 void Suite::addWebPages()
 {

@@ -70,6 +70,8 @@ private:
     void addArchiveRows(const DataSet &set);
     // The web import's read of pages at the size limit in hostile shapes.
     void addWebPages();
+    // The shopping list of a planned week, from the files to the items.
+    void addShoppingList();
 
     std::vector<DataSet> m_sets;
     QString m_scratch;

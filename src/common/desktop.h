@@ -27,6 +27,8 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Lets pending window events run once.
     virtual void processEvents() = 0;
+    // Puts the text on the clipboard.
+    virtual void setClipboardText(const QString &text) = 0;
 };
 
 // Shows the busy pointer for the lifetime of the object, also when an error

@@ -1,5 +1,6 @@
 #include "qtdesktop.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -57,4 +58,10 @@ void QtDesktop::setBusy(bool busy)
 void QtDesktop::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+void QtDesktop::setClipboardText(const QString &text)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
 }

@@ -12,4 +12,5 @@ public:
     QDateTime now() const override;
     void setBusy(bool busy) override;
     void processEvents() override;
+    void setClipboardText(const QString &text) override;
 };

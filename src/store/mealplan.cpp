@@ -109,6 +109,43 @@ QString MealPlanStore::weekFileName(const QDate &day)
     return QStringLiteral("%1-W%2.txt").arg(year).arg(week, 2, 10, QLatin1Char('0'));
 }
 
+std::optional<QDate> MealPlanStore::weekOfFileName(const QString &file)
+{
+    static const QRegularExpression name(QStringLiteral("^(\\d{4})-W(\\d{2})\\.txt$"));
+    const auto m = name.match(file);
+    if (!m.hasMatch())
+        return std::nullopt;
+    // Week 1 is the week that holds 4 January.
+    const QDate monday = mondayOf(QDate(m.captured(1).toInt(), 1, 4)).addDays(7 * (m.captured(2).toInt() - 1));
+    if (!monday.isValid() || weekFileName(monday) != file)
+        return std::nullopt;
+    return monday;
+}
+
+bool MealPlanStore::merge(WeekPlan &into, const WeekPlan &other)
+{
+    bool changed = false;
+    for (const PlannedRecipe &r : other.dishes) {
+        if (!into.dishes.contains(r)) {
+            into.dishes << r;
+            changed = true;
+        }
+    }
+    for (const QString &item : other.checked) {
+        if (!into.checked.contains(item)) {
+            into.checked << item;
+            changed = true;
+        }
+    }
+    for (const QString &line : other.kept) {
+        if (!into.kept.contains(line)) {
+            into.kept << line;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool MealPlanStore::validTimes(const Fraction &times)
 {
     // 1/2 <= times <= 20

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 enum class Meal { Breakfast, Lunch, Dinner, Other };
 
 struct PlannedRecipe {
@@ -47,6 +49,13 @@ public:
     static QDate mondayOf(const QDate &day);
     // The file name of that week: ISO year and week, "2026-W51.txt".
     static QString weekFileName(const QDate &day);
+    // The Monday of the week whose file is named FILE ("2026-W51.txt");
+    // nothing for any other name.
+    static std::optional<QDate> weekOfFileName(const QString &file);
+    // Adds to INTO what OTHER holds beyond it: its dishes not planned there
+    // already, its checked items and its unread lines. True when anything
+    // was added.
+    static bool merge(WeekPlan &into, const WeekPlan &other);
     // A multiplier may be 1/2 to 20.
     static bool validTimes(const Fraction &times);
 

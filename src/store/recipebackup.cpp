@@ -1,5 +1,6 @@
 #include "recipebackup.h"
 
+#include "mealplan.h"
 #include "recipefolderlock.h"
 #include "recipeindex.h"
 #include "recipestore.h"
@@ -391,6 +392,40 @@ bool moveNoReplace(const QString &from, const QString &to)
                         .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), qt_error_string(errno)));
 }
 
+// Brings the meal plan unpacked below ROOT into the data folder DATA: each
+// week merged into the week there, so nothing there is replaced, its dishes
+// following the recipes the restore keeps under another ID (MOVED). A file
+// that is no week of the plan comes along when nothing of its name is
+// there. Returns how many weeks were added to.
+qint64 restorePlan(const QString &root, const QString &data, const QHash<QString, QString> &moved)
+{
+    const QString planFolder = RecipeFiles::PlanFolder;
+    const QString from = root + QLatin1Char('/') + planFolder;
+    const QString to = data + QLatin1Char('/') + planFolder;
+    const MealPlanStore unpacked(root);
+    const MealPlanStore plans(data);
+    qint64 weeks = 0;
+    for (const QString &file : QDir(from).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const std::optional<QDate> monday = MealPlanStore::weekOfFileName(file);
+        if (!monday) {
+            if (!QFileInfo::exists(to + QLatin1Char('/') + file) && QDir().mkpath(to))
+                QFile::rename(from + QLatin1Char('/') + file, to + QLatin1Char('/') + file);
+            continue;
+        }
+        WeekPlan week = unpacked.week(*monday);
+        for (PlannedRecipe &r : week.dishes) {
+            if (const auto now = moved.constFind(r.id); now != moved.constEnd())
+                r.id = *now;
+        }
+        WeekPlan here = plans.week(*monday);
+        if (MealPlanStore::merge(here, week)) {
+            plans.save(here);
+            ++weeks;
+        }
+    }
+    return weeks;
+}
+
 } // namespace
 
 BackupSummary RecipeBackup::backup(const QString &FILENAME, const BackupProgress &progress)
@@ -423,6 +458,25 @@ BackupSummary RecipeBackup::backup(const QString &FILENAME, const BackupProgress
             }
             if (progress)
                 progress(i + 1, ids.size());
+        }
+        // The meal plan goes in beside the recipes, in a folder of its own,
+        // read as whole as a recipe is.
+        const QString planFolder = RecipeFiles::PlanFolder;
+        if (QFileInfo(data + planFolder).isDir()) {
+            bool read = false;
+            try {
+                read = readRecipe(data, planFolder, files);
+            } catch (const KitchoraError &e) {
+                summary.leftOut << planFolder + QStringLiteral(": ") + e.message().simplified();
+            }
+            if (read) {
+                for (const RecipeFile &file : files) {
+                    summary.bytes += file.data.size();
+                    if (!zip.add(packEntry(file.entry, file.data, file.modified)))
+                        return false;
+                }
+                summary.files += qint64(files.size());
+            }
         }
         return zip.finish();
     });
@@ -500,13 +554,14 @@ void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATC
         summary.cancelled = true;
         return;
     }
-    struct PlannedRecipe {
+    struct ArchivedRecipe {
         QString id;
         std::vector<PlannedEntry> entries;
         qsizetype files = 0;
         qint64 bytes = 0;
     };
-    std::vector<PlannedRecipe> recipes;
+    std::vector<ArchivedRecipe> recipes;
+    ArchivedRecipe plan{RecipeFiles::PlanFolder, {}, 0, 0};
     QHash<QString, qsizetype> byId;
     QSet<QString> refused;
     quint64 total = 0;
@@ -526,6 +581,20 @@ void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATC
         if (entry.parts.isEmpty() || (entry.parts.size() == 1 && !entry.folder))
             continue;
         const QString id = entry.parts.first();
+        if (RecipeFiles::isNotebookFolder(id)) {
+            // The meal plan: the week files at the top of its folder.
+            if (entry.parts.size() != 2 || entry.folder)
+                continue;
+            if (++plan.files > MaxEntries)
+                throw ArchiveError(importError(FILENAME, QStringLiteral("献立のファイルが多すぎます。")));
+            plan.bytes += qint64(entry.size);
+            if (plan.bytes > MaxTotalBytes)
+                throw ArchiveError(importError(FILENAME, QStringLiteral("献立のファイルが大きすぎます。")));
+            total += entry.size;
+            ++fileEntries;
+            plan.entries.push_back(std::move(entry));
+            continue;
+        }
         if (!isRecipeFolderName(id)) {
             if (!refused.contains(id)) {
                 refused.insert(id);
@@ -540,7 +609,7 @@ void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATC
             found = byId.insert(id, qsizetype(recipes.size()));
             recipes.push_back({id, {}, 0, 0});
         }
-        PlannedRecipe &recipe = recipes[size_t(*found)];
+        ArchivedRecipe &recipe = recipes[size_t(*found)];
         if (!entry.folder) {
             if (++recipe.files > MaxEntries)
                 throw ArchiveError(importError(
@@ -558,8 +627,8 @@ void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATC
     if (step != UNZ_END_OF_LIST_OF_FILE)
         throw ArchiveError(importError(FILENAME, QStringLiteral("目次が壊れています。")));
     // A folder without files is no recipe.
-    std::erase_if(recipes, [](const PlannedRecipe &r) { return r.files == 0; });
-    if (recipes.empty())
+    std::erase_if(recipes, [](const ArchivedRecipe &r) { return r.files == 0; });
+    if (recipes.empty() && plan.files == 0)
         throw ArchiveError(importError(FILENAME, QStringLiteral("レシピのフォルダが含まれていません。")));
     const QStorageInfo disk(root);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && quint64(disk.bytesAvailable()) < total)
@@ -588,8 +657,9 @@ void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATC
         return;
     }
     QString made; // the folder the last file went into
-    for (qsizetype r = 0; r < qsizetype(count); ++r) {
-        for (const PlannedEntry &entry : recipes[size_t(r)].entries) {
+    for (qsizetype r = 0; r <= qsizetype(count); ++r) {
+        // The recipes, then the plan.
+        for (const PlannedEntry &entry : r < qsizetype(count) ? recipes[size_t(r)].entries : plan.entries) {
             const QString target = root + QLatin1Char('/') + entry.parts.join(QLatin1Char('/'));
             const QString folder = entry.folder ? target : QFileInfo(target).absolutePath();
             if (folder != made && !QDir().mkpath(folder))
@@ -618,19 +688,22 @@ void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATC
         removeFrom(0);
         return;
     }
+    QHash<QString, QString> moved; // recipes of the archive kept under another ID here
     RecipeMatcher matcher(data + QLatin1Char('/'), [this](const QString &name) { return isRecipeFolderName(name); });
     for (qsizetype r = 0; r < qsizetype(count); ++r) {
         if (r > 0 && !told(RestoreStage::Adding, r, count)) {
             removeFrom(r);
             break;
         }
-        const PlannedRecipe &recipe = recipes[size_t(r)];
+        const ArchivedRecipe &recipe = recipes[size_t(r)];
         const QString from = root + QLatin1Char('/') + recipe.id;
         const QString to = data + QLatin1Char('/') + recipe.id;
-        if (!matcher.find(from, recipe.id).isEmpty()) {
+        if (const QString same = matcher.find(from, recipe.id); !same.isEmpty()) {
             // Removed now rather than all at once at the end.
             RemoveTree(from);
             ++summary.skipped;
+            if (same != recipe.id)
+                moved.insert(recipe.id, same);
             continue;
         }
         if (moveNoReplace(from, to)) {
@@ -644,7 +717,10 @@ void RecipeBackup::restoreFolders(const QString &FILENAME, const QString &SCRATC
         ++summary.renamed;
         summary.newIds << id;
         matcher.add(id);
+        moved.insert(recipe.id, id);
     }
+    if (!summary.cancelled && plan.files > 0)
+        summary.planWeeks = restorePlan(root, data, moved);
     if (!summary.cancelled)
         told(RestoreStage::Adding, count, count);
 }

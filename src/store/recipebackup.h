@@ -3,7 +3,9 @@
 // one ZIP archive, one top folder per recipe ID, written by the rules of the
 // ".kch" archive (so a backup of a single recipe is that recipe's ".kch").
 // A restore adds the recipes of a backup, or of a ".kch", to the data folder
-// and never overwrites anything there.
+// and never overwrites anything there. The meal plan ("Kondate") goes along
+// in a folder of its own; a restore merges each of its weeks into the week
+// the data folder holds.
 //
 // Two recipe folders hold the same recipe when they hold the same files
 // (by their paths inside the folder) with the same bytes, the thumbnail at
@@ -33,8 +35,9 @@ struct RestoreSummary {
     qint64 renamed = 0; // recipes added under a new ID: theirs held another recipe
     qint64 recipes = 0; // recipes in the archive
     bool cancelled = false;
-    QStringList newIds;  // the IDs the renamed recipes were given, in order
-    QStringList refused; // top folders of the archive whose names no recipe folder may have
+    QStringList newIds;   // the IDs the renamed recipes were given, in order
+    QStringList refused;  // top folders of the archive whose names no recipe folder may have
+    qint64 planWeeks = 0; // weeks of the meal plan the archive added to
     // Why the index could not be rebuilt after recipes were added; empty
     // when it was. The recipes stay; the next rebuild lists them.
     QString indexError;

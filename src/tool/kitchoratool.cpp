@@ -14,6 +14,7 @@
 #include "recipe/pricetotal.h"
 #include "recipe/shoppinglist.h"
 #include "store/mealplan.h"
+#include "store/plannedshopping.h"
 #include "store/syncedfolder.h"
 #include "store/textsearch.h"
 #include "store/zipformat.h"
@@ -619,20 +620,10 @@ void KitchoraTool::planShow(const QString &FROM, const QString &TO)
 void KitchoraTool::shop(const QString &FROM, const QString &TO)
 {
     const auto [from, to] = planRange(FROM, TO);
-    QStringList skipped;
-    const QList<PlannedRecipe> planned = MealPlanStore(m_folders.DATA_FOLDER).dishes(from, to, &skipped);
-    warnings << skipped;
-    QList<PlannedDish> dishes;
-    for (const PlannedRecipe &r : planned) {
-        const QString memo = m_folders.DATA_FOLDER + r.id + QLatin1Char('/') + RecipeFiles::memo(3);
-        if (!RecipeStore::isPlainName(r.id) || !QFileInfo(m_folders.DATA_FOLDER + r.id).isDir()) {
-            warnings << QStringLiteral("削除されたレシピは買い物リストに入りません: %1 %2").arg(r.id, r.title);
-            continue;
-        }
-        dishes << PlannedDish{r.id, FileToRead(memo) ? ReadTextLines(memo) : QStringList(), r.times};
-    }
-    const QList<ShoppingItem> items = MakeShoppingList(dishes);
-    const std::optional<Fraction> total = PlannedTotal(dishes);
+    const PlannedShopping plan = ReadPlannedShopping(m_folders.DATA_FOLDER, from, to);
+    warnings << plan.warnings;
+    const QList<ShoppingItem> items = MakeShoppingList(plan.plannedDishes());
+    const std::optional<Fraction> total = plan.total();
     if (!total)
         throw FileError(QStringLiteral("値段の合計が大きすぎて計算できません。"));
     for (const ShoppingItem &item : items)

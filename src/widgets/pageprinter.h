@@ -5,6 +5,7 @@
 class Dialogs;
 class QPrinter;
 class RecipeEditor;
+struct ShoppingSheet;
 
 class PagePrinter {
 public:
@@ -20,3 +21,10 @@ private:
     const RecipeEditor &m_editor;
     Dialogs &m_dialogs;
 };
+
+// The shopping list on one sheet: through the print dialog onto PRINTER,
+// nothing when the dialog is cancelled; or in the print preview, whose own
+// print button prints the same sheet. Throws FileError when printing
+// cannot begin.
+void PrintShoppingSheet(QPrinter &printer, const ShoppingSheet &sheet, Dialogs &dialogs);
+void PreviewShoppingSheet(const ShoppingSheet &sheet, Dialogs &dialogs);

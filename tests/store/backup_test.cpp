@@ -126,6 +126,58 @@ TEST(Backup, RestoredIntoAnEmptyDataFolderGivesTheSameFoldersByteForByte)
     EXPECT_EQ(to.ids(), (QStringList{"20260101000000", "20260102000000", "20260103000000"}));
     EXPECT_EQ(to.index.OPENINDEX(QString()), 3);
     EXPECT_EQ(entriesOf(to.tmp.folders.TEMP_FOLDER), QStringList()) << "no scratch folder left";
+    EXPECT_EQ(restored.planWeeks, 0);
+    EXPECT_FALSE(QFileInfo::exists(to.tmp.folders.DATA_FOLDER + "Kondate")) << "no plan in the backup, none made";
+}
+
+// The meal plan goes into the backup beside the recipes, not as one of them.
+// Restored into an empty data folder it comes back as it was; restored where
+// a plan is kept already, each week is merged into the one there, and a
+// dish of a recipe the restore gave a new ID follows it there.
+TEST(Backup, ThePlanComesBackAndMergesIntoThePlanThere)
+{
+    const QString planFile = "DATA/Kondate/2026-W51.txt";
+    Notebook from;
+    from.recipe("20260101000000", "same");
+    from.recipe("20260102000000", "changed in the backup");
+    from.tmp.write(planFile, "2026-12-14\t夕\t20260101000000\t1\tsame\r\n"
+                             "2026-12-15\t朝\t20260102000000\t1.5\tchanged\r\n"
+                             "済\t大根\r\n"
+                             "手で書き足した行\r\n");
+    const QByteArray plan = from.tmp.read(planFile);
+    const BackupSummary made = from.backup.backup(from.tmp.file("all.zip"));
+    EXPECT_EQ(made.recipes, 2);
+    EXPECT_EQ(made.files, 2 * 5 + 1);
+    EXPECT_TRUE(made.leftOut.isEmpty()) << made.leftOut.join('\n').toStdString();
+
+    Notebook empty;
+    const RestoreSummary first = empty.restore(from.tmp.file("all.zip"));
+    EXPECT_EQ(first.added, 2);
+    EXPECT_EQ(first.recipes, 2);
+    EXPECT_EQ(first.planWeeks, 1);
+    EXPECT_EQ(empty.tmp.read(planFile), plan);
+    EXPECT_EQ(empty.index.OPENINDEX(QString()), 2) << "the plan is no recipe";
+    EXPECT_EQ(entriesOf(empty.tmp.folders.TEMP_FOLDER), QStringList()) << "no scratch folder left";
+
+    Notebook to;
+    to.desktop.clock = QDateTime(QDate(2027, 5, 6), QTime(7, 8, 9));
+    to.recipe("20260101000000", "same");
+    to.recipe("20260102000000", "changed here");
+    to.tmp.write(planFile, "2026-12-14\t夕\t20260101000000\t1\tsame\r\n"
+                           "2026-12-20\t昼\t20260102000000\t2\tchanged here\r\n");
+    const RestoreSummary merged = to.restore(from.tmp.file("all.zip"));
+    EXPECT_EQ(merged.newIds, QStringList{"20270506070809"});
+    EXPECT_EQ(merged.planWeeks, 1);
+    EXPECT_EQ(QString::fromUtf8(to.tmp.read(planFile)),
+              QStringLiteral("2026-12-14\t夕\t20260101000000\t1\tsame\r\n"
+                             "2026-12-20\t昼\t20260102000000\t2\tchanged here\r\n"
+                             "2026-12-15\t朝\t20270506070809\t1.5\tchanged\r\n"
+                             "済\t大根\r\n"
+                             "手で書き足した行\r\n"));
+    // Restored again: everything is there already.
+    const QByteArray once = to.tmp.read(planFile);
+    EXPECT_EQ(to.restore(from.tmp.file("all.zip")).planWeeks, 0);
+    EXPECT_EQ(to.tmp.read(planFile), once);
 }
 
 // The backup of a single recipe is that recipe's ".kch": the same entries,

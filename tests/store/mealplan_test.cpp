@@ -120,3 +120,30 @@ TEST(MealPlan, WeeksAreIsoWeeksAcrossTheNewYear)
     EXPECT_FALSE(MealPlanStore::validTimes({1, 3}));
     EXPECT_FALSE(MealPlanStore::validTimes({41, 2}));
 }
+
+// A backup's plan files are taken back by their names: only a week's own
+// name stands for that week, the 53rd week only in a year that has one.
+TEST(MealPlan, AWeekIsFoundByItsFileName)
+{
+    const struct {
+        QString name;
+        QDate monday;
+    } rows[] = {
+        {u"2026-W51.txt"_s, QDate(2026, 12, 14)},
+        {u"2026-W01.txt"_s, QDate(2025, 12, 29)},
+        {u"2026-W53.txt"_s, QDate(2026, 12, 28)},
+        {u"2027-W53.txt"_s, QDate()},
+        {u"2026-W00.txt"_s, QDate()},
+        {u"2026-W5.txt"_s, QDate()},
+        {u"2026-W51.txt.bak"_s, QDate()},
+        {u"notes.txt"_s, QDate()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        const std::optional<QDate> monday = MealPlanStore::weekOfFileName(row.name);
+        EXPECT_EQ(monday.value_or(QDate()), row.monday);
+        if (monday) {
+            EXPECT_EQ(MealPlanStore::weekFileName(*monday), row.name);
+        }
+    }
+}

@@ -17,6 +17,7 @@ public:
     int busyDepth = 0;
     int busyCalls = 0;
     int eventPasses = 0;
+    QString clipboard;
 
     QRect workArea() const override { return area; }
     QList<QRect> screenAreas() const override { return QList<QRect>{area} + otherScreens; }
@@ -35,4 +36,5 @@ public:
             ++busyCalls;
     }
     void processEvents() override { ++eventPasses; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
 };

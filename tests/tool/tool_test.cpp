@@ -1092,6 +1092,18 @@ TEST_F(ToolTest, ThePlanAndItsShoppingListFromTheCommandLine)
         EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
         EXPECT_EQ(Snapshot(data()), before);
     }
+
+    // The plan goes with the backup and comes back with the restore.
+    run({QStringLiteral("backup"), out(QStringLiteral("plan.zip"))});
+    TempFolder other;
+    const ToolResult restored = RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("restore"),
+                                         out(QStringLiteral("plan.zip"))});
+    ASSERT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(RunTool(QStringList{QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("plan"),
+                                  QStringLiteral("show")} +
+                      week)
+                  .out,
+              run(QStringList{QStringLiteral("plan"), QStringLiteral("show")} + week).out);
 }
 
 TEST_F(ToolTest, APageWithoutARecipeImportsNothing)
