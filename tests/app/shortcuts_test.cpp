@@ -189,13 +189,13 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         EXPECT_TRUE(s.f.listPanel->isVisible());
         EXPECT_FALSE(s.f.pagePanel->isVisible());
         }},
-        {"Ctrl+Tab from a text block switches the view", Qt::Key_Tab, Qt::ControlModifier,
+        {"Ctrl+Tab from a text block switches to the next view", Qt::Key_Tab, Qt::ControlModifier,
          [](KeyShell &s) {
         s.toPage();
         s.f.page->methodMemo->setFocus();
          },
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabs->view(), View::List);
+        EXPECT_EQ(s.f.tabs->view(), View::Plan);
         EXPECT_TRUE(s.f.page->methodMemo->toPlainText().isEmpty());
         }},
         {"Escape closes the theme chooser", Qt::Key_Escape, Qt::NoModifier,
