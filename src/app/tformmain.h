@@ -22,6 +22,7 @@ class OnlineHelp;
 class PageEditor;
 class PageOutput;
 class PictureBox;
+class PlanView;
 class PriceTotal;
 class QDialog;
 class QFrame;
@@ -114,6 +115,7 @@ public:
     TabBar *tabs = nullptr;
     RecipeList *list = nullptr;
     ThemeChooser *chooser = nullptr;
+    PlanView *plan = nullptr;             // the meal plan's panel, on the content widget
     WindowShortcuts *shortcuts = nullptr; // owned by the window
 
     // The start as the program entry runs it: FormCreate, then the window
