@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,8 @@ PlanDialog::PlanDialog(const QString &title, const QDate &day, Meal meal, QWidge
     m_date = new QDateEdit(day, this);
     m_date->setObjectName(QStringLiteral("planDate"));
     m_date->setCalendarPopup(true);
+    // The day of the week in Japanese, whatever the desktop's language.
+    m_date->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd (ddd)"));
 
     m_meal = new QComboBox(this);

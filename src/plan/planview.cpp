@@ -670,9 +670,12 @@ PlannedDishItem::PlannedDishItem(const QDate &monday, qsizetype dish, const QStr
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setToolTip(caption + QStringLiteral("\nクリックで開く、ドラッグで移動、Delete で献立から外す"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 2, 2);
-    row->setSpacing(2);
+    // The caption on a line of its own, shortened with "…" to the meal's
+    // width; below it the multiplier and the cross.
+    auto *lines = new QVBoxLayout(this);
+    lines->setContentsMargins(5, 3, 3, 3);
+    lines->setSpacing(2);
+    m_full = caption;
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("dishCaption"));
     m_caption->setTextFormat(Qt::PlainText);
@@ -696,9 +699,14 @@ PlannedDishItem::PlannedDishItem(const QDate &monday, qsizetype dish, const QStr
     m_remove->setAutoRaise(true);
     m_remove->setCursor(Qt::ArrowCursor);
     m_remove->setToolTip(QStringLiteral("献立から外します (Delete)"));
-    row->addWidget(m_caption, 1);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
     row->addWidget(m_times);
+    row->addStretch(1);
     row->addWidget(m_remove);
+    lines->addWidget(m_caption);
+    lines->addLayout(row);
     connect(m_times, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { emit timesChanged(FractionOf(value)); });
     connect(m_remove, &QToolButton::clicked, this, &PlannedDishItem::removeRequested);
@@ -706,7 +714,13 @@ PlannedDishItem::PlannedDishItem(const QDate &monday, qsizetype dish, const QStr
 
 QString PlannedDishItem::caption() const
 {
-    return m_caption->text();
+    return m_full;
+}
+
+void PlannedDishItem::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_caption->setText(m_caption->fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, m_caption->width())));
 }
 
 void PlannedDishItem::mousePressEvent(QMouseEvent *event)

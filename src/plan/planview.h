@@ -36,6 +36,7 @@ class QLabel;
 class QMimeData;
 class QMouseEvent;
 class QPaintEvent;
+class QResizeEvent;
 class QToolButton;
 class QPushButton;
 class QScrollArea;
@@ -194,9 +195,11 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QDate m_monday;
+    QString m_full; // the caption whole; the label may show it shortened
     qsizetype m_dish;
     QLabel *m_caption = nullptr;
     QDoubleSpinBox *m_times = nullptr;
