@@ -184,6 +184,10 @@ TEST(PlanTab, StandsAfterTheTwoTabsAndIsReachedByItsTabAndKeys)
     EXPECT_FALSE(s.f.pagePanel->isVisible());
     // The plan's panel lies where the list's does.
     EXPECT_EQ(s.plan.geometry().top(), s.f.tabStrip->geometry().top() + 30);
+    // The keys of the list's and the page's own commands do nothing here.
+    s.key(Qt::Key_M, Qt::ControlModifier);
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(tabs.view(), View::Plan);
 
     // In the page view the third tab leaves the strip's leftmost button free.
     s.key(Qt::Key_2, Qt::ControlModifier);
