@@ -385,6 +385,21 @@ void PlanView::fill()
                              .arg(sunday.month())
                              .arg(sunday.day()));
     m_this->setEnabled(MealPlanStore::mondayOf(now) != m_monday);
+    // Each dish as it is to be shown; the dishes are made anew only when
+    // that differs from what stands there (the tab shown again, mostly).
+    QStringList captions;
+    QList<bool> gone;
+    QStringList filled{m_monday.toString(Qt::ISODate)};
+    for (const PlannedRecipe &r : std::as_const(m_shown.dishes)) {
+        captions << captionOf(r);
+        gone << (!RecipeFiles::isPlainName(r.id) || !QFileInfo(m_folders.DATA_FOLDER + r.id).isDir());
+        filled
+            << QStringList{r.date.toString(Qt::ISODate), MealPlanStore::mealName(r.meal), captions.last(),
+                           QString::number(gone.last()), QString::number(r.times.num),    QString::number(r.times.den)}
+                   .join(QLatin1Char('\t'));
+    }
+    const bool same = filled == m_filled;
+    m_filled = filled;
     for (int d = 0; d < 7; ++d) {
         const QDate day = m_monday.addDays(d);
         const bool isToday = day == now;
@@ -402,6 +417,9 @@ void PlanView::fill()
             MealCell *cell = m_cells[d][m];
             cell->setDay(day);
             cell->setProperty("today", isToday);
+            cell->update();
+            if (same)
+                continue;
             // The old dishes go after the event that asked for the change
             // (it may have come from one of them).
             for (PlannedDishItem *item : cell->items()) {
@@ -411,9 +429,7 @@ void PlanView::fill()
             }
             auto *box = static_cast<QVBoxLayout *>(cell->layout());
             for (qsizetype i : dishesOf(day, kMeals[m])) {
-                const PlannedRecipe &r = m_shown.dishes[i];
-                const bool gone = !RecipeFiles::isPlainName(r.id) || !QFileInfo(m_folders.DATA_FOLDER + r.id).isDir();
-                auto *item = new PlannedDishItem(m_monday, i, captionOf(r), r.times, gone, cell);
+                auto *item = new PlannedDishItem(m_monday, i, captions[i], m_shown.dishes[i].times, gone[i], cell);
                 box->insertWidget(box->count() - 1, item);
                 item->show(); // at once, so that it can take the keys
                 connect(item, &PlannedDishItem::openRequested, this,
@@ -423,7 +439,6 @@ void PlanView::fill()
                 connect(item, &PlannedDishItem::timesChanged, this,
                         [this, i](const Fraction &times) { RunUserAction(m_dialogs, [&] { setTimes(i, times); }); });
             }
-            cell->update();
         }
     }
 }

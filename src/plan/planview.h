@@ -125,6 +125,8 @@ private:
 
     QDate m_monday;
     WeekPlan m_shown;
+    // What the dishes on the screen show, one line each after the week's Monday.
+    QStringList m_filled;
     // What was said of each week's unreadable lines, so that it is said once.
     QHash<QDate, QStringList> m_told;
 
