@@ -7,7 +7,9 @@
 #include "probe.h"
 
 #include "common/textfile.h"
+#include "plan/planview.h"
 #include "store/backgroundrebuild.h"
+#include "store/mealplan.h"
 #include "store/plannedshopping.h"
 #include "webimport/webrecipe.h"
 
@@ -197,6 +199,7 @@ void Suite::registerAll()
         addOpenIndexCold(m_sets[i], i);
         addActivation(m_sets[i], i);
         addSearch(m_sets[i], i);
+        addPlanTab(m_sets[i], i);
         addBackgroundActivation(m_sets[i], i);
         addToolList(m_sets[i]);
         if (m_sets[i].recipes >= 1000 && i == 0)
@@ -772,6 +775,60 @@ void Suite::addSearch(const DataSet &set, size_t wi)
 // Activation as the window does it: the rebuild starts on a worker and the
 // window's thread returns at once; the result comes back through the event
 // loop and the list is read again only when the index file changed.
+void Suite::addPlanTab(const DataSet &set, size_t wi)
+{
+    Figure *f = &m_report.add(Figure(QStringLiteral("the plan's tab opened on a week of 21 dishes"), set.recipes)
+                                  .msTarget(50, 100000)
+                                  .ranked(82)
+                                  .withNote(QStringLiteral("`showPlan` from the list view: the week's file read, "
+                                                           "each dish's title, the panel laid out and painted")));
+    benchmark::RegisterBenchmark(
+        Name(QStringLiteral("plan/open"), set.recipes).toStdString().c_str(),
+        [this, f, wi](benchmark::State &state) {
+        Guarded(state, [&] {
+            BenchWindow &w = window(wi);
+            w.list.RECIPEMENU.SEARCHTEXT.clear();
+            w.activate();
+            // Three dishes a day for this week, from the first recipes of the list.
+            const MealPlanStore plans(w.folders.DATA_FOLDER);
+            WeekPlan week;
+            week.monday = MealPlanStore::mondayOf(w.desktop.now().date());
+            const Meal meals[] = {Meal::Breakfast, Meal::Lunch, Meal::Dinner};
+            for (int i = 0; i < 21 && i < w.list.RECIPEMENU.COUNT; ++i)
+                week.dishes << PlannedRecipe{week.monday.addDays(i / 3), meals[i % 3],
+                                             w.list.RECIPEMENU.RECIPEDIR.value(i), Fraction{1, 1},
+                                             w.list.RECIPEMENU.NAME.value(i)};
+            if (week.dishes.size() != 21)
+                throw std::runtime_error("the collection has fewer than 21 recipes");
+            plans.save(week);
+            // The plan goes again, and its folder with it: the collection's
+            // size is counted by the folders of DATA.
+            const auto removePlan = qScopeGuard([&] {
+                plans.save(WeekPlan{week.monday, {}, {}, {}});
+                QDir(w.folders.DATA_FOLDER).rmdir(MealPlanStore::folderName());
+            });
+            PlanView plan(&w.window, w.tabs, w.list, w.folders, w.dialogs, w.desktop);
+            f->subject.clear();
+            for (auto _ : state) {
+                const double t = TimeIt([&] {
+                    w.tabs.showPlan();
+                    FlushEvents();
+                    plan.repaint();
+                });
+                if (w.tabs.view() != View::Plan || plan.shown().dishes.size() != 21)
+                    throw std::runtime_error("the plan did not show the week");
+                f->record(state, t);
+                w.tabs.showList();
+                FlushEvents();
+            }
+            f->publish(state);
+        });
+        })
+        ->UseManualTime()
+        ->Iterations(iterations(CollectionIterations(set.recipes)))
+        ->Unit(benchmark::kMillisecond);
+}
+
 void Suite::addBackgroundActivation(const DataSet &set, size_t wi)
 {
     Figure *busy = &m_report.add(

@@ -61,6 +61,7 @@ private:
     void addOpenIndexCold(const DataSet &set, size_t w);
     void addActivation(const DataSet &set, size_t w);
     void addSearch(const DataSet &set, size_t w);
+    void addPlanTab(const DataSet &set, size_t w);
     void addBackgroundActivation(const DataSet &set, size_t w);
     void addToolList(const DataSet &set);
     void addImport(const DataSet &set, const DataSet &empty);

@@ -96,7 +96,7 @@ void FileIntake::openDroppedFile()
     // The page or view the drop replaces; false when the user keeps the
     // changed page (a save refused for want of a dish name).
     auto settlePage = [this] {
-        if (tabs->view() == View::List) {
+        if (tabs->view() != View::Page) {
             tabs->setView(View::Page);
             tabs->DESIGNTAB();
             tabs->DRAWTAB();

@@ -25,6 +25,7 @@
 #include "page/pageediting.h"
 #include "page/pricetotal.h"
 #include "page/recipepage.h"
+#include "plan/planview.h"
 #include "store/backgroundrebuild.h"
 #include "store/recipearchive.h"
 #include "store/recipebackup.h"
@@ -194,6 +195,7 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(editor.get(), &PageEditor::savedNoticeOutdated, savedNotice, &QWidget::hide);
     connect(editor.get(), &PageEditor::scrollRequested, this, &TFormMain::scrollBy);
     price = std::make_unique<PriceTotal>(*page);
+    plan = new PlanView(clientWidget, *tabs, *list, folders, dialogs, desktop);
     intake = std::make_unique<FileIntake>(this, *wiring, *editor, folders, startup.scratch, dialogs, desktop);
     shortcuts = new WindowShortcuts(this, *tabs, *list);
     setMinimumSize(minimumClientSize());

@@ -22,6 +22,7 @@ class OnlineHelp;
 class PageEditor;
 class PageOutput;
 class PictureBox;
+class PlanView;
 class PriceTotal;
 class QDialog;
 class QFrame;
@@ -93,6 +94,7 @@ public:
     ThemeChooser *themeChooser() const { return chooser; }
     WindowShortcuts *windowShortcuts() const { return shortcuts; }
     FileIntake *fileIntake() const { return intake.get(); }
+    PlanView *planView() const { return plan; }
 
 private:
     // The window's client: a scrolling area holding the content widget that
@@ -141,6 +143,7 @@ private:
     TabBar *tabs = nullptr;
     RecipeList *list = nullptr;
     ThemeChooser *chooser = nullptr;
+    PlanView *plan = nullptr;             // the meal plan's panel, on the content widget
     WindowShortcuts *shortcuts = nullptr; // owned by the window
 
 public:

@@ -5,8 +5,9 @@
 //   Ctrl+S save, Ctrl+N new recipe (then the cursor in the dish name),
 //   Ctrl+O open a recipe file, Ctrl+E save the recipe to a file, Ctrl+P
 //   print, Ctrl+Shift+P print preview, F1 help, Ctrl+F the search entry,
-//   Ctrl+1 / Ctrl+2 the list and the page view, Ctrl+Tab the other view,
-//   Escape closes the theme chooser and the hint boxes.
+//   Ctrl+1 / Ctrl+2 / Ctrl+3 the list, the page and the meal plan, Ctrl+Tab
+//   the next of them, Ctrl+M the page's recipe or the list's highlighted
+//   row to the plan, Escape closes the theme chooser and the hint boxes.
 #include <QList>
 #include <QObject>
 

@@ -63,8 +63,14 @@ const QList<CommandRow> &CommandTable::rows()
          QKeySequence(Qt::CTRL | Qt::Key_1), std::nullopt, &T::showList},
         {ShowPage, R::BothViews, P::Tab, ItemIndex(View::Page), u" レシピ ", true, Icon::Pot, nullptr, nullptr,
          QKeySequence(Qt::CTRL | Qt::Key_2), std::nullopt, &T::showPage},
+        {ShowPlan, R::BothViews, P::Tab, ItemIndex(View::Plan), u" 献立 ", true, Icon::Glass, nullptr, nullptr,
+         QKeySequence(Qt::CTRL | Qt::Key_3), std::nullopt, &T::showPlan},
         {OtherView, R::BothViews, P::None, -1, u"表示の切り替え", false, Icon::None, nullptr, nullptr,
          QKeySequence(Qt::CTRL | Qt::Key_Tab), std::nullopt, &T::showOtherView},
+        {AddToPlan, R::PageView, P::None, -1, u"献立に追加", false, Icon::None, u"表示中のレシピを献立に追加します",
+         nullptr, QKeySequence(Qt::CTRL | Qt::Key_M), std::nullopt, &T::addPageToPlan},
+        {AddRowToPlan, R::ListView, P::None, -1, u"献立に追加", false, Icon::None, u"選んだレシピを献立に追加します",
+         nullptr, QKeySequence(Qt::CTRL | Qt::Key_M), std::nullopt, &T::addRowToPlan},
         {FindRecipe, R::BothViews, P::None, -1, u"レシピの検索", false, Icon::None, nullptr, nullptr,
          QKeySequence(Qt::CTRL | Qt::Key_F), std::nullopt, &T::findRecipe},
         {Dismiss, R::BothViews, P::None, -1, u"閉じる", false, Icon::None, nullptr, nullptr,
@@ -152,8 +158,8 @@ void CommandTable::setView(View view)
     const QList<CommandRow> &all = rows();
     for (qsizetype i = 0; i < all.size(); ++i) {
         const Reach reach = all[i].reach;
-        m_actions[i]->setEnabled(reach == Reach::BothViews ||
-                                 reach == (view == View::Page ? Reach::PageView : Reach::ListView));
+        m_actions[i]->setEnabled(reach == Reach::BothViews || (reach == Reach::PageView && view == View::Page) ||
+                                 (reach == Reach::ListView && view == View::List));
     }
 }
 

@@ -16,8 +16,9 @@
 class QAction;
 class TabBar;
 
-// The two views, in the order of their tabs: the recipe list and the recipe page.
-enum class View : qint32 { List = 0, Page = 1 };
+// The views, in the order of their tabs: the recipe list, the recipe page
+// and the week's meal plan.
+enum class View : qint32 { List = 0, Page = 1, Plan = 2 };
 
 // The commands of the page view's strip (SWBOX), by their item index.
 enum class PageCommand : qint32 {
@@ -68,13 +69,19 @@ enum class Command : qint32 {
     // The tabs, and the keys of the window.
     ShowList,
     ShowPage,
+    ShowPlan,
     OtherView,
+    // The meal plan: the recipe on the page, or the highlighted row of the
+    // list, added to a day's meal.
+    AddToPlan,
+    AddRowToPlan,
     FindRecipe,
     Dismiss,
 };
 
-// Where a command works. Its key does nothing in the other view, unless the
-// command goes there first (opening a file, a new recipe).
+// Where a command works. Its key does nothing in another view, unless the
+// command goes there first (opening a file, a new recipe). BothViews: in
+// every view, the meal plan's too.
 enum class Reach { PageView, ListView, BothViews };
 
 // Where a command's box stands.

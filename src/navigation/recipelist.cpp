@@ -16,10 +16,14 @@
 #include "store/recipestore.h"
 #include "widgets/picturebox.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -27,6 +31,28 @@
 #include <QTimer>
 
 using namespace Colours;
+
+const QString RecipeList::RECIPEMIMETYPE = QStringLiteral("application/x-kitchora-recipe");
+
+QMimeData *RecipeList::recipeMimeData(const DraggedRecipe &recipe)
+{
+    auto *data = new QMimeData;
+    data->setData(RECIPEMIMETYPE, (recipe.dir + QLatin1Char('\n') + recipe.title).toUtf8());
+    data->setText(recipe.title);
+    return data;
+}
+
+std::optional<DraggedRecipe> RecipeList::draggedRecipe(const QMimeData *data)
+{
+    if (!data || !data->hasFormat(RECIPEMIMETYPE))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(data->data(RECIPEMIMETYPE));
+    const qsizetype cut = text.indexOf(QLatin1Char('\n'));
+    const QString dir = cut < 0 ? text : text.left(cut);
+    if (dir.isEmpty())
+        return std::nullopt;
+    return DraggedRecipe{dir, cut < 0 ? QString() : text.mid(cut + 1)};
+}
 
 RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, RecipePage &page, RecipeStore &store,
                        RecipeIndex &index, AppColours &colours, const AppFolders &folders, Dialogs &dialogs,
@@ -63,6 +89,8 @@ RecipeList::RecipeList(TabBar &tabs, QWidget *parent, QTimer *photoBoxTimer, Rec
     // A click on a row (or Enter on it) and the wheel are where a user's
     // action starts: an error ends it in an error box.
     connect(listImage, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, QPoint p) {
+        if (std::exchange(m_dragged, false))
+            return; // the end of a drag, not a click
         RunUserAction(m_dialogs, [&] { listImageMouseUp(b, {p.x(), p.y()}); });
     });
     connect(listImage, &PictureBox::wheelTurned, this,
@@ -313,11 +341,27 @@ void RecipeList::listImageMouseUp(Qt::MouseButton Button, const TPoint &P)
 
 void RecipeList::openRow(qint32 row)
 {
+    m_view.SELINDEX = row;
+    if (!openFolder(RECIPEMENU.RECIPEDIR.value(row))) {
+        // The folder has gone since the list was read: stay on the list and
+        // show what is there now.
+        m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
+        refresh();
+    }
+}
+
+bool RecipeList::openRecipe(const QString &dir)
+{
+    m_view.SELINDEX = -1;
+    return openFolder(dir);
+}
+
+bool RecipeList::openFolder(const QString &dir)
+{
+    const View from = m_tabs.view();
     m_page.photoImage()->setEnabled(false);
     m_tabs.setView(View::Page);
     m_tabs.DESIGNTAB();
-    m_view.SELINDEX = row;
-    const QString dir = RECIPEMENU.RECIPEDIR.value(row);
     bool opened = false;
     try {
         opened = m_store.OPENRECIPE(m_folders.DATA_FOLDER + dir);
@@ -328,30 +372,27 @@ void RecipeList::openRow(qint32 row)
         }
     } catch (...) {
         // The recipe could not be read (the store leaves the page as it
-        // was): back to the list, the photo box enabled again, and the error
-        // goes on to be shown.
-        backToList();
+        // was): back to the view it was opened from, the photo box enabled
+        // again, and the error goes on to be shown.
+        backTo(from);
         throw;
     }
     if (!opened) {
-        // The folder has gone since the list was read: stay on the list and
-        // show what is there now.
-        backToList();
-        m_index.RESETINDEXFILE(m_folders.INDEXFILENAME);
-        refresh();
-        return;
+        backTo(from);
+        return false;
     }
     m_tabs.DRAWTAB();
     m_desktop.processEvents();
     if (m_photoBoxTimer)
         m_photoBoxTimer->start(1000);
+    return true;
 }
 
-void RecipeList::backToList()
+void RecipeList::backTo(View view)
 {
     m_page.photoImage()->setEnabled(true);
     m_view.SELINDEX = -1;
-    m_tabs.setView(View::List);
+    m_tabs.setView(view);
     m_tabs.DESIGNTAB();
     m_tabs.DRAWTAB();
 }
@@ -416,8 +457,39 @@ void RecipeList::searchEditKeyUp(int Key)
     refresh();
 }
 
+bool RecipeList::dragFilter(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        m_dragged = false;
+        m_pressedAt = e->position().toPoint();
+        m_pressedRow = e->button() == Qt::LeftButton ? rowAt({m_pressedAt.x(), m_pressedAt.y()}) : -1;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        if (m_pressedRow < 0 || !(e->buttons() & Qt::LeftButton) ||
+            (e->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        const qint32 row = std::exchange(m_pressedRow, -1);
+        if (row >= RECIPEMENU.COUNT)
+            return false;
+        m_dragged = true;
+        auto *drag = new QDrag(listImage);
+        drag->setMimeData(recipeMimeData({RECIPEMENU.RECIPEDIR.value(row), RECIPEMENU.NAME.value(row)}));
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool RecipeList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == listImage && dragFilter(event))
+        return true;
     if (watched == listImage && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // A draw in progress reads the focus itself.
         if (!m_drawing && listImage->isVisible() && RECIPEMENU.COUNT > 0)

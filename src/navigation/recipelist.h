@@ -8,6 +8,8 @@
 // The list picture takes the keyboard focus each time the list comes into
 // view; while it has it, the row the keys act on is framed in the
 // highlight colour.
+#include "commands.h"
+
 #include "common/geometry.h"
 
 #include "common/colour.h"
@@ -16,14 +18,18 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QVector>
+
+#include <optional>
 
 class Canvas;
 class Desktop;
 class Dialogs;
 class PictureBox;
 class QLabel;
+class QMimeData;
 class QScrollBar;
 class QTimer;
 class QWidget;
@@ -34,6 +40,12 @@ class TabBar;
 struct AppColours;
 struct AppFolders;
 struct VeDividiMenu;
+
+// A recipe dragged from a row of the list: its folder (its ID) and its title.
+struct DraggedRecipe {
+    QString dir;
+    QString title;
+};
 
 // What the list shows of the search result: each drawn row's hit rectangle
 // (by row), the first row shown, the last row drawn, the selected row (the
@@ -53,6 +65,11 @@ public:
     static constexpr qint32 ROWPITCH = 52;
     static constexpr qint32 ROWHEIGHT = 50;
     static constexpr qint32 SCROLLBARWIDTH = 18;
+    // The MIME type a dragged row carries: "ID\nTITLE" in UTF-8.
+    static const QString RECIPEMIMETYPE;
+    static QMimeData *recipeMimeData(const DraggedRecipe &recipe);
+    // The recipe a drag carries; none for anything else.
+    static std::optional<DraggedRecipe> draggedRecipe(const QMimeData *data);
 
     // Builds listPanel with its scroll bar and picture inside `parent` (the
     // window's content), hidden. photoBoxTimer re-enables the photo box after a
@@ -95,6 +112,11 @@ public:
     bool refreshInPlace();
     // Reads the index again for the search text, lays out and draws the list.
     void refresh();
+    // Opens the recipe of folder DIR (its ID) on the page, as a click on its
+    // row does, with no row highlighted. False when the folder has gone: the
+    // view is then the one shown before. The page's changes must have been
+    // settled (TabBar::leavePage).
+    bool openRecipe(const QString &dir);
 
     // The fonts of a row's name and of its description line.
     static QFont nameFont();
@@ -119,7 +141,14 @@ private:
     static constexpr int TEXTMARGIN = 4;
 
     void openRow(qint32 row);
-    void backToList();
+    bool openFolder(const QString &dir);
+    void backTo(View view);
+    // A row pressed and dragged away from where it was pressed starts a
+    // drag of the recipe; the release that ends it opens nothing.
+    bool dragFilter(QEvent *event);
+    qint32 m_pressedRow = -1;
+    QPoint m_pressedAt;
+    bool m_dragged = false;
 
     // The list came into view: the next draw that shows a row gives it the
     // keyboard focus, unless the user went to the search entry meanwhile.

@@ -101,7 +101,7 @@ void TabBar::designTabs()
 {
     Measure m(stripFont());
     qint32 left = 5;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < TABCOUNT; ++i) {
         const CommandRow &command = CommandTable::row(*CommandTable::at(Place::Tab, i));
         MyTabSet &t = MYTAB[i];
         t.CAP = QString::fromUtf16(command.text);
@@ -228,7 +228,24 @@ void TabBar::DESIGNTAB()
     const qint32 left = qMax<qint32>(5, static_cast<qint32>((client.width() - STRIPWIDTH) * 0.5));
     const qint32 top = 5;
 
-    if (m_view == View::Page) {
+    if (m_planPanel && m_view != View::Plan)
+        m_planPanel->hide();
+    if (m_view == View::Plan) {
+        // The plan takes the list's place below the tabs, without the search box.
+        m_w.searchEdit->clearFocus();
+        m_w.searchEdit->hide();
+        const qint32 height = qMax(0, client.height() - 10);
+        m_w.tabStrip->setGeometry(left, top, STRIPWIDTH, height);
+        m_page.pagePanel()->hide();
+        if (m_list)
+            m_list->listPanel->hide();
+        if (m_planPanel) {
+            const qint32 panelTop = top + 30;
+            m_planPanel->setGeometry(left + 2, panelTop, STRIPWIDTH - 4, qMax(0, height - panelTop - 5));
+            m_planPanel->show();
+            m_planPanel->raise();
+        }
+    } else if (m_view == View::Page) {
         // The focus goes with the entry, rather than on to the dish name,
         // which would take it with all its text selected.
         m_w.searchEdit->clearFocus();
@@ -256,6 +273,8 @@ void TabBar::DESIGNTAB()
 
 std::optional<Command> TabBar::commandAt(qint32 ITEM) const
 {
+    if (m_view == View::Plan)
+        return std::nullopt; // the plan's own buttons lie on its panel
     return CommandTable::at(m_view == View::Page ? Place::PageStrip : Place::SearchBox, ITEM);
 }
 
@@ -314,7 +333,7 @@ void TabBar::DRAWTAB()
         c.setTextColour(clBlack);
 
         const qint32 selected = ItemIndex(m_view);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < TABCOUNT; ++i) {
             const MyTabSet &t = MYTAB[i];
             TColor fill = LIGHTGREY, text = clBlack;
             if (i == selected) {
@@ -359,7 +378,7 @@ void TabBar::DRAWTAB()
             }
             if (SWBOX.MOVEITEM >= 0)
                 drawHint(c, SWBOX.MOVEITEM);
-        } else {
+        } else if (m_view == View::List) {
             const SearchType type = m_index.RECIPEMENU.SEARCHTYPE;
             if (type == SearchType::NamePart)
                 SEARCHBOX.SELECTITEM = ItemIndex(SearchBoxItem::ByName);
@@ -398,7 +417,7 @@ void TabBar::DRAWTAB()
 
 qint32 TabBar::tabAt(const TPoint &P) const
 {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < TABCOUNT; ++i)
         if (PTINRECT(MYTAB[i].BOX, P))
             return i;
     return -1;
@@ -438,7 +457,7 @@ void TabBar::tabStripMouseMove(const TPoint &P)
             SWBOX.MOVEITEM = item;
             DRAWTAB();
         }
-    } else {
+    } else if (m_view == View::List) {
         const qint32 item = searchItemAt(P, false);
         if (item != SEARCHBOX.MOVEITEM) {
             SEARCHBOX.MOVEITEM = item;
@@ -500,10 +519,12 @@ void TabBar::tabStripMouseUp(Qt::MouseButton Button, const TPoint &P)
 
     const qint32 tab = tabAt(P);
     if (tab >= 0) {
-        m_commands->click(tab == ItemIndex(View::List) ? Command::ShowList : Command::ShowPage);
+        m_commands->click(*CommandTable::at(Place::Tab, tab));
         if (tab != ItemIndex(m_view))
             return; // the page stays, so that the dish name can be typed
     }
+    if (m_view == View::Plan)
+        return;
     const qint32 item = m_view == View::Page ? pageItemAt(P) : searchItemAt(P, true);
     if (item < 0)
         return;
@@ -525,7 +546,7 @@ void TabBar::showView(View view)
         DRAWTAB();
         if (m_view == View::List) {
             refreshList();
-        } else {
+        } else if (m_view == View::Page) {
             if (m_page.held().CURRECIPEDIR.isEmpty())
                 m_store.DEFAULTRECIPE();
             m_page.DRAWRECIPE();
@@ -534,6 +555,11 @@ void TabBar::showView(View view)
     // By a key, the list takes the keys once it is shown.
     if (!clicked && m_view == View::List && m_list && m_list->listImage->isVisible())
         m_list->listImage->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TabBar::showOtherView()
+{
+    showView(static_cast<View>((ItemIndex(m_view) + 1) % TABCOUNT));
 }
 
 bool TabBar::showPageFirst()
@@ -679,6 +705,28 @@ void TabBar::openRecipeFile()
     if (!choice)
         return;
     emit importRequested(choice->path);
+}
+
+void TabBar::addPageToPlan()
+{
+    toolOff();
+    if (m_page.held().CURRECIPEDIR.isEmpty()) {
+        m_dialogs.message(MessageKind::Warning, QStringLiteral("レシピに保存してから献立に追加して下さい"),
+                          MessageButtons::Ok);
+        return;
+    }
+    emit planRequested(m_page.held().CURRECIPEDIR, m_page.held().CURTITLE);
+}
+
+void TabBar::addRowToPlan()
+{
+    if (!m_list)
+        return;
+    const qint32 row = m_list->view().SELINDEX;
+    const VeDividiMenu &menu = m_index.RECIPEMENU;
+    if (row < 0 || row >= menu.COUNT)
+        return;
+    emit planRequested(menu.RECIPEDIR.value(row), menu.NAME.value(row));
 }
 
 void TabBar::searchByName()

@@ -1,6 +1,6 @@
 #pragma once
-// The strip at the top of the window (tabStrip): the two tabs " メニュー " and
-// " レシピ ", the search box of the list view and the command strip of the page
+// The strip at the top of the window (tabStrip): the tabs " メニュー ",
+// " レシピ " and " 献立 ", the search box of the list view and the command strip of the page
 // view. DESIGNTAB lays it out and places the panel of the shown view below it;
 // DRAWTAB paints it off screen and hands the picture over in one step; the
 // tabStrip handlers track the hover, and a click on a tab or a button
@@ -62,6 +62,7 @@ public:
     static constexpr qint32 STRIPWIDTH = 760;
     static constexpr qint32 TABHEIGHT = 25;
     static constexpr qint32 PAGEVIEWHEIGHT = 1112;
+    static constexpr int TABCOUNT = 3;
 
     // The save-file dialog's filters, in this order: archive, BMP, JPEG.
     static const QString SAVEFILTER;
@@ -73,7 +74,7 @@ public:
     TabBar(const TabBar &) = delete;
     TabBar &operator=(const TabBar &) = delete;
 
-    MyTabSet MYTAB[2];
+    MyTabSet MYTAB[TABCOUNT];
     MySwBox SWBOX;
     MyBoxSet SEARCHBOX;
     qint32 MOVETAB = -1; // the hovered tab's index; -1 for none
@@ -85,7 +86,7 @@ public:
     static FontSpec stripFont();
     static FontSpec hintFont();
 
-    // The view shown: the list or the page. Set here alone; viewChanged
+    // The view shown: the list, the page or the plan. Set here alone; viewChanged
     // tells the others.
     View view() const { return m_view; }
     void setView(View view);
@@ -114,6 +115,8 @@ public:
     // The list and the chooser register themselves here when they are made.
     void attach(RecipeList *list) { m_list = list; }
     void attach(ThemeChooser *chooser) { m_chooser = chooser; }
+    // The meal plan's panel, laid out below the strip in the plan view.
+    void attachPlanPanel(QWidget *panel) { m_planPanel = panel; }
 
     // The hint of strip item ITEM as its box shows it: the text followed by
     // the command's key.
@@ -141,7 +144,13 @@ public:
     void search();
     void showList() { showView(View::List); }
     void showPage() { showView(View::Page); }
-    void showOtherView() { showView(m_view == View::Page ? View::List : View::Page); }
+    void showPlan() { showView(View::Plan); }
+    // The next view in the order of the tabs, after the last the first.
+    void showOtherView();
+    // The recipe on the page, or the highlighted row of the list, to the
+    // plan (planRequested); a recipe never saved cannot be planned.
+    void addPageToPlan();
+    void addRowToPlan();
     void findRecipe();
     void dismiss(); // the theme chooser and the hint boxes close
 
@@ -159,6 +168,8 @@ signals:
     void helpRequested();
     // The print preview, which the print button shows with Shift held.
     void printPreviewRequested();
+    // A recipe, by its folder and title, to be added to the meal plan.
+    void planRequested(const QString &recipeDir, const QString &title);
 
 private:
     friend struct NavigationProbe; // the tests' view of the hint rules
@@ -200,5 +211,6 @@ private:
     Desktop &m_desktop;
     RecipeList *m_list = nullptr;
     ThemeChooser *m_chooser = nullptr;
+    QWidget *m_planPanel = nullptr;
     CommandTable *m_commands = nullptr; // a child
 };

@@ -189,13 +189,13 @@ TEST(WindowKeys, RunTheCommandOfTheirButton)
         EXPECT_TRUE(s.f.listArea()->isVisible());
         EXPECT_FALSE(s.f.pageArea()->isVisible());
         }},
-        {"Ctrl+Tab from a text block switches the view", Qt::Key_Tab, Qt::ControlModifier,
+        {"Ctrl+Tab from a text block switches to the next view", Qt::Key_Tab, Qt::ControlModifier,
          [](KeyShell &s) {
         s.toPage();
         s.f.recipePage()->methodMemo()->setFocus();
          },
          [](KeyShell &s) {
-        EXPECT_EQ(s.f.tabBar()->view(), View::List);
+        EXPECT_EQ(s.f.tabBar()->view(), View::Plan);
         EXPECT_TRUE(s.f.recipePage()->methodMemo()->toPlainText().isEmpty());
         }},
         {"Escape closes the theme chooser", Qt::Key_Escape, Qt::NoModifier,
