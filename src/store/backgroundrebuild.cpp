@@ -2,6 +2,7 @@
 
 #include "indexrebuild.h"
 #include "recipeindex.h"
+#include "textindex.h"
 
 #include "common/errors.h"
 
@@ -44,7 +45,7 @@ void BackgroundRebuild::launch()
     m_startChanges = m_index.changes();
     m_thread =
         std::thread([this, data = m_folders.DATA_FOLDER, file = m_folders.INDEXFILENAME, cache = m_index.rebuildCache(),
-                     settle = m_index.settleTime(), readList = m_index.wholeListJob()] {
+                     settle = m_index.settleTime(), readList = m_index.wholeListJob(), text = m_index.textIndex()] {
             auto outcome = std::make_shared<Outcome>();
             try {
                 outcome->result = RebuildIndexFile(data, file, *cache, {.settleNs = settle, .yields = true});
@@ -60,6 +61,11 @@ void BackgroundRebuild::launch()
                     } catch (const KitchoraError &) {
                     }
                 }
+                // The memo texts from the same folders, for the search of the
+                // text; what cannot be read is left out of it, as the
+                // search's own read would.
+                if (!outcome->result.abandoned)
+                    text->refresh();
             } catch (const KitchoraError &e) {
                 outcome->failed = true;
                 outcome->error = e.message();

@@ -126,20 +126,31 @@ void TextIndex::setSettleTime(qint64 nanoseconds)
 
 void TextIndex::markChanged(const QString &id)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    const std::lock_guard<std::mutex> lock(m_marksMutex);
     m_marked.insert(id, true);
 }
 
 void TextIndex::markAllStale()
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    const std::lock_guard<std::mutex> lock(m_marksMutex);
     m_allStale = true;
+}
+
+void TextIndex::takeMarks(QHash<QString, bool> &marked, bool &allStale)
+{
+    const std::lock_guard<std::mutex> lock(m_marksMutex);
+    marked.swap(m_marked);
+    allStale = m_allStale;
+    m_allStale = false;
 }
 
 TextIndex::Refresh TextIndex::refresh()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    return refreshLocked();
+    QHash<QString, bool> marked;
+    bool allStale = false;
+    takeMarks(marked, allStale);
+    return refreshLocked(std::move(marked));
 }
 
 void TextIndex::load()
@@ -297,7 +308,7 @@ void TextIndex::rebuildPostings()
             addPostings(d);
 }
 
-TextIndex::Refresh TextIndex::refreshLocked()
+TextIndex::Refresh TextIndex::refreshLocked(QHash<QString, bool> marked)
 {
     Refresh result;
     if (!m_loaded) {
@@ -333,7 +344,7 @@ TextIndex::Refresh TextIndex::refreshLocked()
         const QString id = QFile::decodeName(folder);
         met.insert(id, true);
         const auto known = m_byId.constFind(id);
-        if (known != m_byId.cend() && !m_marked.contains(id)) {
+        if (known != m_byId.cend() && !marked.contains(id)) {
             const Doc &doc = m_docs[*known];
             bool same = doc.trusted;
             for (int n = 0; same && n < 4; ++n) {
@@ -360,8 +371,6 @@ TextIndex::Refresh TextIndex::refreshLocked()
         m_dirty = true;
         it = m_byId.erase(it);
     }
-    m_marked.clear();
-    m_allStale = false;
     if (m_dirty)
         save(result);
     return result;
@@ -374,13 +383,15 @@ QList<qint32> TextIndex::matchRows(const TextQuery &query, const QStringList &id
     if (query.isEmpty())
         return rows;
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_allStale || !m_loaded) {
-        refreshLocked();
+    QHash<QString, bool> marked;
+    bool allStale = false;
+    takeMarks(marked, allStale);
+    if (allStale || !m_loaded) {
+        refreshLocked(std::move(marked));
     } else {
         const qint64 settled = SettledBefore(m_settleNs);
-        for (auto it = m_marked.cbegin(); it != m_marked.cend(); ++it)
+        for (auto it = marked.cbegin(); it != marked.cend(); ++it)
             readDoc(it.key(), settled);
-        m_marked.clear();
         for (const QString &id : ids)
             if (!m_byId.contains(id))
                 readDoc(id, settled);

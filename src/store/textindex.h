@@ -82,7 +82,9 @@ private:
         QString folded; // name '\n' keyword
     };
 
-    Refresh refreshLocked();
+    // The marks made since they were last taken.
+    void takeMarks(QHash<QString, bool> &marked, bool &allStale);
+    Refresh refreshLocked(QHash<QString, bool> marked);
     void load();
     void save(Refresh &result);
     // Reads the memo files of ID into a new doc in place of its old one.
@@ -90,14 +92,15 @@ private:
     void addPostings(quint32 doc);
     void rebuildPostings();
 
-    std::mutex m_mutex;
+    std::mutex m_mutex;      // held by a refresh or a match for its whole run
+    std::mutex m_marksMutex; // held only to mark or take the marks
+    bool m_allStale = true;
+    QHash<QString, bool> m_marked;
     QString m_data;
     QString m_file;
     qint64 m_settleNs = qint64(2000) * 1000 * 1000;
     bool m_loaded = false;
-    bool m_allStale = true;
     bool m_dirty = false; // memory holds what the file does not
-    QHash<QString, bool> m_marked;
     std::vector<Doc> m_docs;
     qsizetype m_liveDocs = 0;
     QHash<QString, quint32> m_byId;
