@@ -376,6 +376,26 @@ TextIndex::Refresh TextIndex::refreshLocked(QHash<QString, bool> marked)
     return result;
 }
 
+void TextIndex::prepare()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    prepareLocked();
+}
+
+void TextIndex::prepareLocked()
+{
+    QHash<QString, bool> marked;
+    bool allStale = false;
+    takeMarks(marked, allStale);
+    if (allStale || !m_loaded) {
+        refreshLocked(std::move(marked));
+        return;
+    }
+    const qint64 settled = SettledBefore(m_settleNs);
+    for (auto it = marked.cbegin(); it != marked.cend(); ++it)
+        readDoc(it.key(), settled);
+}
+
 QList<qint32> TextIndex::matchRows(const TextQuery &query, const QStringList &ids, const QStringList &names,
                                    const QStringList &keywords)
 {
@@ -383,15 +403,9 @@ QList<qint32> TextIndex::matchRows(const TextQuery &query, const QStringList &id
     if (query.isEmpty())
         return rows;
     const std::lock_guard<std::mutex> lock(m_mutex);
-    QHash<QString, bool> marked;
-    bool allStale = false;
-    takeMarks(marked, allStale);
-    if (allStale || !m_loaded) {
-        refreshLocked(std::move(marked));
-    } else {
+    prepareLocked();
+    {
         const qint64 settled = SettledBefore(m_settleNs);
-        for (auto it = marked.cbegin(); it != marked.cend(); ++it)
-            readDoc(it.key(), settled);
         for (const QString &id : ids)
             if (!m_byId.contains(id))
                 readDoc(id, settled);

@@ -48,6 +48,11 @@ public:
     // only what changed, and writes the file when anything did.
     Refresh refresh();
 
+    // Does now what the next match would do first (the whole index
+    // refreshed when stale, the marked recipes read), so that a match run
+    // after it on another thread finds little to do.
+    void prepare();
+
     // The recipe ID was saved here: its files are read again before the
     // next match, whatever their stamps.
     void markChanged(const QString &id);
@@ -85,6 +90,7 @@ private:
     // The marks made since they were last taken.
     void takeMarks(QHash<QString, bool> &marked, bool &allStale);
     Refresh refreshLocked(QHash<QString, bool> marked);
+    void prepareLocked();
     void load();
     void save(Refresh &result);
     // Reads the memo files of ID into a new doc in place of its old one.
