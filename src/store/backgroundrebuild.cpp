@@ -23,8 +23,30 @@ BackgroundRebuild::BackgroundRebuild(RecipeIndex &index, const AppFolders &folde
 
 BackgroundRebuild::~BackgroundRebuild()
 {
+    m_stopText = true;
     if (m_thread.joinable())
         m_thread.join();
+    if (m_textThread.joinable())
+        m_textThread.join();
+}
+
+void BackgroundRebuild::refreshText()
+{
+    // One refresh at a time; one asked for while another runs is left to
+    // the search, which brings the index up itself.
+    if (m_textBusy->load())
+        return;
+    if (m_textThread.joinable())
+        m_textThread.join();
+    m_textBusy->store(true);
+    m_textThread = std::thread([text = m_index.textIndex(), busy = m_textBusy, stop = &m_stopText] {
+        try {
+            text->refresh(stop);
+        } catch (const KitchoraError &) {
+            // What cannot be read is left out of the search, as its own read would.
+        }
+        busy->store(false);
+    });
 }
 
 void BackgroundRebuild::start()
@@ -45,7 +67,7 @@ void BackgroundRebuild::launch()
     m_startChanges = m_index.changes();
     m_thread =
         std::thread([this, data = m_folders.DATA_FOLDER, file = m_folders.INDEXFILENAME, cache = m_index.rebuildCache(),
-                     settle = m_index.settleTime(), readList = m_index.wholeListJob(), text = m_index.textIndex()] {
+                     settle = m_index.settleTime(), readList = m_index.wholeListJob()] {
             auto outcome = std::make_shared<Outcome>();
             try {
                 outcome->result = RebuildIndexFile(data, file, *cache, {.settleNs = settle, .yields = true});
@@ -61,11 +83,6 @@ void BackgroundRebuild::launch()
                     } catch (const KitchoraError &) {
                     }
                 }
-                // The memo texts from the same folders, for the search of the
-                // text; what cannot be read is left out of it, as the
-                // search's own read would.
-                if (!outcome->result.abandoned)
-                    text->refresh();
             } catch (const KitchoraError &e) {
                 outcome->failed = true;
                 outcome->error = e.message();
@@ -96,6 +113,7 @@ void BackgroundRebuild::done(const std::shared_ptr<Outcome> &outcome)
     m_index.takeRebuild(outcome->result);
     if (outcome->list)
         m_index.takeWholeList(outcome->list);
+    refreshText();
     if (finished)
         finished();
 }

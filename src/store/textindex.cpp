@@ -144,13 +144,13 @@ void TextIndex::takeMarks(QHash<QString, bool> &marked, bool &allStale)
     m_allStale = false;
 }
 
-TextIndex::Refresh TextIndex::refresh()
+TextIndex::Refresh TextIndex::refresh(const std::atomic<bool> *stop)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     QHash<QString, bool> marked;
     bool allStale = false;
     takeMarks(marked, allStale);
-    return refreshLocked(std::move(marked));
+    return refreshLocked(std::move(marked), stop);
 }
 
 void TextIndex::load()
@@ -308,7 +308,7 @@ void TextIndex::rebuildPostings()
             addPostings(d);
 }
 
-TextIndex::Refresh TextIndex::refreshLocked(QHash<QString, bool> marked)
+TextIndex::Refresh TextIndex::refreshLocked(QHash<QString, bool> marked, const std::atomic<bool> *stop)
 {
     Refresh result;
     if (!m_loaded) {
@@ -341,6 +341,14 @@ TextIndex::Refresh TextIndex::refreshLocked(QHash<QString, bool> marked)
         memoNames[n] = QFile::encodeName(RecipeFiles::memo(n + 1));
     QByteArray path;
     for (const QByteArray &folder : folders) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            // What was read stays; the rest waits for the next use.
+            const std::lock_guard<std::mutex> lock(m_marksMutex);
+            m_allStale = true;
+            for (auto it = marked.cbegin(); it != marked.cend(); ++it)
+                m_marked.insert(it.key(), true);
+            return result;
+        }
         const QString id = QFile::decodeName(folder);
         met.insert(id, true);
         const auto known = m_byId.constFind(id);

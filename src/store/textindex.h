@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -45,8 +46,10 @@ public:
         bool written = false;  // the file changed
     };
     // Brings the index up to the recipe folders as they are now, reading
-    // only what changed, and writes the file when anything did.
-    Refresh refresh();
+    // only what changed, and writes the file when anything did. Set, STOP
+    // ends it at the next folder with nothing written, the index left
+    // stale for the next use.
+    Refresh refresh(const std::atomic<bool> *stop = nullptr);
 
     // Does now what the next match would do first (the whole index
     // refreshed when stale, the marked recipes read), so that a match run
@@ -89,7 +92,7 @@ private:
 
     // The marks made since they were last taken.
     void takeMarks(QHash<QString, bool> &marked, bool &allStale);
-    Refresh refreshLocked(QHash<QString, bool> marked);
+    Refresh refreshLocked(QHash<QString, bool> marked, const std::atomic<bool> *stop = nullptr);
     void prepareLocked();
     void load();
     void save(Refresh &result);

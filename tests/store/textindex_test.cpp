@@ -233,3 +233,21 @@ TEST_F(TextIndexTest, TheFileIsTakenUpOrMadeAnew)
 }
 
 } // namespace
+
+namespace {
+
+// A refresh stopped (the window closing) writes nothing and leaves the
+// index stale, so the next match reads what it skipped.
+TEST_F(TextIndexTest, AStoppedRefreshLeavesTheRestToTheNextUse)
+{
+    fixture();
+    auto index = makeIndex();
+    const std::atomic<bool> stop{true};
+    const TextIndex::Refresh r = index->refresh(&stop);
+    EXPECT_EQ(r.read, 0);
+    EXPECT_FALSE(r.written);
+    EXPECT_FALSE(QFile::exists(TextIndexFileFor(tmp.folders.INDEXFILENAME)));
+    EXPECT_EQ(found(*index, u"大根"_s), (QStringList{u"101"_s, u"103"_s}));
+}
+
+} // namespace
