@@ -11,6 +11,7 @@
 #include "store/backgroundrebuild.h"
 #include "store/mealplan.h"
 #include "store/plannedshopping.h"
+#include "store/textindex.h"
 #include "webimport/webrecipe.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,9 @@ void Suite::registerAll()
         addPlanTab(m_sets[i], i);
         addBackgroundActivation(m_sets[i], i);
         addToolList(m_sets[i]);
+        addTextSearch(m_sets[i], i);
+        addToolTextList(m_sets[i]);
+        addTextIndexBuild(m_sets[i]);
         if (m_sets[i].recipes >= 1000 && i == 0)
             addImport(m_sets[i], m_sets[largest]);
         addStartup(m_sets[i], false);
@@ -945,6 +949,120 @@ void Suite::addToolList(const DataSet &set)
             SortFloor(floorOut);
         };
         p.subject = [tool, data] { RunQuiet({tool, "--data", data, "list"}); };
+        return p;
+    });
+}
+
+void Suite::addTextSearch(const DataSet &set, size_t wi)
+{
+    struct Query {
+        const char *name;
+        const char16_t *words;
+    };
+    // One, two and three characters, and two words, all common in the
+    // generated recipes.
+    static const Query queries[] = {
+        {"one", u"卵"}, {"two", u"醤油"}, {"three", u"玉ねぎ"}, {"two-words", u"玉ねぎ 醤油"}};
+    int rank = 82;
+    for (const Query &q : queries) {
+        const QString words = QString::fromUtf16(q.words);
+        Figure *f = &m_report.add(
+            Figure(
+                QStringLiteral("a search of the text (本文) from the Enter key to the painted list: \"%1\"").arg(words),
+                set.recipes)
+                .msTarget(50, 100000)
+                .ranked(rank++)
+                .withNote(QStringLiteral("`searchEditKeyUp` with the text index warm: its worker's check, "
+                                         "`OPENINDEX`, `DESIGNMENU`, `DRAWMENU2` with the matching lines, "
+                                         "and the repaint")));
+        benchmark::RegisterBenchmark(
+            Name(QStringLiteral("text-search/") + QString::fromUtf8(q.name), set.recipes).toStdString().c_str(),
+            [this, f, wi, words](benchmark::State &state) {
+            Guarded(state, [&] {
+                BenchWindow &w = window(wi);
+                w.list.RECIPEMENU.SEARCHTYPE = SearchType::Text;
+                const auto back = qScopeGuard([&w] {
+                    w.list.RECIPEMENU.SEARCHTYPE = SearchType::NamePart;
+                    w.searchEdit->clear();
+                    w.list.searchEditKeyUp(Qt::Key_Return);
+                });
+                auto enter = [&] {
+                    w.searchEdit->setText(words);
+                    return TimeIt([&] {
+                        w.list.searchEditKeyUp(Qt::Key_Return);
+                        while (w.tabs.searchRunning())
+                            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                        w.paintList();
+                    });
+                };
+                enter(); // the index's first build, untimed
+                const qint32 found = w.list.RECIPEMENU.COUNT;
+                if (found < 1)
+                    throw std::runtime_error("the search of the text found nothing");
+                f->subject.clear();
+                for (auto _ : state) {
+                    FlushEvents();
+                    const double t = enter();
+                    if (w.list.RECIPEMENU.COUNT != found)
+                        throw std::runtime_error("the search of the text found another list");
+                    f->record(state, t);
+                }
+                f->publish(state);
+            });
+            })
+            ->UseManualTime()
+            ->Iterations(iterations(CollectionIterations(set.recipes)))
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void Suite::addToolTextList(const DataSet &set)
+{
+    Figure *f = &m_report.add(
+        Figure(QStringLiteral("`kitchora-tool list --text 玉ねぎ`, as a process"), set.recipes)
+            .against(QStringLiteral("a warm `grep -rlF 玉ねぎ` over the recipe folders"))
+            .ratioTarget(0.2, 100000)
+            .ranked(36)
+            .withNote(QStringLiteral("the index, its cache and the text index as the last run left them")));
+    const std::string data = DataFolder(set).toStdString();
+    addPaired(f, Name(QStringLiteral("tool-list-text"), set.recipes), CollectionIterations(set.recipes), [data] {
+        const std::string tool =
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/kitchora-tool")).toStdString();
+        Paired p;
+        p.floor = [data] { RunQuiet({"grep", "-rlF", "玉ねぎ", data}); };
+        p.subject = [tool, data] { RunQuiet({tool, "--data", data, "list", "--text", "玉ねぎ"}); };
+        return p;
+    });
+}
+
+void Suite::addTextIndexBuild(const DataSet &set)
+{
+    Figure *f = &m_report.add(Figure(QStringLiteral("the text index's first build"), set.recipes)
+                                  .against(QStringLiteral("one read of every memo file"))
+                                  .ratioTarget(2, 100000)
+                                  .ranked(37)
+                                  .withNote(QStringLiteral("`TextIndex::refresh` without its file: every memo "
+                                                           "file read, decoded and folded, and the file written")));
+    const QString data = DataFolder(set);
+    const QString index = AppFolders::under(set.appFolder).INDEXFILENAME;
+    addPaired(f, Name(QStringLiteral("text-index-build"), set.recipes), 3, [data, index] {
+        Paired p;
+        p.floor = [data] {
+            qint64 bytes = 0;
+            for (const QByteArray &folder : ListRecipeFolders(data))
+                for (int n = 1; n <= 4; ++n) {
+                    QFile file(data + QFile::decodeName(folder) + QStringLiteral("/Memo%1.txt").arg(n));
+                    if (file.open(QIODevice::ReadOnly))
+                        bytes += file.readAll().size();
+                }
+            benchmark::DoNotOptimize(bytes);
+        };
+        p.subject = [data, index] {
+            QFile::remove(TextIndexFileFor(index));
+            TextIndex text(data, index);
+            if (text.refresh().read == 0)
+                throw std::runtime_error("the text index read nothing");
+        };
         return p;
     });
 }

@@ -64,6 +64,12 @@ private:
     void addPlanTab(const DataSet &set, size_t w);
     void addBackgroundActivation(const DataSet &set, size_t w);
     void addToolList(const DataSet &set);
+    // The search of the text: from Enter to the painted list, kitchora-tool
+    // list --text against grep, and the text index's first build against
+    // one read of every memo file.
+    void addTextSearch(const DataSet &set, size_t w);
+    void addToolTextList(const DataSet &set);
+    void addTextIndexBuild(const DataSet &set);
     void addImport(const DataSet &set, const DataSet &empty);
     void addStartup(const DataSet &set, bool onDisplay);
     // The backup and the restore of the whole notebook, each against its

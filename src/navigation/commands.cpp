@@ -56,6 +56,9 @@ const QList<CommandRow> &CommandTable::rows()
          u"名前の一部で検索します", nullptr, QKeySequence(), std::nullopt, &T::searchByName},
         {SearchByKeyword, R::ListView, P::SearchBox, ItemIndex(SearchBoxItem::ByKeyword), u"キーワード", true,
          Icon::None, u"キーワードで検索します", nullptr, QKeySequence(), std::nullopt, &T::searchByKeyword},
+        {SearchByText, R::ListView, P::SearchBox, ItemIndex(SearchBoxItem::ByText), u"本文", true, Icon::None,
+         u"料理の名前、キーワードと本文のことばで検索します (空白で区切ると全部を含むレシピ)", nullptr, QKeySequence(),
+         std::nullopt, &T::searchByText},
         {Search, R::ListView, P::SearchBox, ItemIndex(SearchBoxItem::Search), u"検索", false, Icon::MagnifierGrey,
          nullptr, nullptr, QKeySequence(), std::nullopt, &T::search},
         // The tabs, and the keys of the window.

@@ -41,6 +41,7 @@ enum class SearchBoxItem : qint32 {
     Entry = 3,     // the frame of the search entry
     Help = 4,
     Search = 5, // the search button inside the entry's frame
+    ByText = 6, // "本文": search by words anywhere in the recipe
 };
 
 // The item index of a strip item or tab, as MOVEITEM, SELECTITEM and the box arrays count.
@@ -65,6 +66,7 @@ enum class Command : qint32 {
     SearchHelp,
     SearchByName,
     SearchByKeyword,
+    SearchByText,
     Search,
     // The tabs, and the keys of the window.
     ShowList,

@@ -1,5 +1,7 @@
 #include "recipelist.h"
 
+#include "store/textsearch.h"
+
 #include "tabbar.h"
 
 #include "common/appstate.h"
@@ -249,8 +251,8 @@ void RecipeList::DRAWMENU2()
                     }
                 }
                 drawText(c, 52, T + 1, RECIPEMENU.NAME.value(I), true, clBlack);
-                const QString line = RecipeStore::OPENRECIPECAP(folder + RecipeFiles::memo(1));
-                drawText(c, 52, T + 21, line, false, I == m_view.MOVINDEX ? clBlack : clGray);
+                const Description line = description(I);
+                drawText(c, 52, T + 21, line.text, false, I == m_view.MOVINDEX ? clBlack : clGray, line.bold);
                 if (I == focusRow) {
                     // Two pixels round the row's box, inside it.
                     c.fillRect({2, T, width - 2, T + 2}, mark);
@@ -267,32 +269,77 @@ void RecipeList::DRAWMENU2()
     listPanel->setText(QString());
 }
 
-void RecipeList::drawText(Canvas &c, int x, int y, const QString &text, bool isName, TColor colour)
+void RecipeList::drawText(Canvas &c, int x, int y, const QString &text, bool isName, TColor colour,
+                          const QList<MatchSpan> &bold)
 {
     if (text.isEmpty())
         return;
     const qreal ratio = c.painter().device()->devicePixelRatioF();
-    const QString key = QString::number(isName) + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':') +
-                        QString::number(ratio) + QLatin1Char(':') + text;
+    QString key = QString::number(isName) + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':') +
+                  QString::number(ratio) + QLatin1Char(':');
+    for (const MatchSpan &s : bold)
+        key += QString::number(s.start) + QLatin1Char('+') + QString::number(s.length) + QLatin1Char(',');
+    key += QLatin1Char(':') + text;
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
         // Rendered once onto a transparent strip with a small margin for
-        // glyphs that reach left of their origin.
+        // glyphs that reach left of their origin; the plain and the bold
+        // stretches one after another.
         const QFont font = isName ? nameFont() : descriptionFont();
+        QFont boldFont = font;
+        boldFont.setBold(true);
+        struct Piece {
+            QString text;
+            bool bold;
+        };
+        QList<Piece> pieces;
+        qsizetype at = 0;
+        for (const MatchSpan &s : bold) {
+            if (s.start > at)
+                pieces.append({text.mid(at, s.start - at), false});
+            pieces.append({text.mid(s.start, s.length), true});
+            at = s.start + s.length;
+        }
+        if (at < text.size())
+            pieces.append({text.mid(at), false});
         const QFontMetrics metrics(font);
-        const QSize logical(metrics.horizontalAdvance(text) + 2 * TEXTMARGIN, metrics.height());
+        const QFontMetrics boldMetrics(boldFont);
+        int width = 0;
+        for (const Piece &p : std::as_const(pieces))
+            width += (p.bold ? boldMetrics : metrics).horizontalAdvance(p.text);
+        const QSize logical(width + 2 * TEXTMARGIN, std::max(metrics.height(), boldMetrics.height()));
         QImage strip(SurfaceSize(ratio, logical.width(), logical.height()), QImage::Format_ARGB32_Premultiplied);
         strip.setDevicePixelRatio(ratio);
         strip.fill(Qt::transparent);
         {
             QPainter p(&strip);
-            p.setFont(font);
             p.setPen(ResolveColour(colour));
-            p.drawText(TEXTMARGIN, metrics.ascent(), text);
+            int left = TEXTMARGIN;
+            for (const Piece &piece : std::as_const(pieces)) {
+                p.setFont(piece.bold ? boldFont : font);
+                p.drawText(left, metrics.ascent(), piece.text);
+                left += (piece.bold ? boldMetrics : metrics).horizontalAdvance(piece.text);
+            }
         }
         it = m_texts.insert(key, strip);
     }
     c.draw(x - TEXTMARGIN, y, *it);
+}
+
+RecipeList::Description RecipeList::description(qint32 row) const
+{
+    const QString folder = m_folders.DATA_FOLDER + RECIPEMENU.RECIPEDIR.value(row) + QLatin1Char('/');
+    if (RECIPEMENU.SEARCHTYPE == SearchType::Text) {
+        const TextQuery query(RECIPEMENU.SEARCHTEXT);
+        if (!query.isEmpty()) {
+            const QStringList lines =
+                StoredSearchLines(folder, RECIPEMENU.NAME.value(row), RECIPEMENU.KEYWORD.value(row));
+            const LineMatch match = query.firstMatchingLine(lines);
+            if (match.line >= 0)
+                return {lines.at(match.line), match.spans};
+        }
+    }
+    return {RecipeStore::OPENRECIPECAP(folder + RecipeFiles::memo(1)), {}};
 }
 
 qint32 RecipeList::rowAt(const TPoint &P) const
@@ -453,8 +500,7 @@ void RecipeList::searchEditKeyUp(int Key)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
-    RECIPEMENU.SEARCHTEXT = TrimBlanks(m_tabs.searchEdit()->text(), TrailingFullWidthSpace::Drop);
-    refresh();
+    m_tabs.search();
 }
 
 bool RecipeList::dragFilter(QEvent *event)

@@ -13,6 +13,7 @@
 #include "common/geometry.h"
 
 #include "common/colour.h"
+#include "recipe/textquery.h"
 
 #include <QFont>
 #include <QHash>
@@ -118,6 +119,15 @@ public:
     // settled (TabBar::leavePage).
     bool openRecipe(const QString &dir);
 
+    // A row's description line as it is drawn: the first line of its first
+    // memo, or after a search of the text the recipe's first line that
+    // holds a word of it, with the words' stretches drawn in bold.
+    struct Description {
+        QString text;
+        QList<MatchSpan> bold;
+    };
+    Description description(qint32 row) const;
+
     // The fonts of a row's name and of its description line.
     static QFont nameFont();
     static QFont descriptionFont();
@@ -136,7 +146,10 @@ private:
     // a hover redraw paints the same texts again, so each text is rendered
     // once per colour and kept; the files behind the texts are still read at
     // every draw.
-    void drawText(Canvas &c, int x, int y, const QString &text, bool isName, TColor colour);
+    // BOLD: the stretches of the text drawn in bold (a description line
+    // only), ordered and apart.
+    void drawText(Canvas &c, int x, int y, const QString &text, bool isName, TColor colour,
+                  const QList<MatchSpan> &bold = {});
     static constexpr qsizetype TEXTCACHELIMIT = 400;
     static constexpr int TEXTMARGIN = 4;
 

@@ -1,6 +1,7 @@
 #include "tabbar.h"
 
 #include "recipelist.h"
+#include "textsearchjob.h"
 #include "themechooser.h"
 
 #include "common/appstate.h"
@@ -54,6 +55,8 @@ TabBar::TabBar(const TabBarWidgets &widgets, RecipePage &page, RecipeStore &stor
     QObject::connect(m_w.tabStrip, &PictureBox::mouseReleased, [this](Qt::MouseButton b, QPoint p) {
         tabStripMouseUp(b, {p.x(), p.y()});
     });
+    m_textSearch = std::make_unique<TextSearchJob>(m_index.textIndex());
+    m_textSearch->ready = [this] { refreshList(); };
     m_commands = new CommandTable(*this);
     m_commands->setView(m_view);
     connect(this, &TabBar::viewChanged, m_commands, &CommandTable::setView);
@@ -165,12 +168,12 @@ void TabBar::designPageStrip()
 void TabBar::designSearchBox()
 {
     Measure m(stripFont());
-    SEARCHBOX.COUNT = 6;
-    SEARCHBOX.BOX = QVector<TRect>(6);
-    SEARCHBOX.CAP = QStringList(6, QString());
-    SEARCHBOX.STYLE = QVector<FrameStyle>(6, FrameStyle::None);
-    SEARCHBOX.IMAGEID = QVector<Icon>(6, Icon::None);
-    SEARCHBOX.MOVEID = QVector<Icon>(6, Icon::None);
+    SEARCHBOX.COUNT = 7;
+    SEARCHBOX.BOX = QVector<TRect>(7);
+    SEARCHBOX.CAP = QStringList(7, QString());
+    SEARCHBOX.STYLE = QVector<FrameStyle>(7, FrameStyle::None);
+    SEARCHBOX.IMAGEID = QVector<Icon>(7, Icon::None);
+    SEARCHBOX.MOVEID = QVector<Icon>(7, Icon::None);
     SEARCHBOX.COLOR.clear();
     SEARCHBOX.FONTCOLOR.clear();
 
@@ -184,10 +187,13 @@ void TabBar::designSearchBox()
         int gap;
     };
     using enum SearchBoxItem;
-    static const Item order[] = {
-        {Help, FrameStyle::NoneSwitch, 22, 0, 30}, {Entry, FrameStyle::RoundBox, 200, 0, 3},
-        {ByKeyword, FrameStyle::Switch, 0, 10, 3}, {ByName, FrameStyle::Switch, 0, 10, 3},
-        {Caption, FrameStyle::None, 0, 5, 0},
+    // "本文" takes its room from the entry, so that the items left of it
+    // stand where they stand without it.
+    const int textWidth = m.canvas.textWidth(QString::fromUtf16(CommandTable::row(Command::SearchByText).text)) + 10;
+    const Item order[] = {
+        {Help, FrameStyle::NoneSwitch, 22, 0, 30},     {Entry, FrameStyle::RoundBox, 200 - textWidth - 3, 0, 3},
+        {ByText, FrameStyle::Switch, textWidth, 0, 3}, {ByKeyword, FrameStyle::Switch, 0, 10, 3},
+        {ByName, FrameStyle::Switch, 0, 10, 3},        {Caption, FrameStyle::None, 0, 5, 0},
     };
     qint32 x = STRIPWIDTH;
     for (const Item &it : order) {
@@ -384,6 +390,8 @@ void TabBar::DRAWTAB()
                 SEARCHBOX.SELECTITEM = ItemIndex(SearchBoxItem::ByName);
             else if (type == SearchType::Keyword)
                 SEARCHBOX.SELECTITEM = ItemIndex(SearchBoxItem::ByKeyword);
+            else if (type == SearchType::Text)
+                SEARCHBOX.SELECTITEM = ItemIndex(SearchBoxItem::ByText);
             for (int i = 0; i < SEARCHBOX.COUNT; ++i) {
                 const TRect &b = SEARCHBOX.BOX[i];
                 const FrameStyle style = SEARCHBOX.STYLE[i];
@@ -741,10 +749,24 @@ void TabBar::searchByKeyword()
     DRAWTAB();
 }
 
+void TabBar::searchByText()
+{
+    m_index.RECIPEMENU.SEARCHTYPE = SearchType::Text;
+    DRAWTAB();
+}
+
 void TabBar::search()
 {
     m_index.RECIPEMENU.SEARCHTEXT = TrimBlanks(m_w.searchEdit->text(), TrailingFullWidthSpace::Drop);
-    refreshList();
+    if (m_index.RECIPEMENU.SEARCHTYPE == SearchType::Text)
+        m_textSearch->start(); // the list follows when the text index is ready
+    else
+        refreshList();
+}
+
+bool TabBar::searchRunning() const
+{
+    return m_textSearch->running();
 }
 
 void TabBar::findRecipe()

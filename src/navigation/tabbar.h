@@ -17,6 +17,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class Desktop;
 class Dialogs;
 class PageOutput;
@@ -30,6 +32,7 @@ class RecipeIndex;
 class RecipeList;
 class RecipePage;
 class RecipeStore;
+class TextSearchJob;
 class ThemeChooser;
 struct AppColours;
 
@@ -141,7 +144,12 @@ public:
     void openThemeChooser();
     void searchByName();
     void searchByKeyword();
+    void searchByText();
+    // Runs the search of the entry's text. A search of the text shows its
+    // result once the text index is ready (see searchRunning).
     void search();
+    // A search of the text waits for its index on a worker.
+    bool searchRunning() const;
     void showList() { showView(View::List); }
     void showPage() { showView(View::Page); }
     void showPlan() { showView(View::Plan); }
@@ -213,4 +221,5 @@ private:
     ThemeChooser *m_chooser = nullptr;
     QWidget *m_planPanel = nullptr;
     CommandTable *m_commands = nullptr; // a child
+    std::unique_ptr<TextSearchJob> m_textSearch;
 };

@@ -2,6 +2,7 @@
 
 #include "indexrebuild.h"
 #include "recipeindex.h"
+#include "textindex.h"
 
 #include "common/errors.h"
 
@@ -22,8 +23,30 @@ BackgroundRebuild::BackgroundRebuild(RecipeIndex &index, const AppFolders &folde
 
 BackgroundRebuild::~BackgroundRebuild()
 {
+    m_stopText = true;
     if (m_thread.joinable())
         m_thread.join();
+    if (m_textThread.joinable())
+        m_textThread.join();
+}
+
+void BackgroundRebuild::refreshText()
+{
+    // One refresh at a time; one asked for while another runs is left to
+    // the search, which brings the index up itself.
+    if (m_textBusy->load())
+        return;
+    if (m_textThread.joinable())
+        m_textThread.join();
+    m_textBusy->store(true);
+    m_textThread = std::thread([text = m_index.textIndex(), busy = m_textBusy, stop = &m_stopText] {
+        try {
+            text->refresh(stop);
+        } catch (const KitchoraError &) {
+            // What cannot be read is left out of the search, as its own read would.
+        }
+        busy->store(false);
+    });
 }
 
 void BackgroundRebuild::start()
@@ -90,6 +113,7 @@ void BackgroundRebuild::done(const std::shared_ptr<Outcome> &outcome)
     m_index.takeRebuild(outcome->result);
     if (outcome->list)
         m_index.takeWholeList(outcome->list);
+    refreshText();
     if (finished)
         finished();
 }

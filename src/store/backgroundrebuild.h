@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -51,5 +52,12 @@ private:
     std::thread m_thread;
     bool m_running = false;
     bool m_again = false;
+    // The text index is refreshed on a thread of its own after each
+    // rebuild, so that the list never waits for it (its first build reads
+    // every memo file); the close stops it.
+    void refreshText();
+    std::thread m_textThread;
+    std::shared_ptr<std::atomic<bool>> m_textBusy = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> m_stopText{false};
     quint64 m_startChanges = 0;
 };

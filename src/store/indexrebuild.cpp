@@ -6,6 +6,7 @@
 #include "indexorder.h"
 #include "recipesettings.h"
 #include "syncedfolder.h"
+#include "textindex.h"
 
 #include "common/atomicfile.h"
 #include "common/errors.h"
@@ -446,6 +447,7 @@ void RemoveIndex(const QString &indexFile, IndexCache &cache)
     const QFileInfo index(indexFile);
     cache.clear(IndexCache::fileFor(indexFile));
     QFile::remove(OrderFileFor(indexFile));
+    QFile::remove(TextIndexFileFor(indexFile));
     const QRegularExpression scrap(
         QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(index.fileName())));
     QStringList doomed{index.absoluteFilePath()};
@@ -462,6 +464,20 @@ void RemoveIndex(const QString &indexFile, IndexCache &cache)
 }
 
 } // namespace
+
+QByteArrayList ListRecipeFolders(const QString &dataFolder)
+{
+#ifdef Q_OS_UNIX
+    DIR *dir = ::opendir(QFile::encodeName(dataFolder).constData());
+    if (!dir)
+        return {};
+    const QByteArrayList folders = RecipeFolders(dir);
+    ::closedir(dir);
+    return folders;
+#else
+    return RecipeFolders(dataFolder);
+#endif
+}
 
 IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache,
                               const RebuildOptions &options)

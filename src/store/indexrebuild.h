@@ -15,6 +15,7 @@
 // scratch. The index written is byte for byte what reading every settings
 // file gives.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
 #include <QVector>
@@ -180,5 +181,10 @@ struct RebuildOptions {
 // change. Safe on any thread. An index that cannot be written or removed (a
 // read-only data folder, a full disk) does not stop it: see
 // IndexRebuild::writeError.
+// The recipe folders of DATAFOLDER as the rebuild lists them (hidden ones
+// too, the notebook's own folders left out), as their names' bytes; none
+// when the folder cannot be listed.
+QByteArrayList ListRecipeFolders(const QString &dataFolder);
+
 IndexRebuild RebuildIndexFile(const QString &dataFolder, const QString &indexFile, IndexCache &cache,
                               const RebuildOptions &options = {});

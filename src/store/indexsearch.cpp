@@ -1,6 +1,7 @@
 // The search: the whole list made from the index file, sorted, and the
 // rows of it that match the search text.
 #include "indexorder.h"
+#include "textindex.h"
 
 #include "common/desktop.h"
 #include "common/textfile.h"
@@ -308,13 +309,33 @@ qint32 RecipeIndex::OPENINDEX(const QString &KEYWORD)
     // whole list; the whole list itself is shared in one piece.
     qsizetype count = 0;
     const qsizetype all = order.NAME.size();
-    if (KEYWORD.isEmpty()) {
+    const bool text = menu.SEARCHTYPE == SearchType::Text;
+    const TextQuery query(text ? KEYWORD : QString());
+    if (KEYWORD.isEmpty() || (text && query.isEmpty())) {
         if (all > 0) {
             menu.NAME = order.NAME;
             menu.RECIPEDIR = order.RECIPEDIR;
             menu.KEYWORD = order.KEYWORD;
         }
         count = all;
+    } else if (text) {
+        BusyPointer busy(m_desktop);
+        const QList<qint32> rows = m_text->matchRows(query, order.RECIPEDIR, order.NAME, order.KEYWORD);
+        count = rows.size();
+        if (count > 0) {
+            QStringList names, dirs, keywords;
+            names.reserve(count);
+            dirs.reserve(count);
+            keywords.reserve(count);
+            for (const qint32 i : rows) {
+                names.append(order.NAME.at(i));
+                dirs.append(order.RECIPEDIR.at(i));
+                keywords.append(order.KEYWORD.at(i));
+            }
+            menu.NAME = std::move(names);
+            menu.RECIPEDIR = std::move(dirs);
+            menu.KEYWORD = std::move(keywords);
+        }
     } else {
         auto put = [&count](QStringList &list, const QString &value) {
             if (count < list.size())

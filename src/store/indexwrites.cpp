@@ -1,6 +1,7 @@
 // The index's changes that hold its lock between processes: a recipe's
 // line added or replaced, and the batches of many first saves.
 #include "recipeindex.h"
+#include "textindex.h"
 
 #include "indexlock.h"
 
@@ -15,6 +16,7 @@
 void RecipeIndex::SAVEINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
     ++m_changes;
+    m_text->markChanged(FOLDERNAME);
     m_waiting << INDEXLINE(ONTITLE, FOLDERNAME, KEYWORD);
     if (m_batchDepth == 0)
         writeWaiting();
@@ -119,6 +121,7 @@ bool FindIdLine(const QByteArray &bytes, const QString &id, qsizetype &start, qs
 void RecipeIndex::RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD)
 {
     ++m_changes;
+    m_text->markChanged(FOLDERNAME);
     writeWaiting();
     const QString &path = m_folders.INDEXFILENAME;
     const IndexClaim claim(*m_cache);

@@ -1,4 +1,5 @@
 #include "recipeindex.h"
+#include "textindex.h"
 
 #include "indexorder.h"
 
@@ -6,7 +7,8 @@
 
 RecipeIndex::RecipeIndex(const AppFolders &folders, Desktop &desktop)
     : m_folders(folders), m_desktop(desktop), m_sortOrder(std::make_unique<SortOrder>()),
-      m_cache(std::make_shared<IndexCache>())
+      m_cache(std::make_shared<IndexCache>()),
+      m_text(std::make_shared<TextIndex>(folders.DATA_FOLDER, folders.INDEXFILENAME))
 {
 }
 
@@ -19,6 +21,8 @@ void RecipeIndex::RESETINDEXFILE(const QString &INDEXFILENAME)
     if (INDEXFILENAME == m_folders.INDEXFILENAME)
         m_waiting.clear(); // their folders are listed
     ++m_changes;
+    // A restore or a delete: the memo files are looked at again.
+    m_text->markAllStale();
     const IndexClaim claim(*m_cache);
     takeRebuild(RebuildIndexFile(m_folders.DATA_FOLDER, INDEXFILENAME, *m_cache,
                                  {.useCache = m_useCache, .settleNs = m_settleNs}));

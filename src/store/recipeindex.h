@@ -16,6 +16,7 @@
 #include <memory>
 
 class Desktop;
+class TextIndex;
 
 // The search result: the recipes OPENINDEX found, in list order. What the
 // list shows of them (row boxes, top row, hover, selection) is the list's.
@@ -23,6 +24,7 @@ class Desktop;
 enum class SearchType : qint32 {
     NamePart = 0, // part of the dish name (exact: case, kana and width count)
     Keyword = 1,  // the whole keyword
+    Text = 2,     // every word of the text, in the dish name, keyword or memo text (blind to width, case and kana)
 };
 
 struct VeDividiMenu {
@@ -75,7 +77,8 @@ public:
     // there is none. Does nothing without an index.
     void RENEWINDEX(const QString &FOLDERNAME, const QString &ONTITLE, const QString &KEYWORD);
     // Fills RECIPEMENU with the recipes matching KEYWORD under
-    // RECIPEMENU.SEARCHTYPE, sorted; returns COUNT.
+    // RECIPEMENU.SEARCHTYPE, sorted; returns COUNT. A search of the text
+    // waits for the text index while a refresh of it runs elsewhere.
     qint32 OPENINDEX(const QString &KEYWORD);
     // The start's first look at the whole list, before the index is read:
     // COUNT of the whole list, and in NAME, RECIPEDIR and KEYWORD only its
@@ -131,6 +134,11 @@ public:
     // rebuilds): a rebuild on another thread that began before a change
     // may have read a recipe's settings file before its save wrote it.
     quint64 changes() const { return m_changes; }
+    // The index of the memo texts that the search of the text looks
+    // through, shared with the threads that refresh or search it. The
+    // saves through this object mark their recipes in it, and a
+    // RESETINDEXFILE marks all of it stale.
+    const std::shared_ptr<TextIndex> &textIndex() const { return m_text; }
     // The cache of settings files that the rebuilds share, also with a
     // rebuild on another thread.
     const std::shared_ptr<IndexCache> &rebuildCache() const { return m_cache; }
@@ -155,6 +163,7 @@ private:
     // next so that lines seen before need no new sort keys.
     std::unique_ptr<SortOrder> m_sortOrder;
     std::shared_ptr<IndexCache> m_cache;
+    std::shared_ptr<TextIndex> m_text;
     bool m_useCache = true;
     qint64 m_settleNs = qint64(2000) * 1000 * 1000;
     IndexRebuild m_lastRebuild;

@@ -16,7 +16,6 @@
 #include "store/mealplan.h"
 #include "store/plannedshopping.h"
 #include "store/syncedfolder.h"
-#include "store/textsearch.h"
 #include "store/zipformat.h"
 
 #include <QDir>
@@ -213,15 +212,12 @@ void KitchoraTool::list(SearchType SEARCHTYPE, const QString &TEXT, bool inside)
     if (const QString unwritten = m_index.unwrittenMessage(); !unwritten.isEmpty())
         warnings << unwritten;
     VeDividiMenu &menu = m_index.RECIPEMENU;
-    menu.SEARCHTYPE = SEARCHTYPE;
-    menu.SEARCHTEXT = inside ? QString() : TrimBlanks(TEXT);
+    menu.SEARCHTYPE = inside ? SearchType::Text : SEARCHTYPE;
+    menu.SEARCHTEXT = inside ? TEXT : TrimBlanks(TEXT);
     const qint32 count = m_index.OPENINDEX(menu.SEARCHTEXT);
-    const TextQuery query(inside ? TEXT : QString());
     for (qint32 i = 0; i < count; ++i)
-        if (query.isEmpty() || query.matches(StoredSearchLines(m_folders.DATA_FOLDER + menu.RECIPEDIR.at(i),
-                                                               menu.NAME.at(i), menu.KEYWORD.at(i))))
-            m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
-                     Column(menu.KEYWORD.at(i)));
+        m_output(Column(menu.RECIPEDIR.at(i)) + QLatin1Char('\t') + Column(menu.NAME.at(i)) + QLatin1Char('\t') +
+                 Column(menu.KEYWORD.at(i)));
 }
 
 void KitchoraTool::openStored(const QString &ID, bool layOut)

@@ -5,6 +5,7 @@
 #include "navigation/listkeys.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -243,4 +244,93 @@ TEST(RecipeListKeys, AnOpenedRecipeShowsEveryTextFromItsBeginning)
         const int probe = entry->fontMetrics().horizontalAdvance(QStringLiteral("Slow-Cook"));
         EXPECT_EQ(shown.copy(0, 0, probe, shown.height()), start.copy(0, 0, probe, start.height()));
     }
+}
+
+// "本文" searches the words inside the recipes: chosen with the mouse, run
+// with Enter in the entry, its rows say why they are there, and Enter in
+// the list opens one as always. 名前 afterwards searches names again.
+TEST(RecipeListSearch, TheTextSearchFindsWordsInsideTheRecipes)
+{
+    Nav n;
+    n.addRecipe(QStringLiteral("101"), QStringLiteral("鶏と大根の煮物"), QStringLiteral("ほっとする味"));
+    n.tmp.write(QStringLiteral("DATA/101/Memo3.txt"),
+                EncodeTextLines({QStringLiteral("鶏もも肉　300g @350円"), QStringLiteral("大根　1/2本")}));
+    n.addRecipe(QStringLiteral("102"), QStringLiteral("ぶり大根"), QStringLiteral("冬の定番"));
+    n.tmp.write(QStringLiteral("DATA/102/Memo3.txt"),
+                EncodeTextLines({QStringLiteral("ぶり　2切れ"), QStringLiteral("ﾀﾞｲｺﾝ　1/3本")}));
+    n.addRecipe(QStringLiteral("103"), QStringLiteral("オムレツ"), QStringLiteral("朝ごはん"));
+    n.tmp.write(QStringLiteral("DATA/103/Memo3.txt"), EncodeTextLines({QStringLiteral("卵　3個")}));
+    n.listPanelHeight(520);
+    n.start();
+    RecipeListKeys keys(n.list);
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 3);
+
+    const TRect byText = n.tabs.searchBoxItem(SearchBoxItem::ByText);
+    QTest::mouseClick(n.tabStrip, Qt::LeftButton, {}, QPoint(centre(byText).X, centre(byText).Y));
+    ASSERT_EQ(n.list.RECIPEMENU.SEARCHTYPE, SearchType::Text);
+    EXPECT_EQ(n.tabs.SEARCHBOX.SELECTITEM, ItemIndex(SearchBoxItem::ByText));
+
+    struct Case {
+        QString words;
+        QStringList ids;
+        QString line; // the first row's description
+        QList<MatchSpan> bold;
+    };
+    const Case cases[] = {
+        {QStringLiteral("だいこん"), {QStringLiteral("102")}, QStringLiteral("ﾀﾞｲｺﾝ　1/3本"), {{0, 5}}},
+        {QStringLiteral("大根　鶏"), {QStringLiteral("101")}, QStringLiteral("鶏と大根の煮物"), {{0, 1}, {2, 2}}},
+        {QStringLiteral("大根"),
+         {QStringLiteral("102"), QStringLiteral("101")}, // in list order: kana before kanji
+         QStringLiteral("ぶり大根"),
+         {{2, 2}}},
+        {QStringLiteral("卵"), {QStringLiteral("103")}, QStringLiteral("卵　3個"), {{0, 1}}},
+        {QStringLiteral("@350"), {QStringLiteral("101")}, QStringLiteral("鶏もも肉　300g @350円"), {{10, 4}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.toStdString());
+        n.searchEdit->setFocus();
+        n.searchEdit->clear();
+        // Typed through the input method, as Japanese is.
+        QInputMethodEvent commit;
+        commit.setCommitString(c.words);
+        QApplication::sendEvent(n.searchEdit, &commit);
+        ASSERT_EQ(n.searchEdit->text(), c.words);
+        QTest::keyClick(n.searchEdit, Qt::Key_Return);
+        QTRY_VERIFY(!n.tabs.searchRunning());
+        ASSERT_EQ(n.list.RECIPEMENU.COUNT, c.ids.size());
+        EXPECT_EQ(n.list.RECIPEMENU.RECIPEDIR.mid(0, c.ids.size()), c.ids);
+        const RecipeList::Description d = n.list.description(0);
+        EXPECT_EQ(d.text, c.line);
+        EXPECT_EQ(d.bold, c.bold);
+    }
+
+    // A recipe saved in the window is found by its new text at once.
+    n.tmp.write(QStringLiteral("DATA/103/Memo3.txt"),
+                EncodeTextLines({QStringLiteral("卵　3個"), QStringLiteral("大根おろし")}));
+    n.index.RENEWINDEX(QStringLiteral("103"), QStringLiteral("オムレツ"), QStringLiteral("朝ごはん"));
+    n.searchEdit->setText(QStringLiteral("だいこん"));
+    QTest::keyClick(n.searchEdit, Qt::Key_Return);
+    QTRY_VERIFY(!n.tabs.searchRunning());
+    EXPECT_EQ(n.list.RECIPEMENU.COUNT, 1) << "大根 is not だいこん";
+    n.searchEdit->setText(QStringLiteral("大根おろし"));
+    QTest::keyClick(n.searchEdit, Qt::Key_Return);
+    QTRY_VERIFY(!n.tabs.searchRunning());
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(n.list.RECIPEMENU.RECIPEDIR[0], QStringLiteral("103"));
+
+    // In the list, Home highlights the row found and Enter opens it.
+    QTest::keyClick(n.list.listImage, Qt::Key_Home);
+    QTest::keyClick(n.list.listImage, Qt::Key_Return);
+    EXPECT_EQ(n.tabs.view(), View::Page);
+    EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("103"));
+
+    // 名前 again: the exact name search, and the rows' first memo lines.
+    n.tabs.showList();
+    const TRect byName = n.tabs.searchBoxItem(SearchBoxItem::ByName);
+    QTest::mouseClick(n.tabStrip, Qt::LeftButton, {}, QPoint(centre(byName).X, centre(byName).Y));
+    n.searchEdit->setText(QStringLiteral("大根"));
+    QTest::keyClick(n.searchEdit, Qt::Key_Return);
+    ASSERT_EQ(n.list.RECIPEMENU.COUNT, 2);
+    EXPECT_EQ(n.list.description(0).text, QStringLiteral("冬の定番"));
+    EXPECT_TRUE(n.list.description(0).bold.isEmpty());
 }

@@ -149,9 +149,13 @@ TEST(TabBarLayout, SearchBoxIsLaidFromTheRightEdgeWithTheEntryInside)
     Nav n;
     n.start();
     const MyBoxSet &s = n.tabs.SEARCHBOX;
-    ASSERT_EQ(s.COUNT, 6);
+    ASSERT_EQ(s.COUNT, 7);
     EXPECT_EQ(s.BOX[4], (TRect{738, 0, 760, 22}));
-    EXPECT_EQ(s.BOX[3], (TRect{508, 0, 708, 22}));
+    // "本文" takes its room from the entry; the items left of it stay put.
+    const int wText = Nav::textWidth(F, QStringLiteral("本文")) + 10;
+    EXPECT_EQ(s.BOX[6], (TRect{508, 0, 508 + wText, 22}));
+    EXPECT_EQ(s.BOX[3], (TRect{511 + wText, 0, 708, 22}));
+    EXPECT_EQ(s.CAP[6], QStringLiteral("本文"));
     const int wKey = Nav::textWidth(F, QStringLiteral("キーワード")) + 10;
     const int wName = Nav::textWidth(F, QStringLiteral("名前")) + 10;
     const int wLabel = Nav::textWidth(F, QStringLiteral("検索")) + 5;
@@ -163,7 +167,7 @@ TEST(TabBarLayout, SearchBoxIsLaidFromTheRightEdgeWithTheEntryInside)
     EXPECT_EQ(s.MOVEID[5], Icon::MagnifierBold);
     EXPECT_EQ(s.IMAGEID[4], Icon::Book);
     using enum FrameStyle;
-    const QVector<FrameStyle> styles = {None, Switch, Switch, RoundBox, NoneSwitch, InnerSwitch};
+    const QVector<FrameStyle> styles = {None, Switch, Switch, RoundBox, NoneSwitch, InnerSwitch, Switch};
     EXPECT_EQ(s.STYLE, styles);
 
     // The entry sits inside the frame, and the search button beside it stays

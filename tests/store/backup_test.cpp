@@ -396,12 +396,13 @@ TEST(Backup, RestoreTakesNoFolderNamedLikeTheIndexOrItsFiles)
                                            {"VeDividi.idx.lock\\VeDividi.ini", ini},
                                            {"vedividi.IDX.cache\\VeDividi.ini", ini},
                                            {"VeDividi.idx.order\\x", "x"},
+                                           {"VeDividi.idx.text\\x", "x"},
                                            {"VeDividi.idx.Ab12Cd\\x", "x"}}));
     const RestoreSummary s = to.restore(to.tmp.file("hostile.zip"));
     EXPECT_EQ(s.added, 1);
     EXPECT_EQ(s.recipes, 1);
     EXPECT_EQ(s.refused, (QStringList{"VeDividi.idx", "VeDividi.idx.lock", "vedividi.IDX.cache", "VeDividi.idx.order",
-                                      "VeDividi.idx.Ab12Cd"}));
+                                      "VeDividi.idx.text", "VeDividi.idx.Ab12Cd"}));
     EXPECT_EQ(s.indexError, QString());
     EXPECT_EQ(to.ids(), QStringList{"20260101000000"});
     EXPECT_TRUE(QFileInfo(to.tmp.folders.INDEXFILENAME).isFile());

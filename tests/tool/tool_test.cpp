@@ -6,6 +6,7 @@
 #include "page/recipepage.h"
 #include "robustness/mounts.h"
 #include "store/indexrebuild.h"
+#include "store/textindex.h"
 #include "store/recipeindex.h"
 #include "store/recipesettings.h"
 #include "store/recipestore.h"
@@ -318,6 +319,21 @@ TEST_F(ToolTest, ListSearchesInsideTheRecipesBlindToWidthCaseAndKana)
         for (const QString &line : r.lines())
             ids << line.section(QLatin1Char('\t'), 0, 0);
         EXPECT_EQ(ids, row.ids);
+    }
+    // The search kept its text index beside the index; another program's
+    // edit shows in the next run, and a deleted recipe is gone from it.
+    EXPECT_TRUE(QFileInfo(TextIndexFileFor(tmp.folders.INDEXFILENAME)).isFile());
+    WriteBytes(data(stew + QStringLiteral("/Memo3.txt")), QStringLiteral("カブ 2個\r\n").toUtf8());
+    QDir(data(soupId)).removeRecursively();
+    for (const auto &[words, ids] :
+         {std::pair{QStringLiteral("かぶ"), QStringList{stew}}, std::pair{QStringLiteral("だいこん"), QStringList{}},
+          std::pair{QStringLiteral("たまねぎ"), QStringList{}}}) {
+        const ToolResult r = tool({QStringLiteral("list"), QStringLiteral("--text"), words});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QStringList found;
+        for (const QString &line : r.lines())
+            found << line.section(QLatin1Char('\t'), 0, 0);
+        EXPECT_EQ(found, ids) << words.toStdString();
     }
 }
 
