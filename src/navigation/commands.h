@@ -71,6 +71,7 @@ enum class Command : qint32 {
     OtherView,
     FindRecipe,
     Dismiss,
+    ExportNotebook,
 };
 
 // Where a command works. Its key does nothing in the other view, unless the
