@@ -1170,7 +1170,6 @@ TEST_F(ToolTest, WithoutDataItUsesTheDataFolderBesideTheProgram)
     EXPECT_EQ(RunTool({QStringLiteral("list")}, program).lines().size(), 1);
 }
 
-
 // ---------------------------------------------------------------- other programs out
 
 namespace {
