@@ -308,6 +308,11 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
 
 } // namespace
 
+bool IsMealMasterUnit(const QString &unit)
+{
+    return Units().contains(unit);
+}
+
 QString MealMasterText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);

@@ -1,5 +1,6 @@
 #include "webimport/otherexport.h"
 
+#include "webimport/mealmaster.h"
 #include "webimport/webrecipe.h"
 
 #include "common/atomicfile.h"
@@ -175,12 +176,23 @@ QString MealMasterRecipeOf(const StoredForExport &r)
     if (const QString yield = YieldOf(r); !yield.isEmpty())
         out += QStringLiteral("      Yield: %1\n").arg(oneLine(yield));
     out += QLatin1Char('\n');
-    // An ingredient with no amount or unit: the text from column 12. A text
-    // starting with "-" would continue the line before.
+    // An ingredient in the format's columns: its amount in the first seven,
+    // its unit in the two from the ninth, its text from the twelfth, as far
+    // as the line says them in that order with single blanks; else all of it
+    // as the text. A text starting with "-" would continue the line before.
+    static const QRegularExpression measured(
+        QStringLiteral("^(\\d+(?:[./]\\d+)?(?: \\d+/\\d+)?) (?:(\\S{1,2}) )?(\\S.*)$"));
     for (const QString &line : r.texts[2]) {
         QString t = TrimBlanks(line);
         if (t.isEmpty())
             continue;
+        const QRegularExpressionMatch m = measured.match(t);
+        const QString unit = m.captured(2);
+        if (m.hasMatch() && m.captured(1).size() <= 7 && (unit.isEmpty() || IsMealMasterUnit(unit)) &&
+            !m.captured(3).startsWith(QLatin1Char('-'))) {
+            out += QStringLiteral("%1 %2 %3\n").arg(m.captured(1), 7).arg(unit, -2).arg(m.captured(3));
+            continue;
+        }
         if (t.startsWith(QLatin1Char('-')))
             t.prepend(QChar(0x2010));
         out += QStringLiteral("           ") + t + QLatin1Char('\n');

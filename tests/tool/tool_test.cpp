@@ -1272,7 +1272,8 @@ TEST_F(ToolTest, ExportAllAsMealMasterAndBackKeepsNamesKeywordsAndTexts)
 {
     Recipe curry = kCurry;
     curry.memo[0] = {QStringLiteral("甘口の家庭カレー"), QStringLiteral("二行目")};
-    curry.memo[2] << QStringLiteral("-- 飾り用"); // would read as a continuation line
+    curry.memo[2] << QStringLiteral("-- 飾り用") // would read as a continuation line
+                  << QStringLiteral("1 1/2 c flour") << QStringLiteral("2 eggs") << QStringLiteral("3 cloves garlic");
     curry.memo[3] = {QStringLiteral("分量: 4人分"), QStringLiteral("MMMMM と書いても切れない")};
     save(curry);
     const Recipe soup{QStringLiteral("Miso Soup"), QString(), {{}, {QStringLiteral("1. Dissolve.")}, {}, {}}};
@@ -1285,6 +1286,9 @@ TEST_F(ToolTest, ExportAllAsMealMasterAndBackKeepsNamesKeywordsAndTexts)
     const QByteArray text = FileBytes(file);
     EXPECT_TRUE(text.startsWith("MMMMM----- Recipe via Meal-Master (tm) v8.05")) << text.left(80).toStdString();
     EXPECT_TRUE(text.contains("      Title: Miso Soup\n")) << text.toStdString();
+    // Amounts and units in the format's columns, where a line has them.
+    EXPECT_TRUE(text.contains("\n  1 1/2 c  flour\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n      2    eggs\n")) << text.toStdString();
 
     TempFolder other;
     const QStringList ids = ImportInto(other, file);
@@ -1292,7 +1296,7 @@ TEST_F(ToolTest, ExportAllAsMealMasterAndBackKeepsNamesKeywordsAndTexts)
     Recipe back = read(other.folders.DATA_FOLDER + ids[0]);
     if (back.title != curry.title)
         back = read(other.folders.DATA_FOLDER + ids[1]);
-    curry.memo[2].last() = QStringLiteral("\u2010-- 飾り用");
+    curry.memo[2][2] = QStringLiteral("\u2010-- 飾り用");
     expectSameTexts(back, curry);
 }
 
