@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-600}
 shift || true
-all=(fuzz_startup fuzz_recipesettings fuzz_index fuzz_indexfiles fuzz_archive fuzz_jpeg fuzz_bmp fuzz_photo fuzz_font fuzz_pricetotal fuzz_webrecipe)
+all=(fuzz_startup fuzz_recipesettings fuzz_index fuzz_indexfiles fuzz_archive fuzz_jpeg fuzz_bmp fuzz_photo fuzz_font fuzz_pricetotal fuzz_webrecipe fuzz_mealmaster fuzz_otherprograms fuzz_recipezip)
 targets=("${@:-${all[@]}}")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 build=${KITCHORA_FUZZ_BUILD:-$root/build-fuzz}
@@ -28,7 +28,7 @@ nice -n 19 cmake --build "$build" --target "${targets[@]}" || exit 1
 max_len() {
   case "$1" in
     fuzz_recipesettings|fuzz_index) echo 20000 ;;
-    fuzz_archive|fuzz_jpeg|fuzz_bmp|fuzz_photo|fuzz_webrecipe) echo 16384 ;;
+    fuzz_archive|fuzz_jpeg|fuzz_bmp|fuzz_photo|fuzz_webrecipe|fuzz_recipezip) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

@@ -41,7 +41,8 @@ QUrl WebSource(const QString &text)
 QString UnsupportedDropMessage()
 {
     return QStringLiteral("開けるファイルは、キッチョラファイル(*.kch)、Webページ(*.html, *.htm)、"
-                          "キッチョラのバックアップ(*.zip)です\n"
+                          "キッチョラのバックアップ(*.zip)、他のレシピソフトのファイル"
+                          "(*.mmf, *.mm, *.txt, *.paprikarecipes, *.paprikarecipe, *.json, *.zip)です\n"
                           "写真(*.jpg)は、レシピの写真の上に落として下さい");
 }
 
@@ -49,9 +50,10 @@ QString UnsupportedDropMessage()
 
 FileIntake::FileIntake(QWidget *window, WindowWiring &wiring, PageEditor &pageEditor, const AppFolders &appFolders,
                        ScratchFolder &scratchFolder, Dialogs &dialogs, Desktop &desktop)
-    : webImport(wiring, dialogs), restore(wiring, appFolders, scratchFolder, dialogs, desktop), m_window(window),
-      page(&wiring.page), store(&wiring.store), index(&wiring.index), tabs(&wiring.tabs), editor(&pageEditor),
-      scratch(scratchFolder), m_dialogs(dialogs), m_desktop(desktop)
+    : webImport(wiring, dialogs), restore(wiring, appFolders, scratchFolder, dialogs, desktop),
+      otherPrograms(wiring, appFolders, dialogs, desktop), m_window(window), page(&wiring.page), store(&wiring.store),
+      index(&wiring.index), tabs(&wiring.tabs), editor(&pageEditor), scratch(scratchFolder), m_dialogs(dialogs),
+      m_desktop(desktop)
 {
 }
 
@@ -74,6 +76,8 @@ bool FileIntake::importArchive(const QString &FILENAME, bool redrawTabs)
         webImport.showWebRecipe(*got, redrawTabs);
         return true;
     }
+    if (otherPrograms.importOtherProgram(FILENAME))
+        return true;
     if (restore.restoreBackup(FILENAME))
         return true;
     std::function<void()> beforeDraw;
@@ -114,6 +118,9 @@ void FileIntake::openDroppedFile()
         webImport.showWebRecipe(*got, true);
         return;
     }
+    // Another program's recipes go into the notebook, the page left as it is.
+    if (otherPrograms.importOtherProgram(DROPUPFILENAME))
+        return;
     if (restore.restoreBackup(DROPUPFILENAME))
         return;
     const FileKind kind = FileKindOf(DROPUPFILENAME);

@@ -2,8 +2,10 @@
 // The files the window is handed: the start argument, a drop and the open
 // command. Each is taken for what FileKindOf says, a backup for what its
 // content says: a recipe file opens as a new recipe, a saved web page or a
-// web address is read into one, a backup is restored, a photo dropped on
-// the page's photo replaces it.
+// web address is read into one, a backup is restored, another recipe
+// program's file (or a folder of recipe folders) is imported into the
+// notebook, a photo dropped on the page's photo replaces it.
+#include "otherprogramsflow.h"
 #include "restoreflow.h"
 #include "webimportflow.h"
 
@@ -54,9 +56,11 @@ public:
     // Throws when the scratch folder cannot be emptied or the file is missing
     // or cannot be read; false when the unpacked recipe could not be opened.
     bool importArchive(const QString &FILENAME, bool redrawTabs);
-    // The web import and the restore of a backup, where a file is one.
+    // The web import, the restore of a backup and the import of another
+    // program's recipes, where a file is one.
     WebImportFlow webImport;
     RestoreFlow restore;
+    OtherProgramsFlow otherPrograms;
 
 private:
     // The file of a drop (DROPUPFILENAME) opened as its kind says; throws

@@ -175,6 +175,9 @@ TFormMain::TFormMain(Dialogs &dialogs, Desktop &desktop, const LaunchPlace &plac
     connect(tabs, &TabBar::toolSwitchRequested, this, [this](bool on) { editor->TOOLCOLORSET(on); });
     connect(tabs, &TabBar::importRequested, this,
             [this](const QString &path) { RunUserAction(m_dialogs, [&] { intake->importArchive(path, false); }); });
+    connect(tabs, &TabBar::exportRequested, this, [this](const QString &path, bool mealMaster) {
+        RunUserAction(m_dialogs, [&] { intake->otherPrograms.exportNotebook(path, mealMaster); });
+    });
     connect(tabs, &TabBar::helpRequested, this, [this] { help->OPENONLINEHELP(); });
     connect(tabs, &TabBar::printPreviewRequested, this,
             [this] { RunUserAction(m_dialogs, [this] { ShowPrintPreview(*page, m_dialogs); }); });

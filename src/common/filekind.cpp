@@ -14,5 +14,19 @@ FileKind FileKindOf(const QString &path)
         return FileKind::WebPage;
     if (ext == QLatin1String("jpg"))
         return FileKind::Photo;
+    if (ext == QLatin1String("mmf") || ext == QLatin1String("mm") || ext == QLatin1String("txt"))
+        return FileKind::MealMaster;
+    if (ext == QLatin1String("paprikarecipes"))
+        return FileKind::PaprikaExport;
+    if (ext == QLatin1String("paprikarecipe"))
+        return FileKind::PaprikaRecipe;
+    if (ext == QLatin1String("json"))
+        return FileKind::SchemaJson;
     return FileKind::Other;
+}
+
+bool IsOtherProgramKind(FileKind kind)
+{
+    return kind == FileKind::MealMaster || kind == FileKind::PaprikaExport || kind == FileKind::PaprikaRecipe ||
+           kind == FileKind::SchemaJson;
 }

@@ -8,7 +8,15 @@ enum class FileKind {
     RecipeFile, // ".kch", one recipe
     WebPage,    // ".html", ".htm", a saved web page
     Photo,      // ".jpg"
-    Other,      // anything else; a backup is told by its content, not its name
+    // Other recipe programs' files, imported as new recipes:
+    MealMaster,    // ".mmf", ".mm", ".txt": MealMaster text (a ".txt" file is one when its text says so)
+    PaprikaExport, // ".paprikarecipes", a Paprika export of many recipes
+    PaprikaRecipe, // ".paprikarecipe", one Paprika recipe
+    SchemaJson,    // ".json", a schema.org recipe as recipe programs store it
+    Other,         // anything else; a backup, and a ZIP of other programs' recipes, are told by their content
 };
 
 FileKind FileKindOf(const QString &path);
+
+// Whether the kind is one of the other recipe programs' files.
+bool IsOtherProgramKind(FileKind kind);

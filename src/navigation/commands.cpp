@@ -78,6 +78,9 @@ const QList<CommandRow> &CommandTable::rows()
          QKeySequence(Qt::CTRL | Qt::Key_F), std::nullopt, &T::findRecipe},
         {Dismiss, R::BothViews, P::None, -1, u"閉じる", false, Icon::None, nullptr, nullptr,
          QKeySequence(Qt::Key_Escape), std::nullopt, &T::dismiss},
+        {ExportNotebook, R::BothViews, P::None, -1, u"書き出し", false, Icon::None,
+         u"全てのレシピを他のレシピソフトの形式で書き出します", nullptr, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+         std::nullopt, &T::exportNotebook},
     };
     return table;
 }

@@ -79,6 +79,7 @@ enum class Command : qint32 {
     AddRowToPlan,
     FindRecipe,
     Dismiss,
+    ExportNotebook,
 };
 
 // Where a command works. Its key does nothing in another view, unless the

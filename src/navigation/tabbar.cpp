@@ -703,12 +703,15 @@ void TabBar::openRecipeFile()
     if (!leavePage())
         return;
     m_desktop.processEvents();
-    // A saved web page and a backup of the whole notebook open here too; the
-    // first filter shows every kind at once, so that a backup is seen
-    // without a change of filter.
+    // A saved web page, a backup of the whole notebook and other recipe
+    // programs' files open here too; the first filter shows every kind at
+    // once, so that a backup is seen without a change of filter.
     const auto choice = m_dialogs.openFile(
-        QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm)|*.kch;*.zip;*.html;*.htm|") + OPENFILTER +
-            QStringLiteral("|Webページ (*.html *.htm)|*.html;*.htm|バックアップ (*.zip)|*.zip"),
+        QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm *.mmf *.mm *.txt *.paprikarecipes *.paprikarecipe "
+                       "*.json)|*.kch;*.zip;*.html;*.htm;*.mmf;*.mm;*.txt;*.paprikarecipes;*.paprikarecipe;*.json|") +
+            OPENFILTER + QStringLiteral("|Webページ (*.html *.htm)|*.html;*.htm|バックアップ (*.zip)|*.zip") +
+            QStringLiteral("|他のレシピソフトのファイル (*.mmf *.mm *.txt *.paprikarecipes *.paprikarecipe *.json "
+                           "*.zip)|*.mmf;*.mm;*.txt;*.paprikarecipes;*.paprikarecipe;*.json;*.zip"),
         1);
     if (!choice)
         return;
@@ -735,6 +738,16 @@ void TabBar::addRowToPlan()
     if (row < 0 || row >= menu.COUNT)
         return;
     emit planRequested(menu.RECIPEDIR.value(row), menu.NAME.value(row));
+}
+
+void TabBar::exportNotebook()
+{
+    const auto choice =
+        m_dialogs.saveFile(QStringLiteral("schema.org のレシピのフォルダ (*)|*|MealMaster (*.mmf)|*.mmf"), 1,
+                           QStringLiteral("キッチョラのレシピ"));
+    if (!choice)
+        return;
+    emit exportRequested(choice->path, choice->filterIndex == 2);
 }
 
 void TabBar::searchByName()

@@ -160,7 +160,8 @@ public:
     void addPageToPlan();
     void addRowToPlan();
     void findRecipe();
-    void dismiss(); // the theme chooser and the hint boxes close
+    void dismiss();        // the theme chooser and the hint boxes close
+    void exportNotebook(); // every recipe written for another recipe program
 
     // The page gives way (to the other view, another recipe or a file):
     // its changes are saved or given up as the user answers. Given up, a
@@ -173,6 +174,9 @@ signals:
     // What the commands ask of the window.
     void toolSwitchRequested(bool on);         // the setting tool on or off
     void importRequested(const QString &path); // a file chosen to be opened
+    // The notebook to be written to `path`: a folder of schema.org recipes,
+    // or with `mealMaster` one MealMaster file.
+    void exportRequested(const QString &path, bool mealMaster);
     void helpRequested();
     // The print preview, which the print button shows with Shift held.
     void printPreviewRequested();

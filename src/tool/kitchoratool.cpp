@@ -1,7 +1,7 @@
 #include "kitchoratool.h"
 
-#include "webimport/mealmaster.h"
-#include "webimport/paprika.h"
+#include "webimport/otherexport.h"
+#include "webimport/otherprograms.h"
 #include "webimport/webfetch.h"
 
 #include "common/appfolder.h"
@@ -47,44 +47,6 @@ QString Column(const QString &text)
 QString Extension(const QString &file)
 {
     return QFileInfo(file).suffix().toLower();
-}
-
-// The files of other recipe programs the import reads.
-enum class OtherProgramFile { None, MealMaster, PaprikaExport, PaprikaRecipe, SchemaJson };
-
-OtherProgramFile OtherProgramFileOf(const QString &file)
-{
-    const QString ext = Extension(file);
-    if (ext == QLatin1String("mmf") || ext == QLatin1String("mm"))
-        return OtherProgramFile::MealMaster;
-    if (ext == QLatin1String("txt")) {
-        // A text file is taken when it holds MealMaster recipes; its first
-        // bytes tell.
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) && LooksLikeMealMaster(f.read(64 * 1024)) ? OtherProgramFile::MealMaster
-                                                                                     : OtherProgramFile::None;
-    }
-    if (ext == QLatin1String("paprikarecipes"))
-        return OtherProgramFile::PaprikaExport;
-    if (ext == QLatin1String("paprikarecipe"))
-        return OtherProgramFile::PaprikaRecipe;
-    if (ext == QLatin1String("json"))
-        return OtherProgramFile::SchemaJson;
-    return OtherProgramFile::None;
-}
-
-// Another program's photo on the page; a picture that cannot be decoded
-// leaves the recipe without one.
-WebPhoto OtherProgramPhoto(const QByteArray &bytes, const QString &recipe, QStringList &warnings)
-{
-    if (bytes.isEmpty())
-        return {};
-    try {
-        return DecodeWebPhoto(bytes);
-    } catch (const KitchoraError &e) {
-        warnings << QStringLiteral("%1: 写真を読めないため写真なしで取り込みました (%2)").arg(recipe, e.message());
-        return {};
-    }
 }
 
 // A file given as a file: URL (a browser's address of a saved page) as its
@@ -265,6 +227,30 @@ void KitchoraTool::exportRecipe(const QString &ID, const QString &FILENAME)
     m_dialogs.raiseUnexpected();
 }
 
+void KitchoraTool::exportOther(const QString &ID, const QString &FORMAT, const QString &DEST,
+                               const std::function<void(qsizetype, qsizetype)> &progress)
+{
+    QStringList ids;
+    if (ID.isEmpty()) {
+        ids = recipeFolderNames();
+    } else {
+        recipeFolder(ID);
+        ids << ID;
+    }
+    const auto told = [&progress](qsizetype done, qsizetype total) {
+        if (progress)
+            progress(done, total);
+        return true;
+    };
+    const QString target = QFileInfo(DEST).absoluteFilePath();
+    const ExportDone done = FORMAT == QLatin1String("mealmaster") ? ExportMealMasterFile(m_folders, ids, target, told)
+                                                                  : ExportSchemaFolders(m_folders, ids, target, told);
+    warnings << done.skipped;
+    m_output(QStringLiteral("%1 件のレシピを %2 に書き出しました。")
+                 .arg(done.written)
+                 .arg(QDir::toNativeSeparators(target)));
+}
+
 void KitchoraTool::openImported(const QString &folder, const QString &archive)
 {
     // As the import left it: onto a new page, then treated as a new, edited
@@ -301,54 +287,12 @@ void KitchoraTool::importArchives(const QStringList &FILES, const ImportProgress
     std::vector<Unpacked> recipes;
     for (qsizetype i = 0; i < FILES.size(); ++i) {
         const QString file = LocalPath(FILES.at(i));
-        if (const OtherProgramFile kind = OtherProgramFileOf(file); kind != OtherProgramFile::None) {
-            if (!QFileInfo(file).isFile())
-                throw FileError(QStringLiteral("ファイルがありません: %1").arg(file));
-            switch (kind) {
-            case OtherProgramFile::MealMaster: {
-                const MealMasterRead read = ReadMealMaster(ReadRegularFile(file, MealMasterLimit::File));
-                for (const QString &why : read.skipped)
-                    warnings << QStringLiteral("%1: %2").arg(file, why);
-                for (const WebRecipe &r : read.recipes)
-                    recipes.push_back({file, QString(), std::nullopt, [r] { return PaprikaRecipe{r, {}}; }});
-                break;
-            }
-            case OtherProgramFile::PaprikaExport: {
-                auto zip = std::make_shared<RecipeZip::UnzipHandle>(file);
-                if (!zip->get())
-                    throw ArchiveError(RecipeZip::importError(file, QStringLiteral("ZIP ファイルとして読めません。")));
-                const auto entries = RecipeZip::listEntries(zip->get(), file, QStringLiteral(".paprikarecipe"),
-                                                            MealMasterLimit::Recipes);
-                if (entries.empty())
-                    throw ArchiveError(RecipeZip::importError(file, QStringLiteral("レシピが入っていません。")));
-                for (const RecipeZip::MemoryEntry &entry : entries)
-                    recipes.push_back({file + QLatin1Char(':') + entry.name, QString(), std::nullopt,
-                                       [zip, file, entry] {
-                        return ReadPaprikaRecipe(RecipeZip::readEntry(zip->get(), file, entry, PaprikaLimit::Recipe));
-                                       }});
-                break;
-            }
-            case OtherProgramFile::PaprikaRecipe: {
-                const PaprikaRecipe one = ReadPaprikaRecipe(ReadRegularFile(file, PaprikaLimit::Recipe));
-                recipes.push_back({file, QString(), std::nullopt, [one] { return one; }});
-                break;
-            }
-            case OtherProgramFile::SchemaJson: {
-                const std::optional<WebRecipe> r = ReadSchemaRecipe(ReadRegularFile(file, WebLimit::Page));
-                if (!r)
-                    throw ArchiveError(QStringLiteral("レシピが見つかりません: %1").arg(file));
-                // A recipe folder as recipe programs keep it: the photo
-                // beside the recipe.
-                const QString photo = QFileInfo(file).absolutePath() + QStringLiteral("/full.jpg");
-                recipes.push_back({file, QString(), std::nullopt,
-                                   [r, photo] {
-                    return PaprikaRecipe{*r, QFileInfo(photo).isFile() ? ReadFileBytes(photo) : QByteArray()};
-                                   }});
-                break;
-            }
-            case OtherProgramFile::None:
-                break;
-            }
+        if (IsOtherProgramFile(file)) {
+            OtherRecipes other;
+            OpenOtherProgramFile(file, other);
+            warnings << other.skipped;
+            for (OtherRecipe &r : other.recipes)
+                recipes.push_back({r.source, QString(), std::nullopt, std::move(r.read)});
             continue;
         }
         // A web page, saved or at its address: its recipe, read at once.
@@ -404,12 +348,8 @@ void KitchoraTool::importArchives(const QStringList &FILES, const ImportProgress
             // named and skipped; the others are imported.
             try {
                 const PaprikaRecipe other = r.other();
-                if (TrimBlanks(other.recipe.name).isEmpty())
-                    throw ArchiveError(QStringLiteral("料理の名前がありません"));
-                CheckWebRecipeStorable(other.recipe);
                 m_store.DEFAULTRECIPE();
-                const WebPhoto photo = OtherProgramPhoto(other.photo, r.archive, warnings);
-                m_held.showRecipe(WebRecipeToRecipe(other.recipe, photo, m_held.recipe()));
+                m_held.showRecipe(OtherRecipeAsNew(other, r.archive, m_held.recipe(), warnings));
             } catch (const KitchoraError &e) {
                 warnings << QStringLiteral("%1: 取り込めませんでした (%2)").arg(r.archive, e.message());
                 continue;

@@ -44,14 +44,21 @@ public:
     void list(SearchType SEARCHTYPE, const QString &TEXT, bool inside = false);
     // Writes the recipe to FILENAME, the format chosen by FILENAME's extension.
     void exportRecipe(const QString &ID, const QString &FILENAME);
+    // Writes the recipe ID (every recipe when ID is empty) for another
+    // recipe program, FORMAT "schema" (a folder per recipe inside DEST) or
+    // "mealmaster" (one file DEST); prints how many were written. The
+    // recipes that could not be read are named in `warnings`.
+    void exportOther(const QString &ID, const QString &FORMAT, const QString &DEST,
+                     const std::function<void(qsizetype done, qsizetype total)> &progress = {});
     // Told before each recipe is saved: how many were, of how many.
     using ImportProgress = std::function<void(qsizetype done, qsizetype total)>;
     // Imports every archive, saved web page (.html, .htm) or web address
     // (http, https) as a new recipe and prints the new IDs. All are read
     // before the first is saved, so an unreadable one imports nothing.
     // Other recipe programs' files (MealMaster .mmf, .mm and .txt, Paprika
-    // .paprikarecipes and .paprikarecipe, schema.org .json) are opened
-    // first too; their recipes are read one by one as they are saved, and
+    // .paprikarecipes and .paprikarecipe, schema.org .json, a folder of
+    // recipe folders, a ZIP of them, Mealie's and Tandoor's ZIPs) are
+    // opened first too; their recipes are read one by one as they are saved, and
     // one that cannot be read is named in `warnings` and skipped.
     void importArchives(const QStringList &FILES, const ImportProgress &progress = {});
     // Writes every recipe to the backup FILENAME; `progress` is told after each

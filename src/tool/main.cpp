@@ -101,8 +101,20 @@ int Run(const ToolArguments &args)
         FlushOutput();
         for (const QString &warning : std::as_const(tool.warnings))
             Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
-    } else if (command == QLatin1String("export")) {
-        tool.exportRecipe(ops.at(0), ops.at(1));
+    } else if (command == QLatin1String("export") || command == QLatin1String("export-all")) {
+        if (args.as.isEmpty()) {
+            tool.exportRecipe(ops.at(0), ops.at(1));
+        } else {
+            const bool all = command == QLatin1String("export-all");
+            tool.exportOther(all ? QString() : ops.at(0), args.as, ops.at(all ? 0 : 1),
+                             [](qsizetype done, qsizetype total) {
+                if (total >= 1000 && done > 0 && done % 1000 == 0)
+                    Print(stderr, QStringLiteral("kitchora-tool: %1 / %2\n").arg(done).arg(total));
+            });
+            FlushOutput();
+            for (const QString &warning : std::as_const(tool.warnings))
+                Print(stderr, QStringLiteral("kitchora-tool: %1\n").arg(OneLine(warning)));
+        }
     } else if (command == QLatin1String("import")) {
         // A line every thousand recipes when a file holds many.
         tool.importArchives(ops, [](qsizetype done, qsizetype total) {

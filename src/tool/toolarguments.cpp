@@ -11,7 +11,8 @@ struct CommandShape {
 
 const CommandShape kCommands[] = {
     {"list", 0, 0, ""},
-    {"export", 2, 2, " ID FILE"},
+    {"export", 2, 2, " ID FILE | ID DEST --as schema"},
+    {"export-all", 1, 1, " --as schema DEST | --as mealmaster FILE.mmf"},
     {"import", 1, -1, " FILE.kch|PAGE.html|URL..."},
     {"total", 1, 1, " ID"},
     {"check", 0, 0, ""},
@@ -71,8 +72,9 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
         }
         const bool planOption =
             name == QLatin1String("--from") || name == QLatin1String("--to") || name == QLatin1String("--times");
+        const bool asOption = name == QLatin1String("--as");
         if (name != QLatin1String("--data") && name != QLatin1String("--name") && name != QLatin1String("--keyword") &&
-            name != QLatin1String("--text") && !planOption) {
+            name != QLatin1String("--text") && !planOption && !asOption) {
             fail(QStringLiteral("知らないオプションです: %1").arg(arg));
             continue;
         }
@@ -83,7 +85,11 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
             }
             value = arguments.at(++i);
         }
-        if (name == QLatin1String("--from")) {
+        if (asOption) {
+            if (value != QLatin1String("schema") && value != QLatin1String("mealmaster"))
+                fail(QStringLiteral("--as は schema か mealmaster です: %1").arg(value));
+            out.as = value;
+        } else if (name == QLatin1String("--from")) {
             out.from = value;
         } else if (name == QLatin1String("--to")) {
             out.to = value;
@@ -106,9 +112,9 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
     if (out.help)
         return out;
     if (out.command.isEmpty()) {
-        fail(QStringLiteral(
-            "コマンドがありません (list, export, import, total, check, backup, restore, plan, shop)。--help "
-            "で使い方を表示します。"));
+        fail(QStringLiteral("コマンドがありません (list, export, export-all, import, total, check, backup, restore, "
+                            "plan, shop)。--help "
+                            "で使い方を表示します。"));
         return out;
     }
     const CommandShape *shape = findCommand(out.command);
@@ -123,6 +129,13 @@ ToolArguments ParseToolArguments(const QStringList &arguments)
         fail(QStringLiteral("--from と --to は plan show と shop にだけ使えます。"));
     if (!out.times.isEmpty() && out.command != QLatin1String("plan"))
         fail(QStringLiteral("--times は plan add にだけ使えます。"));
+    const bool exporting = out.command == QLatin1String("export") || out.command == QLatin1String("export-all");
+    if (!out.as.isEmpty() && !exporting)
+        fail(QStringLiteral("--as は export と export-all にだけ使えます。"));
+    if (out.command == QLatin1String("export-all") && out.as.isEmpty())
+        fail(QStringLiteral("export-all には --as schema か --as mealmaster を指定して下さい。"));
+    if (out.command == QLatin1String("export") && out.as == QLatin1String("mealmaster"))
+        fail(QStringLiteral("MealMaster では export-all で全てのレシピを書き出します。"));
     const qsizetype n = out.operands.size();
     if (n < shape->minOperands || (shape->maxOperands >= 0 && n > shape->maxOperands))
         fail(QStringLiteral("使い方: kitchora-tool %1%2")
@@ -147,13 +160,22 @@ QString ToolUsage()
                           "  export ID FILE\n"
                           "      レシピを FILE の拡張子で書き出します: .kch (キッチョラファイル)、\n"
                           "      .bmp / .jpg (ページの画像 768x1086)、.pdf (A4 一枚の印刷)。\n"
+                          "  export ID DEST --as schema\n"
+                          "      レシピを schema.org の JSON で書き出します: DEST/料理の名前/recipe.json と\n"
+                          "      写真の full.jpg (Nextcloud Cookbook の形。Mealie や Tandoor も読めます)。\n"
+                          "  export-all --as schema DEST\n"
+                          "  export-all --as mealmaster FILE.mmf\n"
+                          "      全てのレシピを、schema.org の JSON のフォルダ (上と同じ形) か、一つの\n"
+                          "      MealMaster のファイルに書き出します。読めないレシピは名前を挙げて飛ばします。\n"
                           "  import FILE.kch|PAGE.html|URL...\n"
                           "      キッチョラファイル、保存した Web ページ (.html / .htm) または http(s) の\n"
                           "      アドレスのレシピを新しいレシピとして取り込み、新しい ID を表示します。\n"
                           "      一つでも読めないファイルがあれば、何も取り込みません。\n"
                           "      ほかのレシピソフトのファイルも取り込めます: MealMaster (.mmf / .mm / .txt)、\n"
                           "      Paprika (.paprikarecipes / .paprikarecipe)、schema.org の JSON (.json、\n"
-                          "      同じフォルダの full.jpg を写真に)。その中の読めないレシピは名前を挙げて\n"
+                          "      同じフォルダの full.jpg を写真に)、recipe.json のフォルダを並べたフォルダ\n"
+                          "      (Nextcloud Cookbook) とその ZIP、Mealie と Tandoor の書き出した ZIP。\n"
+                          "      その中の読めないレシピは名前を挙げて\n"
                           "      飛ばし、ほかのレシピを取り込みます。\n"
                           "  total ID\n"
                           "      材料の「@単価」の合計を「@合計」と同じ計算で表示します。\n"
@@ -185,6 +207,8 @@ QString ToolUsage()
                           "      表示し、最後の行に「@合計=金額」を表示します (省略すると今週)。\n"
                           "\n"
                           "オプション:\n"
+                          "  --as FORMAT  export と export-all で、ほかのレシピソフトの形式 (schema か\n"
+                          "               mealmaster) で書き出します。\n"
                           "  --data DIR   レシピのフォルダ (DATA、VeDividi.idx のあるフォルダ) を指定します。\n"
                           "               省略すると、キッチョラ本体と同じ DATA フォルダを使います。\n"
                           "  --help       この説明を表示します。\n"

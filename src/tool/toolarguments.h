@@ -7,8 +7,8 @@
 
 struct ToolArguments {
     bool help = false;
-    QString command;                              // "list", "export", "import", "total", "check",
-                                                  // "backup" or "restore"
+    QString command;                              // "list", "export", "export-all", "import", "total",
+                                                  // "check", "backup", "restore", "plan" or "shop"
     QStringList operands;                         // what follows the command, options taken out
     QString dataFolder;                           // --data DIR; empty: the window program's folder
     SearchType searchType = SearchType::NamePart; // list: --name or --keyword
@@ -16,6 +16,7 @@ struct ToolArguments {
     bool searchInside = false;                    // list --text: searchText's words inside the recipes
     QString from, to;                             // plan show, shop: --from DATE, --to DATE
     QString times;                                // plan add: --times N
+    QString as; // export, export-all: --as schema|mealmaster, another program's format
     // Set when the command line cannot be run; a one-line reason.
     QString error;
 };

@@ -254,10 +254,15 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
     }
     columns.flushInto(r.ingredients);
 
+    // The directions; the sections "特徴" and "備考" this program writes
+    // after them hold the recipe's features and notes.
     QString paragraph;
+    QStringList notes;
+    bool notesGiven = false;
+    QStringList *into = &r.method;
     auto endParagraph = [&] {
         if (!paragraph.isEmpty())
-            r.method << paragraph;
+            *into << paragraph;
         paragraph.clear();
     };
     for (; i < lines.size(); ++i) {
@@ -268,8 +273,16 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
         }
         if (const Marker mark = ReadMarker(line); mark.kind == Marker::Section) {
             endParagraph();
-            if (!mark.caption.isEmpty())
-                r.method << mark.caption;
+            if (mark.caption == QStringLiteral("特徴")) {
+                into = &r.feature;
+            } else if (mark.caption == QStringLiteral("備考")) {
+                into = &notes;
+                notesGiven = true;
+            } else {
+                into = &r.method;
+                if (!mark.caption.isEmpty())
+                    r.method << mark.caption;
+            }
             continue;
         }
         // A numbered line starts a step of its own.
@@ -280,16 +293,25 @@ std::optional<WebRecipe> ReadRecipe(const Block &block, QString *why)
     endParagraph();
     r.method = NumberedSteps(r.method);
 
-    if (!categories.isEmpty()) {
+    if (!categories.isEmpty())
         r.keyword = categories.first();
-        r.notes << QStringLiteral("分類: ") + categories.join(QStringLiteral(", "));
+    if (notesGiven) {
+        r.notes = notes;
+        return r;
     }
+    if (!categories.isEmpty())
+        r.notes << QStringLiteral("分類: ") + categories.join(QStringLiteral(", "));
     if (!yield.isEmpty())
         r.notes << QStringLiteral("分量: ") + yield;
     return r;
 }
 
 } // namespace
+
+bool IsMealMasterUnit(const QString &unit)
+{
+    return Units().contains(unit);
+}
 
 QString MealMasterText(const QByteArray &bytes)
 {

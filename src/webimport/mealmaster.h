@@ -32,6 +32,10 @@ MealMasterRead ReadMealMaster(const QByteArray &bytes);
 // how a ".txt" file is told from any other text.
 bool LooksLikeMealMaster(const QByteArray &bytes);
 
+// Whether UNIT is one of the format's units ("tb", "c", "lb", "g", ...), the
+// two-letter column of an ingredient line.
+bool IsMealMasterUnit(const QString &unit);
+
 // A MealMaster file's text: UTF-8 when the bytes are valid UTF-8, else
 // code page 437 (the DOS program's own) or Latin-1, whichever the accented
 // letters of the file say.

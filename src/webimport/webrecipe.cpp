@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -636,6 +637,14 @@ QStringList IngredientLines(const QJsonValue &value, int depth)
             return out + IngredientLines(list, depth + 1);
         }
     }
+    if (value.isString()) {
+        // The whole list in one string: a line per line or line break.
+        QStringList out;
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        for (const QString &part : value.toString().split(lineEnd))
+            out += HtmlLines(part);
+        return out;
+    }
     return Strings(value, depth);
 }
 
@@ -812,14 +821,33 @@ std::optional<QJsonObject> FindRecipe(const QJsonValue &root)
 }
 
 // Control characters inside strings make the JSON invalid; pages have them
-// (a line break pasted into a description). They are made spaces, which
-// JSON allows anywhere between tokens too.
-QByteArray WithoutControls(QByteArray json)
+// (a line break pasted into a description, an ingredient list typed one per
+// line). Inside a string a line break becomes the escape it stands for and
+// any other control character a space, which JSON allows anywhere between
+// tokens too.
+QByteArray WithoutControls(const QByteArray &json)
 {
-    for (char &c : json)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = ' ';
-    return json;
+    QByteArray out;
+    out.reserve(json.size() + 64);
+    bool inString = false, escaped = false;
+    for (const char c : json) {
+        const auto u = static_cast<unsigned char>(c);
+        if (inString && !escaped && c == '\\') {
+            escaped = true;
+            out += c;
+            continue;
+        }
+        if (c == '"' && !escaped)
+            inString = !inString;
+        escaped = false;
+        if (u >= 0x20)
+            out += c;
+        else if (inString && c == '\n')
+            out += "\\n";
+        else if (!inString || c != '\r')
+            out += ' ';
+    }
+    return out;
 }
 
 QString AuthorText(const QJsonValue &value)
@@ -1098,8 +1126,10 @@ std::optional<Fields> FromMicrodata(const GumboOutput *page, const QUrl &base)
                                        ? PropertyValue(p.node, base)
                                        : TextLines(p.node).join(QLatin1Char('\n')));
         else if (n == QLatin1String("recipeIngredient") || n == QLatin1String("ingredients")) {
-            const QString line = ItemText(p.node, base);
-            if (!line.isEmpty())
+            // One element holding the whole list, a line per line break.
+            if (!HasAttribute(p.node, "itemscope") && !HasAttribute(p.node, "content") && Tag(p.node) != GUMBO_TAG_META)
+                f.ingredients << TextLines(p.node);
+            else if (const QString line = ItemText(p.node, base); !line.isEmpty())
                 f.ingredients << line;
         } else if (n == QLatin1String("recipeInstructions"))
             AddMicrodataSteps(p.node, base, f.method, number, 0);
@@ -1458,6 +1488,15 @@ WebRecipe RecipeOfFields(const Fields &fields, const QString &source)
     if (r.method.isEmpty())
         r.method << QStringLiteral("作り方が見つかりません");
     r.ingredients = fields.ingredients;
+    // A widely used recipe plugin writes an ingredient's note in its page
+    // data as "((400g))": one pair is meant.
+    for (QString &line : r.ingredients) {
+        while (line.contains(QStringLiteral("((")) && line.contains(QStringLiteral("))")))
+            line.replace(QStringLiteral("(("), QStringLiteral("(")).replace(QStringLiteral("))"), QStringLiteral(")"));
+        while (line.contains(QStringLiteral("（（")) && line.contains(QStringLiteral("））")))
+            line.replace(QStringLiteral("（（"), QStringLiteral("（"))
+                .replace(QStringLiteral("））"), QStringLiteral("）"));
+    }
     auto note = [&](const QString &caption, const QString &value) {
         if (!value.isEmpty())
             r.notes << caption + value;
@@ -1470,6 +1509,180 @@ WebRecipe RecipeOfFields(const Fields &fields, const QString &source)
     note(QStringLiteral("出典: "), source);
     r.images = fields.images.list;
     return r;
+}
+
+// ---- Recipe plugins' markup, and the site's name in titles ----------------
+
+// The class names of an element.
+QStringList Classes(const GumboNode *node)
+{
+    return Attribute(node, "class").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool HasClass(const QStringList &classes, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (classes.contains(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+// The lines of a list's items below `node`, or its lines when it has no
+// list items.
+QStringList ItemLines(const GumboNode *node)
+{
+    QStringList lines;
+    Walk(
+        node,
+        [&](const GumboNode *n) {
+        if (Tag(n) == GUMBO_TAG_LI)
+            if (const QString line = TextLines(n).join(QLatin1Char(' ')); !line.isEmpty())
+                lines << line;
+        },
+        [](const GumboNode *n) { return Tag(n) != GUMBO_TAG_LI; });
+    return lines.isEmpty() ? TextLines(node) : lines;
+}
+
+// A recipe in the markup of the widely used recipe plugins and of the
+// h-recipe microformat, for pages with neither JSON-LD nor microdata: the
+// dish name, the ingredient items and the instruction items by their
+// class names.
+std::optional<Fields> FromRecipeMarkup(const GumboOutput *page)
+{
+    Fields f;
+    QStringList steps;
+    // Elements whose items are read as a whole, not visited one by one.
+    auto whole = [](const QStringList &c) {
+        return HasClass(c, {"tasty-recipes-ingredients", "mv-create-ingredients", "tasty-recipes-instructions",
+                            "mv-create-instructions", "e-instructions", "wprm-recipe-ingredient",
+                            "wprm-recipe-instruction-text", "p-ingredient"});
+    };
+    Walk(
+        page->root,
+        [&](const GumboNode *node) {
+        if (!IsElement(node))
+            return;
+        const QStringList c = Classes(node);
+        if (c.isEmpty())
+            return;
+        if (f.name.isEmpty() && HasClass(c, {"wprm-recipe-name", "tasty-recipes-title", "mv-create-title", "p-name"}))
+            f.name = TextLines(node).join(QLatin1Char(' '));
+        else if (f.description.isEmpty() && HasClass(c, {"wprm-recipe-summary", "tasty-recipes-description",
+                                                         "mv-create-description", "p-summary"}))
+            f.description = TextLines(node).join(QLatin1Char('\n'));
+        else if (HasClass(c, {"wprm-recipe-ingredient", "p-ingredient"}))
+            f.ingredients << TextLines(node).join(QLatin1Char(' '));
+        else if (HasClass(c, {"tasty-recipes-ingredients", "mv-create-ingredients"}))
+            f.ingredients << ItemLines(node);
+        else if (HasClass(c, {"wprm-recipe-instruction-text"}))
+            steps << TextLines(node).join(QLatin1Char(' '));
+        else if (HasClass(c, {"tasty-recipes-instructions", "mv-create-instructions", "e-instructions"}))
+            steps << ItemLines(node);
+        },
+        [&](const GumboNode *node) { return !whole(Classes(node)); });
+    f.ingredients.removeAll(QString());
+    int number = 1;
+    for (const QString &step : std::as_const(steps))
+        AddStep(f.method, number, step);
+    if (f.ingredients.isEmpty() && f.method.isEmpty())
+        return std::nullopt;
+    return f;
+}
+
+// The page's own title (og:title, else <title>), and the names the site goes
+// by: og:site_name, application-name and the labels of its host.
+struct PageNames {
+    QString title;
+    QStringList site;
+};
+
+// A name as titles are compared: lower case, without blanks and punctuation.
+QString NameKey(const QString &name)
+{
+    QString key;
+    for (const QChar c : name.toLower())
+        if (c.isLetterOrNumber())
+            key += c;
+    return key;
+}
+
+PageNames NamesOf(const GumboOutput *page, const QUrl &address)
+{
+    PageNames names;
+    QString titleTag;
+    Walk(
+        page->root,
+        [&](const GumboNode *node) {
+        if (Tag(node) == GUMBO_TAG_META) {
+            const QString property = Attribute(node, "property") + Attribute(node, "name");
+            const QString content = OneSpaced(Attribute(node, "content"));
+            if (property == QLatin1String("og:site_name") || property == QLatin1String("application-name"))
+                names.site << content;
+            else if (property == QLatin1String("og:title") && names.title.isEmpty())
+                names.title = content;
+        } else if (Tag(node) == GUMBO_TAG_TITLE && titleTag.isEmpty()) {
+            titleTag = TextLines(node).join(QLatin1Char(' '));
+        }
+        },
+        [](const GumboNode *node) { return Tag(node) != GUMBO_TAG_BODY; });
+    if (names.title.isEmpty())
+        names.title = titleTag;
+    const QStringList labels = address.host().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (const QString &label : labels)
+        if (label.size() > 3 && label != QLatin1String("www") && label != QLatin1String("recipes") &&
+            label != QLatin1String("recipe"))
+            names.site << label;
+    names.site.removeAll(QString());
+    return names;
+}
+
+// The dish name of a page's title: a rating ("(4.8/5)", "★★★★☆"), the
+// site's name after a separator ("… - Site name", "… | Site name") and a
+// closing "Recipe" or "のレシピ・作り方" taken off, as long as a name is left.
+QString DishTitle(const QString &title, const QStringList &siteNames)
+{
+    static const QRegularExpression rating(
+        QStringLiteral(
+            "\\s*[-–—|:｜]?\\s*[(\\[（]?\\s*\\d(?:[.,]\\d+)?\\s*/\\s*5(?:\\s*(?:stars?|点))?\\s*[)\\]）]?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression stars(QStringLiteral("\\s*[-–—|｜]?\\s*[★☆]+\\s*$"));
+    static const QRegularExpression separator(QStringLiteral("\\s+[-–—|]\\s+|\\s*[｜|]\\s*"));
+    static const QRegularExpression recipeWord(
+        QStringLiteral("(?:\\s+recipe|の?レシピ(?:・作り方)?|の作り方|\\s+レシピ)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList keys;
+    for (const QString &s : siteNames)
+        if (const QString k = NameKey(s); !k.isEmpty())
+            keys << k;
+
+    QString name = OneSpaced(title);
+    for (bool changed = true; changed;) {
+        changed = false;
+        auto cut = [&](const QString &shorter) {
+            const QString t = OneSpaced(shorter);
+            if (!t.isEmpty() && t != name) {
+                name = t;
+                changed = true;
+            }
+        };
+        cut(QString(name).remove(rating));
+        cut(QString(name).remove(stars));
+        // The last part after a separator, when it names the site.
+        QRegularExpressionMatch last;
+        for (const QRegularExpressionMatch &m : separator.globalMatch(name))
+            last = m;
+        if (last.hasMatch()) {
+            const QString key = NameKey(name.mid(last.capturedEnd()));
+            for (const QString &site : std::as_const(keys))
+                if (key == site ||
+                    (key.size() >= 4 && site.size() >= 4 && (key.contains(site) || site.contains(key)))) {
+                    cut(name.left(last.capturedStart()));
+                    break;
+                }
+        }
+        cut(QString(name).remove(recipeWord));
+    }
+    return name;
 }
 
 std::optional<WebRecipe> ReadPage(const QByteArray &html, const QUrl &address, const QByteArray &charset)
@@ -1508,8 +1721,15 @@ std::optional<WebRecipe> ReadPage(const QByteArray &html, const QUrl &address, c
     std::optional<Fields> fields = FromJsonLd(page.get(), base);
     if (!fields)
         fields = FromMicrodata(page.get(), base);
+    const PageNames names = NamesOf(page.get(), base.isEmpty() ? address : base);
+    if (!fields) {
+        fields = FromRecipeMarkup(page.get());
+        if (fields && fields->name.isEmpty())
+            fields->name = names.title;
+    }
     if (!fields)
         return std::nullopt;
+    fields->name = DishTitle(fields->name, names.site);
 
     QString source;
     if (IsWebAddress(address))

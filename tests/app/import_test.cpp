@@ -841,3 +841,146 @@ TEST(Activation, AnIndexThatCannotBeWrittenIsReportedOnceAndTheStartGoesOn)
     f.backgroundRebuild()->waitUntilDone();
     EXPECT_EQ(s.dialogs.asked.size(), 2);
 }
+
+// ------------------------------------------------ other recipe programs
+
+namespace {
+
+const QString OtherImportText = QStringLiteral("他のレシピソフトのレシピを取り込んでいます...");
+
+// Three MealMaster recipes, the second without a title.
+const QByteArray ThreeMealMaster = "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                                   "      Title: Miso Soup\n Categories: Soups\n\n"
+                                   "      1 tb miso\n\n  Dissolve the miso.\nMMMMM\n"
+                                   "MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n      1    egg\nMMMMM\n"
+                                   "MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                                   "      Title: Boiled Egg\n\n      1    egg\n\n  Boil.\nMMMMM\n";
+
+QStringList StoredIds(const TempFolder &tmp)
+{
+    return QDir(tmp.folders.DATA_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(DropOtherProgram, EveryRecipeComesInAsOneBatchAndTheUnreadableOneIsNamed)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    s.tmp.write("box.mmf", ThreeMealMaster);
+    TFormMain &f = s.start();
+    f.FormActivate();
+    ASSERT_EQ(f.tabs->view(), View::List);
+
+    s.dialogs.answerMessage(MessageResult::Ok);
+    Drop(f.listPanel, {s.tmp.file("box.mmf")});
+    ASSERT_EQ(s.dialogs.asked.size(), 2);
+    EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("progress"));
+    EXPECT_EQ(s.dialogs.asked[0].text, OtherImportText);
+    EXPECT_EQ(s.dialogs.progressShown,
+              (QStringList{QStringLiteral("0/2"), QStringLiteral("1/2"), QStringLiteral("2/2")}));
+    EXPECT_EQ(s.dialogs.asked[1].messageKind, MessageKind::Warning);
+    const QString report = s.dialogs.asked[1].text;
+    EXPECT_TRUE(report.startsWith(QStringLiteral("2 件のレシピを取り込みました。"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("box.mmf: 2番目のレシピ"))) << report.toStdString();
+
+    // The list shows them at once, read from the index the batch wrote.
+    EXPECT_EQ(f.tabs->view(), View::List);
+    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 2);
+    QStringList names = f.index->RECIPEMENU.NAME.mid(0, 2);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Boiled Egg"), QStringLiteral("Miso Soup")}));
+    EXPECT_EQ(StoredIds(s.tmp).size(), 2);
+    EXPECT_FALSE(f.page->isChanged());
+}
+
+TEST(DropOtherProgram, ACancelKeepsWhatCameInAndAFileWithoutRecipesSavesNothing)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    s.tmp.write("box.mmf", ThreeMealMaster);
+    s.tmp.write("person.json", R"({"@type": "Person", "name": "Taro"})");
+    TFormMain &f = s.start();
+    f.FormActivate();
+
+    s.dialogs.answerMessage(MessageResult::Ok);
+    s.dialogs.cancelProgressAt(1);
+    f.FormDropFiles({s.tmp.file("box.mmf")});
+    EXPECT_TRUE(s.dialogs.messageTexts().value(0).startsWith(
+        QStringLiteral("中止しました。それまでに取り込んだレシピは残っています。\n1 件のレシピを取り込みました。")))
+        << s.dialogs.messageTexts().value(0).toStdString();
+    EXPECT_EQ(StoredIds(s.tmp).size(), 1);
+    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
+
+    // A JSON file that holds no recipe: the error is shown, nothing saved.
+    s.dialogs.asked.clear();
+    s.dialogs.answerMessage(MessageResult::Ok);
+    f.FormDropFiles({s.tmp.file("person.json")});
+    ASSERT_EQ(s.dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(s.dialogs.messageTexts().first().contains(QStringLiteral("レシピが見つかりません")))
+        << s.dialogs.messageTexts().first().toStdString();
+    EXPECT_EQ(StoredIds(s.tmp).size(), 1);
+}
+
+TEST(OpenOtherProgram, ARecipeFolderChosenFromThePageListsItsRecipeWithItsPhoto)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    s.tmp.write("cookbook/buri/recipe.json",
+                R"({"@type": "Recipe", "name": "ぶり大根", "recipeCategory": "和食",
+                    "recipeIngredient": ["ぶり 2切れ", "大根 1/2本"], "recipeInstructions": ["煮る。"]})");
+    const QByteArray photo = EncodeJpeg(NewPicture(40, 30));
+    s.tmp.write("cookbook/buri/full.jpg", photo);
+    TFormMain &f = s.start();
+    f.FormActivate();
+    const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
+    f.tabs->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
+    ASSERT_EQ(f.tabs->view(), View::Page);
+
+    s.dialogs.answerFile(FileChoice{s.tmp.file("cookbook/buri/recipe.json"), 1});
+    s.dialogs.answerMessage(MessageResult::Ok);
+    const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
+    f.tabs->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 2, open.TOP + 2});
+    EXPECT_EQ(s.dialogs.messageTexts(), QStringList{QStringLiteral("1 件のレシピを取り込みました。")});
+    EXPECT_EQ(f.tabs->view(), View::List);
+    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(f.index->RECIPEMENU.NAME.value(0), QStringLiteral("ぶり大根"));
+    EXPECT_EQ(f.index->RECIPEMENU.KEYWORD.value(0), QStringLiteral("和食"));
+    EXPECT_EQ(s.tmp.read("DATA/" + f.index->RECIPEMENU.RECIPEDIR.value(0) + "/image.jpg"), photo);
+}
+
+TEST(ExportNotebook, EveryRecipeGoesOutWithProgressToEitherFormat)
+{
+    Shell s;
+    s.tmp.write("StartUp.ini", AcceptedIni);
+    s.tmp.write("box.mmf", ThreeMealMaster);
+    TFormMain &f = s.start();
+    f.FormActivate();
+    s.dialogs.answerMessage(MessageResult::Ok);
+    f.FormDropFiles({s.tmp.file("box.mmf")});
+    ASSERT_EQ(StoredIds(s.tmp).size(), 2);
+
+    for (const bool mealMaster : {false, true}) {
+        SCOPED_TRACE(mealMaster ? "one MealMaster file" : "a folder of schema.org recipes");
+        s.dialogs.asked.clear();
+        s.dialogs.progressShown.clear();
+        const QString dest = s.tmp.file(mealMaster ? "out/all" : "out/cookbook");
+        s.dialogs.answerFile(FileChoice{dest, mealMaster ? 2 : 1});
+        s.dialogs.answerMessage(MessageResult::Ok);
+        f.tabs->commands().action(Command::ExportNotebook)->trigger();
+        ASSERT_EQ(s.dialogs.asked.size(), 3);
+        EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("save"));
+        EXPECT_EQ(s.dialogs.asked[1].kind, QStringLiteral("progress"));
+        EXPECT_EQ(s.dialogs.progressShown,
+                  (QStringList{QStringLiteral("0/2"), QStringLiteral("1/2"), QStringLiteral("2/2")}));
+        EXPECT_TRUE(s.dialogs.asked[2].text.startsWith(QStringLiteral("2 件のレシピを書き出しました。")))
+            << s.dialogs.asked[2].text.toStdString();
+        if (mealMaster) {
+            const QByteArray text = s.tmp.read("out/all.mmf");
+            EXPECT_EQ(text.count("MMMMM----- Recipe via Meal-Master"), 2) << text.toStdString();
+        } else {
+            EXPECT_EQ(s.tmp.read("out/cookbook/Miso Soup/recipe.json").contains("\"Miso Soup\""), true);
+            EXPECT_FALSE(s.tmp.read("out/cookbook/Boiled Egg/full.jpg").isEmpty());
+        }
+    }
+}

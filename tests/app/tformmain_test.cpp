@@ -29,7 +29,8 @@ namespace {
 
 // Names every kind of file that opens.
 const QString UnsupportedDrop = QStringLiteral(
-    "開けるファイルは、キッチョラファイル(*.kch)、Webページ(*.html, *.htm)、キッチョラのバックアップ(*.zip)です\n"
+    "開けるファイルは、キッチョラファイル(*.kch)、Webページ(*.html, *.htm)、キッチョラのバックアップ(*.zip)、"
+    "他のレシピソフトのファイル(*.mmf, *.mm, *.txt, *.paprikarecipes, *.paprikarecipe, *.json, *.zip)です\n"
     "写真(*.jpg)は、レシピの写真の上に落として下さい");
 
 const QByteArray AcceptedIni = "WIN_LEFT = 100\r\nWIN_TOP = 10\r\nWIN_WIDTH = 800\r\nWIN_HEIGHT = 900\r\n"

@@ -1,6 +1,7 @@
 // The open command with the real open dialog: everything the command can
 // open is listed from the moment the dialog shows, a backup of the whole
-// notebook included, and the recipe file type can still be chosen alone.
+// notebook and other recipe programs' files included, and the recipe file
+// type, or the other programs' files, can still be chosen alone.
 #include "realdialogstrip.h"
 
 #include "support/modaldriver.h"
@@ -40,7 +41,7 @@ QStringList ListedNames(QFileDialog *d, qsizetype atLeast)
 
 } // namespace
 
-TEST(OpenDialog, ABackupIsListedFromTheStartBesideRecipesAndPages)
+TEST(OpenDialog, ABackupAndOtherProgramsFilesAreListedFromTheStartBesideRecipesAndPages)
 {
     Nav n;
     n.start(View::Page);
@@ -49,14 +50,15 @@ TEST(OpenDialog, ABackupIsListedFromTheStartBesideRecipesAndPages)
 
     const QString folder = n.tmp.file(QStringLiteral("files"));
     QDir().mkpath(folder);
-    for (const char *name : {"notebook.zip", "煮物.kch", "curry.html", "memo.txt"}) {
+    for (const char *name : {"notebook.zip", "煮物.kch", "curry.html", "memo.doc", "box.mmf", "my.paprikarecipes",
+                             "recipe.json", "old.txt"}) {
         QFile f(folder + QLatin1Char('/') + QString::fromUtf8(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
 
     ModalDriver driver;
-    QStringList shown, kchOnly, filters;
+    QStringList shown, kchOnly, otherOnly, filters;
     int row = -1;
     driver.when<QFileDialog>([&](QFileDialog *d) {
         auto *combo = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
@@ -70,7 +72,7 @@ TEST(OpenDialog, ABackupIsListedFromTheStartBesideRecipesAndPages)
         for (int i = 0; i < combo->count(); ++i)
             filters << combo->itemText(i);
         d->setDirectory(folder);
-        shown = ListedNames(d, 3);
+        shown = ListedNames(d, 7);
 
         // The recipe files alone, then every kind again.
         ModalDriver::chooseRow(combo, 1);
@@ -79,8 +81,15 @@ TEST(OpenDialog, ABackupIsListedFromTheStartBesideRecipesAndPages)
             QCoreApplication::processEvents();
         }
         kchOnly = ListedNames(d, 0);
+        // Other programs' files alone.
+        ModalDriver::chooseRow(combo, combo->count() - 1);
+        for (int i = 0; i < 400 && ListedNames(d, 0).size() != 5; ++i) {
+            QThread::msleep(5);
+            QCoreApplication::processEvents();
+        }
+        otherOnly = ListedNames(d, 0);
         ModalDriver::chooseRow(combo, 0);
-        ListedNames(d, 3);
+        ListedNames(d, 7);
 
         // The backup picked in the list, as with the mouse.
         const QModelIndexList found = list->model()->match(list->model()->index(0, 0, list->rootIndex()),
@@ -97,11 +106,20 @@ TEST(OpenDialog, ABackupIsListedFromTheStartBesideRecipesAndPages)
     tabs.tabStripMouseUp(Qt::LeftButton, centre(tabs.commandBox(PageCommand::OpenFile)));
 
     EXPECT_EQ(row, 0);
-    EXPECT_EQ(filters.value(0), QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm)"));
+    EXPECT_EQ(filters.value(0), QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm *.mmf *.mm *.txt "
+                                               "*.paprikarecipes *.paprikarecipe *.json)"));
     EXPECT_TRUE(filters.contains(QStringLiteral("キッチョラファイル (*.kch)"))) << filters.join(u'|').toStdString();
     EXPECT_TRUE(filters.contains(QStringLiteral("バックアップ (*.zip)"))) << filters.join(u'|').toStdString();
+    EXPECT_EQ(
+        filters.value(filters.size() - 1),
+        QStringLiteral("他のレシピソフトのファイル (*.mmf *.mm *.txt *.paprikarecipes *.paprikarecipe *.json *.zip)"));
     EXPECT_EQ(shown,
-              (QStringList{QStringLiteral("curry.html"), QStringLiteral("notebook.zip"), QStringLiteral("煮物.kch")}));
+              (QStringList{QStringLiteral("box.mmf"), QStringLiteral("curry.html"), QStringLiteral("my.paprikarecipes"),
+                           QStringLiteral("notebook.zip"), QStringLiteral("old.txt"), QStringLiteral("recipe.json"),
+                           QStringLiteral("煮物.kch")}));
     EXPECT_EQ(kchOnly, QStringList{QStringLiteral("煮物.kch")});
+    EXPECT_EQ(otherOnly,
+              (QStringList{QStringLiteral("box.mmf"), QStringLiteral("my.paprikarecipes"),
+                           QStringLiteral("notebook.zip"), QStringLiteral("old.txt"), QStringLiteral("recipe.json")}));
     EXPECT_EQ(n.imported, QStringList{folder + QStringLiteral("/notebook.zip")});
 }

@@ -719,9 +719,13 @@ TEST(TabBarCommands, OpenRecipeFileSettlesChangesThenImportsTheChosenArchive)
     EXPECT_EQ(n.dialogs.asked[0].text, saveQuestion());
     EXPECT_EQ(n.dialogs.asked[1].kind, QStringLiteral("open"));
     EXPECT_EQ(n.dialogs.asked[1].text,
-              QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm)|*.kch;*.zip;*.html;*.htm|"
+              QStringLiteral("開けるファイル (*.kch *.zip *.html *.htm *.mmf *.mm *.txt *.paprikarecipes "
+                             "*.paprikarecipe *.json)|*.kch;*.zip;*.html;*.htm;*.mmf;*.mm;*.txt;*.paprikarecipes;"
+                             "*.paprikarecipe;*.json|"
                              "キッチョラファイル (*.kch)|*.kch|Webページ (*.html *.htm)|*.html;*.htm|"
-                             "バックアップ (*.zip)|*.zip"));
+                             "バックアップ (*.zip)|*.zip|"
+                             "他のレシピソフトのファイル (*.mmf *.mm *.txt *.paprikarecipes *.paprikarecipe *.json "
+                             "*.zip)|*.mmf;*.mm;*.txt;*.paprikarecipes;*.paprikarecipe;*.json;*.zip"));
     EXPECT_GT(n.desktop.eventPasses, passes);
     EXPECT_EQ(n.page.dishNameEdit()->text(), QStringLiteral("新しい料理"));
     EXPECT_FALSE(n.page.isChanged());

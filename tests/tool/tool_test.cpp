@@ -1222,4 +1222,163 @@ TEST_F(ToolTest, WithoutDataItUsesTheDataFolderBesideTheProgram)
     EXPECT_EQ(RunTool({QStringLiteral("list")}, program).lines().size(), 1);
 }
 
+// ---------------------------------------------------------------- other programs out
+
+namespace {
+
+// The IDs a tool run printed, each line one.
+QStringList ImportInto(const TempFolder &other, const QString &path, ToolResult *result = nullptr)
+{
+    const ToolResult r = RunTool({QStringLiteral("--data"), other.folders.DATA_FOLDER, QStringLiteral("import"), path});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    if (result)
+        *result = r;
+    return r.lines();
+}
+
+} // namespace
+
+TEST_F(ToolTest, ExportAllAsSchemaFoldersAndBackGivesTheSameRecipes)
+{
+    Recipe curry = kCurry;
+    curry.memo[3] = {QStringLiteral("分量: 4人分"), QStringLiteral("翌日の方がおいしい")};
+    const QString curryId = save(curry);
+    // The same dish name again, with a photo and a name no folder can hold.
+    const Recipe again{
+        QStringLiteral("カレーライス"), QStringLiteral("洋食"), {{}, {QStringLiteral("1. 温める")}, {}, {}}};
+    const QString againId = save(again);
+    const QByteArray photo = EncodeJpeg(NewPicture(40, 30));
+    {
+        Rig editor(tmp.folders);
+        editor.open(data(againId), againId);
+        const QString jpg = out(QStringLiteral("photo.jpg"));
+        WriteBytes(jpg, photo);
+        editor.store.OPENIMAGEJPG(jpg);
+        editor.page.setChanged(true);
+        ASSERT_TRUE(editor.store.SAVERECIPE(false));
+    }
+    const Recipe slash{QStringLiteral("../鍋/焼き"), QString(), {{}, {QStringLiteral("1. 焼く")}, {}, {}}};
+    save(slash);
+
+    const QString dest = out(QStringLiteral("cookbook"));
+    const ToolResult r = tool({QStringLiteral("export-all"), QStringLiteral("--as"), QStringLiteral("schema"), dest});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("3 件のレシピを"))) << r.out.toStdString();
+    QStringList folders = QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{QStringLiteral("カレーライス"), QStringLiteral("カレーライス (2)"),
+                                    QStringLiteral("鍋 焼き")}));
+
+    // The fields other programs read.
+    const QJsonObject json =
+        QJsonDocument::fromJson(FileBytes(dest + QStringLiteral("/カレーライス/recipe.json"))).object();
+    EXPECT_EQ(json.value(QStringLiteral("@type")).toString(), QStringLiteral("Recipe"));
+    EXPECT_EQ(json.value(QStringLiteral("name")).toString(), QStringLiteral("カレーライス"));
+    EXPECT_EQ(json.value(QStringLiteral("keywords")).toString(), QStringLiteral("洋食"));
+    EXPECT_EQ(json.value(QStringLiteral("description")).toString(), QStringLiteral("甘口の家庭カレー\n\n二行目"));
+    EXPECT_EQ(json.value(QStringLiteral("recipeIngredient")).toArray(),
+              (QJsonArray{QStringLiteral("玉ねぎ 2個 @50円"), QStringLiteral("牛肉 300g ＠４００円")}));
+    const QJsonArray steps = json.value(QStringLiteral("recipeInstructions")).toArray();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[0].toObject().value(QStringLiteral("@type")).toString(), QStringLiteral("HowToStep"));
+    EXPECT_EQ(steps[1].toObject().value(QStringLiteral("text")).toString(), QStringLiteral("煮込む"));
+    EXPECT_EQ(json.value(QStringLiteral("recipeYield")).toString(), QStringLiteral("4人分"));
+    EXPECT_TRUE(QDateTime::fromString(json.value(QStringLiteral("dateCreated")).toString(), Qt::ISODate).isValid());
+    EXPECT_EQ(json.value(QStringLiteral("image")).toString(), QStringLiteral("full.jpg"));
+    const QJsonObject withPhoto =
+        QJsonDocument::fromJson(FileBytes(dest + QStringLiteral("/カレーライス (2)/recipe.json"))).object();
+    EXPECT_EQ(withPhoto.value(QStringLiteral("image")).toString(), QStringLiteral("full.jpg"));
+    EXPECT_EQ(FileBytes(dest + QStringLiteral("/カレーライス (2)/full.jpg")), photo);
+
+    // Imported into another notebook: the same names, keywords, texts and photo.
+    TempFolder other;
+    const QStringList ids = ImportInto(other, dest);
+    ASSERT_EQ(ids.size(), 3);
+    QMap<QString, Recipe> back;
+    for (const QString &id : ids) {
+        const Recipe got = read(other.folders.DATA_FOLDER + id);
+        back.insert(got.memo[1].value(0), got);
+    }
+    expectSameTexts(back.value(QStringLiteral("1. 玉ねぎを炒める")), curry);
+    expectSameTexts(back.value(QStringLiteral("1. 温める")), again);
+    expectSameTexts(back.value(QStringLiteral("1. 焼く")), slash);
+
+    // Read as another program writes it back (only the schema.org fields):
+    // the name, keyword, ingredients and numbered steps still come back.
+    QJsonObject plain = json;
+    plain.remove(QStringLiteral("kitchoraTexts"));
+    WriteBytes(out(QStringLiteral("plain/recipe.json")), QJsonDocument(plain).toJson());
+    TempFolder third;
+    const QStringList plainIds = ImportInto(third, out(QStringLiteral("plain/recipe.json")));
+    ASSERT_EQ(plainIds.size(), 1);
+    const Recipe p = read(third.folders.DATA_FOLDER + plainIds.first());
+    EXPECT_EQ(p.title, curry.title);
+    EXPECT_EQ(p.keyword, curry.keyword);
+    EXPECT_EQ(p.memo[1], curry.memo[1]);
+    EXPECT_EQ(p.memo[2], curry.memo[2]);
+    EXPECT_TRUE(p.memo[3].contains(QStringLiteral("分量: 4人分"))) << p.memo[3].join(u'|').toStdString();
+    (void)curryId;
+}
+
+TEST_F(ToolTest, ExportAllAsMealMasterAndBackKeepsNamesKeywordsAndTexts)
+{
+    Recipe curry = kCurry;
+    curry.memo[0] = {QStringLiteral("甘口の家庭カレー"), QStringLiteral("二行目")};
+    curry.memo[2] << QStringLiteral("-- 飾り用") // would read as a continuation line
+                  << QStringLiteral("1 1/2 c flour") << QStringLiteral("2 eggs") << QStringLiteral("3 cloves garlic");
+    curry.memo[3] = {QStringLiteral("分量: 4人分"), QStringLiteral("MMMMM と書いても切れない")};
+    save(curry);
+    const Recipe soup{QStringLiteral("Miso Soup"), QString(), {{}, {QStringLiteral("1. Dissolve.")}, {}, {}}};
+    save(soup);
+
+    const QString file = out(QStringLiteral("all.mmf"));
+    const ToolResult r =
+        tool({QStringLiteral("export-all"), QStringLiteral("--as"), QStringLiteral("mealmaster"), file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray text = FileBytes(file);
+    EXPECT_TRUE(text.startsWith("MMMMM----- Recipe via Meal-Master (tm) v8.05")) << text.left(80).toStdString();
+    EXPECT_TRUE(text.contains("      Title: Miso Soup\n")) << text.toStdString();
+    // Amounts and units in the format's columns, where a line has them.
+    EXPECT_TRUE(text.contains("\n  1 1/2 c  flour\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n      2    eggs\n")) << text.toStdString();
+
+    TempFolder other;
+    const QStringList ids = ImportInto(other, file);
+    ASSERT_EQ(ids.size(), 2);
+    Recipe back = read(other.folders.DATA_FOLDER + ids[0]);
+    if (back.title != curry.title)
+        back = read(other.folders.DATA_FOLDER + ids[1]);
+    curry.memo[2][2] = QStringLiteral("\u2010-- 飾り用");
+    expectSameTexts(back, curry);
+}
+
+TEST_F(ToolTest, ExportOfOneRecipeAsSchemaAndTheArgumentsItTakes)
+{
+    const QString curryId = save(kCurry);
+    const QString dest = out(QStringLiteral("one"));
+    const ToolResult r = tool({QStringLiteral("export"), curryId, dest, QStringLiteral("--as=schema")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/カレーライス/recipe.json")).isFile());
+
+    struct Row {
+        const char *why;
+        QStringList args;
+        int code;
+    };
+    const Row rows[] = {
+        {"export-all needs a format", {QStringLiteral("export-all"), dest}, 2},
+        {"an unknown format", {QStringLiteral("export-all"), QStringLiteral("--as"), QStringLiteral("csv"), dest}, 2},
+        {"--as on another command", {QStringLiteral("list"), QStringLiteral("--as"), QStringLiteral("schema")}, 2},
+        {"an unknown recipe",
+         {QStringLiteral("export"), QStringLiteral("1999"), dest, QStringLiteral("--as=schema")},
+         1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const ToolResult bad = tool(row.args);
+        EXPECT_EQ(bad.code, row.code) << bad.err.toStdString();
+        EXPECT_EQ(bad.err.count(u'\n'), 1) << bad.err.toStdString();
+    }
+}
+
 } // namespace

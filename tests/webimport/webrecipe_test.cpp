@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -742,4 +743,114 @@ TEST(WebRecipeValue, IntoTheRecipeAndItsPhoto)
         SCOPED_TRACE(bad.left(12).toHex().toStdString());
         EXPECT_THROW(DecodeWebPhoto(bad), PictureError);
     }
+}
+
+// The faults a cook sees past what the generic extractor gives, each with
+// a small page showing it.
+TEST(WebRecipeFaults, DoubledParenthesesAreOnePair)
+{
+    const WebRecipe r = Read(PageWithJson(R"json({"@type":"Recipe","name":"Banana Bread",
+        "recipeIngredient":["3 bananas ((about 400g))","1 cup sugar (( or honey ))","卵 （（Lサイズ））","salt"],
+        "recipeInstructions":["Bake."]})json"));
+    EXPECT_EQ(r.ingredients, L({"3 bananas (about 400g)", "1 cup sugar ( or honey )", "卵 （Lサイズ）", "salt"}));
+}
+
+TEST(WebRecipeFaults, AnIngredientListInOneParagraphBecomesALinePerIngredient)
+{
+    struct Row {
+        const char *why;
+        QByteArray page;
+    };
+    const Row rows[] = {
+        {"one JSON string with escaped line breaks",
+         PageWithJson(R"({"@type":"Recipe","name":"Soup","recipeIngredient":"1 onion\n2 carrots\r\n\nsalt",
+                          "recipeInstructions":"Cook."})")},
+        {"one JSON string with raw line breaks, which JSON does not allow",
+         PageWithJson("{\"@type\":\"Recipe\",\"name\":\"Soup\",\"recipeIngredient\":[\"1 onion\n2 carrots\n\nsalt\"],"
+                      "\"recipeInstructions\":\"Cook.\"}")},
+        {"line breaks in the markup of one string",
+         PageWithJson(R"({"@type":"Recipe","name":"Soup","recipeIngredient":["1 onion<br>2 carrots<br/>salt"],
+                          "recipeInstructions":"Cook."})")},
+        {"microdata: one paragraph with line breaks",
+         "<html><body><div itemscope itemtype=\"https://schema.org/Recipe\"><h1 itemprop=\"name\">Soup</h1>"
+         "<p itemprop=\"recipeIngredient\">1 onion<br>2 carrots<br>salt</p>"
+         "<p itemprop=\"recipeInstructions\">Cook.</p></div></body></html>"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const WebRecipe r = Read(row.page);
+        EXPECT_EQ(r.name, QStringLiteral("Soup"));
+        EXPECT_EQ(r.ingredients, L({"1 onion", "2 carrots", "salt"}));
+    }
+}
+
+TEST(WebRecipeFaults, SiteNamesAndRatingsLeaveTheTitle)
+{
+    struct Row {
+        const char *why;
+        const char *name;
+        const char *head; // inside <head>, besides the JSON-LD
+        const char *want;
+    };
+    const Row rows[] = {
+        {"a rating and the word Recipe", "Best Banana Bread Recipe - (4.8/5)", "", "Best Banana Bread"},
+        {"stars", "Apple Pie ★★★★☆", "", "Apple Pie"},
+        {"the site's name as it calls itself", "Chicken Curry - Spice Kitchen",
+         "<meta property=\"og:site_name\" content=\"Spice Kitchen\">", "Chicken Curry"},
+        {"the site's host name", "Ramen | Example.jp", "", "Ramen"},
+        {"a Japanese title", "肉じゃがのレシピ・作り方 ｜ Example", "", "肉じゃが"},
+        {"a dash inside the name stays", "Salt - and - Pepper Shrimp", "", "Salt - and - Pepper Shrimp"},
+        {"a name that is only the site's stays", "Spice Kitchen",
+         "<meta property=\"og:site_name\" content=\"Spice Kitchen\">", "Spice Kitchen"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const QByteArray json =
+            QJsonDocument(QJsonObject{{QStringLiteral("@type"), QStringLiteral("Recipe")},
+                                      {QStringLiteral("name"), QString::fromUtf8(row.name)},
+                                      {QStringLiteral("recipeIngredient"), QJsonArray{QStringLiteral("x")}}})
+                .toJson();
+        const QByteArray page = "<html><head>" + QByteArray(row.head) + "<script type=\"application/ld+json\">" + json +
+                                "</script></head><body></body></html>";
+        EXPECT_EQ(Read(page).name, QString::fromUtf8(row.want));
+    }
+}
+
+TEST(WebRecipeFaults, RecipePluginMarkupWithoutJsonLdIsRead)
+{
+    struct Row {
+        const char *why;
+        QByteArray body;
+    };
+    const Row rows[] = {
+        {"the plugin that marks each item",
+         "<div class=\"wprm-recipe-container\"><h2 class=\"wprm-recipe-name\">Miso Soup</h2>"
+         "<ul class=\"wprm-recipe-ingredients\"><li class=\"wprm-recipe-ingredient\"><span>1 tb</span> "
+         "<span>miso</span></li><li class=\"wprm-recipe-ingredient\">2 c dashi</li></ul>"
+         "<ul><li class=\"wprm-recipe-instruction\"><div class=\"wprm-recipe-instruction-text\">Heat the dashi.</div>"
+         "</li><li class=\"wprm-recipe-instruction\"><div class=\"wprm-recipe-instruction-text\">Dissolve the miso."
+         "</div></li></ul></div>"},
+        {"the plugin that marks the lists",
+         "<div class=\"tasty-recipes\"><h2 class=\"tasty-recipes-title\">Miso Soup</h2>"
+         "<div class=\"tasty-recipes-ingredients\"><h3>Ingredients</h3><ul><li>1 tb miso</li><li>2 c "
+         "dashi</li></ul></div>"
+         "<div class=\"tasty-recipes-instructions\"><ol><li>Heat the dashi.</li><li>Dissolve the miso.</li></ol></div>"
+         "</div>"},
+        {"the h-recipe microformat, no name in it: the page's title",
+         "<div class=\"h-recipe\"><ul><li class=\"p-ingredient\">1 tb miso</li><li class=\"p-ingredient\">2 c "
+         "dashi</li>"
+         "</ul><div class=\"e-instructions\"><p>Heat the dashi.</p><p>Dissolve the miso.</p></div></div>"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        const QByteArray page =
+            "<html><head><title>Miso Soup Recipe | Example</title></head><body>" + row.body + "</body></html>";
+        const WebRecipe r = Read(page);
+        EXPECT_EQ(r.name, QStringLiteral("Miso Soup"));
+        EXPECT_EQ(r.ingredients.size(), 2) << r.ingredients.join(u'|').toStdString();
+        EXPECT_EQ(r.ingredients.value(1), QStringLiteral("2 c dashi"));
+        EXPECT_EQ(r.method, L({"1. Heat the dashi.", "2. Dissolve the miso."}));
+    }
+    // A page with none of them holds no recipe.
+    EXPECT_FALSE(ReadWebRecipe("<html><body><ul class=\"ingredients\"><li>x</li></ul></body></html>", kPage));
 }
