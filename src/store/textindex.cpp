@@ -1,9 +1,9 @@
 #include "store/textindex.h"
 
-#include "derivedfiles.h"
 #include "common/errors.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
+#include "derivedfiles.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -466,6 +466,9 @@ OtherImportDone ImportOtherRecipes(const OtherRecipes &recipes, const AppFolders
     HeldRecipe held;
     StoreWiring wiring(held, folders, colours, dialogs, desktop);
     wiring.store.CURDEFAULTTHEME = theme;
+    // IDs of this installation's own: the same file imported on another
+    // computer of a synced notebook at the same time makes other folders.
+    wiring.store.setBatchIds(true);
 
     RecipeIndex::Batch batch(wiring.index);
     const qsizetype total = qsizetype(recipes.recipes.size());

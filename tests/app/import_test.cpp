@@ -870,10 +870,10 @@ TEST(DropOtherProgram, EveryRecipeComesInAsOneBatchAndTheUnreadableOneIsNamed)
     s.tmp.write("box.mmf", ThreeMealMaster);
     TFormMain &f = s.start();
     f.FormActivate();
-    ASSERT_EQ(f.tabs->view(), View::List);
+    ASSERT_EQ(f.tabBar()->view(), View::List);
 
     s.dialogs.answerMessage(MessageResult::Ok);
-    Drop(f.listPanel, {s.tmp.file("box.mmf")});
+    Drop(f.listArea(), {s.tmp.file("box.mmf")});
     ASSERT_EQ(s.dialogs.asked.size(), 2);
     EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("progress"));
     EXPECT_EQ(s.dialogs.asked[0].text, OtherImportText);
@@ -885,13 +885,13 @@ TEST(DropOtherProgram, EveryRecipeComesInAsOneBatchAndTheUnreadableOneIsNamed)
     EXPECT_TRUE(report.contains(QStringLiteral("box.mmf: 2番目のレシピ"))) << report.toStdString();
 
     // The list shows them at once, read from the index the batch wrote.
-    EXPECT_EQ(f.tabs->view(), View::List);
-    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 2);
-    QStringList names = f.index->RECIPEMENU.NAME.mid(0, 2);
+    EXPECT_EQ(f.tabBar()->view(), View::List);
+    ASSERT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 2);
+    QStringList names = f.recipeIndex()->RECIPEMENU.NAME.mid(0, 2);
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Boiled Egg"), QStringLiteral("Miso Soup")}));
     EXPECT_EQ(StoredIds(s.tmp).size(), 2);
-    EXPECT_FALSE(f.page->isChanged());
+    EXPECT_FALSE(f.recipePage()->isChanged());
 }
 
 TEST(DropOtherProgram, ACancelKeepsWhatCameInAndAFileWithoutRecipesSavesNothing)
@@ -910,7 +910,7 @@ TEST(DropOtherProgram, ACancelKeepsWhatCameInAndAFileWithoutRecipesSavesNothing)
         QStringLiteral("中止しました。それまでに取り込んだレシピは残っています。\n1 件のレシピを取り込みました。")))
         << s.dialogs.messageTexts().value(0).toStdString();
     EXPECT_EQ(StoredIds(s.tmp).size(), 1);
-    EXPECT_EQ(f.index->RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 1);
 
     // A JSON file that holds no recipe: the error is shown, nothing saved.
     s.dialogs.asked.clear();
@@ -933,20 +933,20 @@ TEST(OpenOtherProgram, ARecipeFolderChosenFromThePageListsItsRecipeWithItsPhoto)
     s.tmp.write("cookbook/buri/full.jpg", photo);
     TFormMain &f = s.start();
     f.FormActivate();
-    const TRect pageTab = f.tabs->MYTAB[ItemIndex(View::Page)].BOX;
-    f.tabs->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
-    ASSERT_EQ(f.tabs->view(), View::Page);
+    const TRect pageTab = f.tabBar()->MYTAB[ItemIndex(View::Page)].BOX;
+    f.tabBar()->tabStripMouseUp(Qt::LeftButton, {pageTab.LEFT + 2, pageTab.TOP + 2});
+    ASSERT_EQ(f.tabBar()->view(), View::Page);
 
     s.dialogs.answerFile(FileChoice{s.tmp.file("cookbook/buri/recipe.json"), 1});
     s.dialogs.answerMessage(MessageResult::Ok);
-    const TRect open = f.tabs->commandBox(PageCommand::OpenFile);
-    f.tabs->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 2, open.TOP + 2});
+    const TRect open = f.tabBar()->commandBox(PageCommand::OpenFile);
+    f.tabBar()->tabStripMouseUp(Qt::LeftButton, {open.LEFT + 2, open.TOP + 2});
     EXPECT_EQ(s.dialogs.messageTexts(), QStringList{QStringLiteral("1 件のレシピを取り込みました。")});
-    EXPECT_EQ(f.tabs->view(), View::List);
-    ASSERT_EQ(f.index->RECIPEMENU.COUNT, 1);
-    EXPECT_EQ(f.index->RECIPEMENU.NAME.value(0), QStringLiteral("ぶり大根"));
-    EXPECT_EQ(f.index->RECIPEMENU.KEYWORD.value(0), QStringLiteral("和食"));
-    EXPECT_EQ(s.tmp.read("DATA/" + f.index->RECIPEMENU.RECIPEDIR.value(0) + "/image.jpg"), photo);
+    EXPECT_EQ(f.tabBar()->view(), View::List);
+    ASSERT_EQ(f.recipeIndex()->RECIPEMENU.COUNT, 1);
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.NAME.value(0), QStringLiteral("ぶり大根"));
+    EXPECT_EQ(f.recipeIndex()->RECIPEMENU.KEYWORD.value(0), QStringLiteral("和食"));
+    EXPECT_EQ(s.tmp.read("DATA/" + f.recipeIndex()->RECIPEMENU.RECIPEDIR.value(0) + "/image.jpg"), photo);
 }
 
 TEST(ExportNotebook, EveryRecipeGoesOutWithProgressToEitherFormat)
@@ -967,7 +967,7 @@ TEST(ExportNotebook, EveryRecipeGoesOutWithProgressToEitherFormat)
         const QString dest = s.tmp.file(mealMaster ? "out/all" : "out/cookbook");
         s.dialogs.answerFile(FileChoice{dest, mealMaster ? 2 : 1});
         s.dialogs.answerMessage(MessageResult::Ok);
-        f.tabs->commands().action(Command::ExportNotebook)->trigger();
+        f.tabBar()->commands().action(Command::ExportNotebook)->trigger();
         ASSERT_EQ(s.dialogs.asked.size(), 3);
         EXPECT_EQ(s.dialogs.asked[0].kind, QStringLiteral("save"));
         EXPECT_EQ(s.dialogs.asked[1].kind, QStringLiteral("progress"));

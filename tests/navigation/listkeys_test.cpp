@@ -322,7 +322,7 @@ TEST(RecipeListSearch, TheTextSearchFindsWordsInsideTheRecipes)
     QTest::keyClick(n.list.listImage, Qt::Key_Home);
     QTest::keyClick(n.list.listImage, Qt::Key_Return);
     EXPECT_EQ(n.tabs.view(), View::Page);
-    EXPECT_EQ(n.page.CURRECIPEDIR, QStringLiteral("103"));
+    EXPECT_EQ(n.page.held().CURRECIPEDIR, QStringLiteral("103"));
 
     // 名前 again: the exact name search, and the rows' first memo lines.
     n.tabs.showList();

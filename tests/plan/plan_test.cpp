@@ -328,7 +328,7 @@ TEST(PlanTab, APlannedDishIsMovedByDraggingItToAnotherMeal)
     EXPECT_EQ(stored[1].date, QDate(2026, 12, 11));
     EXPECT_EQ(stored[1].meal, Meal::Dinner);
     EXPECT_EQ(stored[1].times, (Fraction{3, 2})); // the multiplier goes with it
-    EXPECT_EQ(s.f.tabBar()->view(), View::Plan);      // moved, not opened
+    EXPECT_EQ(s.f.tabBar()->view(), View::Plan);  // moved, not opened
 }
 
 TEST(PlanTab, ThePagesCommandPlansTheRecipeForTheDayAndMealChosenInItsDialog)

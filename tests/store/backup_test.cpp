@@ -166,14 +166,16 @@ TEST(Backup, ThePlanComesBackAndMergesIntoThePlanThere)
     to.tmp.write(planFile, "2026-12-14\t夕\t20260101000000\t1\tsame\r\n"
                            "2026-12-20\t昼\t20260102000000\t2\tchanged here\r\n");
     const RestoreSummary merged = to.restore(from.tmp.file("all.zip"));
-    EXPECT_EQ(merged.newIds, QStringList{"20270506070809"});
+    const QString renamed = "20270506070809" + RecipeStore::installationTag(to.tmp.folders.DATA_FOLDER);
+    EXPECT_EQ(merged.newIds, QStringList{renamed});
     EXPECT_EQ(merged.planWeeks, 1);
     EXPECT_EQ(QString::fromUtf8(to.tmp.read(planFile)),
               QStringLiteral("2026-12-14\t夕\t20260101000000\t1\tsame\r\n"
                              "2026-12-20\t昼\t20260102000000\t2\tchanged here\r\n"
-                             "2026-12-15\t朝\t20270506070809\t1.5\tchanged\r\n"
+                             "2026-12-15\t朝\t%1\t1.5\tchanged\r\n"
                              "済\t大根\r\n"
-                             "手で書き足した行\r\n"));
+                             "手で書き足した行\r\n")
+                  .arg(renamed));
     // Restored again: everything is there already.
     const QByteArray once = to.tmp.read(planFile);
     EXPECT_EQ(to.restore(from.tmp.file("all.zip")).planWeeks, 0);
