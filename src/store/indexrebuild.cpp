@@ -1,5 +1,6 @@
 #include "indexrebuild.h"
 
+#include "cachefile.h"
 #include "derivedfiles.h"
 #include "indexline.h"
 #include "indexlock.h"
@@ -18,13 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -40,15 +39,6 @@ namespace {
 // the index line's form takes a new version, which throws away older caches.
 constexpr char kMagic[8] = {'K', 'C', 'H', 'I', 'D', 'X', 'C', 1};
 constexpr qint64 kMaxCacheBytes = qint64(512) << 20;
-
-struct Header {
-    char magic[8];
-    quint32 endian; // 0x01020304 as written: another machine's cache is not read
-    quint32 count;
-    quint64 bodySize;
-    quint32 bodyCrc;
-    quint32 reserved;
-};
 
 struct Record {
     IndexCache::Stamp stamp;
@@ -191,29 +181,26 @@ void IndexCache::forget()
 bool IndexCache::take(QByteArray bytes, bool checked)
 {
     forget();
-    if (bytes.size() < qsizetype(sizeof(Header)) || bytes.size() > kMaxCacheBytes)
+    if (bytes.size() < qsizetype(sizeof(CacheFile::Header)) || bytes.size() > kMaxCacheBytes)
         return false;
-    Header header;
-    std::memcpy(&header, bytes.constData(), sizeof header);
-    const char *body = bytes.constData() + sizeof header;
-    const qsizetype bodySize = bytes.size() - qsizetype(sizeof header);
-    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.endian != 0x01020304 ||
-        header.bodySize != quint64(bodySize) ||
-        (!checked && header.bodyCrc != quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize)))))
+    const char *body = nullptr;
+    qsizetype bodySize = 0;
+    quint32 count = 0;
+    if (!CacheFile::Open(bytes, kMagic, checked, &body, &bodySize, &count))
         return false;
     // Every record whole before any is used; the count is not covered by
     // the checksum, so it is held to what the body can hold.
-    if (header.count > quint64(bodySize) / sizeof(Record))
+    if (count > quint64(bodySize) / sizeof(Record))
         return false;
     std::vector<quint32> at;
-    at.reserve(header.count);
+    at.reserve(count);
     qsizetype next = 0;
-    for (quint32 i = 0; i < header.count; ++i) {
+    for (quint32 i = 0; i < count; ++i) {
         Record r;
         if (bodySize - next < qsizetype(sizeof r))
             return false;
         std::memcpy(&r, body + next, sizeof r);
-        at.push_back(quint32(qsizetype(sizeof header) + next));
+        at.push_back(quint32(qsizetype(sizeof(CacheFile::Header)) + next));
         next += qsizetype(sizeof r);
         if (quint64(bodySize - next) < quint64(r.folderSize) + r.lineSize)
             return false;
@@ -239,7 +226,7 @@ void IndexCache::load(const QString &file)
     forget();
     m_dirty = true;
     m_fileKnown = false;
-    if (!ok || now.size < qint64(sizeof(Header)) || now.size > kMaxCacheBytes)
+    if (!ok || now.size < qint64(sizeof(CacheFile::Header)) || now.size > kMaxCacheBytes)
         return;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || !take(f.readAll()))
@@ -264,8 +251,8 @@ void IndexCache::save(const QString &file)
         bytes = std::move(m_records);
         count = quint32(m_live);
     } else {
-        bytes.reserve(std::max(m_records.size(), qsizetype(sizeof(Header))));
-        bytes.resize(qsizetype(sizeof(Header)));
+        bytes.reserve(std::max(m_records.size(), qsizetype(sizeof(CacheFile::Header))));
+        bytes.resize(qsizetype(sizeof(CacheFile::Header)));
         for (const Slot &slot : m_slots) {
             if (slot.at == kEmpty || slot.at == kGone)
                 continue;
@@ -275,21 +262,8 @@ void IndexCache::save(const QString &file)
             ++count;
         }
     }
-    Header header{};
-    std::memcpy(header.magic, kMagic, sizeof kMagic);
-    header.endian = 0x01020304;
-    header.count = count;
-    const char *body = bytes.constData() + sizeof header;
-    const qsizetype bodySize = bytes.size() - qsizetype(sizeof header);
-    header.bodySize = quint64(bodySize);
-    header.bodyCrc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize)));
-    std::memcpy(bytes.data(), &header, sizeof header);
-
-    // A cache is not worth a flush to the disk: a file torn by a crash fails
-    // its check and is rebuilt.
-    QSaveFile out(file);
-    out.setDirectWriteFallback(false);
-    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    CacheFile::Seal(bytes, kMagic, count);
+    const bool written = CacheFile::Write(file, bytes);
     // What was written is what is kept: the records replaced or dropped
     // are gone from memory too. None is marked met by a round to come (the
     // rounds marked so far are past).
@@ -351,7 +325,7 @@ void IndexCache::put(QByteArrayView folder, const Stamp &stamp, QByteArrayView l
     if (m_records.size() + qsizetype(sizeof(Record)) + folder.size() + line.size() > kMaxCacheBytes)
         return; // left to be read each time
     if (m_records.isEmpty())
-        m_records.resize(qsizetype(sizeof(Header))); // offsets as in the file
+        m_records.resize(qsizetype(sizeof(CacheFile::Header))); // offsets as in the file
     const Record r{stamp, quint32(folder.size()), quint32(line.size())};
     const quint32 at = quint32(m_records.size());
     m_records.append(reinterpret_cast<const char *>(&r), sizeof r);
@@ -366,7 +340,7 @@ void IndexCache::reserve(size_t folders, qsizetype bytes)
 {
     if (m_held != 0)
         return; // only an empty cache is made ready
-    m_records.reserve(qsizetype(sizeof(Header)) + bytes);
+    m_records.reserve(qsizetype(sizeof(CacheFile::Header)) + bytes);
     const size_t size = TableSizeFor(folders + 1);
     if (m_slots.size() < size) {
         m_slots.assign(size, Slot{});

@@ -1,16 +1,15 @@
 #include "store/textindex.h"
 
+#include "cachefile.h"
 #include "common/errors.h"
 #include "common/recipefiles.h"
 #include "common/textfile.h"
 #include "derivedfiles.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -26,15 +25,6 @@ namespace {
 // which throws away older files.
 constexpr char kMagic[8] = {'K', 'C', 'H', 'T', 'X', 'T', 1, 0};
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
-
-struct Header {
-    char magic[8];
-    quint32 endian; // 0x01020304 as written: another machine's file is not read
-    quint32 count;
-    quint64 bodySize;
-    quint32 bodyCrc;
-    quint32 reserved;
-};
 
 // Per doc: this, then the ID's UTF-16 units, then the text's.
 struct Record {
@@ -161,22 +151,18 @@ void TextIndex::load()
     m_byId.clear();
     m_liveDocs = 0;
     QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < qint64(sizeof(Header)) || f.size() > kMaxFileBytes)
+    if (!f.open(QIODevice::ReadOnly) || f.size() < qint64(sizeof(CacheFile::Header)) || f.size() > kMaxFileBytes)
         return;
     const QByteArray bytes = f.readAll();
-    Header header;
-    std::memcpy(&header, bytes.constData(), sizeof header);
-    const char *body = bytes.constData() + sizeof header;
-    const qsizetype bodySize = bytes.size() - qsizetype(sizeof header);
-    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.endian != 0x01020304 ||
-        header.bodySize != quint64(bodySize) ||
-        header.bodyCrc != quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize))) ||
-        header.count > quint64(bodySize) / sizeof(Record))
+    const char *body = nullptr;
+    qsizetype bodySize = 0;
+    quint32 count = 0;
+    if (!CacheFile::Open(bytes, kMagic, false, &body, &bodySize, &count) || count > quint64(bodySize) / sizeof(Record))
         return;
     std::vector<Doc> docs;
-    docs.reserve(header.count);
+    docs.reserve(count);
     qsizetype at = 0;
-    for (quint32 i = 0; i < header.count; ++i) {
+    for (quint32 i = 0; i < count; ++i) {
         Record r;
         if (bodySize - at < qsizetype(sizeof r))
             return;
@@ -218,7 +204,7 @@ void TextIndex::save(Refresh &result)
         m_dirty = false;
         return;
     }
-    QByteArray bytes(qsizetype(sizeof(Header)), Qt::Uninitialized);
+    QByteArray bytes(qsizetype(sizeof(CacheFile::Header)), Qt::Uninitialized);
     quint32 count = 0;
     for (const Doc &doc : m_docs) {
         if (!doc.live || !doc.trusted)
@@ -232,20 +218,8 @@ void TextIndex::save(Refresh &result)
         bytes.append(reinterpret_cast<const char *>(doc.text.utf16()), doc.text.size() * 2);
         ++count;
     }
-    Header header{};
-    std::memcpy(header.magic, kMagic, sizeof kMagic);
-    header.endian = 0x01020304;
-    header.count = count;
-    const char *body = bytes.constData() + sizeof header;
-    const qsizetype bodySize = bytes.size() - qsizetype(sizeof header);
-    header.bodySize = quint64(bodySize);
-    header.bodyCrc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body), z_size_t(bodySize)));
-    std::memcpy(bytes.data(), &header, sizeof header);
-    // A cache is not worth a flush to the disk: a file torn by a crash
-    // fails its check and is made anew.
-    QSaveFile out(m_file);
-    out.setDirectWriteFallback(false);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) {
+    CacheFile::Seal(bytes, kMagic, count);
+    if (CacheFile::Write(m_file, bytes)) {
         result.written = true;
         m_dirty = false;
     } else {
