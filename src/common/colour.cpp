@@ -6,11 +6,14 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct NamedColour {
+    NamedColour(const char *text, TColor colour) : name(QString::fromLatin1(text)), value(colour) {}
+    NamedColour(QString text, TColor colour) : name(std::move(text)), value(colour) {}
     QString name;
     TColor value;
 };
@@ -63,10 +66,10 @@ const std::vector<NamedColour> &table()
         for (int i = 0; i < 14; ++i) {
             const QString role = QString::fromLatin1(kRoleNames[i]);
             if (role != QLatin1String("Background") && role != QLatin1String("Highlight"))
-                t.push_back({"cl" + role, -1 - i});
-            t.push_back({"clNormal" + role, -33 - i});
-            t.push_back({"clDisabled" + role, -65 - i});
-            t.push_back({"clActive" + role, -97 - i});
+                t.push_back({QLatin1String("cl") + role, -1 - i});
+            t.push_back({QLatin1String("clNormal") + role, -33 - i});
+            t.push_back({QLatin1String("clDisabled") + role, -65 - i});
+            t.push_back({QLatin1String("clActive") + role, -97 - i});
         }
         return t;
     }();
